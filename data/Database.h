@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <functional>
+
+class Dataset;
+
+// The folder "BD" beside an executable: the executable's directory part with its trailing
+// separator kept, followed directly by "BD" ("/opt/calc/calc" -> "/opt/calc/BD", "/calc" -> "/BD").
+QString dbFolderForExecutable(const QString &executableFile);
+
+// The connection: one database of table files in one folder. Connecting opens an in-memory
+// main database and attaches each table file of the folder read-write (never creating one);
+// table files are matched without regard to case. A missing folder, file or index fails with
+// a text naming it.
+class Database : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Database(const QString &databaseName = QStringLiteral("Davirid"), QObject *parent = nullptr);
+    ~Database() override;
+
+    QString databaseName() const { return m_name; }
+    // "PATH=", "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"
+    QStringList &params() { return m_params; }
+    QString paramValue(const QString &key) const;
+    void setParamValue(const QString &key, const QString &value);
+
+    // Runs before every connect (DbBeforeConnect).
+    std::function<void(Database &)> beforeConnect;
+
+    void open();  // connect; does nothing when connected
+    void close(); // closes every dataset of the database, then the connection
+    bool isConnected() const { return m_connected; }
+
+    // The table files this database attaches: SQL table name -> declared file name.
+    void addTableFile(const QString &tableName, const QString &declaredFile, const QStringList &requiredIndexes = {});
+
+    QSqlDatabase sql() const; // valid while connected
+    QString folder() const { return paramValue(QStringLiteral("PATH")); }
+
+    // Datasets register themselves so that close() closes them.
+    void registerDataset(Dataset *ds);
+    void unregisterDataset(Dataset *ds);
+
+signals:
+    void connectedChanged(bool connected);
+
+private:
+    struct TableFile { QString table; QString file; QStringList indexes; };
+    QString m_name;
+    QString m_connectionName;
+    QStringList m_params;
+    QList<TableFile> m_files;
+    QList<Dataset *> m_datasets;
+    bool m_connected = false;
+};

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "Currency.h"
+#include "FieldDef.h"
+
+#include <QObject>
+#include <QVariant>
+
+#include <functional>
+
+class Dataset;
+
+// Converting a variant the way the logic does: a null fails with
+// "Could not convert variant of type (Null) into type (String)" / "(Integer)".
+QString variantToText(const QVariant &v);
+qint32 variantToInteger(const QVariant &v);
+
+// Values as a dataset holds them: null (no value), int for the integer types, double for
+// money and float, bool, QString for text and memo, QDate for dates.
+QVariant fieldValueFromSql(const FieldDef &def, const QVariant &column); // a column value read
+QVariant fieldValueToSql(const FieldDef &def, const QVariant &value);    // the value to store
+// The three text forms of a held value (an empty text for no value).
+QString fieldAsText(const FieldDef &def, const QVariant &value);      // read as text by the logic
+QString fieldDisplayText(const FieldDef &def, const QVariant &value); // grids, panels, report
+QString fieldEditText(const FieldDef &def, const QVariant &value);    // bound edit being typed in
+
+// A handle on one field of a dataset's current row. Cheap to copy; valid while the
+// dataset lives.
+class Field
+{
+public:
+    Field() = default;
+    Field(Dataset *ds, int index) : m_ds(ds), m_index(index) {}
+
+    const FieldDef &def() const;
+    QString name() const { return def().name; }
+    int index() const { return m_index; }
+    Dataset *dataset() const { return m_ds; }
+
+    bool isNull() const;
+    QVariant value() const; // null variant when the field has no value or there is no row
+
+    // Typed reads; a field without a value reads as "", 0, false.
+    QString asString() const;   // value read as text: plain number text for numbers
+    qint32 asInteger() const;
+    double asFloat() const;
+    Currency asCurrency() const;
+    bool asBoolean() const;
+
+    QString displayText() const; // grids, panels, report fields
+    QString editText() const;    // while a bound edit is typed in
+
+    // Typed writes; the row must be being inserted or edited (else
+    // "<Dataset>: Dataset not in edit or insert mode"). A text is converted by the field type,
+    // with the conversion errors of the field (the field keeps its value on failure).
+    void setAsString(const QString &text);
+    void setAsInteger(qint32 v);
+    void setAsFloat(double v);
+    void setAsCurrency(Currency v);
+    void setAsBoolean(bool v);
+    void setValue(const QVariant &v); // null clears
+    void clear();
+
+private:
+    Dataset *m_ds = nullptr;
+    int m_index = -1;
+};
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+// A dataset: a table or a query with a current row shared by every control bound to it.
+// Rows are numbered from 0 in the dataset's order.
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    Dataset(const QString &name, const FieldDefs &fields, QObject *parent = nullptr);
+    ~Dataset() override;
+
+    QString name() const { return objectName(); }
+    const FieldDefs &fieldDefs() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    int fieldIndex(const QString &name) const; // -1 when absent (names compared case-insensitively)
+    Field field(int index) { return Field(this, index); }
+    Field fieldByName(const QString &name); // "<Dataset>: Field '%s' not found"
+    QVariant fieldValue(const QString &name) { return fieldByName(name).value(); }
+
+    // open/close do nothing when already so.
+    void open();
+    void close();
+    bool isActive() const { return m_state != DatasetState::Inactive; }
+    DatasetState state() const { return m_state; }
+
+    // Cursor. next on the last row leaves the cursor there and sets eof; an empty result is
+    // eof at once. Moving off a row that is being edited or inserted first posts it (a new
+    // row that was never changed is dropped instead).
+    void first();
+    void next();
+    void prior();
+    void last();
+    void moveTo(int row); // 0-based; clamped to the rows
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty();
+    int currentRow() const { return m_current; } // -1 when empty or inserting a new row
+    // While a new row is being inserted it appears at insertPosition() in the row numbering
+    // of fetchedCount()/valueAt()/displayTextAt() (the rows from there on shift by one);
+    // -1 when not inserting. cursorRow() is the row the cursor shows in that numbering: the
+    // insert position while inserting, currentRow() otherwise.
+    int insertPosition() const { return m_state == DatasetState::Insert ? m_insertAt : -1; }
+    int cursorRow() const { return m_state == DatasetState::Insert ? m_insertAt : m_current; }
+    int recordCount();                             // every row (fetches all for a query)
+
+    // Rows known so far and lazy fetching (queries fetch in steps; tables know all rows).
+    // A row being inserted counts (see insertPosition()); recordCount() counts stored rows.
+    int fetchedCount() const;
+    bool canFetchMore() const;
+    void fetchMore(int rows = 256);
+    // A value of any known row, for grids: the current row's pending edits included.
+    QVariant valueAt(int row, int field);
+    QString displayTextAt(int row, int field);
+
+    // Editing (tables only; a query fails with "<Dataset>: Cannot modify a read-only dataset").
+    void insert();
+    void edit();
+    void post();   // required fields checked: "Field '%s' must have a value"
+    void cancel();
+    void remove(); // deletes the current row
+    void refresh();
+    bool isModified() const { return m_modified; }
+
+    // Hooks.
+    std::function<void(Dataset &)> afterOpen;
+
+signals:
+    void activeChanged(bool active);
+    void stateChanged(DatasetState state);
+    void currentChanged(int row);      // the cursor moved to another row (cursorRow())
+    void fieldChanged(int fieldIndex); // a value of the current row changed
+    void rowsReset();                  // the set of rows changed (open, close, post, delete, refresh)
+    void rowsFetched(int from, int to); // rows [from, to) were fetched (queries)
+
+protected:
+    // Implemented by tables and queries.
+    virtual void doOpen() = 0;   // makes row 0 loadable; m_rowCount known or lazy
+    virtual void doClose() = 0;
+    virtual int doKnownRows() const = 0;
+    virtual bool doCanFetchMore() const = 0;
+    virtual void doFetchMore(int rows) = 0;
+    virtual QVariantList doRow(int row) = 0; // values of a stored row, in field order
+    virtual bool doWritable() const { return false; }
+    virtual int doPost(const QVariantList &values, int row, bool inserting); // returns new row index
+    virtual void doDelete(int row);
+    virtual void doRefresh(); // re-reads the rows; default: close and open again
+
+    friend class Field;
+    void checkActive() const;
+    void checkBrowseOrEdit() const; // the row is being edited or inserted
+    void checkWritable() const;
+    void leaveRow();                // posts pending changes, drops an unchanged new row
+    bool ensureFetched(int row);    // fetches until `row` is known; false when it does not exist
+    int storedRow(int row) const;   // row of the grid numbering -> stored row (-1: the new row)
+    void setFieldValue(int index, const QVariant &v);
+    const QVariantList &currentValues();
+    void setCurrent(int row);
+    [[noreturn]] void fail(const QString &text) const; // throws "<name>: text"
+
+    FieldDefs m_fields;
+    DatasetState m_state = DatasetState::Inactive;
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_modified = false;
+    int m_insertAt = -1;
+    QVariantList m_buffer;  // values of the current row (edited values while editing)
+    bool m_bufferValid = false;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Currency.h"
+#include "Dataset.h"
+
+#include <QSqlQuery>
+#include <memory>
+
+class Database;
+
+// A parameter of a query: a name and a current value.
+struct Param
+{
+    QString name;
+    QVariant value;
+    void setAsFloat(double v) { value = v; }
+    void setAsInteger(qint32 v) { value = v; }
+    void setAsCurrency(Currency v) { value = v.toDouble(); }
+    void setValue(const QVariant &v) { value = v; }
+};
+
+// A query: SQL text (lines joined with a line break), parameters numbered from 0 in the order
+// in which they appear in the text, the fields listed for it. Rows are read-only and fetched
+// lazily: opening fetches the first row only.
+class Query : public Dataset
+{
+    Q_OBJECT
+public:
+    Query(Database *db, const QString &name, const QStringList &sqlLines, const FieldDefs &fields,
+          QObject *parent = nullptr);
+
+    const QStringList &sql() const { return m_sql; }
+    QString sqlText() const { return m_sql.join(QLatin1Char('\n')); }
+    int paramCount() const { return int(m_params.size()); }
+    Param &param(int index);                 // by position
+    Param &paramByName(const QString &name); // "<Query>: Parameter '%s' not found"
+    QStringList paramNames() const;
+
+    void execSQL(); // runs a statement that returns no rows
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    int doKnownRows() const override { return int(m_rows.size()); }
+    bool doCanFetchMore() const override { return m_more; }
+    void doFetchMore(int rows) override;
+    QVariantList doRow(int row) override;
+
+private:
+    void bindAll(QSqlQuery &q);
+    Database *m_db;
+    QStringList m_sql;
+    QList<Param> m_params;
+    std::unique_ptr<QSqlQuery> m_query;
+    QList<QVariantList> m_rows;
+    bool m_more = false;
+};

@@ -1,0 +1,121 @@
+#include "SettingsStore.h"
+
+#include "AppError.h"
+#include "NumText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <array>
+
+namespace {
+
+struct TextValue
+{
+    const char *name;
+    SettingsField field;
+};
+
+// The stored values in the order in which they are read and written; "imgFileName" last.
+constexpr std::array<TextValue, 5> kTextValues{{
+    {"FirmName", SettingsField::FirmName},
+    {"FirmAdres", SettingsField::FirmAdress},
+    {"Telephone", SettingsField::FirmTelephone},
+    {"Optom", SettingsField::Opt},
+    {"Money", SettingsField::Money},
+}};
+constexpr const char *kLogoValue = "imgFileName";
+
+// A value of the key as text: empty when absent, an error when stored with another type.
+// An INI file keeps no types, but hand-written values can still read back as a list
+// (an unquoted comma) or as a @Variant/@ByteArray.
+QString readText(const QSettings &settings, const char *name)
+{
+    const QVariant value = settings.value(QLatin1String(name));
+    if (!value.isValid())
+        return QString();
+    if (value.typeId() != QMetaType::QString)
+        throw AppError(QStringLiteral("Invalid data type for '%1'").arg(QLatin1String(name)));
+    return value.toString();
+}
+
+void writeText(QSettings &settings, const char *name, const QString &text)
+{
+    settings.setValue(QLatin1String(name), text);
+    settings.sync();
+    if (settings.status() == QSettings::AccessError || !settings.isWritable())
+        throw AppError(QStringLiteral("Failed to set data for '%1'").arg(QLatin1String(name)));
+}
+
+} // namespace
+
+SettingsStore::SettingsStore() = default;
+
+SettingsStore::SettingsStore(const QString &iniFile) : m_iniFile(iniFile) {}
+
+SettingsStore::~SettingsStore() = default;
+
+std::unique_ptr<QSettings> SettingsStore::open() const
+{
+    std::unique_ptr<QSettings> settings;
+    if (!m_iniFile.isEmpty()) {
+        settings = std::make_unique<QSettings>(m_iniFile, QSettings::IniFormat);
+    } else {
+#ifdef Q_OS_WIN
+        settings = std::make_unique<QSettings>(
+            QStringLiteral("HKEY_CURRENT_USER\\SoftWare\\Davirid"), QSettings::NativeFormat);
+#else
+        settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                               QStringLiteral("SoftWare"),
+                                               QStringLiteral("Davirid"));
+#endif
+    }
+    // Opening creates the key: for an INI file, an empty file (QSettings itself writes
+    // nothing until a value is set). Should that fail, saving reports it.
+    if (settings->format() == QSettings::IniFormat) {
+        const QFileInfo info(settings->fileName());
+        if (!info.exists() && QDir().mkpath(info.absolutePath())) {
+            QFile file(info.absoluteFilePath());
+            if (file.open(QIODevice::WriteOnly))
+                file.close();
+        }
+    }
+    return settings;
+}
+
+QString SettingsStore::location() const
+{
+    return open()->fileName();
+}
+
+void SettingsStore::load(ISettingsFields &fields)
+{
+    auto settings = open();
+    if (!settings->contains(QStringLiteral("FirmName"))) {
+        fields.setFieldText(SettingsField::Money, CurrencyString());
+        return;
+    }
+    for (const TextValue &v : kTextValues)
+        fields.setFieldText(v.field, readText(*settings, v.name));
+    const QString logo = readText(*settings, kLogoValue);
+    fields.setLogoFileName(logo);
+    if (!logo.isEmpty())
+        fields.loadLogo(logo);
+    settings.reset();
+    CurrencyString() = fields.fieldText(SettingsField::Money);
+}
+
+void SettingsStore::save(const ISettingsFields &fields)
+{
+    auto settings = open();
+    for (const TextValue &v : kTextValues)
+        writeText(*settings, v.name, fields.fieldText(v.field));
+    writeText(*settings, kLogoValue, fields.logoFileName());
+}
+
+QString firstStartThreshold(const QLocale &locale)
+{
+    return QLatin1Char('2') + locale.decimalPoint() + QLatin1Char('5');
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+// The five text settings, as the settings dialog holds them in its edits.
+enum class SettingsField { FirmName, FirmAdress, FirmTelephone, Opt, Money };
+
+// What the settings store reads and fills: the settings dialog implements it; tests use a
+// plain fake.
+class ISettingsFields
+{
+public:
+    virtual ~ISettingsFields() = default;
+
+    virtual QString fieldText(SettingsField field) const = 0;
+    virtual void setFieldText(SettingsField field, const QString &text) = 0;
+
+    // The logo file name (empty when no logo file is chosen).
+    virtual QString logoFileName() const = 0;
+    virtual void setLogoFileName(const QString &file) = 0;
+    // Loads the logo picture from the file; throws AppError when it cannot be loaded.
+    virtual void loadLogo(const QString &file) = 0;
+};
+
+// The six user settings, kept under "SoftWare\Davirid" of the current user: the registry on
+// Windows, an INI file elsewhere (~/.config/SoftWare/Davirid.ini). Every value is a string.
+class SettingsStore
+{
+public:
+    // The user's own settings location.
+    SettingsStore();
+    // An INI file of the caller's choice (tests).
+    explicit SettingsStore(const QString &iniFile);
+    ~SettingsStore();
+
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+    // Fills the fields from the stored settings and sets CurrencyString() from "Money".
+    // With no "FirmName" stored only the currency field is set (to CurrencyString()).
+    // Throws AppError ("Invalid data type for '%s'", or the logo's loading error); the values
+    // read before the failure stay in the fields and CurrencyString() is left unchanged.
+    void load(ISettingsFields &fields);
+
+    // Writes all six values in order. Throws "Failed to set data for '%s'" at the first value
+    // that cannot be written; the values after it are not written.
+    void save(const ISettingsFields &fields);
+
+    // Where the settings live (the INI file's path, or the registry key's name).
+    QString location() const;
+
+private:
+    std::unique_ptr<QSettings> open() const;
+
+    QString m_iniFile; // empty: the user's own location
+};
+
+// The wholesale threshold offered at first start: 2.5 written with the locale's decimal
+// separator ("2,5" on comma systems, "2.5" on point systems).
+QString firstStartThreshold(const QLocale &locale = QLocale());

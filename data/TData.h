@@ -1,0 +1,73 @@
+#pragma once
+
+#include "DataSource.h"
+#include "Database.h"
+#include "Query.h"
+#include "Table.h"
+
+#include <QObject>
+
+// The two attribute lists of the calculator window (clbAtributs and clbPrice), as the data
+// module's attribute hook fills them. The main window implements it.
+class IAttributeLists
+{
+public:
+    virtual ~IAttributeLists() = default;
+    virtual void clearAttributeLists() = 0;        // removes every entry of both lists
+    virtual void appendAttributeName(const QString &name) = 0;   // new entry, unticked
+    virtual void appendAttributePrice(const QString &priceText) = 0;
+};
+
+// The data module: the connection, the tables, the queries and the data sources.
+class TData : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TData(QObject *parent = nullptr);
+    ~TData() override;
+
+    Database Db;
+
+    Table Profil;
+    Table Mexanizm;
+    Table Lock;
+    Table Atributs;
+    Table Davirid;
+
+    Query QProfil;
+    Query QMexanizm;
+    Query QLock;
+    Query QAtributs;
+    Query QDavirid;
+    Query QDelZak;
+    Query QDelRol;
+    Query QChenge;
+
+    DataSource DataSource1, DataSource2, DataSource3, DataSource4, DataSource5, DataSource6,
+        DataSource7, DataSource8, DataSource9, DataSource12;
+
+    // Order register objects: declared, never opened by the calculator.
+    Table Zakaz;
+    Query QKarta;
+    Query QNZakaz;
+    Table TKDavirid;
+    DataSource DataSource10, DataSource11, DataSource13;
+
+    // Where the attribute hook writes; set by the main window. Null: the hook writes nothing.
+    void setAttributeLists(IAttributeLists *lists) { m_lists = lists; }
+
+    // The executable whose folder holds "BD" (default: the running application's file).
+    void setExecutableFile(const QString &file) { m_exeFile = file; }
+
+    // Hooks.
+    void DbBeforeConnect(Database &db);
+    void QAtributsAfterOpen(Dataset &ds);
+
+    // The open and close sequences that the main window's OpenData/CloseData perform.
+    void OpenData();
+    void CloseData();
+
+private:
+    IAttributeLists *m_lists = nullptr;
+    QString m_exeFile;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Dataset.h"
+
+class Database;
+
+// A table of the database, read in the order of a named index (or its primary-key order).
+// Opening loads only the row order, not the rows; rows are read when shown or visited.
+class Table : public Dataset
+{
+    Q_OBJECT
+public:
+    Table(Database *db, const QString &name, const QString &tableName, const FieldDefs &fields,
+          QObject *parent = nullptr);
+
+    QString tableName() const { return m_tableName; }
+    QString indexName() const { return m_indexName; }
+    void setIndexName(const QString &index) { m_indexName = index; } // empty: primary-key order
+    // Columns of the named index (set by the data module along with the index name).
+    void setIndexFields(const QStringList &fields) { m_indexFields = fields; }
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    int doKnownRows() const override;
+    bool doCanFetchMore() const override { return false; }
+    void doFetchMore(int) override {}
+    QVariantList doRow(int row) override;
+    bool doWritable() const override { return true; }
+    int doPost(const QVariantList &values, int row, bool inserting) override;
+    void doDelete(int row) override;
+
+private:
+    Database *m_db;
+    QString m_tableName;
+    QString m_indexName;
+    QStringList m_indexFields;
+    QList<qint64> m_rowids;
+};

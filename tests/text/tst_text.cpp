@@ -1,0 +1,195 @@
+#include "data/AppError.h"
+#include "data/Currency.h"
+#include "data/ErrorGuard.h"
+#include "data/NumText.h"
+
+#include <QtTest>
+
+class TstText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void currencyFromDouble_data();
+    void currencyFromDouble();
+    void currencyToDoubleIsExact();
+    void money_data();
+    void money();
+    void fixed_data();
+    void fixed();
+    void general_data();
+    void general();
+    void decimalInput_data();
+    void decimalInput();
+    void errorDisplayText_data();
+    void errorDisplayText();
+};
+
+void TstText::currencyFromDouble_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qint64>("raw");
+    QTest::newRow("whole") << 132.25 << qint64(1322500);
+    QTest::newRow("five decimals down") << 1.23454 << qint64(12345);
+    QTest::newRow("five decimals up") << 1.23456 << qint64(12346);
+    // each of these times 10000 is an exact half in double: ties go to the even neighbour
+    QTest::newRow("tie 0.5 to even") << 0.00005 << qint64(0);
+    QTest::newRow("tie 2.5 to even") << 0.00025 << qint64(2);
+    QTest::newRow("tie 3.5 to even") << 0.00035 << qint64(4);
+    QTest::newRow("tie 20001.5 to even") << 2.00015 << qint64(20002);
+    QTest::newRow("negative tie") << -0.00045 << qint64(-4);
+    QTest::newRow("product below the half") << 0.00015 << qint64(1);
+    QTest::newRow("negative") << -12.34567 << qint64(-123457);
+}
+
+void TstText::currencyFromDouble()
+{
+    QFETCH(double, value);
+    QFETCH(qint64, raw);
+    QCOMPARE(Currency::fromDouble(value).raw, raw);
+}
+
+void TstText::currencyToDoubleIsExact()
+{
+    QCOMPARE(Currency::fromRaw(1322500).toDouble(), 132.25);
+    QCOMPARE(Currency::fromRaw(-1).toDouble(), -0.0001);
+    QCOMPARE(Currency::fromDouble(Currency::fromRaw(123456789).toDouble()).raw, qint64(123456789));
+}
+
+void TstText::money_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("expected");
+    const QString nb(QChar(0x00A0));
+    QTest::newRow("ru grouping and suffix") << "ru_RU" << 1234.5 << 2 << "р." << QString("1" + nb + "234,50" + nb + "р.");
+    QTest::newRow("ru negative") << "ru_RU" << -1100.0 << 2 << "р." << QString("-1" + nb + "100,00" + nb + "р.");
+    QTest::newRow("ru empty suffix") << "ru_RU" << 0.0 << 2 << "" << QString("0,00" + nb);
+    QTest::newRow("ru currency decimals") << "ru_RU" << 12.5 << -1 << "₽" << QString("12,50" + nb + "₽");
+    QTest::newRow("en positive") << "en_US" << 1600.0 << 2 << "$" << "$1,600.00";
+    QTest::newRow("en negative") << "en_US" << -5.0 << 2 << "$" << "($5.00)";
+    QTest::newRow("C no grouping") << "C" << 1234.5 << 2 << "у.е." << "1234.50у.е.";
+    // 10 significant digits first, then two decimals
+    QTest::newRow("significant first") << "en_US" << 12345678.126 << 2 << "" << "12,345,678.13";
+    QTest::newRow("significant cut") << "en_US" << 123456789012.345 << 2 << "" << "123,456,789,000.00";
+    QTest::newRow("half rounds away from zero") << "en_US" << 1.005 << 2 << "" << "1.01";
+}
+
+void TstText::money()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, suffix);
+    QFETCH(QString, expected);
+    QCOMPARE(moneyText(value, decimals, 10, suffix, QLocale(locale)), expected);
+}
+
+void TstText::fixed_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ru area") << "ru_RU" << 1.8 << "1,80";
+    QTest::newRow("ru zero") << "ru_RU" << 0.0 << "0,00";
+    QTest::newRow("en no grouping") << "en_US" << 12345.678 << "12345.68";
+    QTest::newRow("ru mass") << "ru_RU" << 25.2 << "25,20";
+    QTest::newRow("ten digits stay fixed") << "ru_RU" << 9999999999.0 << "9999999999,00";
+    QTest::newRow("eleven digits use exponent") << "ru_RU" << 10000000000.0 << "1E10";
+    QTest::newRow("exponent keeps digits") << "en_US" << 12345678901.0 << "1.23456789E10";
+    QTest::newRow("negative") << "en_US" << -0.125 << "-0.13";
+}
+
+void TstText::fixed()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(fixedText(value, 10, 2, QLocale(locale)), expected);
+}
+
+void TstText::general_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ru 12.5") << "ru_RU" << 12.5 << 15 << "12,5";
+    QTest::newRow("whole") << "ru_RU" << 10.0 << 15 << "10";
+    QTest::newRow("en 2.5") << "en_US" << 2.5 << 15 << "2.5";
+    QTest::newRow("no grouping") << "en_US" << 1234567.25 << 15 << "1234567.25";
+    QTest::newRow("shortest back") << "en_US" << 0.1 << 15 << "0.1";
+    QTest::newRow("ten digits") << "en_US" << 132.123456789 << 10 << "132.1234568";
+    QTest::newRow("large exponent") << "en_US" << 1e20 << 15 << "1E20";
+    QTest::newRow("small exponent") << "ru_RU" << 0.0000012 << 15 << "1,2E-6";
+    QTest::newRow("small positional") << "en_US" << 0.00001 << 15 << "0.00001";
+    QTest::newRow("negative") << "ru_RU" << -3.75 << 15 << "-3,75";
+}
+
+void TstText::general()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, value);
+    QFETCH(int, digits);
+    QFETCH(QString, expected);
+    QCOMPARE(generalText(value, digits, QLocale(locale)), expected);
+}
+
+void TstText::decimalInput_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+    QTest::newRow("ru comma") << "ru_RU" << "2,5" << true << 2.5;
+    QTest::newRow("ru point fails") << "ru_RU" << "2.5" << false << 0.0;
+    QTest::newRow("en point") << "en_US" << "2.5" << true << 2.5;
+    QTest::newRow("en comma fails") << "en_US" << "2,5" << false << 0.0;
+    QTest::newRow("C point") << "C" << "1500" << true << 1500.0;
+    QTest::newRow("exponent") << "en_US" << "1.5E3" << true << 1500.0;
+    QTest::newRow("sign and blanks") << "ru_RU" << " -7,25 " << true << -7.25;
+    QTest::newRow("empty fails") << "ru_RU" << "" << false << 0.0;
+    QTest::newRow("letters fail") << "en_US" << "abc" << false << 0.0;
+    QTest::newRow("group separator fails") << "en_US" << "1,500.00" << false << 0.0;
+}
+
+void TstText::decimalInput()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    if (valid) {
+        QCOMPARE(::decimalInput(text, QLocale(locale)), value);
+        return;
+    }
+    try {
+        ::decimalInput(text, QLocale(locale));
+        QFAIL("no error raised");
+    } catch (const AppError &e) {
+        QCOMPARE(e.text(), QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    }
+}
+
+void TstText::errorDisplayText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("adds dot") << "Field 'PName' must have a value" << "Field 'PName' must have a value.";
+    QTest::newRow("keeps dot") << "Done." << "Done.";
+}
+
+void TstText::errorDisplayText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QString got;
+    setErrorSink([&](const QString &t) { got = t; });
+    QVERIFY(!guarded([&] { throw AppError(text); }));
+    setErrorSink({});
+    QCOMPARE(got, shown);
+}
+
+QTEST_GUILESS_MAIN(TstText)
+#include "tst_text.moc"
