@@ -40,6 +40,14 @@ public:
     void addTableFile(const QString &tableName, const QString &declaredFile, const QStringList &requiredIndexes = {});
 
     QSqlDatabase sql() const; // valid while connected
+    // The file found for a table while connected (its real path), else empty.
+    QString tableFilePath(const QString &tableName) const;
+    // Connecting needs the folder only; a table file that is not there fails the first
+    // dataset that reads it. Throws "The table file "<path>" does not exist" when the table's
+    // file was not found (or the database is not connected).
+    void requireTable(const QString &tableName) const;
+    // Throws as requireTable() for the first table of this database that `sql` names.
+    void requireTablesOf(const QString &sql) const;
     QString folder() const { return paramValue(QStringLiteral("PATH")); }
 
     // Datasets register themselves so that close() closes them.
@@ -48,9 +56,13 @@ public:
 
 signals:
     void connectedChanged(bool connected);
+    // Emitted by close() after every dataset is closed and before the connection goes:
+    // whoever keeps a prepared statement on it lets go of it here.
+    void aboutToDisconnect();
 
 private:
-    struct TableFile { QString table; QString file; QStringList indexes; };
+    struct TableFile { QString table; QString file; QStringList indexes; QString path; };
+    void connectFiles(QSqlDatabase &db);
     QString m_name;
     QString m_connectionName;
     QStringList m_params;

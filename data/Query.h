@@ -3,6 +3,7 @@
 #include "Currency.h"
 #include "Dataset.h"
 
+#include <QPointer>
 #include <QSqlQuery>
 #include <memory>
 
@@ -28,6 +29,8 @@ class Query : public Dataset
 public:
     Query(Database *db, const QString &name, const QStringList &sqlLines, const FieldDefs &fields,
           QObject *parent = nullptr);
+    ~Query() override;
+    Database *database() const { return m_db; }
 
     const QStringList &sql() const { return m_sql; }
     QString sqlText() const { return m_sql.join(QLatin1Char('\n')); }
@@ -48,10 +51,17 @@ protected:
 
 private:
     void bindAll(QSqlQuery &q);
-    Database *m_db;
+    void parseParams();
+    void mapColumns();
+    void fetchRows(int rows);
+    void releaseStatements();
+    QPointer<Database> m_db;
     QStringList m_sql;
     QList<Param> m_params;
     std::unique_ptr<QSqlQuery> m_query;
     QList<QVariantList> m_rows;
     bool m_more = false;
+    QString m_execSql;        // the text with its parameters as positional placeholders
+    QList<int> m_columnOf;    // result column of each field, -1 when the result lacks it
+    bool m_prepared = false;  // m_query holds the prepared text
 };

@@ -57,7 +57,7 @@ SettingsStore::SettingsStore(const QString &iniFile) : m_iniFile(iniFile) {}
 
 SettingsStore::~SettingsStore() = default;
 
-std::unique_ptr<QSettings> SettingsStore::open() const
+std::unique_ptr<QSettings> SettingsStore::settings() const
 {
     std::unique_ptr<QSettings> settings;
     if (!m_iniFile.isEmpty()) {
@@ -72,6 +72,12 @@ std::unique_ptr<QSettings> SettingsStore::open() const
                                                QStringLiteral("Davirid"));
 #endif
     }
+    return settings;
+}
+
+std::unique_ptr<QSettings> SettingsStore::open() const
+{
+    auto settings = this->settings();
     // Opening creates the key: for an INI file, an empty file (QSettings itself writes
     // nothing until a value is set). Should that fail, saving reports it.
     if (settings->format() == QSettings::IniFormat) {
@@ -87,7 +93,7 @@ std::unique_ptr<QSettings> SettingsStore::open() const
 
 QString SettingsStore::location() const
 {
-    return open()->fileName();
+    return settings()->fileName();
 }
 
 void SettingsStore::load(ISettingsFields &fields)

@@ -55,6 +55,8 @@ public:
     QString location() const;
 
 private:
+    std::unique_ptr<QSettings> settings() const;
+    // The settings, their key created when missing.
     std::unique_ptr<QSettings> open() const;
 
     QString m_iniFile; // empty: the user's own location

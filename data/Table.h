@@ -2,6 +2,12 @@
 
 #include "Dataset.h"
 
+#include <QHash>
+#include <QPointer>
+#include <QSqlQuery>
+
+#include <memory>
+
 class Database;
 
 // A table of the database, read in the order of a named index (or its primary-key order).
@@ -12,6 +18,8 @@ class Table : public Dataset
 public:
     Table(Database *db, const QString &name, const QString &tableName, const FieldDefs &fields,
           QObject *parent = nullptr);
+    ~Table() override;
+    Database *database() const { return m_db; }
 
     QString tableName() const { return m_tableName; }
     QString indexName() const { return m_indexName; }
@@ -29,11 +37,20 @@ protected:
     bool doWritable() const override { return true; }
     int doPost(const QVariantList &values, int row, bool inserting) override;
     void doDelete(int row) override;
+    void doRefresh() override;
 
 private:
-    Database *m_db;
+    void loadOrder();
+    void releaseStatements();
+    QString orderBy() const;
+    QSqlQuery &rowQuery();
+
+    QPointer<Database> m_db;
     QString m_tableName;
     QString m_indexName;
     QStringList m_indexFields;
     QList<qint64> m_rowids;
+    QStringList m_columns; // quoted column names, in field order
+    std::unique_ptr<QSqlQuery> m_rowQuery;
+    QHash<qint64, QVariantList> m_cache; // rows read lately, by rowid
 };

@@ -1,0 +1,28 @@
+#include "AppErrorSink.h"
+
+#include "data/ErrorGuard.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QMessageBox>
+
+void showErrorBox(const QString &text)
+{
+    QMessageBox::critical(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(), text);
+}
+
+void installAppErrorSink()
+{
+    setErrorSink(&showErrorBox);
+}
+
+void setUpApplication()
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Защитные Тамбены"));
+    // The window fonts, metric-compatible on every platform, with Cyrillic.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(11);
+    QApplication::setFont(f);
+}

@@ -1,0 +1,181 @@
+#include "TfmAbout.h"
+
+#include "data/ErrorGuard.h"
+
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace {
+
+QFont pixelFont(const QFont &base, int pixels, bool bold, bool italic = false, bool underline = false)
+{
+    QFont f = base;
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    return f;
+}
+
+QLabel *textLine(QWidget *parent, const QString &name, const QString &text, int y, const QFont &font,
+                 const QColor &color = QColor())
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setFont(font);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    if (color.isValid()) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, color);
+        l->setPalette(p);
+    }
+    l->move(216, y);
+    l->adjustSize();
+    return l;
+}
+
+} // namespace
+
+QPixmap TfmAbout::aboutPicture()
+{
+    QPixmap pm(382, 250);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, true);
+
+    // Sky-to-wall background.
+    QLinearGradient bg(0, 0, 0, 250);
+    bg.setColorAt(0.0, QColor(226, 236, 248));
+    bg.setColorAt(1.0, QColor(250, 250, 244));
+    p.fillRect(pm.rect(), bg);
+
+    // The banner with the program's name.
+    const QRectF banner(0, 0, 382, 44);
+    QLinearGradient bannerFill(0, 0, 0, 44);
+    bannerFill.setColorAt(0.0, QColor(40, 70, 140));
+    bannerFill.setColorAt(1.0, QColor(20, 40, 96));
+    p.fillRect(banner, bannerFill);
+    p.fillRect(QRectF(0, 44, 382, 3), QColor(200, 160, 40));
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(26);
+    f.setBold(true);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    p.setFont(f);
+    p.setPen(QColor(0, 0, 0, 90));
+    p.drawText(banner.translated(2, 2), Qt::AlignCenter, QStringLiteral("ЗАЩИТНЫЕ ТАМБЕНЫ"));
+    p.setPen(Qt::white);
+    p.drawText(banner, Qt::AlignCenter, QStringLiteral("ЗАЩИТНЫЕ ТАМБЕНЫ"));
+
+    // The opening in the wall.
+    const QRectF wall(14, 62, 178, 176);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(186, 120, 90));
+    p.drawRect(wall);
+    p.setPen(QPen(QColor(150, 92, 66), 1));
+    for (int y = 66; y < 238; y += 10) {
+        p.drawLine(QPointF(14, y), QPointF(192, y));
+        const int shift = ((y / 10) % 2) * 12;
+        for (int x = 14 + shift; x < 192; x += 24)
+            p.drawLine(QPointF(x, y), QPointF(x, y + 10));
+    }
+
+    // The shutter box over the opening.
+    const QRectF box(26, 66, 154, 30);
+    QLinearGradient boxFill(0, box.top(), 0, box.bottom());
+    boxFill.setColorAt(0.0, QColor(245, 245, 245));
+    boxFill.setColorAt(0.5, QColor(210, 212, 216));
+    boxFill.setColorAt(1.0, QColor(160, 164, 170));
+    p.setPen(QPen(QColor(90, 94, 100), 1.2));
+    p.setBrush(boxFill);
+    QPainterPath boxPath;
+    boxPath.moveTo(box.left(), box.top() + 6);
+    boxPath.quadTo(box.left(), box.top(), box.left() + 6, box.top());
+    boxPath.lineTo(box.right() - 6, box.top());
+    boxPath.quadTo(box.right(), box.top(), box.right(), box.top() + 6);
+    boxPath.lineTo(box.right(), box.bottom());
+    boxPath.lineTo(box.left(), box.bottom());
+    boxPath.closeSubpath();
+    p.drawPath(boxPath);
+
+    // Guide rails and the curtain of slats, partly lowered.
+    const qreal railW = 8;
+    const qreal top = box.bottom();
+    const qreal bottom = 232;
+    p.setBrush(QColor(190, 192, 196));
+    p.drawRect(QRectF(box.left(), top, railW, bottom - top));
+    p.drawRect(QRectF(box.right() - railW, top, railW, bottom - top));
+    const qreal curtainLeft = box.left() + railW;
+    const qreal curtainW = box.width() - 2 * railW;
+    const qreal curtainBottom = 196;
+    const qreal slat = 9;
+    for (qreal y = top; y < curtainBottom; y += slat) {
+        QLinearGradient s(0, y, 0, y + slat);
+        s.setColorAt(0.0, QColor(236, 238, 240));
+        s.setColorAt(0.6, QColor(200, 204, 208));
+        s.setColorAt(1.0, QColor(150, 154, 160));
+        p.setPen(QPen(QColor(120, 124, 130), 0.8));
+        p.setBrush(s);
+        p.drawRect(QRectF(curtainLeft, y, curtainW, qMin(slat, curtainBottom - y)));
+    }
+    // The end bar with its handle.
+    p.setBrush(QColor(110, 114, 120));
+    p.drawRect(QRectF(curtainLeft, curtainBottom, curtainW, 5));
+    p.setBrush(QColor(60, 60, 64));
+    p.drawRoundedRect(QRectF(curtainLeft + curtainW / 2 - 12, curtainBottom + 1, 24, 3), 1, 1);
+    // Dark window glass below the curtain.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 90, 120));
+    p.drawRect(QRectF(curtainLeft, curtainBottom + 5, curtainW, bottom - curtainBottom - 5));
+    p.setBrush(QColor(255, 255, 255, 60));
+    p.drawRect(QRectF(curtainLeft + 10, curtainBottom + 8, 30, bottom - curtainBottom - 12));
+    p.end();
+    return pm;
+}
+
+TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmAbout"));
+    setWindowTitle(QStringLiteral("О Программе"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(451, 282);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 451, 282);
+    Image1->setScaledContents(true);
+    Image1->setPixmap(aboutPicture());
+
+    const QFont base = font();
+    Label1 = textLine(this, QStringLiteral("Label1"), QStringLiteral("Версия: 1.0.0"), 88, pixelFont(base, 16, true));
+    Label2 = textLine(this, QStringLiteral("Label2"), QStringLiteral("Автор: Сергей Тамбенко"), 120,
+                      pixelFont(base, 13, true, true));
+    Label3 = textLine(this, QStringLiteral("Label3"), QStringLiteral("tambeny@example.ru"), 144,
+                      pixelFont(base, 13, true, false, true), QColor(0, 0, 128));
+
+    SpeedButton1 = new QPushButton(QStringLiteral("ОК"), this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setFlat(true);
+    SpeedButton1->setGeometry(160, 240, 129, 41);
+    SpeedButton1->setFont(pixelFont(base, 19, true));
+    SpeedButton1->setDefault(true);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TfmAbout::SpeedButton1Click);
+}
+
+void TfmAbout::SpeedButton1Click()
+{
+    guarded([this] { accept(); });
+}
+
+void TfmAbout::showEvent(QShowEvent *event)
+{
+    // Opens centred over the main window.
+    if (QWidget *owner = parentWidget()) {
+        QRect r = frameGeometry();
+        r.moveCenter(owner->window()->frameGeometry().center());
+        move(r.topLeft());
+    }
+    QDialog::showEvent(event);
+}

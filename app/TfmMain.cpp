@@ -1,0 +1,685 @@
+#include "TfmMain.h"
+
+#include "PrinterIcon.h"
+#include "TfmAbout.h"
+#include "TfmKarta.h"
+
+#include "data/ErrorGuard.h"
+#include "dialogs/TfmAtributs.h"
+#include "dialogs/TfmLock.h"
+#include "dialogs/TfmMex.h"
+#include "dialogs/TfmOptions.h"
+#include "dialogs/TfmProfil.h"
+#include "pricing/Calculator.h"
+#include "report/QRPreview.h"
+#include "report/TfmIn.h"
+#include "report/TfmPrint.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kCatalogGridColor(192, 220, 192);
+const QColor kOrderGridColor(166, 202, 240);
+
+QFont pixelFont(const QFont &base, int pixels, bool bold)
+{
+    QFont f = base;
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, int x, int y,
+                  int pixels = 0, bool bold = false)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    if (pixels > 0)
+        l->setFont(pixelFont(l->font(), pixels, bold));
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+// A value label that other code writes into: wide enough for its longest text.
+QLabel *makeValueLabel(QWidget *parent, const QString &name, const QString &text, int x, int y,
+                       int width, int pixels, const QString &accessible)
+{
+    QLabel *l = makeLabel(parent, name, text, x, y, pixels, true);
+    l->resize(width, l->sizeHint().height());
+    l->setAccessibleName(accessible);
+    return l;
+}
+
+QWidget *makeStrip(QWidget *parent, const QString &name, int height)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(name);
+    w->setFixedHeight(height);
+    return w;
+}
+
+// A check box whose text stands left of the box.
+QCheckBox *makeLeftTextCheckBox(QWidget *parent, const QString &name, const QString &text, int x, int y, int width)
+{
+    auto *cb = new QCheckBox(text, parent);
+    cb->setObjectName(name);
+    cb->setLayoutDirection(Qt::RightToLeft);
+    cb->setGeometry(x, y, width, 17);
+    return cb;
+}
+
+SpinField *makeDimensionField(QWidget *parent, const QString &name, int x, int y, const QString &accessible)
+{
+    auto *se = new SpinField(parent);
+    se->setObjectName(name);
+    se->setRange(0, 100000000);
+    se->setSingleStep(10);
+    se->setValue(1000);
+    se->setGeometry(x, y, 73, 22);
+    se->setAccessibleName(accessible);
+    return se;
+}
+
+DbGrid *makeGrid(QWidget *parent, const QString &name, const QColor &color, const QString &accessible)
+{
+    auto *g = new DbGrid(parent);
+    g->setObjectName(name);
+    g->setBackgroundColor(color);
+    g->setAccessibleName(accessible);
+    return g;
+}
+
+QListWidget *makeFaceList(QWidget *parent, const QString &name, const QRect &geometry, const QString &accessible)
+{
+    auto *l = new QListWidget(parent);
+    l->setObjectName(name);
+    l->setGeometry(geometry);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setAccessibleName(accessible);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    l->setPalette(p);
+    return l;
+}
+
+void setTabChain(const QList<QWidget *> &widgets)
+{
+    for (int i = 1; i < widgets.size(); ++i)
+        QWidget::setTabOrder(widgets[i - 1], widgets[i]);
+}
+
+} // namespace
+
+TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("fmMain"));
+    setWindowTitle(QStringLiteral("Защитные Тамбены"));
+
+    KWizard1 = new KWizard(this);
+    KWizard1->setObjectName(QStringLiteral("KWizard1"));
+    setCentralWidget(KWizard1);
+
+    auto makePage = [this](const QString &name, const QString &title, const QString &subtitle) {
+        auto *p = new KWizardPage(KWizard1);
+        p->setObjectName(name);
+        p->setTitle(title);
+        p->setSubtitle(subtitle);
+        KWizard1->addPage(p);
+        return p;
+    };
+    KWizardInteriorPage1 = makePage(QStringLiteral("KWizardInteriorPage1"), QStringLiteral("Профиль "),
+                                    QStringLiteral("Введите размеры и выберете профиль"));
+    KWizardInteriorPage2 = makePage(QStringLiteral("KWizardInteriorPage2"), QStringLiteral("Механизмы управления "),
+                                    QStringLiteral("Выберете механизм управления"));
+    KWizardInteriorPage3 = makePage(QStringLiteral("KWizardInteriorPage3"), QStringLiteral("Запорный механизм и аксессуары"),
+                                    QStringLiteral("Выберете запорный механизи и аксессуары"));
+    KWizardInteriorPage5 = makePage(QStringLiteral("KWizardInteriorPage5"), QStringLiteral("Заказ № 1"),
+                                    QStringLiteral("Список тамбен в заказе (Чтобы изменить цену щелкните два раза по нужной тамбене)"));
+    KWizardInteriorPage4 = makePage(QStringLiteral("KWizardInteriorPage4"), QStringLiteral("Результат"),
+                                    QStringLiteral("цена и распечатка"));
+
+    using B = KWizardPage;
+    KWizardInteriorPage3->setVisibleButtons(B::Back | B::Finish | B::Cancel);
+    KWizardInteriorPage5->setEnabledButtons(B::Next | B::Finish | B::Cancel);
+    KWizardInteriorPage4->setEnabledButtons(B::Back | B::Finish | B::Cancel);
+
+    buildProfilPage();
+    buildMexanizmPage();
+    buildLockPage();
+    buildOrderPage();
+    buildResultPage();
+    buildMenus();
+
+    // Page events; every handler runs under the default error handler.
+    KWizardInteriorPage1->OnEnterPage = [this](KWizardPage *) { return KWizardInteriorPage1EnterPage(); };
+    KWizardInteriorPage2->OnEnterPage = [this](KWizardPage *) { return KWizardInteriorPage2EnterPage(); };
+    KWizardInteriorPage3->OnFinishButtonClick = [this](bool &stop) { KWizardInteriorPage3FinishButtonClick(stop); };
+    KWizardInteriorPage5->OnEnterPage = [this](KWizardPage *) { return KWizardInteriorPage5EnterPage(); };
+    KWizardInteriorPage4->OnPage = [this] { KWizardInteriorPage4Page(); };
+    KWizard1->OnCancelButtonClick = [this] { KWizard1CancelButtonClick(); };
+
+    // The client area holds the wizard at 637 x 448; the window opens centred and resizable.
+    resize(637, 448 + menuBar()->sizeHint().height());
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+
+    // Building the window ends with the wizard activating its first page.
+    KWizard1->firstPage();
+}
+
+TfmMain::~TfmMain() = default;
+
+void TfmMain::buildProfilPage()
+{
+    QWidget *page = KWizardInteriorPage1;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    dbgProfil = makeGrid(page, QStringLiteral("dbgProfil"), kCatalogGridColor, QStringLiteral("Профили"));
+    dbgProfil->setSelectionVisibleWithoutFocus(true);
+    layout->addWidget(dbgProfil, 1);
+
+    Panel3 = makeStrip(page, QStringLiteral("Panel3"), 70);
+    layout->addWidget(Panel3);
+    Label1 = makeLabel(Panel3, QStringLiteral("Label1"), QStringLiteral("Ширина (мм)"), 40, 12);
+    seWidth = makeDimensionField(Panel3, QStringLiteral("seWidth"), 112, 8, QStringLiteral("Ширина (мм)"));
+    Label1->setBuddy(seWidth);
+    Label2 = makeLabel(Panel3, QStringLiteral("Label2"), QStringLiteral("Высота (мм)"), 40, 44);
+    seHeight = makeDimensionField(Panel3, QStringLiteral("seHeight"), 112, 40, QStringLiteral("Высота (мм)"));
+    Label2->setBuddy(seHeight);
+    Label5 = makeLabel(Panel3, QStringLiteral("Label5"), QStringLiteral("Площадь"), 264, 26, 16, true);
+    lbSqr = makeValueLabel(Panel3, QStringLiteral("lbSqr"), QStringLiteral("---"), 350, 26, 96, 16,
+                           QStringLiteral("Площадь"));
+    cbAll = makeLeftTextCheckBox(Panel3, QStringLiteral("cbAll"), QStringLiteral("Показать все виды профиля"), 448, 29, 169);
+
+    connect(seWidth, &SpinField::changed, this, &TfmMain::seWidthChange);
+    connect(seHeight, &SpinField::changed, this, &TfmMain::seWidthChange);
+    connect(cbAll, &QCheckBox::clicked, this, &TfmMain::cbAllClick);
+
+    const QList<QWidget *> order{dbgProfil, seWidth, seHeight, cbAll};
+    setTabChain(order);
+    KWizardInteriorPage1->setFocusOrder(order);
+}
+
+void TfmMain::buildMexanizmPage()
+{
+    QWidget *page = KWizardInteriorPage2;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    dbgMexanizm = makeGrid(page, QStringLiteral("dbgMexanizm"), kCatalogGridColor, QStringLiteral("Механизмы управления"));
+    dbgMexanizm->setSelectionVisibleWithoutFocus(true);
+    layout->addWidget(dbgMexanizm, 1);
+
+    Panel2 = makeStrip(page, QStringLiteral("Panel2"), 70);
+    layout->addWidget(Panel2);
+    Label7 = makeLabel(Panel2, QStringLiteral("Label7"), QStringLiteral("Масса тамбены:"), 40, 26, 16, true);
+    lbMass = makeValueLabel(Panel2, QStringLiteral("lbMass"), QStringLiteral("--"), 168, 26, 220, 16,
+                            QStringLiteral("Масса тамбены"));
+    cbAllMex = makeLeftTextCheckBox(Panel2, QStringLiteral("cbAllMex"), QStringLiteral("Показать все механизмы управления"),
+                                    400, 29, 217);
+    connect(cbAllMex, &QCheckBox::clicked, this, &TfmMain::cbAllMexClick);
+
+    const QList<QWidget *> order{cbAllMex, dbgMexanizm};
+    setTabChain(order);
+    KWizardInteriorPage2->setFocusOrder(order);
+}
+
+void TfmMain::buildLockPage()
+{
+    QWidget *page = KWizardInteriorPage3;
+
+    dbgLock = makeGrid(page, QStringLiteral("dbgLock"), kCatalogGridColor, QStringLiteral("Запорные механизмы"));
+    dbgLock->setSelectionVisibleWithoutFocus(true);
+    dbgLock->setGeometry(16, 91, 297, 187);
+
+    dbmLock = new DbMemo(page);
+    dbmLock->setObjectName(QStringLiteral("dbmLock"));
+    dbmLock->setReadOnly(true);
+    dbmLock->setGeometry(16, 288, 297, 90);
+    dbmLock->setAccessibleName(QStringLiteral("Описание запорного механизма"));
+
+    dbmAtributs = new DbMemo(page);
+    dbmAtributs->setObjectName(QStringLiteral("dbmAtributs"));
+    dbmAtributs->setGeometry(328, 288, 289, 90);
+    dbmAtributs->setAccessibleName(QStringLiteral("Описание аксессуара"));
+
+    clbAtributs = makeFaceList(page, QStringLiteral("clbAtributs"), QRect(328, 96, 185, 185), QStringLiteral("Аксессуары"));
+    clbPrice = makeFaceList(page, QStringLiteral("clbPrice"), QRect(512, 96, 105, 185), QStringLiteral("Цены аксессуаров"));
+
+    // A click (or a keyboard move) in either list, once the row is selected.
+    connect(clbAtributs, &QListWidget::itemSelectionChanged, this, &TfmMain::clbAtributsClick);
+    connect(clbAtributs, &QListWidget::itemClicked, this, &TfmMain::clbAtributsClick);
+    connect(clbPrice, &QListWidget::itemSelectionChanged, this, &TfmMain::clbPriceClick);
+    connect(clbPrice, &QListWidget::itemClicked, this, &TfmMain::clbPriceClick);
+
+    const QList<QWidget *> order{dbgLock, dbmLock, dbmAtributs, clbAtributs, clbPrice};
+    setTabChain(order);
+    KWizardInteriorPage3->setFocusOrder(order);
+}
+
+void TfmMain::buildOrderPage()
+{
+    QWidget *page = KWizardInteriorPage5;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    DBGrid1 = makeGrid(page, QStringLiteral("DBGrid1"), kOrderGridColor, QStringLiteral("Тамбены в заказе"));
+    DBGrid1->setSelectionVisibleWithoutFocus(false);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(DBGrid1, 1);
+
+    Panel4 = makeStrip(page, QStringLiteral("Panel4"), 62);
+    layout->addWidget(Panel4);
+    auto makeButton = [this](const QString &name, const QString &text, const QRect &g) {
+        auto *b = new QPushButton(text, Panel4);
+        b->setObjectName(name);
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+        b->setGeometry(g);
+        return b;
+    };
+    SpeedButton2 = makeButton(QStringLiteral("SpeedButton2"), QStringLiteral("Добавить тамбен"), QRect(16, 16, 105, 33));
+    SpeedButton3 = makeButton(QStringLiteral("SpeedButton3"), QStringLiteral("Удалить тамбен"), QRect(136, 16, 113, 33));
+    Label4 = makeLabel(Panel4, QStringLiteral("Label4"), QStringLiteral("Общая стоимость:"), 313, 12, 19, true);
+    lbAllSum = makeValueLabel(Panel4, QStringLiteral("lbAllSum"), QStringLiteral("--"), 502, 12, 135, 19,
+                              QStringLiteral("Общая стоимость"));
+
+    connect(SpeedButton2, &QPushButton::clicked, this, &TfmMain::SpeedButton2Click);
+    connect(SpeedButton3, &QPushButton::clicked, this, &TfmMain::SpeedButton3Click);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TfmMain::DBGrid1DblClick);
+
+    const QList<QWidget *> order{DBGrid1, SpeedButton2, SpeedButton3};
+    setTabChain(order);
+    KWizardInteriorPage5->setFocusOrder(order);
+}
+
+void TfmMain::buildResultPage()
+{
+    QWidget *page = KWizardInteriorPage4;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    QRPreview1 = new QRPreview(page);
+    QRPreview1->setObjectName(QStringLiteral("QRPreview1"));
+    QRPreview1->setAccessibleName(QStringLiteral("Бланк заказа"));
+    layout->addWidget(QRPreview1, 1);
+
+    Panel1 = makeStrip(page, QStringLiteral("Panel1"), 41);
+    layout->addWidget(Panel1);
+    SpeedButton1 = new QPushButton(printerIcon(), QStringLiteral("Распечатать"), Panel1);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setFlat(true);
+    SpeedButton1->setIconSize(QSize(16, 16));
+    QFont f = SpeedButton1->font();
+    f.setBold(true);
+    SpeedButton1->setFont(f);
+    SpeedButton1->setGeometry(16, 3, 137, 30);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TfmMain::SpeedButton1Click);
+
+    const QList<QWidget *> order{QRPreview1, SpeedButton1};
+    setTabChain(order);
+    KWizardInteriorPage4->setFocusOrder(order);
+}
+
+void TfmMain::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    N1 = bar->addMenu(QStringLiteral("Настройки"));
+    N1->setObjectName(QStringLiteral("N1"));
+    N1->menuAction()->setObjectName(QStringLiteral("N1"));
+    auto addItem = [this](QMenu *menu, const QString &name, const QString &text, void (TfmMain::*handler)()) {
+        QAction *a = menu->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    N6 = addItem(N1, QStringLiteral("N6"), QStringLiteral("Добавить/изменить профиль"), &TfmMain::N6Click);
+    N8 = addItem(N1, QStringLiteral("N8"), QStringLiteral("Добавить/изменить механизм управления "), &TfmMain::N8Click);
+    N9 = addItem(N1, QStringLiteral("N9"), QStringLiteral("Добавить/изменить запорный механизм"), &TfmMain::N9Click);
+    N10 = addItem(N1, QStringLiteral("N10"), QStringLiteral("Добавить/изменить атрибут"), &TfmMain::N10Click);
+    N11 = addItem(N1, QStringLiteral("N11"), QStringLiteral("Параметры"), &TfmMain::N11Click);
+    N7 = addItem(N1, QStringLiteral("N7"), QStringLiteral("Настройка принтера"), &TfmMain::N7Click);
+    N2 = bar->addAction(QStringLiteral("О Программе"));
+    N2->setObjectName(QStringLiteral("N2"));
+    connect(N2, &QAction::triggered, this, &TfmMain::N2Click);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N14 = addItem(PopupMenu1, QStringLiteral("N14"), QStringLiteral("Изменить цену"), &TfmMain::N14Click);
+    N12 = addItem(PopupMenu1, QStringLiteral("N12"), QStringLiteral("Удалить"), &TfmMain::SpeedButton3Click);
+    N13 = addItem(PopupMenu1, QStringLiteral("N13"), QStringLiteral("Добавть"), &TfmMain::SpeedButton2Click);
+    // The right mouse button and the context-menu key.
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos));
+    });
+}
+
+void TfmMain::attach(const Parts &parts)
+{
+    m_parts = parts;
+    TData *data = parts.Data;
+    if (!data)
+        return;
+    m_calc = std::make_unique<Calculator>(*data, *this);
+    m_calc->ItemPending = m_itemPendingAtStart;
+    data->setAttributeLists(this);
+
+    dbgProfil->bind(&data->QProfil, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 296},
+                                     {QStringLiteral("PPrice"), QStringLiteral("Цена"), 0},
+                                     {QStringLiteral("PPrice2"), QStringLiteral("Цена (опт)"), 0},
+                                     {QStringLiteral("PMaxWidth"), QStringLiteral("Макс. ширина"), 83},
+                                     {QStringLiteral("PMaxSq"), QStringLiteral("Макс. площадь"), 87}});
+    dbgMexanizm->bind(&data->QMexanizm, {{QStringLiteral("MName"), QStringLiteral("Наименование"), 386},
+                                         {QStringLiteral("MPrice"), QStringLiteral("Цена"), 69},
+                                         {QStringLiteral("MMass"), QStringLiteral("Грузоподемность"), 111}});
+    dbgLock->bind(&data->QLock, {{QStringLiteral("LName"), QStringLiteral("Наименование"), 217},
+                                 {QStringLiteral("LPrice"), QStringLiteral("Цена"), 61}});
+    DBGrid1->bind(&data->QDavirid, {{QStringLiteral("RWidth"), QStringLiteral("Ширина"), 57},
+                                    {QStringLiteral("RHeigth"), QStringLiteral("Высота"), 58},
+                                    {QStringLiteral("RProfil"), QStringLiteral("Профиль"), 130},
+                                    {QStringLiteral("RMexanizm"), QStringLiteral("Механизм управ."), 102},
+                                    {QStringLiteral("RLock"), QStringLiteral("Запор. механ."), 80},
+                                    {QStringLiteral("RAtributs"), QStringLiteral("Атрибуты"), 120},
+                                    {QStringLiteral("RPrice"), QStringLiteral("Цена"), 0}});
+    dbmLock->bind(&data->QLock, QStringLiteral("LComent"));
+    dbmAtributs->bind(&data->Atributs, QStringLiteral("AComent"));
+    if (parts.fmIn)
+        parts.fmIn->setOrderState(m_calc.get());
+}
+
+// ---- ICalcView ----
+
+QString TfmMain::widthText() const { return seWidth->text(); }
+QString TfmMain::heightText() const { return seHeight->text(); }
+bool TfmMain::allProfilesChecked() const { return cbAll->isChecked(); }
+bool TfmMain::allMechanismsChecked() const { return cbAllMex->isChecked(); }
+void TfmMain::setAreaText(const QString &text) { lbSqr->setText(text); }
+void TfmMain::setMassText(const QString &text) { lbMass->setText(text); }
+void TfmMain::setTotalText(const QString &text) { lbAllSum->setText(text); }
+int TfmMain::attributeCount() const { return clbAtributs->count(); }
+QString TfmMain::attributeText(int index) const { return clbAtributs->item(index)->text(); }
+bool TfmMain::attributeChecked(int index) const { return clbAtributs->item(index)->checkState() == Qt::Checked; }
+
+QString TfmMain::thresholdText() const
+{
+    return m_parts.fmOptions ? m_parts.fmOptions->edOpt->text() : QString();
+}
+
+QString TfmMain::gridColumnField(Grid grid, int position) const
+{
+    switch (grid) {
+    case Grid::Profil:
+        return dbgProfil->fieldAtPosition(position);
+    case Grid::Mexanizm:
+        return dbgMexanizm->fieldAtPosition(position);
+    case Grid::Lock:
+        return dbgLock->fieldAtPosition(position);
+    }
+    return {};
+}
+
+QString TfmMain::inputBox(const QString &caption, const QString &prompt, const QString &text)
+{
+    if (m_inputBox)
+        return m_inputBox(caption, prompt, text);
+    bool ok = false;
+    const QString typed = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, text, &ok);
+    return ok ? typed : text;
+}
+
+// ---- IAttributeLists ----
+
+void TfmMain::clearAttributeLists()
+{
+    const QSignalBlocker b1(clbAtributs);
+    const QSignalBlocker b2(clbPrice);
+    clbAtributs->clear();
+    clbPrice->clear();
+}
+
+void TfmMain::appendAttributeName(const QString &name)
+{
+    auto *item = new QListWidgetItem(name);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    const QSignalBlocker b(clbAtributs);
+    clbAtributs->addItem(item);
+}
+
+void TfmMain::appendAttributePrice(const QString &priceText)
+{
+    const QSignalBlocker b(clbPrice);
+    clbPrice->addItem(priceText);
+}
+
+// ---- Operations and handlers ----
+
+void TfmMain::OpenData()
+{
+    if (m_parts.Data)
+        m_parts.Data->OpenData();
+}
+
+void TfmMain::FormShow()
+{
+    guarded([this] { OpenData(); });
+}
+
+void TfmMain::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QMainWindow::showEvent(event);
+    if (KWizardPage *page = KWizard1->activePage()) {
+        if (QWidget *w = page->firstFocusable())
+            w->setFocus();
+    }
+}
+
+void TfmMain::closeEvent(QCloseEvent *event)
+{
+    // The close query: the order's items are deleted and the data closed. It never refuses;
+    // only a failure to delete the items keeps the window open.
+    const bool ok = guarded([this] {
+        if (m_calc)
+            m_calc->FormCloseQuery();
+    });
+    if (ok)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TfmMain::KWizardInteriorPage1EnterPage()
+{
+    return guarded([this] {
+        if (m_calc)
+            m_calc->KWizardInteriorPage1EnterPage();
+        else
+            m_itemPendingAtStart = true;
+    });
+}
+
+bool TfmMain::KWizardInteriorPage2EnterPage()
+{
+    return guarded([this] {
+        if (m_calc)
+            m_calc->KWizardInteriorPage2EnterPage();
+    });
+}
+
+void TfmMain::KWizardInteriorPage3FinishButtonClick(bool &)
+{
+    guarded([this] { KWizard1->nextPage(); });
+}
+
+bool TfmMain::KWizardInteriorPage5EnterPage()
+{
+    return guarded([this] {
+        if (m_calc)
+            m_calc->KWizardInteriorPage5EnterPage();
+    });
+}
+
+void TfmMain::KWizardInteriorPage4Page()
+{
+    guarded([this] {
+        if (!m_parts.fmPrint)
+            return;
+        TfmPrint::ResultPageHeader header;
+        if (TfmOptions *o = m_parts.fmOptions) {
+            header.logo = o->logoPicture();
+            header.firmName = o->edFirmName->text();
+            header.firmAdress = o->edFirmAdress->text();
+            header.firmTelephone = o->edFirmTelephone->text();
+        }
+        header.total = lbAllSum->text();
+        m_parts.fmPrint->KWizardInteriorPage4Page(header, QRPreview1);
+    });
+}
+
+void TfmMain::KWizard1CancelButtonClick()
+{
+    guarded([this] { close(); });
+}
+
+void TfmMain::seWidthChange()
+{
+    guarded([this] {
+        if (m_calc)
+            m_calc->seWidthChange();
+    });
+}
+
+void TfmMain::cbAllClick()
+{
+    guarded([this] {
+        if (m_calc)
+            m_calc->cbAllClick();
+    });
+}
+
+void TfmMain::cbAllMexClick()
+{
+    guarded([this] {
+        if (m_calc)
+            m_calc->cbAllMexClick();
+    });
+}
+
+void TfmMain::clbAtributsClick()
+{
+    guarded([this] { mirrorAttributes(clbAtributs, clbPrice); });
+}
+
+void TfmMain::clbPriceClick()
+{
+    guarded([this] { mirrorAttributes(clbPrice, clbAtributs); });
+}
+
+void TfmMain::mirrorAttributes(QListWidget *clicked, QListWidget *other)
+{
+    if (m_mirroring || !m_parts.Data)
+        return;
+    m_mirroring = true;
+    struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_mirroring};
+
+    const int count = clicked->count();
+    if (count == 0)
+        return;
+    Table &atributs = m_parts.Data->Atributs;
+    atributs.first();
+    for (int i = 0; i < count; ++i) {
+        if (clicked->item(i)->isSelected()) {
+            // Only the selection changes; the other list's click is not raised.
+            if (i < other->count())
+                other->setCurrentRow(i);
+            return;
+        }
+        atributs.next();
+    }
+}
+
+void TfmMain::SpeedButton1Click()
+{
+    guarded([this] {
+        if (m_parts.fmPrint && m_calc)
+            m_parts.fmPrint->SpeedButton1Click(m_parts.fmIn, *m_calc, this);
+    });
+}
+
+void TfmMain::SpeedButton2Click()
+{
+    guarded([this] { KWizard1->firstPage(); });
+}
+
+void TfmMain::SpeedButton3Click()
+{
+    guarded([this] {
+        if (m_calc)
+            m_calc->SpeedButton3Click();
+    });
+}
+
+void TfmMain::N14Click()
+{
+    guarded([this] {
+        if (m_calc)
+            m_calc->N14Click();
+    });
+}
+
+void TfmMain::DBGrid1DblClick()
+{
+    guarded([this] {
+        if (m_calc)
+            m_calc->DBGrid1DblClick();
+    });
+}
+
+template<typename Dialog>
+void TfmMain::showModal(Dialog *dialog)
+{
+    guarded([dialog] {
+        if (dialog)
+            dialog->exec();
+    });
+}
+
+void TfmMain::N6Click() { showModal(m_parts.fmProfil); }
+void TfmMain::N8Click() { showModal(m_parts.fmMex); }
+void TfmMain::N9Click() { showModal(m_parts.fmLock); }
+void TfmMain::N10Click() { showModal(m_parts.fmAtributs); }
+void TfmMain::N11Click() { showModal(m_parts.fmOptions); }
+void TfmMain::N2Click() { showModal(m_parts.fmAbout); }
+
+void TfmMain::N7Click()
+{
+    guarded([this] {
+        if (m_parts.fmPrint)
+            m_parts.fmPrint->N7Click(this);
+    });
+}

@@ -1,0 +1,121 @@
+#include "common/BdFixture.h"
+
+#include "data/TData.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <memory>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+// Resident set size of this process in bytes (/proc/self/statm, second field in pages).
+double residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+BdFixture &profileFolder()
+{
+    static std::unique_ptr<BdFixture> fx = [] {
+        auto f = std::make_unique<BdFixture>();
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> width(0, 60), sq(0, 200);
+        QList<QVariantList> rows;
+        for (int i = 0; i < 10000; ++i)
+            rows.append({QStringLiteral("Профиль %1").arg(i), 1000.0 + i % 500, 900.0 + i % 400,
+                         double(width(rng) * 100), sq(rng) / 10.0, 3.5});
+        f->insertRows(QStringLiteral("Profil"),
+                      {"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"}, rows);
+        return f;
+    }();
+    return *fx;
+}
+
+BdFixture &itemFolder()
+{
+    static std::unique_ptr<BdFixture> fx = [] {
+        auto f = std::make_unique<BdFixture>();
+        f->addProfil(QStringLiteral("p"), 10, 8, 2000, 2.0, 4);
+        f->addAttr(QStringLiteral("a"), 10, 1);
+        for (int chunk = 0; chunk < 20; ++chunk) { // in parts, so that the heap stays small
+            QList<QVariantList> rows;
+            for (int i = chunk * 10000; i < (chunk + 1) * 10000; ++i)
+                rows.append({i % 5000, 1000 + i % 2000, 1200, QStringLiteral("Профиль алюминиевый AR/39"),
+                             QStringLiteral("Электропривод 20 Нм"), QStringLiteral("Ригельный замок"),
+                             QStringLiteral("Уголок декоративный, "), 12345.5});
+            f->insertRows(QStringLiteral("Davirid"),
+                          {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RLock", "RAtributs", "RPrice"},
+                          rows);
+        }
+        return f;
+    }();
+    return *fx;
+}
+
+// Re-running the profile filter as the calculator does on every change of a dimension.
+void BM_RerunProfileQuery(benchmark::State &state)
+{
+    BdFixture &fx = profileFolder();
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    const double widths[] = {1500, 2400, 800, 3900};
+    const double areas[] = {1.8, 4.2, 0.9, 11.5};
+    int k = 0;
+    for (auto _ : state) {
+        data.QProfil.close();
+        data.QProfil.param(0).setAsFloat(widths[k % 4]);
+        data.QProfil.param(1).setAsFloat(areas[k % 4]);
+        data.QProfil.open();
+        benchmark::DoNotOptimize(data.QProfil.fieldByName(QStringLiteral("PName")).asString());
+        ++k;
+    }
+    data.CloseData();
+}
+BENCHMARK(BM_RerunProfileQuery)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// OpenData on a folder whose item table holds 200,000 rows.
+void BM_OpenDataLargeItems(benchmark::State &state)
+{
+    BdFixture &fx = itemFolder();
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    // Growth of the resident set from before the first opening to the largest seen while open.
+    malloc_trim(0); // hand back the heap left over from building the folder
+    const double before = residentBytes();
+    double growth = 0;
+    for (auto _ : state) {
+        data.OpenData();
+        state.PauseTiming();
+        growth = std::max(growth, residentBytes() - before);
+        benchmark::DoNotOptimize(data.Davirid.fetchedCount());
+        data.CloseData();
+        state.ResumeTiming();
+    }
+    state.counters["rss_growth_MB"] = growth / (1024.0 * 1024.0);
+    state.counters["rows"] = 200000;
+}
+BENCHMARK(BM_OpenDataLargeItems)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,241 @@
+#include "Table.h"
+
+#include "AppError.h"
+#include "Database.h"
+
+#include <QSqlError>
+
+namespace {
+
+QString quoted(const QString &identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+constexpr int kCacheLimit = 512;
+
+} // namespace
+
+Table::Table(Database *db, const QString &name, const QString &tableName, const FieldDefs &fields,
+             QObject *parent)
+    : Dataset(name, fields, parent), m_db(db), m_tableName(tableName)
+{
+    for (const FieldDef &f : fields)
+        m_columns.append(quoted(f.name));
+    if (m_db) {
+        m_db->registerDataset(this);
+        connect(m_db, &Database::aboutToDisconnect, this, [this] { releaseStatements(); });
+    }
+}
+
+Table::~Table()
+{
+    releaseStatements();
+    if (m_db)
+        m_db->unregisterDataset(this);
+}
+
+void Table::releaseStatements()
+{
+    m_rowQuery.reset();
+}
+
+QString Table::orderBy() const
+{
+    QStringList cols;
+    for (const QString &f : m_indexFields)
+        cols.append(quoted(f));
+    cols.append(QStringLiteral("rowid"));
+    return cols.join(QStringLiteral(", "));
+}
+
+void Table::loadOrder()
+{
+    QSqlQuery q(m_db->sql());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT rowid FROM %1.%2 ORDER BY %3")
+                    .arg(quoted(m_tableName), quoted(m_tableName), orderBy())))
+        fail(q.lastError().text());
+    QList<qint64> rowids;
+    while (q.next())
+        rowids.append(q.value(0).toLongLong());
+    m_rowids = std::move(rowids);
+    m_cache.clear();
+}
+
+void Table::doOpen()
+{
+    if (!m_db)
+        fail(QStringLiteral("No database"));
+    if (!m_db->isConnected())
+        m_db->open();
+    m_db->requireTable(m_tableName);
+
+    if (!m_indexName.isEmpty()) {
+        QSqlQuery q(m_db->sql());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE")
+                      .arg(quoted(m_tableName)));
+        q.addBindValue(m_indexName);
+        if (!q.exec())
+            fail(q.lastError().text());
+        const bool found = q.next();
+        q.finish();
+        if (!found)
+            fail(QStringLiteral("Index '%1' not found in the table file \"%2\"")
+                     .arg(m_indexName, m_db->tableFilePath(m_tableName)));
+        if (m_indexFields.isEmpty()) {
+            QSqlQuery cols(m_db->sql());
+            cols.setForwardOnly(true);
+            cols.prepare(QStringLiteral("SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno"));
+            cols.addBindValue(m_indexName);
+            cols.addBindValue(m_tableName);
+            if (cols.exec())
+                while (cols.next())
+                    m_indexFields.append(cols.value(0).toString());
+        }
+    }
+    loadOrder();
+}
+
+void Table::doClose()
+{
+    releaseStatements();
+    m_rowids.clear();
+    m_rowids.squeeze();
+    m_cache.clear();
+}
+
+int Table::doKnownRows() const
+{
+    return int(m_rowids.size());
+}
+
+QSqlQuery &Table::rowQuery()
+{
+    if (!m_rowQuery) {
+        m_rowQuery = std::make_unique<QSqlQuery>(m_db->sql());
+        m_rowQuery->setForwardOnly(true);
+        if (!m_rowQuery->prepare(QStringLiteral("SELECT %1 FROM %2.%3 WHERE rowid = ?")
+                                     .arg(m_columns.join(QStringLiteral(", ")), quoted(m_tableName),
+                                          quoted(m_tableName)))) {
+            const QString text = m_rowQuery->lastError().text();
+            m_rowQuery.reset();
+            fail(text);
+        }
+    }
+    return *m_rowQuery;
+}
+
+QVariantList Table::doRow(int row)
+{
+    if (row < 0 || row >= m_rowids.size())
+        return QVariantList(m_fields.size());
+    const qint64 rowid = m_rowids.at(row);
+    const auto it = m_cache.constFind(rowid);
+    if (it != m_cache.constEnd())
+        return *it;
+
+    QSqlQuery &q = rowQuery();
+    q.addBindValue(rowid);
+    if (!q.exec())
+        fail(q.lastError().text());
+    QVariantList values(m_fields.size());
+    if (q.next())
+        for (int i = 0; i < m_fields.size(); ++i)
+            values[i] = q.isNull(i) ? QVariant() : fieldValueFromSql(m_fields.at(i), q.value(i));
+    q.finish();
+    if (m_cache.size() >= kCacheLimit)
+        m_cache.clear();
+    m_cache.insert(rowid, values);
+    return values;
+}
+
+int Table::doPost(const QVariantList &values, int row, bool inserting)
+{
+    QStringList cols;
+    QVariantList binds;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const FieldDef &f = m_fields.at(i);
+        if (f.readOnly)
+            continue;
+        cols.append(m_columns.at(i));
+        binds.append(fieldValueToSql(f, i < values.size() ? values.at(i) : QVariant()));
+    }
+
+    QSqlQuery q(m_db->sql());
+    if (inserting) {
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i)
+            marks.append(QStringLiteral("?"));
+        q.prepare(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                      .arg(quoted(m_tableName), quoted(m_tableName), cols.join(QStringLiteral(", ")),
+                           marks.join(QStringLiteral(", "))));
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+        if (!q.exec())
+            fail(q.lastError().text());
+        const qint64 rowid = q.lastInsertId().toLongLong();
+        q.finish();
+        if (m_indexFields.isEmpty() && (m_rowids.isEmpty() || m_rowids.last() < rowid)) {
+            m_rowids.append(rowid);
+            return int(m_rowids.size()) - 1;
+        }
+        loadOrder();
+        return int(m_rowids.indexOf(rowid));
+    }
+
+    const qint64 rowid = m_rowids.at(row);
+    const QVariantList before = doRow(row);
+    QStringList sets;
+    for (const QString &c : cols)
+        sets.append(c + QStringLiteral(" = ?"));
+    q.prepare(QStringLiteral("UPDATE %1.%2 SET %3 WHERE rowid = ?")
+                  .arg(quoted(m_tableName), quoted(m_tableName), sets.join(QStringLiteral(", "))));
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    q.addBindValue(rowid);
+    if (!q.exec())
+        fail(q.lastError().text());
+    q.finish();
+    m_cache.remove(rowid);
+
+    bool orderChanged = false;
+    for (const QString &f : m_indexFields) {
+        const int i = fieldIndex(f);
+        if (i >= 0 && before.value(i) != values.value(i))
+            orderChanged = true;
+    }
+    if (!orderChanged)
+        return row;
+    loadOrder();
+    return int(m_rowids.indexOf(rowid));
+}
+
+void Table::doDelete(int row)
+{
+    const qint64 rowid = m_rowids.at(row);
+    QSqlQuery q(m_db->sql());
+    q.prepare(QStringLiteral("DELETE FROM %1.%2 WHERE rowid = ?").arg(quoted(m_tableName), quoted(m_tableName)));
+    q.addBindValue(rowid);
+    if (!q.exec())
+        fail(q.lastError().text());
+    q.finish();
+    m_rowids.removeAt(row);
+    m_cache.remove(rowid);
+}
+
+void Table::doRefresh()
+{
+    const qint64 rowid = m_current >= 0 && m_current < m_rowids.size() ? m_rowids.at(m_current) : -1;
+    const int old = m_current;
+    loadOrder();
+    if (rowid >= 0) {
+        const int at = int(m_rowids.indexOf(rowid));
+        m_current = at >= 0 ? at : qMin(old, int(m_rowids.size()) - 1);
+    } else {
+        m_current = m_rowids.isEmpty() ? -1 : 0;
+    }
+}

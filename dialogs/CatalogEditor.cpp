@@ -1,0 +1,150 @@
+#include "CatalogEditor.h"
+
+#include "DBNavigator.h"
+#include "DataControls.h"
+
+#include "data/DataSource.h"
+#include "data/Dataset.h"
+#include "data/ErrorGuard.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+constexpr int kStripHeight = 73;
+
+// The glyphs of the OK and cancel buttons: a green check mark and a red cross.
+QIcon buttonGlyph(bool ok)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (ok) {
+        p.setPen(QPen(QColor(0, 128, 0), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6, 12.5), QPointF(13.5, 3.5)}));
+    } else {
+        p.setPen(QPen(QColor(192, 0, 0), 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+    }
+    p.end();
+    return QIcon(pm);
+}
+
+} // namespace
+
+const QStringList &CatalogEditor::russianNavigatorHints()
+{
+    static const QStringList hints = {
+        QStringLiteral("Первая запись"),        QStringLiteral("Предедущая запись"),
+        QStringLiteral("Следующая запись"),     QStringLiteral("Последняя запись"),
+        QStringLiteral("Вставить запись"),      QStringLiteral("Удалить запись"),
+        QStringLiteral("Редактировать запись"), QStringLiteral("Отправить запись"),
+        QStringLiteral("Отменить редактирование"), QStringLiteral("Обновить данные")};
+    return hints;
+}
+
+QFont CatalogEditor::windowFont()
+{
+    static const bool substituted = [] {
+        if (QFont::substitutes(QStringLiteral("MS Sans Serif")).isEmpty())
+            QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+        return true;
+    }();
+    Q_UNUSED(substituted);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(11);
+    return f;
+}
+
+CatalogEditor::CatalogEditor(DataSource *source, const CatalogEditorLayout &layout, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(layout.objectName);
+    setWindowTitle(layout.caption);
+    setFont(windowFont());
+    setFixedSize(layout.clientSize);
+
+    DBCtrlGrid1 = new RecordPanelGrid(this);
+    DBCtrlGrid1->setPanelSize(layout.panelSize);
+    DBCtrlGrid1->setControls(layout.controls);
+    DBCtrlGrid1->setGeometry(0, 0, layout.clientSize.width(), layout.gridHeight);
+    DBCtrlGrid1->setDataSource(source);
+
+    const int strip = layout.clientSize.height() - kStripHeight;
+    DBNavigator1 = new DBNavigator(this);
+    DBNavigator1->setGeometry(0, strip, layout.clientSize.width(), 25);
+    DBNavigator1->setHints(layout.navigatorHints);
+    DBNavigator1->setDataSource(source);
+    connect(DBNavigator1, &DBNavigator::commandFailed, DBCtrlGrid1, &RecordPanelGrid::focusErrorField);
+
+    BitBtn1 = new QPushButton(buttonGlyph(true), QStringLiteral("OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(QRect(layout.okPos + QPoint(0, strip), QSize(75, 25)));
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &CatalogEditor::accept);
+
+    BitBtn2 = new QPushButton(buttonGlyph(false), QStringLiteral("Отмена"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setGeometry(QRect(layout.cancelPos + QPoint(0, strip), QSize(75, 25)));
+    BitBtn2->setAutoDefault(false);
+    connect(BitBtn2, &QPushButton::clicked, this, &CatalogEditor::reject);
+}
+
+void CatalogEditor::accept()
+{
+    // The row's typed changes are stored before the window closes; when they cannot be, the
+    // error is shown and the window stays open on the row.
+    Dataset *ds = DBCtrlGrid1->dataset();
+    QString failure;
+    const bool ok = guarded([&] {
+        try {
+            if (!ds || !ds->isActive())
+                return;
+            DataControl::updateRecord(ds);
+            const DatasetState st = ds->state();
+            if ((st == DatasetState::Edit || st == DatasetState::Insert) && ds->isModified())
+                ds->post();
+        } catch (const AppError &e) {
+            failure = e.text();
+            throw;
+        }
+    });
+    if (!ok) {
+        DBCtrlGrid1->focusErrorField(failure);
+        return;
+    }
+    QDialog::accept();
+}
+
+void CatalogEditor::reject()
+{
+    // Closing neither stores nor drops: typed text goes into the row, which stays in editing.
+    // Text the field refuses stays in its control.
+    if (Dataset *ds = DBCtrlGrid1->dataset(); ds && ds->isActive()) {
+        try {
+            DataControl::updateRecord(ds);
+        } catch (const AppError &) {
+        }
+    }
+    QDialog::reject();
+}
+
+void CatalogEditor::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    QRect area;
+    if (QWidget *p = parentWidget())
+        area = p->window()->frameGeometry();
+    else if (QScreen *s = screen())
+        area = s->availableGeometry();
+    if (area.isValid())
+        move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+}

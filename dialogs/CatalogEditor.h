@@ -1,0 +1,53 @@
+#pragma once
+
+#include "RecordPanelGrid.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class DataSource;
+class DBNavigator;
+class QPushButton;
+class TData;
+
+// What distinguishes one catalog editor from another: caption, sizes, button positions,
+// navigator hints and the controls of a record panel.
+struct CatalogEditorLayout
+{
+    QString objectName;
+    QString caption;
+    QSize clientSize;
+    int gridHeight = 0;
+    QSize panelSize;
+    QPoint okPos;     // within the 73-pixel button strip
+    QPoint cancelPos;
+    QStringList navigatorHints; // empty: the navigator's default hints
+    QList<PanelControlDef> controls;
+};
+
+// A catalog editor: the record-panel grid over one catalog table, the record navigator and the
+// OK and "Отмена" buttons. Fixed size, centred on its parent when shown. OK first stores the
+// current row's pending changes (a failing store keeps the window open with the row in
+// editing); "Отмена" and the close box leave the row as it is.
+class CatalogEditor : public QDialog
+{
+    Q_OBJECT
+public:
+    CatalogEditor(DataSource *source, const CatalogEditorLayout &layout, QWidget *parent);
+
+    RecordPanelGrid *DBCtrlGrid1;
+    DBNavigator *DBNavigator1;
+    QPushButton *BitBtn1; // OK
+    QPushButton *BitBtn2; // "Отмена"
+
+    static const QStringList &russianNavigatorHints();
+    // "MS Sans Serif", height -11 (Liberation Sans stands in for it).
+    static QFont windowFont();
+
+public slots:
+    void accept() override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+};

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "data/Dataset.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+class DataSource;
+
+// The part every data-bound control shares: the dataset and field it is bound to and which
+// row it shows. A control either follows the dataset's current row by itself (bound through a
+// data source), or is driven by a record-panel grid that tells it which row its panel shows.
+// Only a control showing the current row ("live") can be typed into; what it holds as typed
+// text is written to the field when it loses the focus, on Enter, and before the dataset posts
+// or moves (updateRecord).
+class DataControl
+{
+public:
+    virtual ~DataControl();
+
+    // Binds the control to `field` of `ds`. With `followCurrent` the control connects to the
+    // dataset itself and always shows the current row; otherwise its owner calls showRow().
+    void bindField(Dataset *ds, const QString &field, bool followCurrent);
+    void bindField(DataSource *src, const QString &field);
+    Dataset *dataset() const { return m_ds; }
+    int fieldIndex() const { return m_fieldIndex; }
+    QString fieldName() const { return m_fieldName; }
+    Field field() const { return Field(m_ds, m_fieldIndex); }
+    const FieldDef *fieldDef() const;
+
+    // Which row the control shows: kLiveRow for the current row (pending edits included), a
+    // stored row number for another row, kNoRow for none.
+    static constexpr int kLiveRow = -1;
+    static constexpr int kNoRow = -2;
+    void showRow(int row);
+    int shownRow() const { return m_row; }
+    bool isLive() const { return m_row == kLiveRow && m_ds && m_ds->isActive(); }
+
+    // Re-reads the shown value (drops typed text that was not written).
+    virtual void reload() = 0;
+    // Writes typed text to the field; throws AppError with the data layer's text, the focus
+    // moved back to this control.
+    void commit();
+    virtual bool hasPendingText() const = 0;
+    virtual QWidget *widget() = 0;
+
+    // Every live control bound to `ds` writes its typed text (before a post or a move).
+    static void updateRecord(Dataset *ds);
+    // A write that failed while the focus was leaving a control and whose message is still to
+    // be shown: moves that would leave the row are not started meanwhile.
+    static bool commitFailurePending() { return s_failurePending > 0; }
+
+    // Called by an owner (the grid) when the control is about to be typed into: puts the row
+    // into editing. Returns false when the row cannot be edited (the error is shown).
+    bool ensureEditing();
+
+protected:
+    DataControl() = default;
+    // The focus is leaving: write typed text; a failure is shown after the focus change is
+    // over and the focus comes back here.
+    void commitOnFocusOut();
+    // Writes the typed text to the field (the row already in editing); throws AppError.
+    virtual void writePending() {}
+
+    Dataset *m_ds = nullptr;
+    int m_fieldIndex = -1;
+    QString m_fieldName;
+    int m_row = kNoRow;
+    bool m_loading = false;
+    quint64 m_commitSeq = 0;
+
+private:
+    static int s_failurePending;
+};
+
+// Data-bound edit: the field's display text, and its edit text while it has the focus; the
+// length limit of a text field; digits-only key filters for numeric fields.
+class DBEdit : public QLineEdit, public DataControl
+{
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget *parent = nullptr);
+
+    void reload() override;
+    bool hasPendingText() const override { return m_pending; }
+    QWidget *widget() override { return this; }
+
+    // Whether a typed character is accepted for the bound field's type.
+    static bool acceptsChar(FieldType type, QChar c, const QLocale &locale = QLocale());
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+
+    void writePending() override;
+
+private:
+    void onTextEdited();
+    bool m_pending = false;
+};
+
+// Data-bound memo.
+class DBMemo : public QPlainTextEdit, public DataControl
+{
+    Q_OBJECT
+public:
+    explicit DBMemo(QWidget *parent = nullptr);
+
+    void reload() override;
+    bool hasPendingText() const override { return m_pending; }
+    QWidget *widget() override { return this; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void writePending() override;
+
+private:
+    void onContentsChanged();
+    bool m_pending = false;
+};
+
+// Data-bound check box for a boolean field: ticked when the field is true (no value shows
+// unticked); a click writes true or false at once.
+class DBCheckBox : public QCheckBox, public DataControl
+{
+    Q_OBJECT
+public:
+    explicit DBCheckBox(const QString &text, QWidget *parent = nullptr);
+
+    void reload() override;
+    bool hasPendingText() const override { return false; }
+    QWidget *widget() override { return this; }
+
+protected:
+    void nextCheckState() override;
+};
+
+// Data-bound read-only text: the field's display text (the record number of a panel).
+class DBText : public QLabel, public DataControl
+{
+    Q_OBJECT
+public:
+    explicit DBText(QWidget *parent = nullptr);
+
+    void reload() override;
+    bool hasPendingText() const override { return false; }
+    QWidget *widget() override { return this; }
+};

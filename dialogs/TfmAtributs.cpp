@@ -1,0 +1,33 @@
+#include "TfmAtributs.h"
+
+#include "data/TData.h"
+
+namespace {
+
+CatalogEditorLayout atributsLayout()
+{
+    using K = PanelControlDef;
+    CatalogEditorLayout l;
+    l.objectName = QStringLiteral("fmAtributs");
+    l.caption = QStringLiteral("Атрибуты");
+    l.clientSize = QSize(513, 361);
+    l.gridHeight = 288;
+    l.panelSize = QSize(497, 96);
+    l.okPos = QPoint(184, 40);
+    l.cancelPos = QPoint(264, 40);
+    // No hints of its own: the navigator's default ones.
+    l.controls = {
+        {QStringLiteral("AName"), QStringLiteral("Наименование:"), {32, 28}, {120, 24, 121, 21}, K::Edit},
+        {QStringLiteral("APrice"), QStringLiteral("Цена:"), {80, 56}, {120, 48, 121, 21}, K::Edit},
+        {QStringLiteral("AComent"), QStringLiteral("Кментарий:"), {264, 12}, {328, 8, 161, 81}, K::Memo},
+        {QStringLiteral("APercent"), QStringLiteral("в процентах"), {}, {120, 72, 97, 17}, K::CheckBox},
+    };
+    return l;
+}
+
+} // namespace
+
+TfmAtributs::TfmAtributs(TData *data, QWidget *parent)
+    : CatalogEditor(&data->DataSource4, atributsLayout(), parent)
+{
+}

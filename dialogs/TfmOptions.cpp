@@ -1,0 +1,298 @@
+#include "TfmOptions.h"
+#include "ui_TfmOptions.h"
+
+#include "PictureLoader.h"
+
+#include "data/AppError.h"
+#include "data/ErrorGuard.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+
+// Resources of a static library are linked in only when referenced.
+static void initOptionsResources()
+{
+    Q_INIT_RESOURCE(TfmOptions);
+}
+
+namespace {
+
+// The logo frame: a rectangle outline drawn with a 3-pixel pen around imLogo.
+constexpr QRect kLogoFrame(302, 46, 221, 131);
+constexpr int kFramePen = 3;
+constexpr int kOptCaptionWidth = 150;
+constexpr QSize kPreviewSize(180, 180);
+
+QFont dialogFont()
+{
+    // "MS Sans Serif" 8 pt (11 pixels high at 96 dpi); Liberation Sans stands in for it.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    return font;
+}
+
+QStringList pictureFilters()
+{
+    return {
+        QStringLiteral("Все рисунки (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"),
+        QStringLiteral("Рисунки JPEG (*.jpg *.jpeg)"),
+        QStringLiteral("Точечные рисунки (*.bmp)"),
+        QStringLiteral("Значки (*.ico)"),
+        QStringLiteral("Расширенные метафайлы (*.emf)"),
+        QStringLiteral("Метафайлы (*.wmf)"),
+    };
+}
+
+// The preview shows what loading would give: the picture, scaled down to fit, or the text
+// of the loading error.
+void showPreview(QLabel *preview, const QString &path)
+{
+    preview->clear();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    try {
+        QPixmap picture = loadPicture(path);
+        if (picture.width() > kPreviewSize.width() || picture.height() > kPreviewSize.height())
+            picture = picture.scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        preview->setPixmap(picture);
+    } catch (const AppError &e) {
+        preview->setText(e.text());
+    }
+}
+
+QPixmap blankLogo()
+{
+    QPixmap blank(TfmOptions::kLogoBox);
+    blank.fill(Qt::white);
+    return blank;
+}
+
+} // namespace
+
+QPixmap defaultLogoPicture()
+{
+    initOptionsResources();
+    return QPixmap(QStringLiteral(":/dialogs/DefaultLogo.png"));
+}
+
+TfmOptions::TfmOptions(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint)
+    , ui(std::make_unique<Ui::TfmOptions>())
+{
+    setFont(dialogFont());
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("fmOptions"));
+    setFixedSize(531, 255);
+
+    edFirmName = ui->edFirmName;
+    edFirmAdress = ui->edFirmAdress;
+    edFirmTelephone = ui->edFirmTelephone;
+    edOpt = ui->edOpt;
+    edMoney = ui->edMoney;
+    imLogo = ui->imLogo;
+    BitBtn1 = ui->BitBtn1;
+    BitBtn2 = ui->BitBtn2;
+    BitBtn3 = ui->BitBtn3;
+    BitBtn4 = ui->BitBtn4;
+
+    // First-start threshold: 2.5 with this system's decimal separator, so that the price
+    // calculation can read it. Loading replaces it with the stored text.
+    edOpt->setText(firstStartThreshold());
+
+    // The threshold caption may wrap within 150 pixels; where the font needs more than one
+    // line it would run into the telephone edit, so it then takes the edits' width instead.
+    QLabel *optCaption = ui->lbOpt;
+    if (optCaption->heightForWidth(kOptCaptionWidth) > optCaption->fontMetrics().height() + 1)
+        optCaption->resize(edFirmName->width(), optCaption->height());
+
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BitBtn1->setDefault(true);
+
+    setLogo(defaultLogoPicture());
+
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this, &TfmOptions::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TfmOptions::BitBtn4Click);
+
+    BitBtn1->setFocus();
+}
+
+TfmOptions::~TfmOptions() = default;
+
+void TfmOptions::loadSettings()
+{
+    m_store.load(*this);
+}
+
+QPixmap TfmOptions::logoPicture() const
+{
+    return m_logo;
+}
+
+QString TfmOptions::logoFileName() const
+{
+    return m_logoFileName;
+}
+
+QLineEdit *TfmOptions::edit(SettingsField field) const
+{
+    switch (field) {
+    case SettingsField::FirmName:
+        return edFirmName;
+    case SettingsField::FirmAdress:
+        return edFirmAdress;
+    case SettingsField::FirmTelephone:
+        return edFirmTelephone;
+    case SettingsField::Opt:
+        return edOpt;
+    case SettingsField::Money:
+        return edMoney;
+    }
+    return edFirmName;
+}
+
+QString TfmOptions::fieldText(SettingsField field) const
+{
+    return edit(field)->text();
+}
+
+void TfmOptions::setFieldText(SettingsField field, const QString &text)
+{
+    edit(field)->setText(text);
+}
+
+void TfmOptions::setLogoFileName(const QString &file)
+{
+    m_logoFileName = file;
+}
+
+void TfmOptions::loadLogo(const QString &file)
+{
+    setLogo(loadPicture(file));
+}
+
+void TfmOptions::setLogo(const QPixmap &picture)
+{
+    m_logo = picture;
+    imLogo->setPixmap(picture); // centred, not scaled; a larger picture is clipped
+}
+
+void TfmOptions::setPictureChooser(PictureChooser chooser)
+{
+    m_chooser = std::move(chooser);
+}
+
+QFileDialog *TfmOptions::pictureDialog()
+{
+    if (odOpen)
+        return odOpen;
+    odOpen = new QFileDialog(this, QStringLiteral("Открыть рисунок"));
+    odOpen->setObjectName(QStringLiteral("odOpen"));
+    odOpen->setOption(QFileDialog::DontUseNativeDialog);
+    odOpen->setAcceptMode(QFileDialog::AcceptOpen);
+    odOpen->setFileMode(QFileDialog::ExistingFile);
+    odOpen->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs); // names match case-blind
+    odOpen->setNameFilters(pictureFilters());
+
+    auto *preview = new QLabel(odOpen);
+    preview->setObjectName(QStringLiteral("pictureDialogPreview"));
+    preview->setAccessibleName(QStringLiteral("Просмотр рисунка"));
+    preview->setFixedSize(kPreviewSize);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setWordWrap(true);
+    preview->setFrameShape(QFrame::StyledPanel);
+    if (auto *grid = qobject_cast<QGridLayout *>(odOpen->layout()))
+        grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1, Qt::AlignTop);
+
+    connect(odOpen, &QFileDialog::currentChanged, preview,
+            [preview](const QString &path) { showPreview(preview, path); });
+    return odOpen;
+}
+
+QString TfmOptions::runPictureDialog(const QString &currentFile)
+{
+    QFileDialog *dialog = pictureDialog();
+    if (!currentFile.isEmpty()) {
+        dialog->selectFile(currentFile);
+        if (auto *preview = dialog->findChild<QLabel *>(QStringLiteral("pictureDialogPreview")))
+            showPreview(preview, currentFile);
+    }
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return QFileInfo(dialog->selectedFiles().constFirst()).absoluteFilePath();
+}
+
+void TfmOptions::BitBtn3Click()
+{
+    guarded([this] {
+        const QString file = m_chooser ? m_chooser(m_logoFileName)
+                                       : runPictureDialog(m_logoFileName);
+        if (file.isEmpty())
+            return;
+        // The chosen name is the logo file name even when the picture cannot be loaded.
+        m_logoFileName = file;
+        loadLogo(file);
+    });
+}
+
+void TfmOptions::BitBtn4Click()
+{
+    guarded([this] {
+        m_logoFileName.clear();
+        setLogo(blankLogo());
+    });
+}
+
+void TfmOptions::done(int result)
+{
+    if (!guarded([this] { m_store.save(*this); }))
+        return; // the dialog stays open
+    QDialog::done(result);
+}
+
+void TfmOptions::showEvent(QShowEvent *event)
+{
+    // Centred on the main window at every showing.
+    QWidget *mainWindow = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!mainWindow) {
+        const auto tops = QApplication::topLevelWidgets();
+        for (QWidget *w : tops) {
+            if (w != this && w->isVisible() && qobject_cast<QMainWindow *>(w)) {
+                mainWindow = w;
+                break;
+            }
+        }
+    }
+    if (mainWindow) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(mainWindow->frameGeometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
+}
+
+void TfmOptions::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    QPen pen(palette().color(QPalette::WindowText), kFramePen);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // The outline lies inside the frame's rectangle, like a shape's pen.
+    const qreal half = kFramePen / 2.0;
+    painter.drawRect(QRectF(kLogoFrame).adjusted(half, half, -half, -half));
+}

@@ -1,0 +1,217 @@
+#include "OrderForm.h"
+
+#include "BandReport.h"
+
+#include "data/NumText.h"
+
+#include <QImage>
+
+// The pictures are compiled into this static library; make sure they are registered.
+static void initReportResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(report);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace {
+using Kind = ReportElement::Kind;
+using Mode = ReportElement::ImageMode;
+
+QFont font(const QString &family, double points, bool bold = false, bool italic = false,
+           bool underline = false)
+{
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    return f;
+}
+
+QFont arial(double points, bool bold = false, bool italic = false)
+{
+    return font(QStringLiteral("Arial"), points, bold, italic);
+}
+
+QFont msSans(double points, bool bold, bool italic, bool underline)
+{
+    return font(QStringLiteral("MS Sans Serif"), points, bold, italic, underline);
+}
+
+QRectF mm(double left, double top, double width, double height)
+{
+    return {left, top, width, height};
+}
+
+QImage asset(const char *name)
+{
+    initReportResources();
+    return QImage(QStringLiteral(":/report/assets/%1.jpg").arg(QLatin1String(name)));
+}
+
+const QString kMoneyPlaceholder = QStringLiteral("0,0 у.е.");
+} // namespace
+
+QString underscores(int count)
+{
+    return QString(count, QLatin1Char('_'));
+}
+
+void buildOrderForm(BandReport &r)
+{
+    r.pageSize = QPageSize(QPageSize::A4);
+    r.orientation = QPageLayout::Portrait;
+    r.margins = QMarginsF(10, 10, 10, 10);
+
+    // Page header: pages 2 onward.
+    {
+        ReportBand *b = r.setBand(BandKind::PageHeader, QStringLiteral("PageHeaderBand1"), 15.6,
+                                  BandFrame::bottomLine(2));
+        const QFont f = msSans(10, true, false, false);
+        b->addLabel(QStringLiteral("QRLabel7"), mm(6.3, 2.1, 19.6, 4.5), f, QStringLiteral("Страница"));
+        b->addSystemData(QStringLiteral("QRSysData2"), mm(27.5, 2.1, 15.1, 4.5), f, Kind::SysPageNumber);
+        b->addLabel(QStringLiteral("QRLabel8"), mm(6.3, 8.5, 19.8, 4.5), f, QStringLiteral("№ Заказа"));
+        b->addLabel(QStringLiteral("qlNZakazHead"), mm(27.5, 8.5, 51.3, 5.6), f, underscores(24));
+    }
+
+    // Title: the firm's header and the customer block, once on page 1.
+    {
+        ReportBand *b = r.setBand(BandKind::Title, QStringLiteral("QRBand1"), 104.5,
+                                  BandFrame::bottomLine(1));
+        b->addLabel(QStringLiteral("qlFirmName"), mm(4.2, 4.2, 110.1, 15.1), arial(28, true),
+                    QStringLiteral("Торговый дом Мервита"));
+        b->addLabel(QStringLiteral("qlAdress"), mm(4.2, 19.1, 61.6, 7.4), arial(11, true, true),
+                    QStringLiteral("г. Москва, ул. Садовая, д. 1"));
+        b->addLabel(QStringLiteral("qlTel"), mm(4.2, 25.4, 86.5, 7.4), arial(11, true, true),
+                    QStringLiteral("тел. (495) 123-45-67, факс (495) 123-45-68"));
+        b->addImage(QStringLiteral("qiLogo"), mm(127.0, 4.2, 55.3, 33.1), QImage(), Mode::Clip);
+
+        const QFont caption = msSans(10, false, true, true);
+        const QFont value = msSans(10, true, false, true);
+        b->addLabel(QStringLiteral("QRLabel6"), mm(4.2, 36.0, 41.0, 4.5), caption,
+                    QStringLiteral("№ заказа") + QString(17, QLatin1Char(' ')) + QStringLiteral("__")
+                        + QString(6, QLatin1Char(' ')));
+        b->addLabel(QStringLiteral("qlNZakaz"), mm(40.2, 36.0, 51.3, 5.6), value, underscores(24));
+        b->addLabel(QStringLiteral("QRLabel3"), mm(4.2, 42.3, 42.6, 4.5), caption,
+                    QStringLiteral("Ф.И.О. клиента________"));
+        b->addLabel(QStringLiteral("qlName"), mm(40.2, 42.3, 123.3, 5.6), value, underscores(58));
+        b->addLabel(QStringLiteral("qlA"), mm(4.2, 48.7, 41.3, 4.5), caption,
+                    QStringLiteral("Адрес:_______________"));
+        b->addLabel(QStringLiteral("qlAdresZak"), mm(40.2, 48.7, 123.3, 5.6), value, underscores(58));
+        b->addLabel(QStringLiteral("qlT"), mm(4.2, 55.0, 41.0, 4.5), caption,
+                    QStringLiteral("Телефон:____________"));
+        b->addLabel(QStringLiteral("qlTelephon"), mm(40.2, 55.0, 123.3, 5.6), value, underscores(58));
+        b->addLabel(QStringLiteral("QRLabel2"), mm(4.2, 61.4, 40.2, 4.5), caption,
+                    QStringLiteral("Срок изготовления:__"));
+        b->addLabel(QStringLiteral("qlTime"), mm(40.2, 61.4, 51.3, 5.6), value, underscores(24));
+
+        b->addImage(QStringLiteral("QRImage1"), mm(4.2, 68.8, 34.1, 28.8), asset("QRImage1"), Mode::Stretch);
+        b->addImage(QStringLiteral("QRImage4"), mm(40.2, 68.8, 34.1, 28.8), asset("QRImage4"), Mode::Stretch);
+        b->addImage(QStringLiteral("QRImage5"), mm(86.8, 69.3, 31.8, 29.1), asset("QRImage5"), Mode::Stretch);
+        b->addImage(QStringLiteral("QRImage6"), mm(118.5, 69.3, 31.8, 29.1), asset("QRImage6"), Mode::Stretch);
+        b->addImage(QStringLiteral("QRImage7"), mm(150.3, 69.3, 31.8, 29.1), asset("QRImage7"), Mode::Stretch);
+
+        b->addLabel(QStringLiteral("QRLabel17"), mm(4.2, 99.5, 22.5, 4.5), arial(10, true),
+                    QStringLiteral("Управление:"));
+        b->addLabel(QStringLiteral("QRLabel15"), mm(29.6, 99.5, 26.5, 4.8), arial(11, true, true),
+                    QStringLiteral("правое/левое"));
+    }
+
+    // Detail: one boxed block per item.
+    {
+        ReportBand *b = r.setBand(BandKind::Detail, QStringLiteral("DetailBand1"), 21.2,
+                                  BandFrame::box(1));
+        const QFont caption = arial(8, true);
+        const QFont data = arial(8);
+        b->addLabel(QStringLiteral("QRLabel32"), mm(0.0, 2.1, 12.2, 4.5), caption, QStringLiteral("Ширина"));
+        b->addDataText(QStringLiteral("QRDBText1"), mm(14.8, 2.1, 9.3, 4.5), data, QStringLiteral("RWidth"));
+        b->addLabel(QStringLiteral("QRLabel31"), mm(0.0, 6.3, 10.8, 4.5), caption, QStringLiteral("Высота"));
+        b->addDataText(QStringLiteral("QRDBText2"), mm(14.8, 6.3, 10.1, 4.5), data, QStringLiteral("RHeigth"));
+        b->addLabel(QStringLiteral("QRLabel21"), mm(31.8, 2.1, 13.8, 4.5), caption, QStringLiteral("Профиль"));
+        b->addDataText(QStringLiteral("QRDBText3"), mm(46.6, 2.1, 8.5, 4.5), data, QStringLiteral("RProfil"));
+        b->addLabel(QStringLiteral("QRLabel23"), mm(31.8, 6.3, 13.5, 4.5), caption, QStringLiteral("Зап. мех."));
+        b->addDataText(QStringLiteral("QRDBText5"), mm(46.6, 6.3, 8.2, 4.5), data, QStringLiteral("RLock"));
+        b->addLabel(QStringLiteral("QRLabel24"), mm(31.8, 10.6, 14.6, 4.5), caption, QStringLiteral("Атрибуты"));
+        b->addDataText(QStringLiteral("QRDBText6"), mm(46.6, 10.6, 12.2, 4.5), data, QStringLiteral("RAtributs"));
+        b->addLabel(QStringLiteral("QRLabel22"), mm(112.2, 2.1, 14.0, 4.5), caption, QStringLiteral("Мех. упр."));
+        b->addDataText(QStringLiteral("QRDBText4"), mm(127.0, 2.1, 14.8, 4.5), data, QStringLiteral("RMexanizm"));
+        b->addLabel(QStringLiteral("QRLabel26"), mm(112.2, 6.3, 24.3, 4.5), caption, QStringLiteral("Вид управления"));
+        b->addLabel(QStringLiteral("QRLabel4"), mm(139.7, 6.3, 25.7, 4.5), caption, underscores(16));
+        b->addLabel(QStringLiteral("QRLabel25"), mm(158.8, 14.8, 9.3, 4.5), arial(10, true), QStringLiteral("Цена"));
+        b->addDataText(QStringLiteral("QRDBText7"), mm(169.3, 14.8, 10.6, 4.5), arial(10), QStringLiteral("RPrice"));
+    }
+
+    // Summary: the money lines, directly above the page footer.
+    {
+        ReportBand *b = r.setBand(BandKind::Summary, QStringLiteral("SummaryBand1"), 27.5,
+                                  BandFrame::topLine(2));
+        const QFont f = arial(10);
+        const QFont bold = arial(10, true);
+        b->addLabel(QStringLiteral("QRLabel14"), mm(27.5, 2.1, 42.9, 4.5), f, QStringLiteral("Общая стоимость изделий"));
+        b->addLabel(QStringLiteral("qlResult"), mm(74.1, 2.1, 11.9, 4.5), f, kMoneyPlaceholder);
+        b->addLabel(QStringLiteral("QRLabel1"), mm(27.5, 6.3, 15.9, 4.5), f, QStringLiteral("Доставка:"));
+        b->addLabel(QStringLiteral("qlDostavka"), mm(74.1, 6.3, 11.9, 4.5), f, kMoneyPlaceholder);
+        b->addLabel(QStringLiteral("QRLabel9"), mm(27.5, 11.1, 13.0, 4.5), bold, QStringLiteral("ИТОГО:"));
+        b->addLabel(QStringLiteral("qlItogo"), mm(74.1, 11.1, 12.2, 4.5), bold, kMoneyPlaceholder);
+        b->addLabel(QStringLiteral("QRLabel5"), mm(27.5, 16.9, 11.1, 4.5), f, QStringLiteral("Аванс:"));
+        b->addLabel(QStringLiteral("qlAvans"), mm(74.1, 16.9, 11.9, 4.5), f, kMoneyPlaceholder);
+        b->addLabel(QStringLiteral("QRLabel10"), mm(27.5, 21.2, 15.1, 4.5), bold, QStringLiteral("Остаток:"));
+        b->addLabel(QStringLiteral("qlOsatatok"), mm(74.1, 21.2, 12.2, 4.5), bold, kMoneyPlaceholder);
+    }
+
+    // Page footer: date and signature lines on every page.
+    {
+        ReportBand *b = r.setBand(BandKind::PageFooter, QStringLiteral("PageFooterBand1"), 21.2);
+        const QFont f = arial(10);
+        const QImage line = asset("QRImage2");
+        b->addLabel(QStringLiteral("QRLabel20"), mm(4.2, 2.1, 8.7, 4.5), f, QStringLiteral("Дата:"));
+        b->addSystemData(QStringLiteral("QRSysData1"), mm(14.8, 2.1, 17.2, 4.5), f, Kind::SysDate);
+        b->addLabel(QStringLiteral("QRLabel18"), mm(4.2, 8.5, 33.9, 4.5), f, QStringLiteral("Подпись подрядчика"));
+        b->addImage(QStringLiteral("QRImage2"), mm(38.1, 10.6, 48.9, 4.5), line, Mode::Clip);
+        b->addLabel(QStringLiteral("QRLabel19"), mm(101.6, 8.5, 30.7, 4.5), f, QStringLiteral("Подпись заказчика"));
+        b->addImage(QStringLiteral("QRImage3"), mm(135.5, 10.6, 48.9, 4.5), asset("QRImage3"), Mode::Clip);
+    }
+}
+
+void writeCustomerDetails(BandReport &form, const CustomerInput &in, double orderTotal,
+                          const QString &suffix)
+{
+    auto set = [&form](const char *element, const QString &text) {
+        form.element(QLatin1String(element)).text = text;
+    };
+    // Order number.
+    if (in.orderNumber != QLatin1String("0"))
+        set("qlNZakaz", in.orderNumber);
+    if (in.orderNumber != QLatin1String("0"))
+        set("qlNZakazHead", in.orderNumber);
+    // Customer.
+    if (!in.name.isEmpty())
+        set("qlName", in.name);
+    if (!in.address.isEmpty())
+        set("qlAdresZak", in.address);
+    if (!in.telephone.isEmpty())
+        set("qlTelephon", in.telephone);
+    // Deadline.
+    set("qlTime", QLocale().toString(in.deadline, QLocale::ShortFormat));
+    // Goods and delivery, as typed.
+    set("qlResult", in.goodsPrice + suffix);
+    set("qlDostavka", in.delivery + suffix);
+    // Total.
+    {
+        const double goods = decimalInput(in.goodsPrice);
+        const double delivery = decimalInput(in.delivery);
+        set("qlItogo", moneyText(goods + delivery, 2, 10, suffix));
+    }
+    // Advance, as typed.
+    set("qlAvans", in.advance + suffix);
+    // Remainder.
+    {
+        double rest = decimalInput(in.delivery) + orderTotal;
+        rest -= decimalInput(in.advance);
+        set("qlOsatatok", moneyText(rest, 2, 10, suffix));
+    }
+    form.title = in.orderNumber;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class BandReport;
+
+// The order form: builds the bands and elements of the firm's A4 order form into a report.
+// Every element carries its design name, position, size, font and placeholder text.
+void buildOrderForm(BandReport &report);
+
+// The placeholder of the order-number, customer and deadline lines: a run of underscores.
+QString underscores(int count);
+
+// What the customer-details dialog gives the print command.
+struct CustomerInput
+{
+    QString orderNumber;
+    QString name;
+    QString address;
+    QString telephone;
+    QDate deadline;
+    QString goodsPrice;
+    QString advance;
+    QString delivery;
+};
+
+// Writes the customer's details and the money lines into the order form, in this order:
+// order number (both lines, unless the text is exactly "0"), name, address and telephone
+// (each unless empty), deadline, goods and delivery lines, total (goods + delivery), advance,
+// remainder (delivery + orderTotal - advance), report title. A text that is not a number
+// stops the writing at its step with the conversion error; what was written stays.
+void writeCustomerDetails(BandReport &form, const CustomerInput &in, double orderTotal,
+                          const QString &currencySuffix);

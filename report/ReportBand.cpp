@@ -1,0 +1,74 @@
+#include "ReportBand.h"
+
+QString bandKindName(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::PageHeader: return QStringLiteral("page header");
+    case BandKind::Title: return QStringLiteral("title");
+    case BandKind::Detail: return QStringLiteral("detail");
+    case BandKind::Summary: return QStringLiteral("summary");
+    case BandKind::PageFooter: return QStringLiteral("page footer");
+    }
+    return {};
+}
+
+ReportElement *ReportBand::addElement(const ReportElement &element)
+{
+    m_elements.push_back(std::make_unique<ReportElement>(element));
+    return m_elements.back().get();
+}
+
+ReportElement *ReportBand::addLabel(const QString &name, const QRectF &mm, const QFont &font,
+                                    const QString &text)
+{
+    ReportElement e;
+    e.kind = ReportElement::Kind::Label;
+    e.name = name;
+    e.geometry = mm;
+    e.font = font;
+    e.text = text;
+    return addElement(e);
+}
+
+ReportElement *ReportBand::addDataText(const QString &name, const QRectF &mm, const QFont &font,
+                                       const QString &field)
+{
+    ReportElement e;
+    e.kind = ReportElement::Kind::DataText;
+    e.name = name;
+    e.geometry = mm;
+    e.font = font;
+    e.field = field;
+    return addElement(e);
+}
+
+ReportElement *ReportBand::addImage(const QString &name, const QRectF &mm, const QImage &image,
+                                    ReportElement::ImageMode mode)
+{
+    ReportElement e;
+    e.kind = ReportElement::Kind::Image;
+    e.name = name;
+    e.geometry = mm;
+    e.image = image;
+    e.imageMode = mode;
+    return addElement(e);
+}
+
+ReportElement *ReportBand::addSystemData(const QString &name, const QRectF &mm, const QFont &font,
+                                         ReportElement::Kind kind)
+{
+    ReportElement e;
+    e.kind = kind;
+    e.name = name;
+    e.geometry = mm;
+    e.font = font;
+    return addElement(e);
+}
+
+ReportElement *ReportBand::findElement(const QString &name) const
+{
+    for (const auto &e : m_elements)
+        if (e->name == name)
+            return e.get();
+    return nullptr;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+// One element of a report band. Geometry is in millimetres, relative to the band's top-left
+// corner. Labels and data texts are left-aligned, size their width to their text and paint an
+// opaque white background; the design width is kept for reference only.
+struct ReportElement
+{
+    enum class Kind { Label, DataText, Image, SysDate, SysPageNumber };
+    enum class ImageMode {
+        Stretch, // the picture fills the box, proportions ignored
+        Clip     // drawn at its own size (pixels at 96 dpi), anchored top-left, cut at the box
+    };
+
+    Kind kind = Kind::Label;
+    QString name;
+    QRectF geometry; // mm
+    QFont font;
+    QString text;    // labels: the current text
+    QString field;   // data texts: the field whose display text is printed
+    QImage image;    // images: the picture (null: nothing drawn)
+    ImageMode imageMode = ImageMode::Stretch;
+
+    bool isText() const { return kind != Kind::Image; }
+};
+
+// Frame lines of a band, each with its pen width in points.
+struct BandFrame
+{
+    double top = 0, bottom = 0, left = 0, right = 0; // 0: no line
+
+    static BandFrame none() { return {}; }
+    static BandFrame bottomLine(double pt) { BandFrame f; f.bottom = pt; return f; }
+    static BandFrame topLine(double pt) { BandFrame f; f.top = pt; return f; }
+    static BandFrame box(double pt) { return {pt, pt, pt, pt}; }
+};
+
+enum class BandKind { PageHeader, Title, Detail, Summary, PageFooter };
+
+QString bandKindName(BandKind kind);

@@ -1,0 +1,83 @@
+#include "TfmIn.h"
+#include "ui_TfmIn.h"
+
+#include "BandReport.h"
+
+#include "data/ErrorGuard.h"
+#include "data/NumText.h"
+#include "pricing/Calculator.h"
+
+#include <QLocale>
+#include <QStyle>
+
+TfmIn::TfmIn(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmIn>())
+{
+    ensureReportFonts();
+    m_ui->setupUi(this);
+    setFixedSize(444, 326);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    Edit1 = m_ui->Edit1;
+    Edit2 = m_ui->Edit2;
+    Edit3 = m_ui->Edit3;
+    Edit4 = m_ui->Edit4;
+    Edit5 = m_ui->Edit5;
+    Edit6 = m_ui->Edit6;
+    Edit7 = m_ui->Edit7;
+    DateTimePicker1 = m_ui->DateTimePicker1;
+    BitBtn1 = m_ui->BitBtn1;
+    BitBtn2 = m_ui->BitBtn2;
+
+    DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    QPalette silver = Edit5->palette();
+    silver.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+    Edit5->setPalette(silver);
+
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    connect(BitBtn1, &QPushButton::clicked, this, &TfmIn::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfmIn::~TfmIn() = default;
+
+void TfmIn::showEvent(QShowEvent *event)
+{
+    guarded([this] { FormShow(); });
+    QDialog::showEvent(event);
+    Edit4->setFocus();
+}
+
+void TfmIn::FormShow()
+{
+    const double total = m_calc ? m_calc->OrderTotal : 0.0;
+    const qint32 zid = m_calc ? m_calc->CurrentZID : 0;
+    Edit5->setText(generalText(total, 10));
+    DateTimePicker1->setDate(QDate::currentDate().addDays(7));
+    Edit4->setText(QString::number(zid));
+}
+
+void TfmIn::BitBtn1Click()
+{
+    guarded([this] {
+        const double goods = decimalInput(Edit5->text());
+        if (m_calc)
+            m_calc->OrderTotal = goods;
+    });
+    accept();
+}
+
+CustomerInput TfmIn::customerInput() const
+{
+    CustomerInput in;
+    in.orderNumber = Edit4->text();
+    in.name = Edit1->text();
+    in.address = Edit2->text();
+    in.telephone = Edit3->text();
+    in.deadline = DateTimePicker1->date();
+    in.goodsPrice = Edit5->text();
+    in.advance = Edit6->text();
+    in.delivery = Edit7->text();
+    return in;
+}

@@ -1,0 +1,112 @@
+#include "TfmPrint.h"
+
+#include "OrderForm.h"
+#include "QRPreview.h"
+#include "ReportPrinter.h"
+#include "RowSource.h"
+#include "TfmIn.h"
+
+#include "data/AppError.h"
+#include "data/NumText.h"
+#include "data/TData.h"
+#include "pricing/Calculator.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+TfmPrint::TfmPrint(TData *data, QWidget *parent)
+    : QWidget(parent), m_data(data), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setObjectName(QStringLiteral("fmPrint"));
+    buildOrderForm(QuickRep1);
+    auto el = [this](const char *name) { return &QuickRep1.element(QLatin1String(name)); };
+    qlFirmName = el("qlFirmName");
+    qlAdress = el("qlAdress");
+    qlTel = el("qlTel");
+    qiLogo = el("qiLogo");
+    qlNZakaz = el("qlNZakaz");
+    qlNZakazHead = el("qlNZakazHead");
+    qlName = el("qlName");
+    qlAdresZak = el("qlAdresZak");
+    qlTelephon = el("qlTelephon");
+    qlTime = el("qlTime");
+    qlResult = el("qlResult");
+    qlDostavka = el("qlDostavka");
+    qlItogo = el("qlItogo");
+    qlAvans = el("qlAvans");
+    qlOsatatok = el("qlOsatatok");
+
+    // Start-up printer settings: the default printer, one copy, all pages, no duplex.
+    m_printer->setCopyCount(1);
+    m_printer->setPrintRange(QPrinter::AllPages);
+    m_printer->setDuplex(QPrinter::DuplexNone);
+    m_printer->setPageSize(QPageSize(QPageSize::A4));
+    m_printer->setPageOrientation(QuickRep1.orientation);
+}
+
+TfmPrint::~TfmPrint() = default;
+
+PageSetPtr TfmPrint::generate()
+{
+    std::shared_ptr<PageSet> pages;
+    if (m_rows) {
+        pages = QuickRep1.generate(m_rows);
+    } else {
+        DatasetRowSource rows(m_data->QDavirid);
+        pages = QuickRep1.generate(&rows);
+    }
+    m_lastPageCount = pages->pageCount();
+    return pages;
+}
+
+void TfmPrint::KWizardInteriorPage4Page(const ResultPageHeader &h, QRPreview *QRPreview1)
+{
+    qiLogo->image = h.logo.isNull() ? QImage() : h.logo.toImage();
+    qlFirmName->text = h.firmName;
+    qlAdress->text = h.firmAdress;
+    qlTel->text = h.firmTelephone;
+    qlResult->text = h.total;
+    QuickRep1Preview(generate(), QRPreview1);
+}
+
+void TfmPrint::QuickRep1Preview(PageSetPtr pages, QRPreview *QRPreview1)
+{
+    if (QRPreview1)
+        QRPreview1->setPageSet(std::move(pages));
+}
+
+void TfmPrint::N7Click(QWidget *parent)
+{
+    attachDefaultQueue(*m_printer);
+    QPrintDialog dialog(m_printer.get(), parent);
+    dialog.setWindowTitle(QStringLiteral("Настройка принтера"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
+                      | QAbstractPrintDialog::PrintShowPageSize);
+    if (m_lastPageCount > 0)
+        dialog.setMinMax(1, m_lastPageCount);
+    // The dialog writes into the printer only when confirmed.
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QuickRep1.orientation = m_printer->pageLayout().orientation();
+}
+
+void TfmPrint::print(QWidget *parent)
+{
+    attachDefaultQueue(*m_printer);
+    if (!printerAvailable(*m_printer))
+        throw AppError(noPrinterText());
+    const PageSetPtr pages = generate();
+    printPageSet(*pages, *m_printer, parent);
+}
+
+void TfmPrint::SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent)
+{
+    // 1. The customer's details; anything but OK stops here.
+    fmIn->setOrderState(&calc);
+    if (fmIn->exec() != QDialog::Accepted)
+        return;
+    // 2.-9. The form's texts and the report title.
+    writeCustomerDetails(QuickRep1, fmIn->customerInput(), calc.OrderTotal, CurrencyString());
+    // 10. One generation for the printer.
+    print(parent);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "BandReport.h"
+#include "PageSet.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <memory>
+
+class Calculator;
+class IRowSource;
+class QPrinter;
+class QRPreview;
+class TData;
+class TfmIn;
+
+// What the result page shows in the order form's header.
+struct ResultPageHeader
+{
+    QPixmap logo;
+    QString firmName, firmAdress, firmTelephone, total;
+};
+
+// The holder of the order form QuickRep1 (never shown). The form and its element texts live
+// for the whole run; a text written into an element stays until something overwrites it.
+class TfmPrint : public QWidget
+{
+    Q_OBJECT
+public:
+    using ResultPageHeader = ::ResultPageHeader;
+
+    explicit TfmPrint(TData *data, QWidget *parent = nullptr);
+    ~TfmPrint() override;
+
+    BandReport QuickRep1;
+
+    // Elements that the result page and the print command write.
+    ReportElement *qlFirmName, *qlAdress, *qlTel, *qiLogo;
+    ReportElement *qlNZakaz, *qlNZakazHead, *qlName, *qlAdresZak, *qlTelephon, *qlTime;
+    ReportElement *qlResult, *qlDostavka, *qlItogo, *qlAvans, *qlOsatatok;
+
+    // The result page was shown: header and goods line set afresh, a new page set generated
+    // and shown in the preview (replacing the one shown before).
+    void KWizardInteriorPage4Page(const ResultPageHeader &h, QRPreview *QRPreview1);
+    // The report's preview event: hands the page set to the preview.
+    void QuickRep1Preview(PageSetPtr pages, QRPreview *QRPreview1);
+    // Printer setup: printer, copies, orientation, page range; kept for the rest of the run.
+    void N7Click(QWidget *parent);
+    // The print command: customer details, form texts, printing.
+    void SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent);
+
+    // Lays out the form from the elements' current texts and the item rows.
+    PageSetPtr generate();
+    // Generates the form once more and prints it with the kept printer settings.
+    void print(QWidget *parent);
+
+    QPrinter &printer() { return *m_printer; }
+    // Where the detail rows come from; null (the default): the item query QDavirid.
+    void setRowSource(IRowSource *rows) { m_rows = rows; }
+    // Page count of the page set generated last (0 before the first).
+    int lastPageCount() const { return m_lastPageCount; }
+
+private:
+    TData *m_data;
+    std::unique_ptr<QPrinter> m_printer;
+    IRowSource *m_rows = nullptr;
+    int m_lastPageCount = 0;
+};

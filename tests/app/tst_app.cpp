@@ -1,0 +1,498 @@
+// The calculator window on real widgets: start-up state, the wizard's navigation and keys,
+// the dimension fields, the attribute lists and the default error handler.
+
+#include "app/AppErrorSink.h"
+#include "app/TfmAbout.h"
+#include "app/TfmKarta.h"
+#include "app/TfmMain.h"
+
+#include "common/BdFixture.h"
+#include "data/ErrorGuard.h"
+#include "data/TData.h"
+#include "dialogs/TfmAtributs.h"
+#include "dialogs/TfmLock.h"
+#include "dialogs/TfmMex.h"
+#include "dialogs/TfmOptions.h"
+#include "dialogs/TfmProfil.h"
+#include "pricing/Calculator.h"
+#include "report/TfmIn.h"
+#include "report/TfmPrint.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The catalog every test starts from.
+void fillCatalog(BdFixture &fx)
+{
+    fx.addProfil(QStringLiteral("Профиль А"), 10, 8, 2000, 2.0, 3.5);
+    fx.addProfil(QStringLiteral("Профиль Б"), 20, 15, 3000, 5.0, 4.0);
+    fx.addMex(QStringLiteral("Механизм 1"), 50, 30);
+    fx.addMex(QStringLiteral("Механизм 2"), 80, 0);
+    fx.addLock(QStringLiteral("Замок 1"), 5, QStringLiteral("Замок с ключом"));
+    fx.addLock(QStringLiteral("Замок 2"), 7, QStringLiteral("Засов"));
+    fx.addAttr(QStringLiteral("Ручка"), 3, false, QStringLiteral("Комментарий 1"));
+    fx.addAttr(QStringLiteral("Пружина"), 4, false, QStringLiteral("Комментарий 2"));
+    fx.addAttr(QStringLiteral("Щеколда"), 10, true, QStringLiteral("Комментарий 3"));
+}
+
+// The objects of start-up, in their order, over a BD fixture.
+struct Calc
+{
+    std::unique_ptr<TData> Data;
+    std::unique_ptr<TfmMain> fmMain;
+
+    explicit Calc(BdFixture &fx)
+    {
+        fmMain = std::make_unique<TfmMain>();
+        auto *fmKarta = new TfmKarta(fmMain.get());
+        auto *fmOptions = new TfmOptions(fmMain.get());
+        guarded([fmOptions] { fmOptions->loadSettings(); });
+        Data = std::make_unique<TData>();
+        Data->setExecutableFile(fx.exeFile());
+        fmMain->attach({Data.get(), fmKarta, fmOptions, new TfmProfil(Data.get(), fmMain.get()),
+                        new TfmMex(Data.get(), fmMain.get()), new TfmLock(Data.get(), fmMain.get()),
+                        new TfmAtributs(Data.get(), fmMain.get()), new TfmPrint(Data.get(), fmMain.get()),
+                        new TfmIn(fmMain.get()), new TfmAbout(fmMain.get())});
+    }
+    ~Calc() { fmMain.reset(); }
+
+    bool show()
+    {
+        fmMain->show();
+        fmMain->activateWindow();
+        return QTest::qWaitForWindowActive(fmMain.get());
+    }
+    KWizard *wizard() const { return fmMain->KWizard1; }
+};
+
+} // namespace
+
+class TestApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startUpState();
+    void navigation_data();
+    void navigation();
+    void gridModel();
+    void gridColumnFieldFollowsVisualOrder();
+    void spinField_data();
+    void spinField();
+    void dimensionChangeRecalculates();
+    void attributeMirroring_data();
+    void attributeMirroring();
+    void attributeCommentStoredOnMove();
+    void failingHandlerShowsMessage();
+    void failingOpenDataStillShowsWindow();
+    void aboutBox();
+
+private:
+    QStringList m_errors;
+    QTemporaryDir m_settingsDir;
+    std::unique_ptr<BdFixture> m_fx;
+};
+
+void TestApp::initTestCase()
+{
+    QVERIFY(m_settingsDir.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+    QLocale::setDefault(QLocale::c());
+    setUpApplication();
+    QApplication::setQuitOnLastWindowClosed(false);
+    setErrorSink([this](const QString &text) { m_errors << text; });
+}
+
+void TestApp::init()
+{
+    m_errors.clear();
+    m_fx = std::make_unique<BdFixture>();
+    fillCatalog(*m_fx);
+}
+
+void TestApp::cleanup()
+{
+    m_fx.reset();
+}
+
+void TestApp::startUpState()
+{
+    Calc c(*m_fx);
+    // The first activation happens while the window is built.
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage1);
+    QVERIFY(c.fmMain->calculator()->ItemPending);
+    QVERIFY(c.show());
+
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(c.fmMain->windowTitle(), QStringLiteral("Защитные Тамбены"));
+    QCOMPARE(c.wizard()->activeIndex(), 0);
+    QVERIFY(c.wizard()->backButton()->isVisible());
+    QVERIFY(!c.wizard()->backButton()->isEnabled());
+    QVERIFY(c.wizard()->nextButton()->isEnabled());
+    QVERIFY(!c.wizard()->finishButton()->isVisible());
+    QCOMPARE(c.wizard()->defaultButton(), c.wizard()->nextButton());
+    QVERIFY(c.wizard()->nextButton()->isDefault());
+    QCOMPARE(c.fmMain->lbSqr->text(), QStringLiteral("---"));
+    QCOMPARE(c.fmMain->seWidth->text(), QStringLiteral("1000"));
+    QCOMPARE(c.fmMain->seHeight->text(), QStringLiteral("1000"));
+    QVERIFY(!c.fmMain->cbAll->isChecked());
+    QCOMPARE(QApplication::focusWidget(), c.fmMain->dbgProfil);
+    // OpenData ran: the grids list the catalog, the attribute lists are filled.
+    QCOMPARE(c.fmMain->dbgProfil->model()->rowCount(), 2);
+    QCOMPARE(c.fmMain->clbAtributs->count(), 3);
+    QCOMPARE(c.fmMain->clbPrice->item(2)->text(), QStringLiteral("10 %"));
+}
+
+// A walk through the wizard: each step is a button press, a key on the focused control, or
+// putting the focus on a named control.
+void TestApp::navigation_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("page");   // active page index at the end; -1: window closed
+    QTest::addColumn<QString>("focus"); // objectName of the focused control ("" = not checked)
+    QTest::addColumn<int>("items");  // items stored in the item table at the end
+
+    const QStringList toLock{QStringLiteral("next"), QStringLiteral("next")};
+    const QStringList toOrder = toLock + QStringList{QStringLiteral("finish")};
+    const QStringList toResult = toOrder + QStringList{QStringLiteral("next")};
+
+    QTest::newRow("next enters the mechanism page") << QStringList{"next"} << 1 << "cbAllMex" << 0;
+    QTest::newRow("enter in a dimension field presses Next")
+        << QStringList{"focus:seWidth", "enter"} << 1 << "cbAllMex" << 0;
+    QTest::newRow("enter in the profile grid presses Next") << QStringList{"enter"} << 1 << "" << 0;
+    QTest::newRow("lock page focuses its grid") << toLock << 2 << "dbgLock" << 0;
+    QTest::newRow("profile-next-back-next-next-finish stores one item")
+        << QStringList{"next", "back", "next", "next", "finish"} << 3 << "DBGrid1" << 1;
+    QTest::newRow("enter on the lock page presses Finish") << (toLock + QStringList{"enter"}) << 3 << "" << 1;
+    QTest::newRow("enter in the lock memo stays in the memo")
+        << (toLock + QStringList{"focus:dbmLock", "enter"}) << 2 << "dbmLock" << 0;
+    QTest::newRow("esc in the attribute memo stays in the memo")
+        << (toLock + QStringList{"focus:dbmAtributs", "esc"}) << 2 << "dbmAtributs" << 0;
+    QTest::newRow("back is disabled on the order page") << (toOrder + QStringList{"back"}) << 3 << "" << 1;
+    QTest::newRow("result page shows") << toResult << 4 << "" << 1;
+    QTest::newRow("result page back stores none") << (toResult + QStringList{"back"}) << 3 << "" << 1;
+    QTest::newRow("enter on the result page presses nothing") << (toResult + QStringList{"enter"}) << 4 << "" << 1;
+    QTest::newRow("enter on the focused Back button presses Back")
+        << (toLock + QStringList{"focus:btnBack", "enter"}) << 1 << "" << 0;
+    QTest::newRow("add returns to the profile page and a second item")
+        << (toOrder + QStringList{"add", "next", "next", "finish"}) << 3 << "" << 2;
+    QTest::newRow("esc closes with the close query") << (toOrder + QStringList{"esc"}) << -1 << "" << 0;
+    QTest::newRow("esc on the profile page closes") << QStringList{"esc"} << -1 << "" << 0;
+    QTest::newRow("cancel closes with the close query") << (toResult + QStringList{"cancel"}) << -1 << "" << 0;
+}
+
+void TestApp::navigation()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, page);
+    QFETCH(QString, focus);
+    QFETCH(int, items);
+
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    KWizard *w = c.wizard();
+    auto press = [](QPushButton *b) {
+        if (!b->isVisible())
+            return false;
+        b->click();
+        return true;
+    };
+    for (const QString &step : steps) {
+        if (step == QLatin1String("next"))
+            QVERIFY2(press(w->nextButton()), "Next hidden");
+        else if (step == QLatin1String("back"))
+            QVERIFY2(press(w->backButton()), "Back hidden");
+        else if (step == QLatin1String("finish"))
+            QVERIFY2(press(w->finishButton()), "Finish hidden");
+        else if (step == QLatin1String("cancel"))
+            QVERIFY2(press(w->cancelButton()), "Cancel hidden");
+        else if (step == QLatin1String("add"))
+            c.fmMain->SpeedButton2->click();
+        else if (step == QLatin1String("enter") || step == QLatin1String("esc")) {
+            QWidget *target = QApplication::focusWidget();
+            QVERIFY(target);
+            QTest::keyClick(target, step == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Escape);
+        } else if (step.startsWith(QLatin1String("focus:"))) {
+            auto *target = c.fmMain->findChild<QWidget *>(step.mid(6));
+            QVERIFY2(target, qPrintable(step));
+            target->setFocus();
+            QCOMPARE(QApplication::focusWidget(), target);
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+    }
+
+    QCOMPARE(m_errors, QStringList());
+    if (page < 0) {
+        // Closed: the close query deleted the order's items and closed the data.
+        QVERIFY(!c.fmMain->isVisible());
+        QVERIFY(!c.Data->Db.isConnected());
+    } else {
+        QVERIFY(c.fmMain->isVisible());
+        QCOMPARE(w->activeIndex(), page);
+        QVERIFY(w->activePage()->isVisible());
+        if (!focus.isEmpty()) {
+            QVERIFY(QApplication::focusWidget());
+            QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        }
+    }
+    QCOMPARE(m_fx->count(QStringLiteral("Davirid")), items);
+    if (items == 1) {
+        // 1000 x 1000 mm below the wholesale threshold: the retail price of the first profile
+        // plus the cheapest mechanism able to lift it plus the first lock.
+        const auto rows = m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("ZID"), QStringLiteral("RPrice")});
+        QCOMPARE(rows.at(0).at(0).toInt(), 0);
+        QCOMPARE(rows.at(0).at(1).toDouble(), 10.0 + 50.0 + 5.0);
+    }
+}
+
+void TestApp::gridModel()
+{
+    Calc c(*m_fx);
+    QAbstractItemModel *model = c.fmMain->dbgProfil->model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(c.show());
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Наименование"));
+    QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("Профиль Б"));
+    QCOMPARE(c.fmMain->dbgProfil->columnWidth(0), 296);
+    QCOMPARE(c.fmMain->dbgProfil->columnWidth(1), DbGrid::DefaultColumnWidth);
+
+    // The query reruns as a dimension changes: 2500 x 1000 leaves the wider profile only.
+    c.fmMain->seWidth->setText(QStringLiteral("2500"));
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Профиль Б"));
+
+    // Clicking a row moves the query's cursor; the cursor moving moves the selection.
+    c.fmMain->seWidth->setText(QStringLiteral("1000"));
+    QTableView *grid = c.fmMain->dbgProfil;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(1, 0)).center());
+    QCOMPARE(c.Data->QProfil.currentRow(), 1);
+    c.Data->QProfil.first();
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
+    QVERIFY(!grid->selectionModel()->isRowSelected(1, {}));
+}
+
+void TestApp::gridColumnFieldFollowsVisualOrder()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 1), QStringLiteral("PPrice"));
+    // The user drags "Цена (опт)" in front of "Цена".
+    c.fmMain->dbgProfil->horizontalHeader()->moveSection(2, 1);
+    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 1), QStringLiteral("PPrice2"));
+    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 2), QStringLiteral("PPrice"));
+    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Lock, 1), QStringLiteral("LPrice"));
+}
+
+void TestApp::spinField_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("keys");  // typed at the end of the text
+    QTest::addColumn<int>("special");   // 0 none, 1 Up, 2 Down, 3 leave the field
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rejected");
+
+    QTest::newRow("letter beeps, text unchanged") << "1000" << "a" << 0 << "1000" << 1;
+    QTest::newRow("digits, signs and separator typed") << "1000" << "5-+." << 0 << "10005-+." << 0;
+    QTest::newRow("up on 1000") << "1000" << "" << 1 << "1010" << 0;
+    QTest::newRow("down on 1000") << "1000" << "" << 2 << "990" << 0;
+    QTest::newRow("up at the maximum stays") << "100000000" << "" << 1 << "100000000" << 0;
+    QTest::newRow("down below zero pulled to 0") << "5" << "" << 2 << "0" << 0;
+    QTest::newRow("up on a non-number counts from 0") << "12.5" << "" << 1 << "10" << 0;
+    QTest::newRow("leaving above the maximum") << "200000000" << "" << 3 << "100000000" << 0;
+    QTest::newRow("leaving with -20") << "-20" << "" << 3 << "0" << 0;
+    QTest::newRow("leaving in range keeps the text") << "1500" << "" << 3 << "1500" << 0;
+}
+
+void TestApp::spinField()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, keys);
+    QFETCH(int, special);
+    QFETCH(QString, text);
+    QFETCH(int, rejected);
+
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    SpinField *se = c.fmMain->seWidth;
+    se->setFocus();
+    se->setText(start);
+    QSignalSpy rejections(se, &SpinField::keyRejected);
+    QTest::keyClick(se, Qt::Key_End);
+    if (!keys.isEmpty())
+        QTest::keyClicks(se, keys);
+    if (special == 1)
+        QTest::keyClick(se, Qt::Key_Up);
+    else if (special == 2)
+        QTest::keyClick(se, Qt::Key_Down);
+    else if (special == 3)
+        c.fmMain->seHeight->setFocus();
+    QCOMPARE(se->text(), text);
+    QCOMPARE(rejections.count(), rejected);
+    QCOMPARE(c.wizard()->activeIndex(), 0);
+}
+
+void TestApp::dimensionChangeRecalculates()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    SpinField *se = c.fmMain->seWidth;
+    se->setFocus();
+    QTest::keyClick(se, Qt::Key_End);
+    // Every keystroke raises the change event: 10000 x 1000 mm.
+    QTest::keyClick(se, Qt::Key_0);
+    QCOMPARE(c.fmMain->lbSqr->text(), QStringLiteral("10.00 кв.м."));
+    QCOMPARE(c.fmMain->dbgProfil->model()->rowCount(), 0);
+    QTest::keyClick(se, Qt::Key_Backspace);
+    QCOMPARE(c.fmMain->lbSqr->text(), QStringLiteral("1.00 кв.м."));
+    QCOMPARE(c.fmMain->dbgProfil->model()->rowCount(), 2);
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestApp::attributeMirroring_data()
+{
+    QTest::addColumn<bool>("clickPrice"); // click in clbPrice (else in clbAtributs)
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("comment");
+
+    QTest::newRow("third price") << true << 2 << "Комментарий 3";
+    QTest::newRow("third name") << false << 2 << "Комментарий 3";
+    QTest::newRow("first price") << true << 0 << "Комментарий 1";
+    QTest::newRow("second name") << false << 1 << "Комментарий 2";
+}
+
+void TestApp::attributeMirroring()
+{
+    QFETCH(bool, clickPrice);
+    QFETCH(int, row);
+    QFETCH(QString, comment);
+
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage3);
+
+    QListWidget *clicked = clickPrice ? c.fmMain->clbPrice : c.fmMain->clbAtributs;
+    QListWidget *other = clickPrice ? c.fmMain->clbAtributs : c.fmMain->clbPrice;
+    QSignalSpy otherClicks(other, &QListWidget::itemClicked);
+    QTest::mouseClick(clicked->viewport(), Qt::LeftButton, {}, clicked->visualItemRect(clicked->item(row)).center());
+
+    QCOMPARE(clicked->currentRow(), row);
+    QCOMPARE(other->currentRow(), row);
+    QVERIFY(other->item(row)->isSelected());
+    QCOMPARE(otherClicks.count(), 0);
+    QCOMPARE(c.Data->Atributs.currentRow(), row);
+    QCOMPARE(c.fmMain->dbmAtributs->toPlainText(), comment);
+    for (int i = 0; i < c.fmMain->clbAtributs->count(); ++i)
+        QCOMPARE(c.fmMain->clbAtributs->item(i)->checkState(), Qt::Unchecked);
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestApp::attributeCommentStoredOnMove()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    QListWidget *names = c.fmMain->clbAtributs;
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(2)).center());
+
+    DbMemo *memo = c.fmMain->dbmAtributs;
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral(" new"));
+    QCOMPARE(c.Data->Atributs.state(), DatasetState::Edit);
+    // Space ticks the current entry of the check list; the next click moves the table,
+    // which stores the typed comment.
+    names->setFocus();
+    QTest::keyClick(names, Qt::Key_Space);
+    QCOMPARE(names->item(2)->checkState(), Qt::Checked);
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(0)).center());
+
+    QCOMPARE(m_errors, QStringList());
+    const auto stored = m_fx->rows(QStringLiteral("Atribute"), {QStringLiteral("AComent")});
+    QCOMPARE(stored.at(2).at(0).toString(), QStringLiteral("Комментарий 3 new"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("Комментарий 1"));
+}
+
+void TestApp::failingHandlerShowsMessage()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    auto *threshold = c.fmMain->parts().fmOptions->edOpt;
+    threshold->setText(QStringLiteral("x"));
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    c.wizard()->finishButton()->click();
+
+    // The order page's enter event failed: the message is shown, the change stopped there,
+    // the lock page is still the active (and visible) page, nothing is stored.
+    QCOMPARE(m_errors, QStringList{QStringLiteral("'x' is not a valid floating point value.")});
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage3);
+    QVERIFY(c.fmMain->KWizardInteriorPage3->isVisible());
+    QVERIFY(!c.fmMain->KWizardInteriorPage5->isVisible());
+    QCOMPARE(m_fx->count(QStringLiteral("Davirid")), 0);
+
+    // The program goes on: with a threshold fixed, Finish stores the item.
+    threshold->setText(QStringLiteral("2.5"));
+    c.wizard()->finishButton()->click();
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage5);
+    QCOMPARE(m_fx->count(QStringLiteral("Davirid")), 1);
+    QCOMPARE(m_errors.size(), 1);
+}
+
+void TestApp::failingOpenDataStillShowsWindow()
+{
+    m_fx->removeTableFile(QStringLiteral("Lock"));
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY(m_errors.at(0).endsWith(QLatin1Char('.')));
+    QVERIFY(c.fmMain->isVisible());
+    QCOMPARE(c.wizard()->activeIndex(), 0);
+    // The lists after the failing step stay empty.
+    QCOMPARE(c.fmMain->clbAtributs->count(), 0);
+}
+
+void TestApp::aboutBox()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    TfmAbout *about = c.fmMain->parts().fmAbout;
+    QCOMPARE(about->windowTitle(), QStringLiteral("О Программе"));
+    QCOMPARE(about->size(), QSize(451, 282));
+    QCOMPARE(about->Image1->geometry(), QRect(0, 0, 451, 282));
+    QCOMPARE(TfmAbout::aboutPicture().size(), QSize(382, 250));
+    QCOMPARE(about->Label1->text(), QStringLiteral("Версия: 1.0.0"));
+    QCOMPARE(about->Label1->pos(), QPoint(216, 88));
+    QVERIFY(about->Label2->text().startsWith(QStringLiteral("Автор: ")));
+    QCOMPARE(about->Label3->pos(), QPoint(216, 144));
+    QCOMPARE(about->SpeedButton1->geometry(), QRect(160, 240, 129, 41));
+    QTimer::singleShot(0, about->SpeedButton1, &QPushButton::click);
+    c.fmMain->N2->trigger();
+    QCOMPARE(about->result(), int(QDialog::Accepted));
+    QVERIFY(!about->isVisible());
+}
+
+QTEST_MAIN(TestApp)
+#include "tst_app.moc"

@@ -1,0 +1,695 @@
+#include "common/BdFixture.h"
+
+#include "data/AppError.h"
+#include "data/Database.h"
+#include "data/NumText.h"
+#include "data/Schema.h"
+#include "data/TData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Runs `f` and returns the text of the AppError it throws ("" when it throws none).
+QString errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const AppError &e) {
+        return e.text();
+    }
+    return {};
+}
+
+// The window's two attribute lists, as the hook fills them.
+class FakeLists : public IAttributeLists
+{
+public:
+    QStringList names, prices;
+    void clearAttributeLists() override
+    {
+        names.clear();
+        prices.clear();
+    }
+    void appendAttributeName(const QString &name) override { names.append(name); }
+    void appendAttributePrice(const QString &priceText) override { prices.append(priceText); }
+};
+
+QStringList column(Dataset &ds, const QString &field)
+{
+    QStringList out;
+    for (ds.first(); !ds.eof(); ds.next())
+        out.append(ds.fieldByName(field).asString());
+    return out;
+}
+
+using Row = QVariantList;
+
+Dataset *datasetByName(TData &d, const QString &name)
+{
+    Dataset *const all[] = {&d.Profil, &d.Mexanizm, &d.Lock, &d.Atributs, &d.Davirid, &d.QProfil,
+                            &d.QMexanizm, &d.QLock, &d.QAtributs, &d.QDavirid, &d.QDelZak, &d.QDelRol,
+                            &d.QChenge, &d.Zakaz, &d.QKarta, &d.QNZakaz, &d.TKDavirid};
+    for (Dataset *ds : all)
+        if (ds->name() == name)
+            return ds;
+    return nullptr;
+}
+
+} // namespace
+
+class TstData : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void dbFolder_data();
+    void dbFolder();
+    void beforeConnectSetsPath();
+
+    void profileFilter();
+    void mechanismFilter();
+    void deleteOrderItems();
+    void itemStatements();
+    void declaredParameters_data();
+    void declaredParameters();
+    void queryFetchesOnDemand();
+    void cursorEndOfData();
+
+    void requiredFields_data();
+    void requiredFields();
+    void insertAndEditStoreRows();
+    void unchangedNewRowIsDropped();
+    void writeNeedsEditMode();
+    void queryIsReadOnly();
+
+    void conversionErrors_data();
+    void conversionErrors();
+    void stringFieldIsTruncated();
+    void fieldNotFound_data();
+    void fieldNotFound();
+    void nullVariantConversion();
+    void moneyTextForms();
+    void emptyMoneyReadsZero();
+
+    void attributeLists_data();
+    void attributeLists();
+
+    void openDataStopsAtMissingFile();
+    void missingIndexIsAnError();
+    void fileNamesMatchWithoutCase_data();
+    void fileNamesMatchWithoutCase();
+    void connectCreatesNothing();
+    void paradoxFolderNamesImport();
+
+private:
+    QLocale m_savedLocale;
+    QString m_savedCurrency;
+};
+
+void TstData::init()
+{
+    m_savedLocale = QLocale();
+    m_savedCurrency = CurrencyString();
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    CurrencyString() = QStringLiteral("р.");
+}
+
+void TstData::cleanup()
+{
+    QLocale::setDefault(m_savedLocale);
+    CurrencyString() = m_savedCurrency;
+}
+
+// --- folder ------------------------------------------------------------------------------------
+
+void TstData::dbFolder_data()
+{
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("nested") << "/opt/calc/calc" << "/opt/calc/BD";
+    QTest::newRow("root level") << "/calc" << "/BD";
+    QTest::newRow("with extension") << "/home/u/Shutter/calc.exe" << "/home/u/Shutter/BD";
+    QTest::newRow("no folder part") << "calc" << "BD";
+}
+
+void TstData::dbFolder()
+{
+    QFETCH(QString, exe);
+    QFETCH(QString, folder);
+    QCOMPARE(dbFolderForExecutable(exe), folder);
+}
+
+void TstData::beforeConnectSetsPath()
+{
+    BdFixture fx;
+    TData data;
+    QCOMPARE(data.Db.params(), QStringList({"PATH=", "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"}));
+    data.setExecutableFile(fx.exeFile());
+    data.Db.setParamValue(QStringLiteral("PATH"), QStringLiteral("/somewhere/else"));
+    data.Db.open();
+    QVERIFY(data.Db.isConnected());
+    QCOMPARE(data.Db.params(),
+             QStringList({"PATH=" + fx.bdFolder(), "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"}));
+    data.CloseData();
+    QVERIFY(!data.Db.isConnected());
+}
+
+// --- queries -----------------------------------------------------------------------------------
+
+void TstData::profileFilter()
+{
+    BdFixture fx;
+    fx.addProfil("wide enough", 10, 8, 3000, 5.0, 4);
+    fx.addProfil("area too small", 10, 8, 2000, 1.5, 4);
+    fx.addProfil("no width limit", 10, 8, 0, 1.0, 4);
+    fx.addProfil("just enough", 10, 8, 2000, 2.0, 4);
+    fx.addProfil("too narrow", 10, 8, 1000, 9.0, 4);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    QCOMPARE(data.QProfil.paramNames(), QStringList({"Width", "Sq"}));
+    QCOMPARE(data.QProfil.recordCount(), 5); // both parameters 0 at start: every profile
+
+    data.QProfil.close();
+    data.QProfil.param(0).setAsFloat(1500);
+    data.QProfil.param(1).setAsFloat(1.8);
+    data.QProfil.open();
+    QCOMPARE(data.QProfil.fieldByName("PName").asString(), QStringLiteral("no width limit"));
+    QCOMPARE(column(data.QProfil, "PName"), QStringList({"no width limit", "just enough", "wide enough"}));
+    QCOMPARE(column(data.QProfil, "PMaxWidth"), QStringList({"0", "2000", "3000"}));
+}
+
+void TstData::mechanismFilter()
+{
+    BdFixture fx;
+    fx.addMex("cap 26", 300, 26);
+    fx.addMex("cap 25", 100, 25);
+    fx.addMex("cap 0", 200, 0);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    data.QMexanizm.close();
+    data.QMexanizm.paramByName("Mass").setAsFloat(25.2);
+    data.QMexanizm.open();
+    QCOMPARE(column(data.QMexanizm, "MName"), QStringList({"cap 0", "cap 26"})); // cheapest first
+}
+
+void TstData::deleteOrderItems()
+{
+    BdFixture fx;
+    fx.addItem(0, 1000, 1000, 10);
+    fx.addItem(1, 1000, 1000, 20);
+    fx.addItem(0, 1200, 1000, 30);
+    fx.addItem(5, 1000, 1000, 40);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    data.QDelZak.paramByName("ZID").setAsInteger(0);
+    data.QDelZak.execSQL();
+    data.CloseData();
+    QCOMPARE(fx.rows("Davirid", {"ZID", "RPrice"}), QList<Row>({{1, 20.0}, {5, 40.0}}));
+}
+
+void TstData::itemStatements()
+{
+    BdFixture fx;
+    const qint64 a = fx.addItem(0, 1000, 1000, 10);
+    const qint64 b = fx.addItem(0, 1000, 1000, 20);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    data.QChenge.paramByName("Price").setAsCurrency(Currency::fromDouble(1234.56));
+    data.QChenge.paramByName("ID").setAsInteger(int(b));
+    data.QChenge.execSQL();
+    data.QDelRol.paramByName("ID").setAsInteger(int(a));
+    data.QDelRol.execSQL();
+    QCOMPARE(fx.rows("Davirid", {"ID", "RPrice"}), QList<Row>({{b, 1234.56}}));
+    QCOMPARE(fx.value("Davirid", b, "RPrice").typeId(), QMetaType::Double); // stored as an amount
+}
+
+void TstData::declaredParameters_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QVariantList>("values");
+    QTest::newRow("QProfil") << "QProfil" << QStringList({"Width", "Sq"}) << QVariantList({0.0, 0.0});
+    QTest::newRow("QMexanizm") << "QMexanizm" << QStringList({"Mass"}) << QVariantList({0.0});
+    QTest::newRow("QDavirid") << "QDavirid" << QStringList({"ZID"}) << QVariantList({1});
+    QTest::newRow("QDelZak") << "QDelZak" << QStringList({"ZID"}) << QVariantList({1});
+    QTest::newRow("QDelRol") << "QDelRol" << QStringList({"ID"}) << QVariantList({0});
+    QTest::newRow("QChenge") << "QChenge" << QStringList({"Price", "ID"}) << QVariantList({0.0, 0});
+    QTest::newRow("QLock") << "QLock" << QStringList() << QVariantList();
+}
+
+void TstData::declaredParameters()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, names);
+    QFETCH(QVariantList, values);
+    TData data;
+    auto *q = qobject_cast<Query *>(datasetByName(data, query));
+    QVERIFY(q);
+    QCOMPARE(q->paramNames(), names);
+    for (int i = 0; i < values.size(); ++i) {
+        QCOMPARE(q->param(i).value, values.at(i));
+        QCOMPARE(q->param(i).value.typeId(), values.at(i).typeId());
+    }
+    QCOMPARE(errorOf([&] { q->paramByName("Nope"); }), query + ": Parameter 'Nope' not found");
+}
+
+void TstData::queryFetchesOnDemand()
+{
+    BdFixture fx;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.append({QStringLiteral("p%1").arg(i), 10.0, double(i), 1.0});
+    fx.insertRows("Profil", {"PName", "PPrice", "PMaxWidth", "PMaxSq"}, rows);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    Query &q = data.QProfil;
+    QCOMPARE(q.fetchedCount(), 1); // opening fetches the first row only
+    QVERIFY(q.canFetchMore());
+    QSignalSpy fetched(&q, &Dataset::rowsFetched);
+    q.fetchMore(100);
+    QCOMPARE(q.fetchedCount(), 101);
+    QCOMPARE(fetched.size(), 1);
+    QCOMPARE(fetched.at(0), QVariantList({1, 101}));
+    QCOMPARE(q.displayTextAt(100, q.fieldIndex("PName")), QStringLiteral("p100"));
+    QCOMPARE(q.recordCount(), 300);
+    QVERIFY(!q.canFetchMore());
+    q.last();
+    QCOMPARE(q.fieldByName("PMaxWidth").asInteger(), 299);
+}
+
+void TstData::cursorEndOfData()
+{
+    BdFixture fx;
+    fx.addLock("A", 1);
+    fx.addLock("B", 2);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    Query &q = data.QLock;
+    QVERIFY(!q.eof());
+    q.next();
+    QCOMPARE(q.fieldByName("LName").asString(), QStringLiteral("B"));
+    QVERIFY(!q.eof());
+    q.next(); // past the last row: the cursor stays, end-of-data is set
+    QVERIFY(q.eof());
+    QCOMPARE(q.fieldByName("LName").asString(), QStringLiteral("B"));
+
+    data.QMexanizm.close();
+    data.QMexanizm.open(); // an empty result is at its end at once
+    QVERIFY(data.QMexanizm.eof());
+    QVERIFY(data.QMexanizm.fieldValue("MName").isNull());
+}
+
+// --- editing -----------------------------------------------------------------------------------
+
+void TstData::requiredFields_data()
+{
+    QTest::addColumn<QString>("omitted");
+    QTest::newRow("price") << "RPrice";
+    QTest::newRow("width") << "RWidth";
+    QTest::newRow("height") << "RHeigth";
+}
+
+void TstData::requiredFields()
+{
+    QFETCH(QString, omitted);
+    BdFixture fx;
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    Table &t = data.Davirid;
+    t.insert();
+    for (const char *f : {"RWidth", "RHeigth", "RPrice"})
+        if (omitted != QLatin1String(f))
+            t.fieldByName(f).setAsString("100");
+    QCOMPARE(errorOf([&] { t.post(); }), QStringLiteral("Field '%1' must have a value").arg(omitted));
+    QCOMPARE(t.state(), DatasetState::Insert); // the row stays in editing with its contents
+    QCOMPARE(fx.count("Davirid"), 0);
+
+    t.fieldByName(omitted).setAsInteger(7); // ZID, RColor and PSelfPrice may stay empty
+    t.post();
+    QCOMPARE(t.state(), DatasetState::Browse);
+    QCOMPARE(fx.rows("Davirid", {"ZID", "RColor", "PSelfPrice", omitted}), QList<Row>({{{}, {}, {}, 7}}));
+}
+
+void TstData::insertAndEditStoreRows()
+{
+    BdFixture fx;
+    fx.addProfil("first", 10, 8, 2000, 2.0, 4);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    Table &t = data.Profil;
+    QSignalSpy moved(&t, &Dataset::currentChanged);
+    t.insert();
+    QCOMPARE(t.insertPosition(), 0);
+    QCOMPARE(t.cursorRow(), 0);
+    QCOMPARE(t.fetchedCount(), 2);
+    t.fieldByName("PName").setAsString("second");
+    t.fieldByName("PPrice").setAsString("12,5");
+    t.fieldByName("PMas").setAsCurrency(Currency::fromDouble(3.25));
+    t.post();
+    // Stored with its auto-increment, the cursor on the posted row (primary-key order: last).
+    QCOMPARE(t.currentRow(), 1);
+    QCOMPARE(moved.last(), QVariantList({1}));
+    QCOMPARE(t.fieldByName("ID").asInteger(), 2);
+    QCOMPARE(fx.rows("Profil", {"ID", "PName", "PPrice", "PPrice2", "PMas"}),
+             QList<Row>({{1, "first", 10.0, 8.0, 4.0}, {2, "second", 12.5, {}, 3.25}}));
+
+    t.first();
+    t.edit();
+    t.fieldByName("PPrice2").clear();
+    t.next(); // moving off a changed row posts it
+    QCOMPARE(t.state(), DatasetState::Browse);
+    QCOMPARE(fx.value("Profil", 1, "PPrice2"), QVariant());
+
+    t.first();
+    t.edit();
+    t.fieldByName("PName").setAsString("changed");
+    t.cancel();
+    QCOMPARE(t.fieldByName("PName").asString(), QStringLiteral("first"));
+    t.remove();
+    QCOMPARE(fx.rows("Profil", {"PName"}), QList<Row>({{"second"}}));
+    QCOMPARE(t.fieldByName("PName").asString(), QStringLiteral("second"));
+}
+
+void TstData::unchangedNewRowIsDropped()
+{
+    BdFixture fx;
+    fx.addLock("A", 1);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    data.Lock.insert();
+    QCOMPARE(data.Lock.currentRow(), -1);
+    data.Lock.first(); // never changed: dropped, not posted (it would fail the required fields)
+    QCOMPARE(data.Lock.state(), DatasetState::Browse);
+    QCOMPARE(data.Lock.recordCount(), 1);
+    QCOMPARE(fx.count("Lock"), 1);
+
+    data.Lock.insert();
+    data.Lock.fieldByName("LName").setAsString("B");
+    data.CloseData(); // an unposted row is not stored
+    QCOMPARE(fx.count("Lock"), 1);
+}
+
+void TstData::writeNeedsEditMode()
+{
+    BdFixture fx;
+    fx.addLock("A", 1);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    QCOMPARE(errorOf([&] { data.Lock.fieldByName("LName").setAsString("B"); }),
+             QStringLiteral("Lock: Dataset not in edit or insert mode"));
+    QCOMPARE(data.Lock.fieldByName("LName").asString(), QStringLiteral("A"));
+}
+
+void TstData::queryIsReadOnly()
+{
+    BdFixture fx;
+    fx.addProfil("p", 10, 8, 2000, 2.0, 4);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    QCOMPARE(errorOf([&] { data.QProfil.insert(); }), QStringLiteral("QProfil: Cannot modify a read-only dataset"));
+    QCOMPARE(errorOf([&] { data.QProfil.edit(); }), QStringLiteral("QProfil: Cannot modify a read-only dataset"));
+}
+
+// --- field values ------------------------------------------------------------------------------
+
+void TstData::conversionErrors_data()
+{
+    QTest::addColumn<QString>("table"); // component of the data module
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("money") << "Profil" << "PPrice" << "12.5" << "'12.5' is not a valid floating point value for field 'PPrice'";
+    QTest::newRow("float") << "Profil" << "PMaxSq" << "abc" << "'abc' is not a valid floating point value for field 'PMaxSq'";
+    QTest::newRow("small int text") << "Mexanizm" << "MMass" << "2,5" << "'2,5' is not a valid integer value for field 'MMass'";
+    QTest::newRow("small int above") << "Mexanizm" << "MMass" << "40000" << "40000 is not a valid value for field 'MMass'. The allowed range is -32768 to 32767";
+    QTest::newRow("small int below") << "Mexanizm" << "MMass" << "-32769" << "-32769 is not a valid value for field 'MMass'. The allowed range is -32768 to 32767";
+    QTest::newRow("integer") << "Davirid" << "RWidth" << "12x" << "'12x' is not a valid integer value for field 'RWidth'";
+}
+
+void TstData::conversionErrors()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    BdFixture fx;
+    fx.addProfil("p", 10, 8, 2000, 2.0, 4);
+    fx.addMex("m", 10, 20);
+    fx.addItem(0, 1500, 1200, 99);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    Dataset *t = datasetByName(data, table);
+    QVERIFY(t);
+    t->edit();
+    Field f = t->fieldByName(field);
+    const QString before = f.asString();
+    QCOMPARE(errorOf([&] { f.setAsString(text); }), error);
+    QCOMPARE(f.asString(), before); // the field keeps its previous value
+    QVERIFY(!t->isModified());
+}
+
+void TstData::stringFieldIsTruncated()
+{
+    BdFixture fx;
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    data.Lock.insert();
+    data.Lock.fieldByName("LName").setAsString(QString(60, QLatin1Char('x')));
+    data.Lock.fieldByName("LPrice").setAsInteger(5);
+    data.Lock.post();
+    QCOMPARE(fx.rows("Lock", {"LName"}), QList<Row>({{QString(50, QLatin1Char('x'))}}));
+}
+
+void TstData::fieldNotFound_data()
+{
+    QTest::addColumn<QString>("dataset");
+    QTest::newRow("table") << "Profil";
+    QTest::newRow("query") << "QProfil";
+    QTest::newRow("closed dataset") << "QDavirid";
+}
+
+void TstData::fieldNotFound()
+{
+    QFETCH(QString, dataset);
+    TData data;
+    Dataset *ds = datasetByName(data, dataset);
+    QVERIFY(ds);
+    QCOMPARE(errorOf([&] { ds->fieldByName("X"); }), dataset + ": Field 'X' not found");
+}
+
+void TstData::nullVariantConversion()
+{
+    BdFixture fx;
+    fx.addProfil("p", 10, {}, 2000, 2.0, 4);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    const QVariant empty = data.Profil.fieldValue("PPrice2");
+    QVERIFY(empty.isNull());
+    QCOMPARE(errorOf([&] { variantToText(empty); }), QStringLiteral("Could not convert variant of type (Null) into type (String)"));
+    QCOMPARE(errorOf([&] { variantToInteger(empty); }), QStringLiteral("Could not convert variant of type (Null) into type (Integer)"));
+    // No rows: every value is null.
+    QVERIFY(data.QDavirid.fieldValue("ID").isNull());
+    QCOMPARE(errorOf([&] { variantToInteger(data.QDavirid.fieldValue("ID")); }),
+             QStringLiteral("Could not convert variant of type (Null) into type (Integer)"));
+    QCOMPARE(variantToText(data.Profil.fieldValue("PName")), QStringLiteral("p"));
+}
+
+void TstData::moneyTextForms()
+{
+    BdFixture fx;
+    fx.addProfil("p", 12.5, 8, 2000, 2.0, 4);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    const QString nb(QChar(0x00A0));
+    for (Dataset *ds : {static_cast<Dataset *>(&data.Profil), static_cast<Dataset *>(&data.QProfil)}) {
+        Field f = ds->fieldByName("PPrice");
+        QCOMPARE(f.asString(), QStringLiteral("12,5"));
+        QCOMPARE(f.displayText(), "12,50" + nb + "р.");
+        QCOMPARE(f.editText(), QStringLiteral("12,50"));
+        QCOMPARE(f.asCurrency(), Currency::fromRaw(125000));
+        QCOMPARE(ds->displayTextAt(0, f.index()), "12,50" + nb + "р.");
+        // a float field has no currency form
+        QCOMPARE(ds->fieldByName("PMaxSq").displayText(), QStringLiteral("2"));
+    }
+}
+
+void TstData::emptyMoneyReadsZero()
+{
+    BdFixture fx;
+    fx.addProfil("p", 10, {}, 2000, 2.0, 4);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    Field f = data.QProfil.fieldByName("PPrice2");
+    QVERIFY(f.isNull());
+    QCOMPARE(f.asFloat(), 0.0);
+    QCOMPARE(f.asCurrency(), Currency{});
+    QCOMPARE(f.asInteger(), 0);
+    QCOMPARE(f.asString(), QString());
+    QCOMPARE(f.displayText(), QString());
+}
+
+// --- attribute hook ----------------------------------------------------------------------------
+
+void TstData::attributeLists_data()
+{
+    QTest::addColumn<QList<Row>>("rows"); // AName, APrice, APercent
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("prices");
+    QTest::newRow("empty table") << QList<Row>() << "р." << QStringList() << QStringList();
+    QTest::newRow("percent and money")
+        << QList<Row>({{"Покраска", 10.0, 1}, {"Уголок декоративный", 2.5, 0}, {"Ручка", 15.0, 0}}) << "р."
+        << QStringList({"Покраска", "Уголок декоративный", "Ручка"}) << QStringList({"10 %", "2,5 р.", "15 р."});
+    QTest::newRow("no percent flag") << QList<Row>({{"A", 3.0, {}}}) << "р." << QStringList({"A"}) << QStringList({"3 р."});
+    QTest::newRow("no price, percent") << QList<Row>({{"A", {}, 1}}) << "р." << QStringList({"A"}) << QStringList({" %"});
+    QTest::newRow("no price, money") << QList<Row>({{"A", {}, 0}}) << "р." << QStringList({"A"}) << QStringList({" р."});
+    QTest::newRow("empty suffix") << QList<Row>({{"A", 15.0, 0}}) << "" << QStringList({"A"}) << QStringList({"15 "});
+    QTest::newRow("other suffix") << QList<Row>({{"A", 0.5, 0}}) << "€" << QStringList({"A"}) << QStringList({"0,5 €"});
+}
+
+void TstData::attributeLists()
+{
+    QFETCH(QList<Row>, rows);
+    QFETCH(QString, currency);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, prices);
+    BdFixture fx;
+    for (const Row &r : rows)
+        fx.addAttr(r.at(0).toString(), r.at(1), r.at(2), "comment");
+    CurrencyString() = currency;
+    FakeLists lists;
+    lists.names = {"old"};
+    lists.prices = {"old"};
+    TData data;
+    data.setAttributeLists(&lists);
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    QCOMPARE(lists.names, names);
+    QCOMPARE(lists.prices, prices);
+    QVERIFY(data.QAtributs.eof()); // the cursor is left at the end
+    // The table delivers the attributes in the query's order.
+    QCOMPARE(column(data.Atributs, "AName"), names);
+}
+
+// --- opening and connecting --------------------------------------------------------------------
+
+void TstData::openDataStopsAtMissingFile()
+{
+    BdFixture fx;
+    fx.addAttr("A", 1, 0);
+    fx.removeTableFile("Lock");
+    FakeLists lists;
+    lists.names = {"kept"};
+    TData data;
+    data.setAttributeLists(&lists);
+    data.setExecutableFile(fx.exeFile());
+    const QString error = errorOf([&] { data.OpenData(); });
+    QCOMPARE(error, QStringLiteral("The table file \"%1\" does not exist").arg(fx.bdFolder() + "/Lock.db"));
+    QVERIFY(data.Profil.isActive());
+    QVERIFY(data.Mexanizm.isActive());
+    for (Dataset *ds : std::initializer_list<Dataset *>{&data.Lock, &data.Atributs, &data.QProfil, &data.QMexanizm,
+                                                      &data.QLock, &data.QAtributs, &data.QDavirid, &data.Davirid})
+        QVERIFY2(!ds->isActive(), qPrintable(ds->name()));
+    QCOMPARE(lists.names, QStringList({"kept"}));
+}
+
+void TstData::missingIndexIsAnError()
+{
+    BdFixture fx;
+    fx.exec("Davirid", "DROP INDEX \"_tamzid\"");
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    const QString error = errorOf([&] { data.OpenData(); });
+    QCOMPARE(error, QStringLiteral("Davirid: Index '_tamzid' not found in the table file \"%1\"").arg(fx.tableFile("Davirid")));
+    QVERIFY(data.QDavirid.isActive());
+    QVERIFY(!data.Davirid.isActive());
+}
+
+void TstData::fileNamesMatchWithoutCase_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("lower case") << "profil.db";
+    QTest::newRow("upper case") << "PROFIL.DB";
+}
+
+void TstData::fileNamesMatchWithoutCase()
+{
+    QFETCH(QString, fileName);
+    BdFixture fx;
+    fx.addProfil("p", 10, 8, 2000, 2.0, 4);
+    fx.renameTableFile("Profil", fileName);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    QCOMPARE(data.Db.tableFilePath("Profil"), fx.bdFolder() + "/" + fileName);
+    QCOMPARE(column(data.Profil, "PName"), QStringList({"p"}));
+    QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files).size(), 6);
+}
+
+void TstData::connectCreatesNothing()
+{
+    BdFixture fx;
+    fx.removeTableFile("Zakaz"); // not read by the calculator
+    const QStringList before = QDir(fx.bdFolder()).entryList(QDir::Files);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    data.CloseData();
+    QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files), before);
+    QCOMPARE(errorOf([&] { data.Zakaz.open(); }),
+             QStringLiteral("The table file \"%1\" does not exist").arg(fx.bdFolder() + "/Zakaz.DB"));
+    QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files), before);
+
+    // A missing folder is not created either.
+    data.CloseData();
+    QVERIFY(QDir(fx.bdFolder()).removeRecursively());
+    QCOMPARE(errorOf([&] { data.OpenData(); }),
+             QStringLiteral("The database folder \"%1\" does not exist").arg(fx.bdFolder()));
+    QVERIFY(!QFile::exists(fx.bdFolder()));
+}
+
+void TstData::paradoxFolderNamesImport()
+{
+    BdFixture fx;
+    QFile f(fx.tableFile("Profil"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray header(2048, '\0');
+    header[0] = 0x2a;  // record size
+    header[3] = 0x08;  // header size 0x0800
+    header[0x39] = 12; // file version
+    f.write(header);
+    f.close();
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    const QString bd = fx.bdFolder();
+    QCOMPARE(errorOf([&] { data.OpenData(); }),
+             QStringLiteral("The folder \"%1\" holds tables in the older Paradox format; convert them with: "
+                            "dbtool import \"%1\" <new BD folder>").arg(bd));
+    QVERIFY(!data.Db.isConnected());
+}
+
+QTEST_GUILESS_MAIN(TstData)
+#include "tst_data.moc"

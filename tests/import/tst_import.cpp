@@ -1,0 +1,392 @@
+#include "import/ParadoxWriter.h"
+
+#include "data/AppError.h"
+#include "data/TData.h"
+#include "tools/ParadoxImport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+enum class Variant { Normal, NoPPriceField, EmptyRPrice };
+
+// The six tables as a firm's old BD folder holds them: Cyrillic names, memos in the .MB files,
+// an empty price, booleans, a date, record numbers with gaps. File names in mixed case and the
+// profile fields in another order and case than ours, with one field ours does not have.
+void writeCatalog(const QString &dir, int cp, int headerCp = 0, Variant variant = Variant::Normal)
+{
+    {
+        QList<PxFieldSpec> fields = {{"PName", pxfAlpha, 50},   {"id", pxfAutoInc, 4},     {"PPRICE", pxfCurrency, 8},
+                                     {"PPrice2", pxfCurrency, 8}, {"PMaxSq", pxfNumber, 8}, {"PMaxWidth", pxfNumber, 8},
+                                     {"PMas", pxfNumber, 8},     {"PNote", pxfAlpha, 20}};
+        if (variant == Variant::NoPPriceField)
+            fields.removeAt(2);
+        ParadoxWriter w(dir + "/PROFIL.DB", fields, cp, {}, headerCp);
+        w.add({{"PName", "Профиль \"Стандарт\" 55"}, {"id", 1}, {"PPRICE", 1200.5}, {"PPrice2", 1100.0},
+               {"PMaxSq", 6.0}, {"PMaxWidth", 3000.0}, {"PMas", 4.5}, {"PNote", "old"}});
+        w.add({{"PName", "Мини"}, {"id", 4}, {"PPRICE", 950.25}, {"PMaxSq", 0.0}, {"PMaxWidth", 0.0}, {"PMas", 3.2}});
+        w.add({{"PName", "Ёлка-щит"}, {"id", 10}, {"PPRICE", 0.0}, {"PPrice2", 0.0}, {"PMaxSq", 2.25},
+               {"PMaxWidth", 1500.0}, {"PMas", 0.0}});
+    }
+    {
+        ParadoxWriter w(dir + "/mexanixm.DB",
+                        {{"MName", pxfAlpha, 50}, {"MPrice", pxfCurrency, 8}, {"MMass", pxfShort, 2}, {"ID", pxfAutoInc, 4}},
+                        cp, {}, headerCp);
+        w.add({{"MName", "Привод Ю-40"}, {"MPrice", 3500.0}, {"MMass", 40}, {"ID", 2}});
+        w.add({{"MName", "Ручной"}, {"MPrice", 0.0}, {"MMass", 0}, {"ID", 3}});
+        w.add({{"MName", "Пружинный"}, {"MPrice", 1800.75}, {"ID", 7}});
+    }
+    {
+        ParadoxWriter w(dir + "/Lock.db",
+                        {{"LName", pxfAlpha, 50}, {"LPrice", pxfCurrency, 8}, {"LComent", pxfMemoBLOb, 20}, {"ID", pxfAutoInc, 4}},
+                        cp, dir + "/Lock.mb", headerCp);
+        w.add({{"LName", "Замок ригельный"}, {"LPrice", 450.0},
+               {"LComent", "Ставится на нижнюю планку;\r\nключ в комплекте."}, {"ID", 1}});
+        w.add({{"LName", "Щеколда"}, {"LPrice", 120.0}, {"LComent", "Для дачи"}, {"ID", 5}});
+        w.add({{"LName", "Без замка"}, {"LPrice", 0.0}, {"ID", 6}});
+    }
+    {
+        ParadoxWriter w(dir + "/Atribute.db",
+                        {{"AName", pxfAlpha, 50}, {"APrice", pxfCurrency, 8}, {"AComent", pxfMemoBLOb, 15},
+                         {"APercent", pxfLogical, 1}, {"ID", pxfAutoInc, 4}},
+                        cp, dir + "/ATRIBUTE.MB", headerCp);
+        w.add({{"AName", "Уголок декоративный"}, {"APrice", 150.0}, {"APercent", false}, {"ID", 1}});
+        w.add({{"AName", "Надбавка за цвет"}, {"APrice", 12.5}, {"AComent", "Процент к цене изделия"},
+               {"APercent", true}, {"ID", 2}});
+        w.add({{"AName", "Москитная сетка"}, {"APrice", 800.0}, {"ID", 9}});
+    }
+    {
+        ParadoxWriter w(dir + "/Davirid.DB",
+                        {{"ID", pxfAutoInc, 4}, {"ZID", pxfLong, 4}, {"RWidth", pxfLong, 4}, {"RHeigth", pxfLong, 4},
+                         {"RProfil", pxfAlpha, 255}, {"RMexanizm", pxfAlpha, 255}, {"RLock", pxfAlpha, 255},
+                         {"RAtributs", pxfAlpha, 255}, {"RPrice", pxfCurrency, 8}, {"RColor", pxfAlpha, 255},
+                         {"PSelfPrice", pxfCurrency, 8}},
+                        cp, {}, headerCp);
+        w.add({{"ID", 3}, {"ZID", 17}, {"RWidth", 1500}, {"RHeigth", 1200}, {"RProfil", "Мини"},
+               {"RMexanizm", "Ручной"}, {"RLock", "Щеколда"}, {"RAtributs", "Уголок декоративный, "},
+               {"RPrice", 2160.6}});
+        ParadoxWriter::Row second = {{"ID", 8}, {"ZID", 0}, {"RWidth", 900}, {"RHeigth", 2100},
+                                     {"RPrice", 4100.0}, {"RColor", "белый"}, {"PSelfPrice", 3000.0}};
+        if (variant == Variant::EmptyRPrice)
+            second.removeAt(4);
+        w.add(second);
+    }
+    {
+        ParadoxWriter w(dir + "/Zakaz.DB",
+                        {{"ZID", pxfAutoInc, 4}, {"ZNumber", pxfNumber, 8}, {"ZName", pxfAlpha, 255},
+                         {"ZAdres", pxfAlpha, 255}, {"ZTelephone", pxfAlpha, 50}, {"ZDateIn", pxfDate, 4},
+                         {"ZDateOut", pxfDate, 4}, {"ZPrice", pxfCurrency, 8}, {"ZAvans", pxfCurrency, 8},
+                         {"ZOstatok", pxfCurrency, 8}, {"ZSelfPrice", pxfCurrency, 8}, {"ZDostavka", pxfCurrency, 8}},
+                        cp, {}, headerCp);
+        w.add({{"ZID", 17}, {"ZNumber", 17.0}, {"ZName", "Иванов Пётр"}, {"ZAdres", "ул. Садовая, 5"},
+               {"ZTelephone", "+7 900 000-00-00"}, {"ZDateIn", QDate(2024, 3, 15)}, {"ZPrice", 2160.6},
+               {"ZAvans", 1000.0}, {"ZOstatok", 1160.6}, {"ZDostavka", 0.0}});
+    }
+}
+
+QString cell(Dataset &ds, const QString &field)
+{
+    const Field f = ds.fieldByName(field);
+    return f.isNull() ? QStringLiteral("NULL") : f.asString();
+}
+
+// Every row of an open dataset, the given fields as text (NULL for no value).
+QList<QStringList> rowsOf(Dataset &ds, const QStringList &fields)
+{
+    QList<QStringList> out;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        QStringList row;
+        for (const QString &f : fields)
+            row.append(cell(ds, f));
+        out.append(row);
+    }
+    return out;
+}
+
+QByteArray folderDigest(const QString &dir)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files, QDir::Name)) {
+        QFile f(fi.filePath());
+        if (f.open(QIODevice::ReadOnly)) {
+            h.addData(fi.fileName().toUtf8());
+            h.addData(f.readAll());
+        }
+    }
+    return h.result();
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class TestImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void importsCatalog_data();
+    void importsCatalog();
+    void storesValuesAsPlainSqlite();
+    void existingDestination();
+    void damagedFileNamed_data();
+    void damagedFileNamed();
+    void everyCutOfATableFails();
+    void requiredValueMissing_data();
+    void requiredValueMissing();
+    void destinationInsideSourceRefused();
+    void paradoxFolderPointsToImport();
+};
+
+void TestImport::importsCatalog_data()
+{
+    QTest::addColumn<int>("textCp");
+    QTest::addColumn<int>("headerCp");
+    QTest::addColumn<int>("optionCp");
+    QTest::newRow("Windows Cyrillic 1251") << 1251 << 0 << 0;
+    QTest::newRow("DOS Cyrillic 866") << 866 << 0 << 0;
+    QTest::newRow("header says 1252, --codepage 1251") << 1251 << 1252 << 1251;
+}
+
+void TestImport::importsCatalog()
+{
+    QFETCH(int, textCp);
+    QFETCH(int, headerCp);
+    QFETCH(int, optionCp);
+    QTemporaryDir tmp;
+    const QString old = tmp.filePath("old");
+    QVERIFY(QDir().mkpath(old));
+    QVERIFY(QDir().mkpath(tmp.filePath("app")));
+    writeCatalog(old, textCp, headerCp);
+    const QByteArray before = folderDigest(old);
+
+    const QList<ParadoxTableResult> results =
+        importParadoxFolder({old, tmp.filePath("app/BD"), false, optionCp});
+    QStringList counts;
+    for (const ParadoxTableResult &r : results)
+        counts.append(QStringLiteral("%1 %2/%3 cp%4").arg(r.table).arg(r.read).arg(r.stored).arg(r.codePage));
+    QCOMPARE(counts, QStringList({"Profil 3/3 cp" + QString::number(textCp), "Mexanixm 3/3 cp" + QString::number(textCp),
+                                  "Lock 3/3 cp" + QString::number(textCp), "Atribute 3/3 cp" + QString::number(textCp),
+                                  "Davirid 2/2 cp" + QString::number(textCp), "Zakaz 1/1 cp" + QString::number(textCp)}));
+    QCOMPARE(results[0].ignoredFields, QStringList({"PNote"}));
+    QCOMPARE(folderDigest(old), before); // the source folder is untouched
+    QCOMPARE(entries(tmp.path()), QStringList({"app", "old"}));
+
+    TData data;
+    data.setExecutableFile(tmp.filePath("app/calc"));
+    data.OpenData();
+    QCOMPARE(rowsOf(data.Profil, {"ID", "PName", "PPrice", "PPrice2", "PMaxSq", "PMaxWidth", "PMas"}),
+             QList<QStringList>({{"1", "Профиль \"Стандарт\" 55", "1200.5", "1100", "6", "3000", "4.5"},
+                                 {"4", "Мини", "950.25", "NULL", "0", "0", "3.2"},
+                                 {"10", "Ёлка-щит", "0", "0", "2.25", "1500", "0"}}));
+    QCOMPARE(data.Profil.fieldByName("PPrice").asCurrency().raw, Currency::fromDouble(0.0).raw);
+    QCOMPARE(rowsOf(data.Mexanizm, {"ID", "MName", "MPrice", "MMass"}),
+             QList<QStringList>({{"2", "Привод Ю-40", "3500", "40"},
+                                 {"3", "Ручной", "0", "0"},
+                                 {"7", "Пружинный", "1800.75", "NULL"}}));
+    QCOMPARE(rowsOf(data.Lock, {"ID", "LName", "LPrice", "LComent"}),
+             QList<QStringList>({{"1", "Замок ригельный", "450", "Ставится на нижнюю планку;\r\nключ в комплекте."},
+                                 {"5", "Щеколда", "120", "Для дачи"},
+                                 {"6", "Без замка", "0", "NULL"}}));
+    QCOMPARE(rowsOf(data.Atributs, {"ID", "AName", "APrice", "AComent", "APercent"}),
+             QList<QStringList>({{"1", "Уголок декоративный", "150", "NULL", "False"},
+                                 {"2", "Надбавка за цвет", "12.5", "Процент к цене изделия", "True"},
+                                 {"9", "Москитная сетка", "800", "NULL", "NULL"}}));
+    // The item table reads in the order of its index on ZID.
+    QCOMPARE(rowsOf(data.Davirid, {"ID", "ZID", "RWidth", "RHeigth", "RProfil", "RAtributs", "RPrice", "RColor", "PSelfPrice"}),
+             QList<QStringList>({{"8", "0", "900", "2100", "NULL", "NULL", "4100", "белый", "3000"},
+                                 {"3", "17", "1500", "1200", "Мини", "Уголок декоративный, ", "2160.6", "NULL", "NULL"}}));
+    data.Zakaz.open();
+    QCOMPARE(rowsOf(data.Zakaz, {"ZID", "ZNumber", "ZName", "ZAdres", "ZAvans", "ZOstatok", "ZDostavka", "ZSelfPrice"}),
+             QList<QStringList>({{"17", "17", "Иванов Пётр", "ул. Садовая, 5", "1000", "1160.6", "0", "NULL"}}));
+    QCOMPARE(data.Zakaz.fieldByName("ZDateIn").value().toDate(), QDate(2024, 3, 15));
+    QVERIFY(data.Zakaz.fieldByName("ZDateOut").isNull());
+    data.CloseData();
+}
+
+void TestImport::storesValuesAsPlainSqlite()
+{
+    QTemporaryDir tmp;
+    QVERIFY(QDir().mkpath(tmp.filePath("old")));
+    writeCatalog(tmp.filePath("old"), 1251);
+    importParadoxFolder({tmp.filePath("old"), tmp.filePath("BD"), false, 0});
+
+    const auto probe = [&](const QString &file, const QString &sql) {
+        QStringList out;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
+            db.setDatabaseName(tmp.filePath("BD/" + file));
+            db.open();
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    out.append(q.value(i).toString());
+        }
+        QSqlDatabase::removeDatabase("probe");
+        return out;
+    };
+    QCOMPARE(probe("Profil.DB", "SELECT typeof(PPrice), PPrice, typeof(PPrice2) FROM Profil WHERE ID = 4"),
+             QStringList({"real", "950.25", "null"}));
+    QCOMPARE(probe("Atribute.db", "SELECT typeof(APercent), APercent, typeof(AComent) FROM Atribute WHERE ID = 2"),
+             QStringList({"integer", "1", "text"}));
+    QCOMPARE(probe("Zakaz.DB", "SELECT ZDateIn, typeof(ZDateOut), typeof(ZID) FROM Zakaz"),
+             QStringList({"2024-03-15", "null", "integer"}));
+    // A new row continues after the highest record number kept.
+    QCOMPARE(probe("Mexanixm.db", "SELECT seq FROM sqlite_sequence WHERE name = 'Mexanixm'"), QStringList({"7"}));
+}
+
+void TestImport::existingDestination()
+{
+    QTemporaryDir tmp;
+    const QString old = tmp.filePath("old");
+    const QString bd = tmp.filePath("BD");
+    QVERIFY(QDir().mkpath(old));
+    QVERIFY(QDir().mkpath(bd));
+    writeCatalog(old, 1251);
+    QFile marker(bd + "/keep.txt");
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+
+    QCOMPARE(runParadoxImport({old, bd}), 1);
+    QCOMPARE(entries(bd), QStringList({"keep.txt"}));
+    QCOMPARE(entries(tmp.path()), QStringList({"BD", "old"}));
+
+    QCOMPARE(runParadoxImport({"--force", old, bd}), 0);
+    QCOMPARE(entries(bd), QStringList({"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "Zakaz.DB"}));
+    QCOMPARE(entries(tmp.path()), QStringList({"BD", "old"}));
+}
+
+void TestImport::damagedFileNamed_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("size"); // -1: half its size
+    QTest::addColumn<QString>("table");
+    QTest::newRow("item table cut in half") << "Davirid.DB" << qint64(-1) << "Davirid";
+    QTest::newRow("profile table cut inside its header") << "PROFIL.DB" << qint64(1000) << "Profil";
+    QTest::newRow("order table empty") << "Zakaz.DB" << qint64(0) << "Zakaz";
+    QTest::newRow("memo file cut before the memo") << "Lock.mb" << qint64(4096) << "Lock";
+}
+
+void TestImport::damagedFileNamed()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, size);
+    QFETCH(QString, table);
+    QTemporaryDir tmp;
+    const QString old = tmp.filePath("old");
+    QVERIFY(QDir().mkpath(old));
+    writeCatalog(old, 1251);
+    QFile f(old + "/" + file);
+    QVERIFY(f.resize(size < 0 ? f.size() / 2 : size));
+
+    QString error;
+    try {
+        importParadoxFolder({old, tmp.filePath("BD"), false, 0});
+    } catch (const AppError &e) {
+        error = e.text();
+    }
+    QVERIFY2(error.contains(file) && error.contains("(table " + table + ")"), qPrintable(error));
+    QCOMPARE(entries(tmp.path()), QStringList({"old"})); // no BD folder, no working folder
+}
+
+void TestImport::everyCutOfATableFails()
+{
+    // Wherever a table or memo file is cut, the import fails cleanly; it never stores the rest.
+    QTemporaryDir tmp;
+    const QString pristine = tmp.filePath("pristine");
+    QVERIFY(QDir().mkpath(pristine));
+    writeCatalog(pristine, 1251);
+    const QString old = tmp.filePath("old");
+    for (const QString &file : {QStringLiteral("Lock.db"), QStringLiteral("Lock.mb")}) {
+        const qint64 full = QFileInfo(pristine + "/" + file).size();
+        for (qint64 cut = 0; cut < full; cut += 512) {
+            QDir(old).removeRecursively();
+            QVERIFY(QDir().mkpath(old));
+            for (const QString &name : QDir(pristine).entryList(QDir::Files))
+                QVERIFY(QFile::copy(pristine + "/" + name, old + "/" + name));
+            QVERIFY(QFile(old + "/" + file).resize(cut));
+            QString error;
+            try {
+                importParadoxFolder({old, tmp.filePath("BD"), false, 0});
+            } catch (const AppError &e) {
+                error = e.text();
+            }
+            QVERIFY2(error.contains("(table Lock)"), qPrintable(QStringLiteral("%1 cut at %2: '%3'").arg(file).arg(cut).arg(error)));
+            QVERIFY(!QFileInfo::exists(tmp.filePath("BD")));
+        }
+    }
+    QCOMPARE(entries(tmp.path()), QStringList({"old", "pristine"}));
+}
+
+void TestImport::requiredValueMissing_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("profile table without PPrice")
+        << int(Variant::NoPPriceField) << "(table Profil): the table has no field 'PPrice', which the new table requires";
+    QTest::newRow("item without RPrice")
+        << int(Variant::EmptyRPrice) << "(table Davirid): record 2: the required field 'RPrice' has no value";
+}
+
+void TestImport::requiredValueMissing()
+{
+    QFETCH(int, variant);
+    QFETCH(QString, expected);
+    QTemporaryDir tmp;
+    QVERIFY(QDir().mkpath(tmp.filePath("old")));
+    writeCatalog(tmp.filePath("old"), 1251, 0, Variant(variant));
+    QString error;
+    try {
+        importParadoxFolder({tmp.filePath("old"), tmp.filePath("BD"), false, 0});
+    } catch (const AppError &e) {
+        error = e.text();
+    }
+    QVERIFY2(error.endsWith(expected), qPrintable(error));
+    QCOMPARE(entries(tmp.path()), QStringList({"old"}));
+}
+
+void TestImport::destinationInsideSourceRefused()
+{
+    QTemporaryDir tmp;
+    const QString old = tmp.filePath("old");
+    QVERIFY(QDir().mkpath(old));
+    writeCatalog(old, 1251);
+    const QStringList before = entries(old);
+    QCOMPARE(runParadoxImport({"--force", old, old}), 1);
+    QCOMPARE(runParadoxImport({old, old + "/BD"}), 1);
+    QCOMPARE(entries(old), before);
+}
+
+void TestImport::paradoxFolderPointsToImport()
+{
+    // The program started beside a BD folder that still holds the Paradox files.
+    QTemporaryDir tmp;
+    QVERIFY(QDir().mkpath(tmp.filePath("BD")));
+    writeCatalog(tmp.filePath("BD"), 1251);
+    TData data;
+    data.setExecutableFile(tmp.filePath("calc"));
+    QString error;
+    try {
+        data.OpenData();
+    } catch (const AppError &e) {
+        error = e.text();
+    }
+    QVERIFY2(error.contains("Paradox") && error.contains("dbtool import"), qPrintable(error));
+    QVERIFY(!data.Db.isConnected());
+}
+
+QTEST_GUILESS_MAIN(TestImport)
+#include "tst_import.moc"

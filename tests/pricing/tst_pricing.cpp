@@ -1,0 +1,551 @@
+// Pricing and the order item list, driven through a plain fake of the calculator window over a
+// real BD folder in a temporary directory.
+
+#include "FakeCalcView.h"
+#include "common/BdFixture.h"
+#include "data/AppError.h"
+#include "data/Currency.h"
+#include "data/NumText.h"
+#include "data/TData.h"
+#include "pricing/Calculator.h"
+
+#include <QLocale>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString kCornerTrim = QStringLiteral("Уголок декоративный");
+const QString kCornerGuide = QStringLiteral("Угловый панправляющие");
+const QString kNbsp = QString(QChar(0x00A0));
+
+// One run of the calculator: a BD folder, the data module over it, the fake window.
+struct Session
+{
+    BdFixture fx;
+    TData data;
+    FakeCalcView view;
+    Calculator calc{data, view};
+
+    void open()
+    {
+        data.setAttributeLists(&view);
+        data.setExecutableFile(fx.exeFile());
+        data.OpenData();
+    }
+    // The standard catalog of the worked example: one of each, retail 40, wholesale 35.
+    void addCatalog(const QVariant &wholesale = 35.0)
+    {
+        fx.addProfil(QStringLiteral("Профиль"), 40.0, wholesale, 0.0, 0.0, 14.0);
+        fx.addMex(QStringLiteral("Механизм"), 30.0, 0);
+        fx.addLock(QStringLiteral("Замок"), 8.0);
+    }
+    QStringList names(Dataset &ds, const QString &field)
+    {
+        QStringList out;
+        for (ds.first(); !ds.eof(); ds.next())
+            out.append(ds.fieldByName(field).asString());
+        return out;
+    }
+};
+
+template<class F>
+QString errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const AppError &e) {
+        return e.text();
+    }
+    return {};
+}
+
+struct Attr
+{
+    QString name;
+    double price;
+    bool percent;
+    bool ticked;
+};
+using Attrs = QList<Attr>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Attrs)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+class TestPricing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        CurrencyString() = QStringLiteral("р.");
+    }
+
+    void calcArea_data();
+    void calcArea();
+    void profileFilter_data();
+    void profileFilter();
+    void profileFilterFailure_data();
+    void profileFilterFailure();
+    void mechanismFilter_data();
+    void mechanismFilter();
+    void price_data();
+    void price();
+    void thresholdNotANumber_data();
+    void thresholdNotANumber();
+    void attributeText_data();
+    void attributeText();
+    void typedPrice_data();
+    void typedPrice();
+    void changePriceOnEmptyList_data();
+    void changePriceOnEmptyList();
+    void deleteTwiceRemovesLastTwo();
+    void enteringOrderPageTwiceStoresOneItem();
+    void failedItemIsStoredLater_data();
+    void failedItemIsStoredLater();
+    void closeWindow_data();
+    void closeWindow();
+};
+
+void TestPricing::calcArea_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<double>("area");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("1500 x 1200") << "1500" << "1200" << 1.8 << "1,80 кв.м.";
+    QTest::newRow("1000 x 1000") << "1000" << "1000" << 1.0 << "1,00 кв.м.";
+    QTest::newRow("zero width") << "0" << "1200" << 0.0 << "0,00 кв.м.";
+    QTest::newRow("decimal separator reads 0") << "1500,5" << "1200" << 0.0 << "0,00 кв.м.";
+    QTest::newRow("beyond 32 bits reads 0") << "3000000000" << "1200" << 0.0 << "0,00 кв.м.";
+    QTest::newRow("product beyond 32 bits") << "100000" << "100000" << 10000.0 << "10000,00 кв.м.";
+    QTest::newRow("largest fields") << "100000000" << "100000000" << 1e10 << "1E10 кв.м.";
+    QTest::newRow("empty width: 0, label kept") << "" << "1200" << 0.0 << "---";
+    QTest::newRow("empty height: 0, label kept") << "1500" << "" << 0.0 << "---";
+}
+
+void TestPricing::calcArea()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(double, area);
+    QFETCH(QString, label);
+
+    Session s;
+    s.view.width = width;
+    s.view.height = height;
+    QCOMPARE(s.calc.CalcArea(), area);
+    QCOMPARE(s.view.areaText, label);
+}
+
+void TestPricing::profileFilter_data()
+{
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QStringList>("listed");
+
+    QTest::newRow("limits admit 1500 mm, 1.8 sq.m")
+        << "1200" << false << QStringList{"Без ограничений", "Широкий"};
+    QTest::newRow("show all") << "1200" << true << QStringList{"Без ограничений", "Малый", "Узкий", "Широкий"};
+    QTest::newRow("empty height: area 0") << "" << false << QStringList{"Без ограничений", "Узкий", "Широкий"};
+}
+
+void TestPricing::profileFilter()
+{
+    QFETCH(QString, height);
+    QFETCH(bool, all);
+    QFETCH(QStringList, listed);
+
+    Session s;
+    s.fx.addProfil("Широкий", 10.0, 9.0, 2000.0, 2.0, 3.0);
+    s.fx.addProfil("Узкий", 10.0, 9.0, 1900.0, 1.5, 3.0);
+    s.fx.addProfil("Малый", 10.0, 9.0, 1200.0, 3.0, 3.0);
+    s.fx.addProfil("Без ограничений", 10.0, 9.0, 0.0, 1.0, 3.0);
+    s.open();
+    s.view.allProfiles = all;
+    s.view.height = height;
+    s.calc.seWidthChange();
+
+    QCOMPARE(s.data.QProfil.fieldByName("PName").asString(), listed.first()); // first row current
+    QCOMPARE(s.names(s.data.QProfil, "PName"), listed);
+}
+
+void TestPricing::profileFilterFailure_data()
+{
+    QTest::addColumn<bool>("disconnect");
+    QTest::addColumn<bool>("reported");
+
+    QTest::newRow("failure swallowed, every profile listed") << false << false;
+    QTest::newRow("fallback opening fails too: reported") << true << true;
+}
+
+void TestPricing::profileFilterFailure()
+{
+    QFETCH(bool, disconnect);
+    QFETCH(bool, reported);
+
+    Session s;
+    s.fx.addProfil("Широкий", 10.0, 9.0, 2000.0, 2.0, 3.0);
+    s.fx.addProfil("Малый", 10.0, 9.0, 1200.0, 3.0, 3.0);
+    s.open();
+    s.view.failWidth = true;
+    if (disconnect) { // the reconnect of the reopening finds no profile file
+        s.data.CloseData();
+        s.fx.removeTableFile("Profil");
+    }
+
+    const QString error = errorOf([&] { s.calc.cbAllClick(); });
+    QCOMPARE(!error.isEmpty(), reported);
+    if (!reported) {
+        QCOMPARE(s.data.QProfil.param(0).value.toDouble(), 0.0);
+        QCOMPARE(s.data.QProfil.param(1).value.toDouble(), 0.0);
+        QCOMPARE(s.names(s.data.QProfil, "PName"), (QStringList{"Малый", "Широкий"}));
+    }
+}
+
+void TestPricing::mechanismFilter_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QString>("mass");
+    QTest::addColumn<QStringList>("listed");
+
+    QTest::newRow("mass 25.2 kg") << "1500" << false << "25,20 кг" << QStringList{"Любой", "Средний"};
+    QTest::newRow("show all") << "1500" << true << "25,20 кг" << QStringList{"Слабый", "Любой", "Средний"};
+    QTest::newRow("no profile listed: mass 0")
+        << "5000" << false << "0,00 кг" << QStringList{"Слабый", "Любой", "Средний"};
+}
+
+void TestPricing::mechanismFilter()
+{
+    QFETCH(QString, width);
+    QFETCH(bool, all);
+    QFETCH(QString, mass);
+    QFETCH(QStringList, listed);
+
+    Session s;
+    s.fx.addProfil("Профиль", 10.0, 9.0, 3000.0, 5.0, 14.0);
+    s.fx.addMex("Средний", 30.0, 26);
+    s.fx.addMex("Слабый", 10.0, 25);
+    s.fx.addMex("Любой", 20.0, 0);
+    s.open();
+    s.view.width = width;
+    s.calc.seWidthChange();
+    s.view.allMechanisms = all;
+    s.calc.KWizardInteriorPage2EnterPage();
+
+    QCOMPARE(s.view.massText, mass);
+    QCOMPARE(s.data.QMexanizm.fieldByName("MName").asString(), listed.first());
+    QCOMPARE(s.names(s.data.QMexanizm, "MName"), listed);
+}
+
+void TestPricing::price_data()
+{
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("threshold");
+    QTest::addColumn<QVariant>("wholesale");
+    QTest::addColumn<Attrs>("attrs");
+    QTest::addColumn<double>("price");
+
+    const Attr trim{kCornerTrim, 5.0, false, true};
+    const Attr pct{"Доставка", 10.0, true, true};
+    const Attr plain{"Ручка", 3.0, false, true};
+    const Attr idle{"Сетка", 100.0, false, false};
+
+    // 1500 x 1200: area 1.8; retail 40 -> 72, + mechanism 30 + lock 8 = 110.
+    QTest::newRow("worked example") << "1200" << "2,5" << QVariant(35.0) << Attrs{trim, pct, plain} << 132.25;
+    QTest::newRow("percentage last") << "1200" << "2,5" << QVariant(35.0) << Attrs{trim, plain, pct} << 132.55;
+    QTest::newRow("no attribute ticked") << "1200" << "2,5" << QVariant(35.0) << Attrs{idle} << 110.0;
+    QTest::newRow("area equals threshold: wholesale") << "1200" << "1,8" << QVariant(35.0) << Attrs{} << 101.0;
+    QTest::newRow("threshold just below area: wholesale")
+        << "1200" << "1,7999" << QVariant(35.0) << Attrs{} << 101.0;
+    QTest::newRow("area just below threshold: retail")
+        << "1199" << "1,8" << QVariant(35.0) << Attrs{} << 1.7985 * 40.0 + 38.0;
+    QTest::newRow("empty wholesale price") << "1200" << "1,8" << QVariant() << Attrs{} << 38.0;
+    QTest::newRow("corner trim with APercent: per metre")
+        << "1200" << "2,5" << QVariant(35.0) << Attrs{{kCornerTrim, 5.0, true, true}} << 117.5;
+    QTest::newRow("corner guide with APercent: per sq.m")
+        << "1200" << "2,5" << QVariant(35.0) << Attrs{{kCornerGuide, 4.0, true, true}} << 117.2;
+    QTest::newRow("name differs by case: plain amount")
+        << "1200" << "2,5" << QVariant(35.0) << Attrs{{"уголок декоративный", 5.0, false, true}} << 115.0;
+    QTest::newRow("name differs by a space: plain amount")
+        << "1200" << "2,5" << QVariant(35.0) << Attrs{{kCornerGuide + " ", 4.0, false, true}} << 114.0;
+    QTest::newRow("percentages compound")
+        << "1200" << "2,5" << QVariant(35.0) << Attrs{pct, {"Монтаж", 10.0, true, true}} << 133.1;
+    QTest::newRow("unticked entries keep the pairing")
+        << "1200" << "2,5" << QVariant(35.0) << Attrs{idle, idle, plain} << 113.0;
+}
+
+void TestPricing::price()
+{
+    QFETCH(QString, height);
+    QFETCH(QString, threshold);
+    QFETCH(QVariant, wholesale);
+    QFETCH(Attrs, attrs);
+    QFETCH(double, price);
+
+    Session s;
+    s.addCatalog(wholesale);
+    for (const Attr &a : attrs)
+        s.fx.addAttr(a.name, a.price, a.percent);
+    s.open();
+    for (int i = 0; i < attrs.size(); ++i)
+        s.view.ticked[i] = attrs.at(i).ticked;
+    s.view.height = height;
+    s.view.threshold = threshold;
+
+    QCOMPARE(s.calc.CalcPrice(), price);
+    QCOMPARE(s.calc.ItemPrice, price);
+}
+
+void TestPricing::thresholdNotANumber_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("threshold");
+
+    QTest::newRow("comma in a point locale") << QLocale(QLocale::English, QLocale::UnitedStates) << "2,5";
+    QTest::newRow("point in a comma locale") << QLocale(QLocale::Russian, QLocale::Russia) << "2.5";
+    QTest::newRow("letters") << QLocale(QLocale::Russian, QLocale::Russia) << "много";
+}
+
+void TestPricing::thresholdNotANumber()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, threshold);
+
+    QLocale::setDefault(locale);
+    Session s;
+    s.addCatalog();
+    s.open();
+    s.view.threshold = threshold;
+    s.calc.ItemPrice = 99.0;
+
+    QCOMPARE(errorOf([&] { s.calc.CalcPrice(); }),
+             QStringLiteral("'%1' is not a valid floating point value").arg(threshold));
+    QCOMPARE(s.calc.ItemPrice, 0.0);
+}
+
+void TestPricing::attributeText_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("ticks");
+    QTest::addColumn<QVariant>("stored");
+
+    const QStringList three{"Ручка", "Сетка", "Замок"};
+    QTest::newRow("list order, each followed by the separator")
+        << three << QList<int>{2, 0} << QVariant("Ручка, Замок, ");
+    QTest::newRow("none ticked: empty") << three << QList<int>{} << QVariant();
+
+    QStringList long50;
+    for (char c : QByteArray("abcdef"))
+        long50.append(QString(50, QLatin1Char(c)));
+    const QString joined = long50.join(", ") + ", "; // 312 characters
+    QTest::newRow("cut to 255 characters") << long50 << QList<int>{0, 1, 2, 3, 4, 5} << QVariant(joined.left(255));
+}
+
+void TestPricing::attributeText()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, ticks);
+    QFETCH(QVariant, stored);
+
+    Session s;
+    s.addCatalog();
+    for (const QString &n : names)
+        s.fx.addAttr(n, 1.0, false);
+    s.open();
+    for (int i : ticks)
+        s.view.ticked[i] = true;
+    s.calc.KWizardInteriorPage1EnterPage();
+    s.calc.KWizardInteriorPage5EnterPage();
+
+    const QList<QVariantList> rows = s.fx.rows("Davirid", {"RAtributs"});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().first(), stored);
+}
+
+void TestPricing::typedPrice_data()
+{
+    QTest::addColumn<std::optional<QString>>("reply");
+    QTest::addColumn<qint64>("raw");
+
+    QTest::newRow("Cancel stores the offered price") << std::optional<QString>() << qint64(125000);
+    QTest::newRow("tie rounds down to even") << std::optional<QString>("0,03125") << qint64(312);
+    QTest::newRow("tie rounds up to even") << std::optional<QString>("0,09375") << qint64(938);
+    QTest::newRow("six decimals") << std::optional<QString>("12,345678") << qint64(123457);
+    QTest::newRow("negative, stored as typed") << std::optional<QString>("-7") << qint64(-70000);
+}
+
+void TestPricing::typedPrice()
+{
+    QFETCH(std::optional<QString>, reply);
+    QFETCH(qint64, raw);
+
+    Session s;
+    s.fx.addItem(0, 1000, 1000, 99.0);
+    const qint64 id = s.fx.addItem(0, 1500, 1200, 12.5);
+    s.open();
+    s.calc.KWizardInteriorPage5EnterPage(); // the last item is current
+    s.view.reply = reply;
+    s.calc.ChangeItemPrice();
+
+    QCOMPARE(s.view.caption, QStringLiteral("Изменение цены"));
+    QCOMPARE(s.view.prompt, QStringLiteral("Введите цену"));
+    QCOMPARE(s.view.offered, QStringLiteral("12,5"));
+    QCOMPARE(Currency::fromDouble(s.fx.value("Davirid", id, "RPrice").toDouble()).raw, raw);
+    QCOMPARE(s.calc.OrderTotal, 99.0 + double(raw) / 10000.0);
+    QCOMPARE(s.view.totalText, moneyText2(99.0 + double(raw) / 10000.0));
+}
+
+void TestPricing::changePriceOnEmptyList_data()
+{
+    QTest::addColumn<std::optional<QString>>("reply");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("Cancel on the empty text")
+        << std::optional<QString>() << "'' is not a valid floating point value";
+    QTest::newRow("a number typed") << std::optional<QString>("5")
+                                    << "Could not convert variant of type (Null) into type (Integer)";
+}
+
+void TestPricing::changePriceOnEmptyList()
+{
+    QFETCH(std::optional<QString>, reply);
+    QFETCH(QString, error);
+
+    Session s;
+    s.fx.addItem(3, 1000, 1000, 20.0); // another order's item
+    s.open();
+    s.calc.KWizardInteriorPage5EnterPage();
+    s.view.reply = reply;
+
+    QCOMPARE(errorOf([&] { s.calc.ChangeItemPrice(); }), error);
+    QCOMPARE(s.view.offered, QString());
+    QCOMPARE(s.fx.value("Davirid", 1, "RPrice").toDouble(), 20.0);
+}
+
+void TestPricing::deleteTwiceRemovesLastTwo()
+{
+    Session s;
+    const qint64 first = s.fx.addItem(0, 1000, 1000, 10.0);
+    s.fx.addItem(0, 1000, 1000, 20.0);
+    const qint64 other = s.fx.addItem(5, 1000, 1000, 40.0);
+    s.fx.addItem(0, 1000, 1000, 30.0);
+    s.open();
+    s.calc.KWizardInteriorPage5EnterPage();
+    QCOMPARE(s.view.totalText, "60,00" + kNbsp + "р.");
+
+    s.calc.SpeedButton3Click();
+    s.calc.SpeedButton3Click();
+
+    QCOMPARE(s.fx.rows("Davirid", {"ID"}), (QList<QVariantList>{{first}, {other}}));
+    QCOMPARE(s.calc.OrderTotal, 10.0);
+    QCOMPARE(s.view.totalText, "10,00" + kNbsp + "р.");
+
+    s.calc.SpeedButton3Click();
+    s.calc.SpeedButton3Click(); // empty list: deletes nothing
+    QCOMPARE(s.fx.count("Davirid"), 1);
+    QCOMPARE(s.view.totalText, "0,00" + kNbsp + "р.");
+}
+
+void TestPricing::enteringOrderPageTwiceStoresOneItem()
+{
+    Session s;
+    s.addCatalog();
+    s.fx.addAttr(kCornerTrim, 5.0, false);
+    s.open();
+    QVERIFY(s.view.tick(kCornerTrim));
+    s.calc.KWizardInteriorPage1EnterPage();
+    QVERIFY(s.calc.ItemPending);
+    s.calc.KWizardInteriorPage5EnterPage();
+    QVERIFY(!s.calc.ItemPending);
+    s.calc.KWizardInteriorPage5EnterPage(); // back from the result page
+
+    const QList<QVariantList> rows = s.fx.rows(
+        "Davirid", {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RLock", "RAtributs", "RPrice", "RColor"});
+    QCOMPARE(rows.size(), 1);
+    const QVariantList expected{0, 1500, 1200, "Профиль", "Механизм", "Замок", kCornerTrim + ", ", 117.5, QVariant()};
+    QCOMPARE(rows.first(), expected);
+    QCOMPARE(s.data.QDavirid.recordCount(), 1);
+    QCOMPARE(s.calc.OrderTotal, 117.5);
+    QCOMPARE(s.view.totalText, "117,50" + kNbsp + "р.");
+}
+
+void TestPricing::failedItemIsStoredLater_data()
+{
+    QTest::addColumn<QString>("badWidth");
+    QTest::addColumn<QString>("badThreshold");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("empty profile list") << "5000" << "2,5"
+                                        << "Could not convert variant of type (Null) into type (String)";
+    QTest::newRow("threshold not a number") << "1500" << "2.5" << "'2.5' is not a valid floating point value";
+}
+
+void TestPricing::failedItemIsStoredLater()
+{
+    QFETCH(QString, badWidth);
+    QFETCH(QString, badThreshold);
+    QFETCH(QString, error);
+
+    Session s;
+    s.fx.addProfil("Профиль", 40.0, 35.0, 3000.0, 5.0, 14.0);
+    s.fx.addMex("Механизм", 30.0, 0);
+    s.fx.addLock("Замок", 8.0);
+    s.open();
+    s.view.width = badWidth;
+    s.view.threshold = badThreshold;
+    s.calc.seWidthChange();
+    s.calc.KWizardInteriorPage1EnterPage();
+
+    QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(); }), error);
+    QCOMPARE(s.fx.count("Davirid"), 0);
+    QVERIFY(s.calc.ItemPending);
+    QCOMPARE(s.view.totalText, QStringLiteral("--"));
+
+    s.view.width = "1500";
+    s.view.threshold = "2,5";
+    s.calc.seWidthChange();
+    QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(); }), QString());
+    QCOMPARE(s.fx.rows("Davirid", {"RProfil", "RPrice"}), (QList<QVariantList>{{"Профиль", 110.0}}));
+    QVERIFY(!s.calc.ItemPending);
+    QCOMPARE(s.view.totalText, "110,00" + kNbsp + "р.");
+}
+
+void TestPricing::closeWindow_data()
+{
+    QTest::addColumn<bool>("deleteFails");
+
+    QTest::newRow("items of the order deleted, data closed") << false;
+    QTest::newRow("delete fails: reported, data stays connected") << true;
+}
+
+void TestPricing::closeWindow()
+{
+    QFETCH(bool, deleteFails);
+
+    Session s;
+    s.fx.addItem(0, 1000, 1000, 10.0);
+    const qint64 other = s.fx.addItem(5, 1000, 1000, 40.0);
+    s.fx.addItem(0, 1000, 1000, 30.0);
+    if (deleteFails)
+        s.fx.exec("Davirid", "CREATE TRIGGER keep BEFORE DELETE ON Davirid BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    s.open();
+
+    const QString error = errorOf([&] { s.calc.FormCloseQuery(); });
+    QCOMPARE(!error.isEmpty(), deleteFails);
+    QCOMPARE(s.data.Db.isConnected(), deleteFails);
+    QCOMPARE(s.fx.count("Davirid"), deleteFails ? 3 : 1);
+    if (!deleteFails)
+        QCOMPARE(s.fx.rows("Davirid", {"ID"}), (QList<QVariantList>{{other}}));
+}
+
+QTEST_GUILESS_MAIN(TestPricing)
+#include "tst_pricing.moc"

@@ -1,0 +1,654 @@
+// The order form: band layout, texts written by the print command, pictures, the preview,
+// the customer dialog and printing to a PDF file.
+#include "report/BandReport.h"
+#include "report/OrderForm.h"
+#include "report/QRPreview.h"
+#include "report/ReportPrinter.h"
+#include "report/RowSource.h"
+#include "report/TfmIn.h"
+#include "report/TfmPrint.h"
+
+#include "common/BdFixture.h"
+#include "data/AppError.h"
+#include "data/ErrorGuard.h"
+#include "data/NumText.h"
+#include "data/TData.h"
+#include "pricing/Calculator.h"
+#include "pricing/ICalcView.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(CustomerInput)
+
+namespace {
+
+// Millimetres of the A4 form: 10 mm margins, footer 21.2 at the bottom.
+constexpr double kTop = 10.0;
+constexpr double kFooterTop = 297.0 - 10.0 - 21.2;
+constexpr double kTitle = 104.5, kHeader = 15.6, kDetail = 21.2, kSummary = 27.5;
+
+ListRowSource items(int count)
+{
+    ListRowSource rows;
+    for (int i = 0; i < count; ++i) {
+        rows.append({{QStringLiteral("RWidth"), QString::number(1000 + i)},
+                     {QStringLiteral("RHeigth"), QString::number(1200 + i)},
+                     {QStringLiteral("RProfil"), QStringLiteral("Профиль %1").arg(i + 1)},
+                     {QStringLiteral("RMexanizm"), QStringLiteral("Привод %1").arg(i + 1)},
+                     {QStringLiteral("RLock"), QStringLiteral("Замок %1").arg(i + 1)},
+                     {QStringLiteral("RAtributs"), QStringLiteral("Уголок декоративный, ")},
+                     {QStringLiteral("RPrice"), QStringLiteral("%1,00 у.е.").arg(100 * (i + 1))}});
+    }
+    return rows;
+}
+
+int pdfPageCount(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(10000))
+        return -1;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression re(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    const auto m = re.match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString pdfText(const QString &file, int page = 0)
+{
+    QStringList args;
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    args << file << QStringLiteral("-");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0x00A0), QLatin1Char(' '));
+}
+
+QString pdfTitle(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished(10000);
+    static const QRegularExpression re(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption);
+    return re.match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).trimmed();
+}
+
+// The calculator's window, as far as the print command needs it: nothing.
+class NoView : public ICalcView
+{
+public:
+    QString widthText() const override { return {}; }
+    QString heightText() const override { return {}; }
+    bool allProfilesChecked() const override { return false; }
+    bool allMechanismsChecked() const override { return false; }
+    void setAreaText(const QString &) override {}
+    void setMassText(const QString &) override {}
+    void setTotalText(const QString &) override {}
+    int attributeCount() const override { return 0; }
+    QString attributeText(int) const override { return {}; }
+    bool attributeChecked(int) const override { return false; }
+    QString thresholdText() const override { return {}; }
+    QString gridColumnField(Grid, int) const override { return {}; }
+    QString inputBox(const QString &, const QString &, const QString &text) override { return text; }
+};
+
+const QStringList kWritable = {
+    QStringLiteral("qlNZakaz"),   QStringLiteral("qlNZakazHead"), QStringLiteral("qlName"),
+    QStringLiteral("qlAdresZak"), QStringLiteral("qlTelephon"),   QStringLiteral("qlTime"),
+    QStringLiteral("qlResult"),   QStringLiteral("qlDostavka"),   QStringLiteral("qlItogo"),
+    QStringLiteral("qlAvans"),    QStringLiteral("qlOsatatok")};
+
+QMap<QString, QString> texts(const BandReport &r)
+{
+    QMap<QString, QString> m;
+    for (const QString &n : kWritable)
+        m[n] = r.element(n).text;
+    m[QStringLiteral("title")] = r.title;
+    return m;
+}
+
+QStringList changed(const QMap<QString, QString> &before, const QMap<QString, QString> &after)
+{
+    QStringList out;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (before.value(it.key()) != it.value())
+            out << it.key();
+    out.sort();
+    return out;
+}
+
+CustomerInput input(const QString &order, const QString &goods, const QString &delivery,
+                    const QString &advance, const QString &name = QStringLiteral("Иванов И. И."))
+{
+    CustomerInput in;
+    in.orderNumber = order;
+    in.name = name;
+    in.address = QStringLiteral("ул. Ленина, 5");
+    in.telephone = QStringLiteral("22-33-44");
+    in.deadline = QDate(2026, 3, 14);
+    in.goodsPrice = goods;
+    in.delivery = delivery;
+    in.advance = advance;
+    return in;
+}
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void layout_data();
+    void layout();
+    void pdfPages_data();
+    void pdfPages();
+    void pageSetIsASnapshot();
+    void logoIsClippedNotScaled();
+
+    void customerTexts_data();
+    void customerTexts();
+    void failurePaths_data();
+    void failurePaths();
+
+    void dialogLayout();
+    void dialogFormShow();
+    void dialogOk_data();
+    void dialogOk();
+
+    void previewReplacesPageSet();
+    void itemQueryRows();
+    void printCommandToPdfFile();
+    void noPrinterIsReported();
+
+private:
+    QStringList m_errors;
+};
+
+void TestReport::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    CurrencyString() = QStringLiteral("у.е.");
+    setErrorSink([this](const QString &text) { m_errors << text; });
+    // No print system for this test: a scheduler started by another test must not be used.
+    QVERIFY(QPrinterInfo::availablePrinters().isEmpty());
+}
+
+void TestReport::layout_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QList<int>>("itemPages"); // items on each page
+    QTest::addColumn<int>("summaryPage");
+
+    QTest::newRow("no items: one page") << 0 << QList<int>{0} << 0;
+    QTest::newRow("five items fit with the summary") << 5 << QList<int>{5} << 0;
+    QTest::newRow("six items: summary moves on") << 6 << QList<int>{6, 0} << 1;
+    QTest::newRow("seven items: all on page 1") << 7 << QList<int>{7, 0} << 1;
+    QTest::newRow("eighth item continues on page 2") << 8 << QList<int>{7, 1} << 1;
+    QTest::newRow("page 2 full, summary on page 3") << 18 << QList<int>{7, 11, 0} << 2;
+}
+
+void TestReport::layout()
+{
+    QFETCH(int, items);
+    QFETCH(QList<int>, itemPages);
+    QFETCH(int, summaryPage);
+
+    BandReport form;
+    buildOrderForm(form);
+    ListRowSource rows = ::items(items);
+    const auto pages = form.generate(&rows, QDate(2026, 1, 2));
+    QCOMPARE(pages->pageCount(), itemPages.size());
+
+    int row = 0;
+    for (int page = 0; page < pages->pageCount(); ++page) {
+        QStringList names;
+        double y = kTop;
+        int details = 0;
+        for (const PlacedBand *b : pages->bandsOnPage(page)) {
+            const BandSnapshot &s = pages->snapshotOf(*b);
+            names << s.name;
+            QCOMPARE(b->page, page);
+            switch (s.kind) {
+            case BandKind::PageHeader:
+            case BandKind::Title:
+                QCOMPARE(b->top, y);
+                y += s.kind == BandKind::Title ? kTitle : kHeader;
+                break;
+            case BandKind::Detail:
+                QCOMPARE(b->top, y);
+                QCOMPARE(b->row, row);
+                QCOMPARE(b->texts.value(1), QString::number(1000 + row)); // QRDBText1: RWidth
+                y += kDetail;
+                ++row;
+                ++details;
+                break;
+            case BandKind::Summary:
+                QCOMPARE(page, summaryPage);
+                QCOMPARE(b->top, kFooterTop - kSummary); // ends directly above the footer
+                QVERIFY(b->top >= y);
+                break;
+            case BandKind::PageFooter:
+                QCOMPARE(b->top, kFooterTop);
+                break;
+            }
+        }
+        QCOMPARE(details, itemPages.at(page));
+        QStringList expected;
+        expected << (page == 0 ? QStringLiteral("QRBand1") : QStringLiteral("PageHeaderBand1"));
+        expected << QList<QString>(details, QStringLiteral("DetailBand1"));
+        if (page == summaryPage)
+            expected << QStringLiteral("SummaryBand1");
+        expected << QStringLiteral("PageFooterBand1");
+        QCOMPARE(names, expected);
+    }
+    QCOMPARE(row, items);
+}
+
+void TestReport::pdfPages_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("0 items") << 0 << 1;
+    QTest::newRow("6 items") << 6 << 2;
+    QTest::newRow("8 items") << 8 << 2;
+    QTest::newRow("18 items") << 18 << 3;
+}
+
+void TestReport::pdfPages()
+{
+    QFETCH(int, items);
+    QFETCH(int, pages);
+
+    BandReport form;
+    buildOrderForm(form);
+    form.element(QStringLiteral("qlNZakazHead")).text = QStringLiteral("4711");
+    ListRowSource rows = ::items(items);
+    const auto set = form.generate(&rows);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("form.pdf"));
+    {
+        QPdfWriter writer(file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(300);
+        QPainter p(&writer);
+        for (int i = 0; i < set->pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            set->paintPage(p, i);
+        }
+    }
+    QCOMPARE(pdfPageCount(file), pages);
+
+    // Page 1 has the title block and no page header; page 2 starts with the page header.
+    const QString first = pdfText(file, 1);
+    QVERIFY2(first.contains(QStringLiteral("Торговый дом Мервита")), qPrintable(first));
+    QVERIFY(!first.contains(QStringLiteral("Страница")));
+    QVERIFY(!first.contains(QStringLiteral("4711")));
+    if (pages > 1) {
+        const QString second = pdfText(file, 2);
+        QVERIFY2(second.contains(QStringLiteral("Страница")), qPrintable(second));
+        QVERIFY(second.contains(QStringLiteral("4711")));
+        QVERIFY(!second.contains(QStringLiteral("Мервита")));
+    }
+    // The summary is on the last page.
+    QVERIFY(pdfText(file, pages).contains(QStringLiteral("Остаток:")));
+}
+
+void TestReport::pageSetIsASnapshot()
+{
+    BandReport form;
+    buildOrderForm(form);
+    ReportElement &name = form.element(QStringLiteral("qlName"));
+    name.text = QStringLiteral("Петров");
+    const auto pages = form.generate(nullptr);
+    name.text = QStringLiteral("Сидоров");
+
+    const PlacedBand *title = pages->bandsOnPage(0).front();
+    const BandSnapshot &s = pages->snapshotOf(*title);
+    QCOMPARE(s.name, QStringLiteral("QRBand1"));
+    auto it = std::find_if(s.elements.begin(), s.elements.end(),
+                           [](const ReportElement &e) { return e.name == QLatin1String("qlName"); });
+    QVERIFY(it != s.elements.end());
+    QCOMPARE(it->text, QStringLiteral("Петров"));
+}
+
+void TestReport::logoIsClippedNotScaled()
+{
+    // 400 x 300 pixels: red up to column 200, green beyond; the box is 55.3 x 33.1 mm,
+    // i.e. 209 x 125 pixels at 96 dpi.
+    QImage logo(400, 300, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QPainter(&logo).fillRect(200, 0, 200, 300, Qt::green);
+
+    BandReport form;
+    buildOrderForm(form);
+    form.element(QStringLiteral("qiLogo")).image = logo;
+    form.element(QStringLiteral("qlFirmName")).text.clear();
+    const auto pages = form.generate(nullptr);
+
+    QImage page(794, 1123, QImage::Format_RGB32); // A4 at 96 dpi
+    page.setDotsPerMeterX(3780);
+    page.setDotsPerMeterY(3780);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        pages->paintPage(p, 0);
+    }
+    const double px = 96 / 25.4;
+    const int left = qRound((10 + 127.0) * px), top = qRound((10 + 4.2) * px);
+    const int boxW = int(55.3 * px), boxH = int(33.1 * px);
+    QCOMPARE(QColor(page.pixel(left + 150, top + 60)), QColor(Qt::red));   // unscaled: still red
+    QCOMPARE(QColor(page.pixel(left + 204, top + 60)), QColor(Qt::green)); // from column 200 on
+    QCOMPARE(QColor(page.pixel(left + boxW + 4, top + 60)), QColor(Qt::white)); // cut at the right
+    QCOMPARE(QColor(page.pixel(left + 150, top + boxH + 4)), QColor(Qt::white)); // and the bottom
+
+    QRectF source, target;
+    PageSet::clippedImageRects(form.element(QStringLiteral("qiLogo")), &source, &target);
+    QCOMPARE(qRound(source.width()), boxW);
+    QCOMPARE(target.topLeft(), QPointF(0, 0));
+}
+
+void TestReport::customerTexts_data()
+{
+    QTest::addColumn<CustomerInput>("in");
+    QTest::addColumn<double>("orderTotal");
+    QTest::addColumn<QStringList>("expected"); // element=text, checked in the form afterwards
+
+    const QString s = CurrencyString();
+    QTest::newRow("1500 / 100 / 500")
+        << input(QStringLiteral("17"), QStringLiteral("1500"), QStringLiteral("100"), QStringLiteral("500"))
+        << 1500.0
+        << QStringList{QStringLiteral("qlNZakaz=17"), QStringLiteral("qlNZakazHead=17"),
+                       QStringLiteral("qlName=Иванов И. И."), QStringLiteral("qlTime=14.03.2026"),
+                       QStringLiteral("qlResult=1500у.е."), QStringLiteral("qlDostavka=100у.е."),
+                       QStringLiteral("qlAvans=500у.е."),
+                       QStringLiteral("qlItogo=1\u00A0600,00\u00A0у.е."),
+                       QStringLiteral("qlOsatatok=1\u00A0100,00\u00A0у.е."), QStringLiteral("title=17")};
+    QTest::newRow("negative remainder")
+        << input(QStringLiteral("18"), QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("500,5"))
+        << 100.0
+        << QStringList{QStringLiteral("qlItogo=100,00\u00A0у.е."), QStringLiteral("qlOsatatok=-400,50\u00A0у.е."),
+                       QStringLiteral("qlAvans=500,5у.е.")};
+    QTest::newRow("order number 0 keeps both lines, empty name kept")
+        << input(QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("0"), QString())
+        << 10.0
+        << QStringList{QStringLiteral("qlNZakaz=") + underscores(24), QStringLiteral("qlNZakazHead=") + underscores(24),
+                       QStringLiteral("qlName=") + underscores(58), QStringLiteral("title=0")};
+    QTest::newRow("two zeros count as a number")
+        << input(QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("0"))
+        << 10.0 << QStringList{QStringLiteral("qlNZakaz=00"), QStringLiteral("qlNZakazHead=00")};
+}
+
+void TestReport::customerTexts()
+{
+    QFETCH(CustomerInput, in);
+    QFETCH(double, orderTotal);
+    QFETCH(QStringList, expected);
+
+    BandReport form;
+    buildOrderForm(form);
+    writeCustomerDetails(form, in, orderTotal, CurrencyString());
+    const auto now = texts(form);
+    for (const QString &e : expected) {
+        const QString key = e.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(now.value(key), e.section(QLatin1Char('='), 1));
+    }
+}
+
+void TestReport::failurePaths_data()
+{
+    QTest::addColumn<CustomerInput>("in");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("written");
+
+    const QStringList upToStep5 = {QStringLiteral("qlAdresZak"), QStringLiteral("qlDostavka"),
+                                   QStringLiteral("qlNZakaz"),   QStringLiteral("qlNZakazHead"),
+                                   QStringLiteral("qlName"),     QStringLiteral("qlResult"),
+                                   QStringLiteral("qlTelephon"), QStringLiteral("qlTime")};
+    QStringList upToStep7 = upToStep5 + QStringList{QStringLiteral("qlAvans"), QStringLiteral("qlItogo")};
+    upToStep7.sort();
+    QStringList all = upToStep7 + QStringList{QStringLiteral("qlOsatatok"), QStringLiteral("title")};
+    all.sort();
+
+    QTest::newRow("goods not a number")
+        << input(QStringLiteral("17"), QStringLiteral("abc"), QStringLiteral("100"), QStringLiteral("0"))
+        << QStringLiteral("'abc' is not a valid floating point value") << upToStep5;
+    QTest::newRow("empty goods")
+        << input(QStringLiteral("17"), QString(), QStringLiteral("100"), QStringLiteral("0"))
+        << QStringLiteral("'' is not a valid floating point value") << upToStep5;
+    QTest::newRow("delivery not a number")
+        << input(QStringLiteral("17"), QStringLiteral("1500"), QStringLiteral("1.5.0"), QStringLiteral("0"))
+        << QStringLiteral("'1.5.0' is not a valid floating point value") << upToStep5;
+    QTest::newRow("advance not a number")
+        << input(QStringLiteral("17"), QStringLiteral("1500"), QStringLiteral("100"), QStringLiteral("много"))
+        << QStringLiteral("'много' is not a valid floating point value") << upToStep7;
+    QTest::newRow("all numbers") << input(QStringLiteral("17"), QStringLiteral("1500"), QStringLiteral("100"),
+                                          QStringLiteral("0"))
+                                 << QString() << all;
+}
+
+void TestReport::failurePaths()
+{
+    QFETCH(CustomerInput, in);
+    QFETCH(QString, error);
+    QFETCH(QStringList, written);
+
+    BandReport form;
+    buildOrderForm(form);
+    const auto before = texts(form);
+    QString raised;
+    try {
+        writeCustomerDetails(form, in, 1500.0, CurrencyString());
+    } catch (const AppError &e) {
+        raised = e.text();
+    }
+    QCOMPARE(raised, error);
+    QCOMPARE(changed(before, texts(form)), written);
+}
+
+void TestReport::dialogLayout()
+{
+    TfmIn dlg;
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Введите данные"));
+    QCOMPARE(dlg.size(), QSize(444, 326));
+    const QList<QWidget *> order = {dlg.Edit4, dlg.Edit1, dlg.Edit2, dlg.Edit3, dlg.DateTimePicker1,
+                                    dlg.Edit5, dlg.Edit6, dlg.Edit7, dlg.BitBtn1, dlg.BitBtn2};
+    const QList<int> tops = {16, 48, 80, 112, 144, 176, 208, 240};
+    const QList<int> widths = {89, 289, 289, 121, 121, 121, 121, 121};
+    for (int i = 0; i < tops.size(); ++i)
+        QCOMPARE(order[i]->geometry(), QRect(144, tops[i], widths[i], 21));
+    QCOMPARE(dlg.BitBtn1->geometry(), QRect(88, 288, 115, 25));
+    QCOMPARE(dlg.BitBtn2->geometry(), QRect(224, 288, 105, 25));
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        QWidget *next = order[i]->nextInFocusChain();
+        while (next->focusPolicy() == Qt::NoFocus || !order.contains(next))
+            next = next->nextInFocusChain();
+        QCOMPARE(next->objectName(), order[i + 1]->objectName());
+    }
+    QVERIFY(dlg.BitBtn1->isDefault());
+    QCOMPARE(dlg.Edit5->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+    QCOMPARE(dlg.Edit6->text(), QStringLiteral("0"));
+    QCOMPARE(dlg.Edit7->text(), QStringLiteral("0"));
+}
+
+void TestReport::dialogFormShow()
+{
+    TData data;
+    NoView view;
+    Calculator calc(data, view);
+    calc.OrderTotal = 12345.5;
+    TfmIn dlg;
+    dlg.setOrderState(&calc);
+    dlg.Edit4->setText(QStringLiteral("99"));
+    dlg.Edit1->setText(QStringLiteral("Кто-то"));
+    dlg.DateTimePicker1->setDate(QDate(2000, 1, 1));
+    dlg.FormShow();
+    QCOMPARE(dlg.Edit4->text(), QStringLiteral("0"));
+    QCOMPARE(dlg.Edit5->text(), QStringLiteral("12345,5"));
+    QCOMPARE(dlg.DateTimePicker1->date(), QDate::currentDate().addDays(7));
+    QCOMPARE(dlg.Edit1->text(), QStringLiteral("Кто-то"));
+}
+
+void TestReport::dialogOk_data()
+{
+    QTest::addColumn<QString>("goods");
+    QTest::addColumn<double>("orderTotal");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("number") << QStringLiteral("1500,25") << 1500.25 << QString();
+    QTest::newRow("not a number") << QStringLiteral("12a") << 777.0
+                                  << QStringLiteral("'12a' is not a valid floating point value.");
+}
+
+void TestReport::dialogOk()
+{
+    QFETCH(QString, goods);
+    QFETCH(double, orderTotal);
+    QFETCH(QString, error);
+
+    TData data;
+    NoView view;
+    Calculator calc(data, view);
+    calc.OrderTotal = 777.0;
+    TfmIn dlg;
+    dlg.setOrderState(&calc);
+    m_errors.clear();
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.Edit5->setText(goods);
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    });
+    QCOMPARE(dlg.exec(), int(QDialog::Accepted)); // confirmed even when the price is refused
+    QCOMPARE(calc.OrderTotal, orderTotal);
+    QCOMPARE(m_errors, error.isEmpty() ? QStringList() : QStringList{error});
+}
+
+void TestReport::previewReplacesPageSet()
+{
+    TData data;
+    TfmPrint print(&data);
+    ListRowSource rows = items(8);
+    print.setRowSource(&rows);
+    QRPreview preview;
+    ResultPageHeader h{QPixmap(), QStringLiteral("ООО Ставни"), QStringLiteral("пр. Мира, 1"),
+                       QStringLiteral("555-12-12"), QStringLiteral("2\u00A0500,00 у.е.")};
+    print.KWizardInteriorPage4Page(h, &preview);
+    std::weak_ptr<const PageSet> first = preview.pageSet();
+    QVERIFY(!first.expired());
+    QCOMPARE(preview.pageSet()->pageCount(), 2);
+    QCOMPARE(print.lastPageCount(), 2);
+    QCOMPARE(print.qlFirmName->text, h.firmName);
+    QCOMPARE(print.qlResult->text, h.total);
+    QCOMPARE(print.qiLogo->image.isNull(), true);
+    const double dpi = preview.logicalDpiX();
+    QCOMPARE(preview.pageSizePixels().width(), qRound(210 / 25.4 * dpi));
+
+    h.firmName = QStringLiteral("ООО Ставни и Ворота");
+    print.KWizardInteriorPage4Page(h, &preview);
+    QVERIFY(first.expired()); // the previous page set is released
+    const auto &title = preview.pageSet()->bandSnapshots().at(size_t(preview.pageSet()->bandsOnPage(0).front()->band));
+    QCOMPARE(title.elements.front().text, h.firmName);
+}
+
+void TestReport::itemQueryRows()
+{
+    BdFixture fx;
+    fx.addItem(0, 1500, 1200, 2500.5, QStringLiteral("Профиль А"), QStringLiteral("Привод"),
+               QStringLiteral("Замок"), QStringLiteral("Уголок декоративный, "));
+    fx.addItem(0, 900, 800, 100, QStringLiteral("Профиль Б"));
+    fx.addItem(5, 1, 1, 1, QStringLiteral("другой заказ"));
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.QDavirid.paramByName(QStringLiteral("ZID")).setAsInteger(0);
+    data.OpenData();
+
+    TfmPrint print(&data);
+    const PageSetPtr pages = print.generate();
+    QStringList widths, prices, profiles;
+    for (const PlacedBand &b : pages->placedBands()) {
+        if (pages->snapshotOf(b).kind != BandKind::Detail)
+            continue;
+        widths << b.texts.at(1);   // QRDBText1
+        profiles << b.texts.at(5); // QRDBText3
+        prices << b.texts.at(15);  // QRDBText7
+    }
+    QCOMPARE(widths, (QStringList{QStringLiteral("1500"), QStringLiteral("900")}));
+    QCOMPARE(profiles, (QStringList{QStringLiteral("Профиль А"), QStringLiteral("Профиль Б")}));
+    QCOMPARE(prices, (QStringList{moneyDisplayText(2500.5), moneyDisplayText(100)}));
+    QVERIFY(data.QDavirid.eof()); // walked to the end, nothing restored
+}
+
+void TestReport::printCommandToPdfFile()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("order.pdf"));
+    TData data;
+    NoView view;
+    Calculator calc(data, view);
+    calc.OrderTotal = 1500;
+    TfmPrint print(&data);
+    ListRowSource rows = items(3);
+    print.setRowSource(&rows);
+    print.printer().setOutputFormat(QPrinter::PdfFormat);
+    print.printer().setOutputFileName(file);
+    TfmIn dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.Edit4->setText(QStringLiteral("17"));
+        dlg.Edit1->setText(QStringLiteral("Смирнова Анна"));
+        dlg.Edit7->setText(QStringLiteral("100"));
+        dlg.Edit6->setText(QStringLiteral("500"));
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    });
+    print.SpeedButton1Click(&dlg, calc, nullptr);
+
+    QCOMPARE(pdfPageCount(file), 1);
+    QCOMPARE(pdfTitle(file), QStringLiteral("17"));
+    const QString text = pdfText(file);
+    for (const QString &want : {QStringLiteral("Смирнова Анна"), QStringLiteral("1 600,00 у.е."),
+                                QStringLiteral("1 100,00 у.е."), QStringLiteral("Профиль 3"),
+                                QStringLiteral("300,00 у.е.")})
+        QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" in:\n") + text));
+}
+
+void TestReport::noPrinterIsReported()
+{
+    TData data;
+    NoView view;
+    Calculator calc(data, view);
+    TfmPrint print(&data);
+    ListRowSource rows = items(1);
+    print.setRowSource(&rows);
+    QVERIFY(!printerAvailable(print.printer()));
+    TfmIn dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.Edit1->setText(QStringLiteral("Орлов"));
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    });
+    QString raised;
+    try {
+        print.SpeedButton1Click(&dlg, calc, nullptr);
+    } catch (const AppError &e) {
+        raised = e.text();
+    }
+    QCOMPARE(raised, noPrinterText());
+    QCOMPARE(print.qlName->text, QStringLiteral("Орлов")); // texts written before the print stay
+    QCOMPARE(print.QuickRep1.title, QStringLiteral("0"));
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"

@@ -1,0 +1,229 @@
+#include "CreateBd.h"
+
+#include "data/AppError.h"
+#include "data/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QVariant>
+
+namespace {
+
+QTextStream &err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+// Rows of one table of the demo catalog: column names and rows of bound values.
+struct DemoTable
+{
+    QString table;
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+QList<DemoTable> demoCatalog()
+{
+    QList<DemoTable> t;
+    // Name, retail price per m², wholesale price per m², largest width (mm), largest area (m²),
+    // mass of one m² (kg). The last one has no limits (0).
+    t.append({QStringLiteral("Profil"),
+              {QStringLiteral("PName"), QStringLiteral("PPrice"), QStringLiteral("PPrice2"),
+               QStringLiteral("PMaxWidth"), QStringLiteral("PMaxSq"), QStringLiteral("PMas")},
+              {{QStringLiteral("Профиль алюминиевый AR/37"), 1450.0, 1300.0, 2600.0, 6.0, 3.2},
+               {QStringLiteral("Профиль алюминиевый AR/39"), 1550.0, 1400.0, 3100.0, 8.0, 3.5},
+               {QStringLiteral("Профиль перфорированный AR/39П"), 1680.0, 1510.0, 3000.0, 7.5, 3.4},
+               {QStringLiteral("Профиль алюминиевый AR/45 усиленный"), 1790.0, 1620.0, 4000.0, 12.0, 4.1},
+               {QStringLiteral("Профиль экструдированный AR/55"), 2450.0, 2250.0, 5000.0, 16.0, 5.6},
+               {QStringLiteral("Профиль AR/77 для больших проёмов"), 2100.0, 1900.0, 0.0, 0.0, 6.2}}});
+    // Name, price, lifting capacity in kg (0: any mass).
+    t.append({QStringLiteral("Mexanixm"),
+              {QStringLiteral("MName"), QStringLiteral("MPrice"), QStringLiteral("MMass")},
+              {{QStringLiteral("Ленточный привод"), 650.0, 15},
+               {QStringLiteral("Шнуровой привод"), 780.0, 20},
+               {QStringLiteral("Пружинно-инерционный механизм"), 1200.0, 35},
+               {QStringLiteral("Ручной редуктор (воротковый)"), 1850.0, 60},
+               {QStringLiteral("Электропривод 10 Нм"), 4900.0, 20},
+               {QStringLiteral("Электропривод 20 Нм"), 5900.0, 45},
+               {QStringLiteral("Электропривод 50 Нм"), 8400.0, 110},
+               {QStringLiteral("Электропривод с аварийным ручным подъёмом"), 11200.0, 0}}});
+    t.append({QStringLiteral("Lock"),
+              {QStringLiteral("LName"), QStringLiteral("LPrice"), QStringLiteral("LComent")},
+              {{QStringLiteral("Ригельный замок"), 450.0,
+                QStringLiteral("Ставится в нижнюю ламель, открывается ключом снаружи и изнутри.")},
+               {QStringLiteral("Замок с цилиндровой личинкой"), 890.0,
+                QStringLiteral("Цилиндровый механизм, три ключа в комплекте.")},
+               {QStringLiteral("Пружинный засов"), 320.0,
+                QStringLiteral("Фиксирует полотно автоматически при закрытии.")},
+               {QStringLiteral("Без замка"), 0.0,
+                QStringLiteral("Для ставен с электроприводом: полотно удерживает привод.")}}});
+    // Name, amount (or percentage), comment, percentage flag.
+    t.append({QStringLiteral("Atribute"),
+              {QStringLiteral("AName"), QStringLiteral("APrice"), QStringLiteral("AComent"),
+               QStringLiteral("APercent")},
+              {{QStringLiteral("Уголок декоративный"), 180.0,
+                QStringLiteral("Закрывает зазор между коробом и стеной."), 0},
+               {QStringLiteral("Угловый панправляющие"), 250.0,
+                QStringLiteral("Направляющие для установки в угол проёма."), 0},
+               {QStringLiteral("Покраска в цвет RAL"), 10.0,
+                QStringLiteral("Профиль, короб и направляющие окрашиваются в цвет по каталогу RAL."), 1},
+               {QStringLiteral("Москитная сетка"), 950.0,
+                QStringLiteral("Встраивается в направляющие, снимается на зиму."), 0},
+               {QStringLiteral("Кнопочный выключатель"), 650.0,
+                QStringLiteral("Настенный выключатель для электропривода."), 0},
+               {QStringLiteral("Пульт дистанционного управления"), 1450.0,
+                QStringLiteral("Одноканальный пульт с приёмником."), 0}}});
+    return t;
+}
+
+void fillTable(const QString &path, const DemoTable &demo)
+{
+    static int counter = 0;
+    const QString conn = QStringLiteral("dbtool-demo-%1").arg(++counter);
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            QStringList cols, marks;
+            for (const QString &c : demo.columns) {
+                cols.append(QLatin1Char('"') + c + QLatin1Char('"'));
+                marks.append(QStringLiteral("?"));
+            }
+            db.transaction();
+            {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                              .arg(demo.table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+                for (const QVariantList &row : demo.rows) {
+                    for (int i = 0; i < row.size(); ++i)
+                        q.bindValue(i, row.at(i));
+                    if (!q.exec()) {
+                        error = q.lastError().text();
+                        break;
+                    }
+                }
+            }
+            if (error.isEmpty()) {
+                if (!db.commit())
+                    error = db.lastError().text();
+            } else {
+                db.rollback();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (!error.isEmpty())
+        throw AppError(QStringLiteral("Cannot fill the table file \"%1\": %2").arg(path, error));
+}
+
+int usage()
+{
+    err() << "usage: dbtool create [--demo] [--force] [--if-missing] <folder>\n";
+    err().flush();
+    return 2;
+}
+
+} // namespace
+
+void fillDemoCatalog(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const DemoTable &demo : demoCatalog())
+        fillTable(dir.filePath(Schema::table(demo.table).file), demo);
+}
+
+int runCreate(const QStringList &args)
+{
+    bool demo = false, force = false, ifMissing = false;
+    QString target;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--demo"))
+            demo = true;
+        else if (a == QLatin1String("--force"))
+            force = true;
+        else if (a == QLatin1String("--if-missing"))
+            ifMissing = true;
+        else if (a.startsWith(QLatin1String("--")) || !target.isEmpty())
+            return usage();
+        else
+            target = a;
+    }
+    if (target.isEmpty())
+        return usage();
+
+    const QFileInfo info(target);
+    const QString path = info.absoluteFilePath();
+    if (info.exists() || info.isSymLink()) {
+        if (ifMissing)
+            return 0;
+        if (!force || !info.isDir()) {
+            err() << QStringLiteral("dbtool: \"%1\" already exists; nothing was changed (use --force to replace it)\n")
+                         .arg(QDir::toNativeSeparators(path));
+            err().flush();
+            return 1;
+        }
+    }
+
+    try {
+        // The folder is built beside its final place and renamed at the end, so that it appears
+        // whole or not at all.
+        const QString parent = info.absolutePath();
+        if (!QDir().mkpath(parent))
+            throw AppError(QStringLiteral("Cannot create the folder \"%1\"").arg(parent));
+        QTemporaryDir temp(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new-XXXXXX"));
+        if (!temp.isValid())
+            throw AppError(QStringLiteral("Cannot create a temporary folder in \"%1\": %2").arg(parent, temp.errorString()));
+        QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                               | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                               | QFile::ExeOther);
+        Schema::createTables(temp.path());
+        if (demo)
+            fillDemoCatalog(temp.path());
+
+        QString old;
+        if (QFileInfo::exists(path)) {
+            QTemporaryDir aside(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".old-XXXXXX"));
+            if (!aside.isValid())
+                throw AppError(QStringLiteral("Cannot create a temporary folder in \"%1\"").arg(parent));
+            aside.setAutoRemove(false);
+            old = aside.path();
+            QDir().rmdir(old);
+            if (!QDir().rename(path, old))
+                throw AppError(QStringLiteral("Cannot move the folder \"%1\" aside").arg(path));
+        }
+        if (!QDir().rename(temp.path(), path)) {
+            if (!old.isEmpty())
+                QDir().rename(old, path);
+            throw AppError(QStringLiteral("Cannot rename \"%1\" to \"%2\"").arg(temp.path(), path));
+        }
+        temp.setAutoRemove(false);
+        if (!old.isEmpty())
+            QDir(old).removeRecursively();
+    } catch (const AppError &e) {
+        err() << "dbtool: " << e.text() << "\n";
+        err().flush();
+        return 1;
+    }
+    out() << QStringLiteral("Created \"%1\"%2\n")
+                 .arg(QDir::toNativeSeparators(path), demo ? QStringLiteral(" with the demo catalog") : QString());
+    out().flush();
+    return 0;
+}

@@ -1,0 +1,13 @@
+# The import of tables in the older Paradox format (dbtool import), as a library of its own so
+# that tests and benchmarks link it. Reads the files with Debian's pxlib.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PXLIB REQUIRED IMPORTED_TARGET GLOBAL pxlib)
+
+add_library(shutter_import STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/ParadoxImport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParadoxImport.h
+    ${CMAKE_CURRENT_LIST_DIR}/ParadoxTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParadoxTable.h)
+target_include_directories(shutter_import PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(shutter_import PUBLIC shutter_data Qt6::Core Qt6::Sql PkgConfig::PXLIB)
+target_compile_options(shutter_import PRIVATE -Wall -Wextra)
