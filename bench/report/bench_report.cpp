@@ -1,0 +1,131 @@
+// Generating the order form's page set: 7 items (one page plus the summary page) and
+// 1,000 items, from rows in memory and from the item query over a real BD folder; and drawing
+// the 1,000-item form into a PDF file.
+#include "report/BandReport.h"
+#include "report/OrderForm.h"
+#include "report/RowSource.h"
+#include "report/TfmPrint.h"
+
+#include "common/BdFixture.h"
+#include "data/NumText.h"
+#include "data/TData.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+double residentMB(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+ListRowSource listRows(int n)
+{
+    ListRowSource rows;
+    for (int i = 0; i < n; ++i)
+        rows.append({{QStringLiteral("RWidth"), QString::number(1000 + i)},
+                     {QStringLiteral("RHeigth"), QString::number(1500 + i)},
+                     {QStringLiteral("RProfil"), QStringLiteral("Профиль ПР-%1").arg(i)},
+                     {QStringLiteral("RMexanizm"), QStringLiteral("Привод ЭМ-%1").arg(i)},
+                     {QStringLiteral("RLock"), QStringLiteral("Замок ригельный")},
+                     {QStringLiteral("RAtributs"), QStringLiteral("Уголок декоративный, ")},
+                     {QStringLiteral("RPrice"), moneyDisplayText(1000 + i)}});
+    return rows;
+}
+
+void BM_GenerateFromRows(benchmark::State &state)
+{
+    BandReport form;
+    buildOrderForm(form);
+    ListRowSource rows = listRows(int(state.range(0)));
+    const double before = residentMB("VmRSS:");
+    int pages = 0;
+    for (auto _ : state) {
+        auto set = form.generate(&rows);
+        pages = set->pageCount();
+        benchmark::DoNotOptimize(set);
+    }
+    auto held = form.generate(&rows);
+    state.counters["pages"] = pages;
+    state.counters["held_MB"] = residentMB("VmRSS:") - before;
+    state.counters["peak_MB"] = residentMB("VmHWM:");
+}
+BENCHMARK(BM_GenerateFromRows)->Arg(7)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_GenerateFromItemQuery(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    BdFixture fx;
+    QList<QVariantList> rows;
+    for (int i = 0; i < n; ++i)
+        rows.append({0, 1000 + i, 1500 + i, 1000.0 + i, QStringLiteral("Профиль ПР-%1").arg(i),
+                     QStringLiteral("Привод ЭМ-%1").arg(i), QStringLiteral("Замок ригельный"),
+                     QStringLiteral("Уголок декоративный, ")});
+    fx.insertRows(QStringLiteral("Davirid"),
+                  {QStringLiteral("ZID"), QStringLiteral("RWidth"), QStringLiteral("RHeigth"), QStringLiteral("RPrice"),
+                   QStringLiteral("RProfil"), QStringLiteral("RMexanizm"), QStringLiteral("RLock"),
+                   QStringLiteral("RAtributs")},
+                  rows);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.QDavirid.paramByName(QStringLiteral("ZID")).setAsInteger(0);
+    data.OpenData();
+    TfmPrint print(&data);
+    const double before = residentMB("VmRSS:");
+    int pages = 0;
+    for (auto _ : state) {
+        auto set = print.generate();
+        pages = set->pageCount();
+        benchmark::DoNotOptimize(set);
+    }
+    state.counters["pages"] = pages;
+    state.counters["grown_MB"] = residentMB("VmRSS:") - before;
+    state.counters["peak_MB"] = residentMB("VmHWM:");
+}
+BENCHMARK(BM_GenerateFromItemQuery)->Arg(7)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_DrawToPdf(benchmark::State &state)
+{
+    BandReport form;
+    buildOrderForm(form);
+    ListRowSource rows = listRows(int(state.range(0)));
+    const auto set = form.generate(&rows);
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        QPdfWriter writer(dir.filePath(QStringLiteral("form.pdf")));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p(&writer);
+        for (int i = 0; i < set->pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            set->paintPage(p, i);
+        }
+    }
+    state.counters["pages"] = set->pageCount();
+    state.counters["peak_MB"] = residentMB("VmHWM:");
+}
+BENCHMARK(BM_DrawToPdf)->Arg(7)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
