@@ -32,6 +32,7 @@ namespace {
 
 const QColor kCatalogGridColor(192, 220, 192);
 const QColor kOrderGridColor(166, 202, 240);
+constexpr int kAttributeRowHeight = 16; // both attribute lists, so that their rows line up
 
 QFont pixelFont(const QFont &base, int pixels, bool bold)
 {
@@ -109,6 +110,10 @@ QListWidget *makeFaceList(QWidget *parent, const QString &name, const QRect &geo
     l->setGeometry(geometry);
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setAccessibleName(accessible);
+    // Long names end in an ellipsis instead of a scroll bar; the two lists keep equal rows.
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    l->setTextElideMode(Qt::ElideRight);
+    l->setUniformItemSizes(true);
     QPalette p = l->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));
     l->setPalette(p);
@@ -232,8 +237,9 @@ void TfmMain::buildMexanizmPage()
     Panel2 = makeStrip(page, QStringLiteral("Panel2"), 70);
     layout->addWidget(Panel2);
     Label7 = makeLabel(Panel2, QStringLiteral("Label7"), QStringLiteral("Масса тамбены:"), 40, 26, 16, true);
-    lbMass = makeValueLabel(Panel2, QStringLiteral("lbMass"), QStringLiteral("--"), 168, 26, 220, 16,
-                            QStringLiteral("Масса тамбены"));
+    // The value keeps a gap after its caption where the caption's font runs wider.
+    lbMass = makeValueLabel(Panel2, QStringLiteral("lbMass"), QStringLiteral("--"),
+                            qMax(168, Label7->geometry().right() + 8), 26, 220, 16, QStringLiteral("Масса тамбены"));
     cbAllMex = makeLeftTextCheckBox(Panel2, QStringLiteral("cbAllMex"), QStringLiteral("Показать все механизмы управления"),
                                     400, 29, 217);
     connect(cbAllMex, &QCheckBox::clicked, this, &TfmMain::cbAllMexClick);
@@ -466,14 +472,18 @@ void TfmMain::appendAttributeName(const QString &name)
     auto *item = new QListWidgetItem(name);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
+    item->setToolTip(name);
+    item->setSizeHint(QSize(clbAtributs->viewport()->width(), kAttributeRowHeight));
     const QSignalBlocker b(clbAtributs);
     clbAtributs->addItem(item);
 }
 
 void TfmMain::appendAttributePrice(const QString &priceText)
 {
+    auto *item = new QListWidgetItem(priceText);
+    item->setSizeHint(QSize(clbPrice->viewport()->width(), kAttributeRowHeight));
     const QSignalBlocker b(clbPrice);
-    clbPrice->addItem(priceText);
+    clbPrice->addItem(item);
 }
 
 // ---- Operations and handlers ----

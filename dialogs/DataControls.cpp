@@ -19,6 +19,10 @@ QMultiHash<Dataset *, DataControl *> &registry()
 
 bool isPrintable(const QKeyEvent *e)
 {
+    // Ctrl+letter is a command (select all, copy), not a character; AltGr comes as Ctrl+Alt.
+    const Qt::KeyboardModifiers m = e->modifiers();
+    if ((m & Qt::MetaModifier) || ((m & Qt::ControlModifier) && !(m & Qt::AltModifier)))
+        return false;
     const QString t = e->text();
     if (t.isEmpty())
         return false;
@@ -207,8 +211,11 @@ void DBEdit::reload()
         if (isReadOnly() != d->readOnly)
             setReadOnly(d->readOnly);
     }
-    if (t != text())
+    if (t != text()) {
         setText(t);
+        if (!hasFocus())
+            setCursorPosition(0); // a long text shows its beginning
+    }
 }
 
 void DBEdit::writePending()
@@ -288,8 +295,10 @@ void DBEdit::focusOutEvent(QFocusEvent *e)
     if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
         return;
     commitOnFocusOut();
-    if (!m_pending)
-        reload(); // back to the display text
+    if (!m_pending) {
+        reload(); // back to the display text, from its beginning
+        setCursorPosition(0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

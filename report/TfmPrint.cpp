@@ -18,6 +18,8 @@ TfmPrint::TfmPrint(TData *data, QWidget *parent)
     : QWidget(parent), m_data(data), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("fmPrint"));
+    // A holder only: a window of its own that is never shown, not a child of its owner's face.
+    setWindowFlag(Qt::Window);
     buildOrderForm(QuickRep1);
     auto el = [this](const char *name) { return &QuickRep1.element(QLatin1String(name)); };
     qlFirmName = el("qlFirmName");

@@ -63,9 +63,13 @@ BdFixture &itemFolder()
 }
 
 // Re-running the profile filter as the calculator does on every change of a dimension.
+// Argument 1: with the index on PMaxWidth that a created folder has; 0: without it (a folder
+// written by another tool).
 void BM_RerunProfileQuery(benchmark::State &state)
 {
     BdFixture &fx = profileFolder();
+    if (state.range(0) == 0 && fx.indexes(QStringLiteral("Profil")).contains(QStringLiteral("ProfilMaxWidth")))
+        fx.exec(QStringLiteral("Profil"), QStringLiteral("DROP INDEX \"ProfilMaxWidth\""));
     TData data;
     data.setExecutableFile(fx.exeFile());
     data.OpenData();
@@ -82,7 +86,7 @@ void BM_RerunProfileQuery(benchmark::State &state)
     }
     data.CloseData();
 }
-BENCHMARK(BM_RerunProfileQuery)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RerunProfileQuery)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // OpenData on a folder whose item table holds 200,000 rows.
 void BM_OpenDataLargeItems(benchmark::State &state)

@@ -55,7 +55,7 @@ void BM_DimensionKeystroke(benchmark::State &state)
         benchmark::DoNotOptimize(r.data.QProfil.currentRow());
     }
 }
-BENCHMARK(BM_DimensionKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DimensionKeystroke)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The price of one shutter with 500 attributes, 100 of them ticked (plain, percentage and the
 // two special rules mixed).

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -94,6 +95,47 @@ void BM_GenerateFromItemQuery(benchmark::State &state)
     state.counters["peak_MB"] = residentMB("VmHWM:");
 }
 BENCHMARK(BM_GenerateFromItemQuery)->Arg(7)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Generation plus recording every page as a QPicture (a page set kept as drawn pages).
+void BM_GenerateAndRecordPages(benchmark::State &state)
+{
+    BandReport form;
+    buildOrderForm(form);
+    ListRowSource rows = listRows(int(state.range(0)));
+    const double before = residentMB("VmRSS:");
+    double held = 0;
+    for (auto _ : state) {
+        auto set = form.generate(&rows);
+        std::vector<QPicture> pictures(size_t(set->pageCount()));
+        for (int i = 0; i < set->pageCount(); ++i) {
+            QPainter p(&pictures[size_t(i)]);
+            set->paintPage(p, i);
+        }
+        held = std::max(held, residentMB("VmRSS:") - before);
+        benchmark::DoNotOptimize(pictures);
+    }
+    state.counters["held_MB"] = held;
+    state.counters["peak_MB"] = residentMB("VmHWM:");
+}
+BENCHMARK(BM_GenerateAndRecordPages)->Arg(7)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Drawing page 1 at 100 % on the screen (96 dpi), as the preview does.
+void BM_PaintPreviewPage(benchmark::State &state)
+{
+    BandReport form;
+    buildOrderForm(form);
+    ListRowSource rows = listRows(7);
+    const auto set = form.generate(&rows);
+    QImage page(794, 1123, QImage::Format_RGB32);
+    page.setDotsPerMeterX(3780);
+    page.setDotsPerMeterY(3780);
+    for (auto _ : state) {
+        page.fill(Qt::white);
+        QPainter p(&page);
+        set->paintPage(p, 0);
+    }
+}
+BENCHMARK(BM_PaintPreviewPage)->Unit(benchmark::kMillisecond);
 
 void BM_DrawToPdf(benchmark::State &state)
 {

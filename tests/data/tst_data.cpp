@@ -80,6 +80,7 @@ private slots:
     void declaredParameters_data();
     void declaredParameters();
     void queryFetchesOnDemand();
+    void writeWhileQueryPending();
     void cursorEndOfData();
 
     void requiredFields_data();
@@ -287,6 +288,25 @@ void TstData::queryFetchesOnDemand()
     QVERIFY(!q.canFetchMore());
     q.last();
     QCOMPARE(q.fieldByName("PMaxWidth").asInteger(), 299);
+}
+
+// A catalog editor stores a row while the calculator's query has rows still to fetch.
+void TstData::writeWhileQueryPending()
+{
+    BdFixture fx;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 50; ++i)
+        rows.append({QStringLiteral("p%1").arg(i), 10.0, 0.0, 0.0});
+    fx.insertRows("Profil", {"PName", "PPrice", "PMaxWidth", "PMaxSq"}, rows);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    QVERIFY(data.QProfil.canFetchMore());
+    data.Profil.insert();
+    data.Profil.fieldByName("PName").setAsString("new");
+    data.Profil.fieldByName("PPrice").setAsInteger(5);
+    data.Profil.post();
+    QCOMPARE(fx.count("Profil"), 51); // committed to the file, seen by another connection
 }
 
 void TstData::cursorEndOfData()

@@ -12,7 +12,6 @@
 #include <QLocale>
 #include <QTest>
 
-#include <memory>
 #include <optional>
 
 namespace {

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
     cli.addOption({QStringLiteral("items"), QStringLiteral("Number of items."), QStringLiteral("n"), QStringLiteral("3")});
     cli.addOption({QStringLiteral("order"), QStringLiteral("Order number typed."), QStringLiteral("text"), QStringLiteral("17")});
     cli.addOption({QStringLiteral("pdf"), QStringLiteral("Print to this PDF file."), QStringLiteral("file")});
+    cli.addOption({QStringLiteral("preview"), QStringLiteral("Save a picture of the preview."), QStringLiteral("png")});
     cli.process(app);
 
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -105,6 +107,14 @@ int main(int argc, char **argv)
                                   QStringLiteral("тел. (846) 200-30-40"), moneyText2(total)};
     if (!guarded([&] { print.KWizardInteriorPage4Page(header, &preview); }))
         return 1;
+
+    if (cli.isSet(QStringLiteral("preview"))) {
+        preview.resize(700, 500);
+        preview.show();
+        QCoreApplication::processEvents();
+        preview.verticalScrollBar()->setValue(200);
+        preview.grab().save(cli.value(QStringLiteral("preview")));
+    }
 
     if (cli.isSet(QStringLiteral("pdf"))) {
         print.printer().setOutputFormat(QPrinter::PdfFormat);

@@ -21,7 +21,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -170,7 +173,12 @@ private slots:
     void dialogOk_data();
     void dialogOk();
 
+    void printerSetup_data();
+    void printerSetup();
+    void printRangeAndCopies_data();
+    void printRangeAndCopies();
     void previewReplacesPageSet();
+    void previewDragScrolls();
     void itemQueryRows();
     void printCommandToPdfFile();
     void noPrinterIsReported();
@@ -538,6 +546,85 @@ void TestReport::dialogOk()
     QCOMPARE(m_errors, error.isEmpty() ? QStringList() : QStringList{error});
 }
 
+void TestReport::printRangeAndCopies_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("all pages") << 0 << 0 << 1 << 3;
+    QTest::newRow("pages 2 to 3") << 2 << 3 << 1 << 2;
+    QTest::newRow("range past the end is cut") << 3 << 9 << 1 << 1;
+    QTest::newRow("two copies of page 1") << 1 << 1 << 2 << 2;
+}
+
+void TestReport::printRangeAndCopies()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, copies);
+    QFETCH(int, pages);
+
+    BandReport form;
+    buildOrderForm(form);
+    form.title = QStringLiteral("42");
+    ListRowSource rows = items(18);
+    const auto set = form.generate(&rows);
+    QCOMPARE(set->pageCount(), 3);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("range.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    if (from > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(from, to);
+    }
+    printer.setCopyCount(copies);
+    printPageSet(*set, printer, nullptr);
+    QCOMPARE(pdfPageCount(file), pages);
+    QCOMPARE(pdfTitle(file), QStringLiteral("42"));
+}
+
+void TestReport::printerSetup_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("OK keeps the choice") << true << 3;
+    QTest::newRow("Cancel changes nothing") << false << 1;
+}
+
+void TestReport::printerSetup()
+{
+    QFETCH(bool, confirm);
+    QFETCH(int, copies);
+
+    QTemporaryDir dir;
+    TData data;
+    TfmPrint print(&data);
+    ListRowSource rows = items(8);
+    print.setRowSource(&rows);
+    print.generate();
+    print.printer().setOutputFileName(dir.filePath(QStringLiteral("setup.pdf")));
+    QCOMPARE(print.printer().copyCount(), 1);
+    QCOMPARE(print.printer().printRange(), QPrinter::AllPages);
+
+    int maxPage = -1;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        maxPage = dlg->maxPage();
+        auto *spin = dlg->findChild<QSpinBox *>(QStringLiteral("copies"));
+        QVERIFY(spin);
+        spin->setValue(3);
+        confirm ? dlg->accept() : dlg->reject();
+    });
+    print.N7Click(nullptr);
+    QCOMPARE(maxPage, 2); // the range offered ends at the last page set's page count
+    QCOMPARE(print.printer().copyCount(), copies);
+}
+
 void TestReport::previewReplacesPageSet()
 {
     TData data;
@@ -563,6 +650,28 @@ void TestReport::previewReplacesPageSet()
     QVERIFY(first.expired()); // the previous page set is released
     const auto &title = preview.pageSet()->bandSnapshots().at(size_t(preview.pageSet()->bandsOnPage(0).front()->band));
     QCOMPARE(title.elements.front().text, h.firmName);
+}
+
+void TestReport::previewDragScrolls()
+{
+    BandReport form;
+    buildOrderForm(form);
+    QRPreview preview;
+    preview.resize(300, 300);
+    preview.setPageSet(form.generate(nullptr));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QWidget *page = preview.widget();
+    auto send = [page](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, page->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(page, &e);
+    };
+    send(QEvent::MouseButtonPress, {200, 200}, Qt::LeftButton);
+    send(QEvent::MouseMove, {150, 120}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {150, 120}, Qt::NoButton);
+    QCOMPARE(preview.horizontalScrollBar()->value(), 50); // the page follows the mouse
+    QCOMPARE(preview.verticalScrollBar()->value(), 80);
+    QVERIFY(preview.verticalScrollBar()->hasTracking());
 }
 
 void TestReport::itemQueryRows()
