@@ -68,21 +68,22 @@ QPixmap TfmAbout::aboutPicture()
     p.setPen(Qt::white);
     p.drawText(banner, Qt::AlignCenter, QStringLiteral("ЗАЩИТНЫЕ ТАМБЕНЫ"));
 
-    // The opening in the wall.
-    const QRectF wall(14, 62, 178, 176);
+    // The opening in the wall, left of the text lines and above the button.
+    const QRectF wall(12, 58, 164, 146);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(186, 120, 90));
     p.drawRect(wall);
     p.setPen(QPen(QColor(150, 92, 66), 1));
-    for (int y = 66; y < 238; y += 10) {
-        p.drawLine(QPointF(14, y), QPointF(192, y));
-        const int shift = ((y / 10) % 2) * 12;
-        for (int x = 14 + shift; x < 192; x += 24)
-            p.drawLine(QPointF(x, y), QPointF(x, y + 10));
+    int course = 0;
+    for (qreal y = wall.top() + 4; y < wall.bottom(); y += 10, ++course) {
+        p.drawLine(QPointF(wall.left(), y), QPointF(wall.right(), y));
+        const qreal shift = (course % 2) * 12;
+        for (qreal x = wall.left() + shift; x < wall.right(); x += 24)
+            p.drawLine(QPointF(x, y), QPointF(x, qMin(y + 10, wall.bottom())));
     }
 
     // The shutter box over the opening.
-    const QRectF box(26, 66, 154, 30);
+    const QRectF box(22, 62, 144, 28);
     QLinearGradient boxFill(0, box.top(), 0, box.bottom());
     boxFill.setColorAt(0.0, QColor(245, 245, 245));
     boxFill.setColorAt(0.5, QColor(210, 212, 216));
@@ -102,14 +103,14 @@ QPixmap TfmAbout::aboutPicture()
     // Guide rails and the curtain of slats, partly lowered.
     const qreal railW = 8;
     const qreal top = box.bottom();
-    const qreal bottom = 232;
+    const qreal bottom = wall.bottom() - 4;
     p.setBrush(QColor(190, 192, 196));
     p.drawRect(QRectF(box.left(), top, railW, bottom - top));
     p.drawRect(QRectF(box.right() - railW, top, railW, bottom - top));
     const qreal curtainLeft = box.left() + railW;
     const qreal curtainW = box.width() - 2 * railW;
-    const qreal curtainBottom = 196;
-    const qreal slat = 9;
+    const qreal curtainBottom = 172;
+    const qreal slat = 8;
     for (qreal y = top; y < curtainBottom; y += slat) {
         QLinearGradient s(0, y, 0, y + slat);
         s.setColorAt(0.0, QColor(236, 238, 240));

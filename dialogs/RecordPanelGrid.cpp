@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -57,7 +58,7 @@ RecordPanel::RecordPanel(RecordPanelGrid *grid, int index, const QList<PanelCont
     m_id->setObjectName(QStringLiteral("dbtID"));
     m_id->setFont(recordNumberFont(font()));
     m_id->setGeometry(24, 8, 41, 17);
-    m_id->setAccessibleName(tr("Record number"));
+    m_id->setAccessibleName(QStringLiteral("Номер записи"));
     m_id->bindField(nullptr, QStringLiteral("ID"), false);
 
     for (const PanelControlDef &d : defs) {
@@ -169,7 +170,7 @@ void RecordPanel::mousePressEvent(QMouseEvent *e)
 RecordPanelGrid::RecordPanelGrid(QWidget *parent) : QFrame(parent), m_scroll(new QScrollBar(Qt::Vertical, this))
 {
     setObjectName(QStringLiteral("DBCtrlGrid1"));
-    setAccessibleName(tr("Records"));
+    setAccessibleName(QStringLiteral("Записи"));
     setFocusPolicy(Qt::StrongFocus);
     m_scroll->setObjectName(QStringLiteral("scrollBar"));
     m_scroll->setFocusPolicy(Qt::NoFocus);
@@ -452,6 +453,18 @@ void RecordPanelGrid::keyPressEvent(QKeyEvent *e)
         e->accept();
     else
         QFrame::keyPressEvent(e);
+}
+
+void RecordPanelGrid::wheelEvent(QWheelEvent *e)
+{
+    // One row per notch of the wheel.
+    m_wheelDelta += e->angleDelta().y();
+    const int steps = m_wheelDelta / QWheelEvent::DefaultDeltasPerStep;
+    if (steps != 0) {
+        m_wheelDelta -= steps * QWheelEvent::DefaultDeltasPerStep;
+        moveBy(-steps);
+    }
+    e->accept();
 }
 
 void RecordPanelGrid::activateFromFocus(RecordPanel *p)

@@ -112,6 +112,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
 
 private:
     friend class RecordPanel;
@@ -133,5 +134,6 @@ private:
     int m_top = 0;
     int m_insertAt = -1; // position of the row being inserted (-1: none)
     bool m_arranging = false;
+    int m_wheelDelta = 0;
     QList<QMetaObject::Connection> m_connections;
 };

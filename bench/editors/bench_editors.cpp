@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +40,8 @@ struct Catalog
         data.OpenData();
         w = std::make_unique<TfmProfil>(&data);
         w->show();
+        if (!QTest::qWaitForWindowExposed(w.get())) // so that a repaint draws
+            qWarning("the editor window was not exposed: the repaint step draws nothing");
     }
     ~Catalog() { data.CloseData(); }
 };

@@ -610,6 +610,9 @@ void TstData::attributeLists()
     QCOMPARE(lists.names, names);
     QCOMPARE(lists.prices, prices);
     QVERIFY(data.QAtributs.eof()); // the cursor is left at the end
+    lists.names = {"untouched"};
+    data.OpenData(); // a second run leaves the open datasets, and so the lists, alone
+    QCOMPARE(lists.names, QStringList({"untouched"}));
     // The table delivers the attributes in the query's order.
     QCOMPARE(column(data.Atributs, "AName"), names);
 }

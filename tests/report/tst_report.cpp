@@ -193,6 +193,7 @@ void TestReport::initTestCase()
     CurrencyString() = QStringLiteral("у.е.");
     setErrorSink([this](const QString &text) { m_errors << text; });
     // No print system for this test: a scheduler started by another test must not be used.
+    qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
     QVERIFY(QPrinterInfo::availablePrinters().isEmpty());
 }
 
