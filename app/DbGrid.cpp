@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "data/ErrorGuard.h"
 
+#include <QApplication>
 #include <QHeaderView>
 
 DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
@@ -55,15 +56,36 @@ void DbGrid::setBackgroundColor(const QColor &color)
 
 void DbGrid::setSelectionVisibleWithoutFocus(bool on)
 {
+    m_selectionWithoutFocus = on;
+    updateSelectionColors();
+}
+
+void DbGrid::updateSelectionColors()
+{
+    // The selection colours follow the grid's focus (not only the window's activation).
     QPalette p = palette();
-    if (on) {
-        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-        p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
-    } else {
-        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Base));
-        p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Text));
+    const QPalette standard = QApplication::palette(this);
+    const bool shown = m_selectionWithoutFocus || hasFocus();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Highlight, shown ? standard.color(QPalette::Active, QPalette::Highlight) : p.color(g, QPalette::Base));
+        p.setColor(g, QPalette::HighlightedText,
+                   shown ? standard.color(QPalette::Active, QPalette::HighlightedText) : p.color(g, QPalette::Text));
     }
     setPalette(p);
+}
+
+void DbGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    if (!m_selectionWithoutFocus)
+        updateSelectionColors();
+}
+
+void DbGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    if (!m_selectionWithoutFocus)
+        updateSelectionColors();
 }
 
 void DbGrid::followDataset(int row)

@@ -27,9 +27,13 @@ public:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void followDataset(int row);
+    void updateSelectionColors();
     DatasetModel *m_model = nullptr;
     bool m_following = false;
+    bool m_selectionWithoutFocus = true;
 };

@@ -516,6 +516,11 @@ void TfmMain::closeEvent(QCloseEvent *event)
 {
     // The close query: the order's items are deleted and the data closed. It never refuses;
     // only a failure to delete the items keeps the window open.
+    // A comment typed into dbmAtributs is stored before the data closes, not dropped.
+    guarded([this] {
+        if (m_parts.Data && m_parts.Data->Atributs.state() == DatasetState::Edit)
+            m_parts.Data->Atributs.post();
+    });
     const bool ok = guarded([this] {
         if (m_calc)
             m_calc->FormCloseQuery();

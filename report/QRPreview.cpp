@@ -74,7 +74,7 @@ private:
 QRPreview::QRPreview(QWidget *parent) : QScrollArea(parent), m_page(new QRPreviewPage(this))
 {
     setObjectName(QStringLiteral("QRPreview1"));
-    setAccessibleName(tr("Order form preview"));
+    setAccessibleName(QStringLiteral("Бланк заказа"));
     setBackgroundRole(QPalette::Dark);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setWidgetResizable(false);

@@ -144,6 +144,66 @@ ParadoxTable::Kind kindOf(int pxType)
     }
 }
 
+// pxlib trusts the file while it opens it: it reads the header and walks the chain of data
+// blocks to the end, without a bound (a damaged chain that loops makes PX_open_fp spin for
+// ever). So before pxlib sees a file, the few header fields that drive that walk are checked
+// against the file's size and the chain is followed here, each block at most once. This checks
+// the file's layout only; every value is read by pxlib.
+void precheck(FILE *fp, qint64 fileSize)
+{
+    const auto fail = [](const QString &text) { throw AppError(text); };
+    uchar h[0x78];
+    std::memset(h, 0, sizeof h);
+    const size_t want = size_t(qMin<qint64>(fileSize, qint64(sizeof h)));
+    if (fileSize < 0x58 || std::fread(h, 1, want, fp) != want)
+        fail(QStringLiteral("the file is too short to be a Paradox table (truncated or damaged)"));
+    const qint64 recordSize = qFromLittleEndian<quint16>(h + 0x00);
+    const qint64 headerSize = qFromLittleEndian<quint16>(h + 0x02);
+    const int fileType = h[0x04];
+    const int maxTableSize = h[0x05];
+    const qint64 fileBlocks = qFromLittleEndian<quint16>(h + 0x0c);
+    const qint64 firstBlock = qFromLittleEndian<quint16>(h + 0x0e);
+    const qint64 lastBlock = qFromLittleEndian<quint16>(h + 0x10);
+    const qint64 numFields = qFromLittleEndian<qint16>(h + 0x21);
+    const bool dataHeader = h[0x39] >= 5; // Paradox 4 and later carry a second header part
+
+    if (headerSize < 0x58 || headerSize > fileSize)
+        fail(QStringLiteral("the file is shorter than its header (truncated or damaged)"));
+    if (fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB)
+        fail(QStringLiteral("the file is not a Paradox table (.DB) file"));
+    if (recordSize <= 0 || numFields <= 0 || numFields > 255 || 0x58 + (dataHeader ? 0x20 : 0) + numFields * 2 > headerSize
+        || maxTableSize < 1 || maxTableSize > 32)
+        fail(QStringLiteral("the header of the file is damaged"));
+    quint32 encryption = qFromLittleEndian<quint32>(h + 0x25);
+    if (encryption == 0xFF00FF00u)
+        encryption = dataHeader ? qFromLittleEndian<quint32>(h + 0x5c) : 0;
+    if (encryption != 0)
+        fail(QStringLiteral("the table is password-protected; remove its password with the old program, then import"));
+
+    const qint64 blockSize = qint64(maxTableSize) * 0x400;
+    const qint64 blocksInFile = (fileSize - headerSize) / blockSize;
+    if (fileBlocks > blocksInFile || firstBlock > blocksInFile || lastBlock > blocksInFile
+        || (fileSize - headerSize) % blockSize != 0)
+        fail(QStringLiteral("the file is shorter than its header says: %1 bytes of data for %2 blocks of %3 bytes "
+                            "(truncated or damaged)")
+                 .arg(fileSize - headerSize)
+                 .arg(fileBlocks)
+                 .arg(blockSize));
+    if ((fileBlocks == 0) != (firstBlock == 0))
+        fail(QStringLiteral("the chain of data blocks is broken (damaged file)"));
+    QByteArray seen(qsizetype(blocksInFile + 1), '\0');
+    qint64 block = firstBlock;
+    while (block != 0) {
+        if (block < 1 || block > blocksInFile || seen[qsizetype(block)])
+            fail(QStringLiteral("the chain of data blocks is broken (damaged file)"));
+        seen[qsizetype(block)] = 1;
+        uchar next[2];
+        if (std::fseek(fp, long(headerSize + (block - 1) * blockSize), SEEK_SET) != 0 || std::fread(next, 1, 2, fp) != 2)
+            fail(QStringLiteral("the file cannot be read (truncated or damaged)"));
+        block = qFromLittleEndian<quint16>(next);
+    }
+}
+
 } // namespace
 
 struct ParadoxTable::Private
@@ -237,14 +297,7 @@ ParadoxTable::ParadoxTable(const QString &dbPath, const QString &memoPath, int c
         d->fail(QStringLiteral("the file cannot be opened for reading: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     d->fileSize = QFileInfo(dbPath).size();
 
-    // The header states its own size (bytes 2-3); pxlib reads that much before any check of
-    // ours can run, so a file shorter than its header is refused here.
-    unsigned char head[4] = {0, 0, 0, 0};
-    if (d->fileSize < 0x58 || std::fread(head, 1, 4, d->fp) != 4)
-        d->fail(QStringLiteral("the file is too short to be a Paradox table (truncated or damaged)"));
-    const qint64 headerSize = qFromLittleEndian<quint16>(head + 2);
-    if (headerSize < 0x58 || headerSize > d->fileSize)
-        d->fail(QStringLiteral("the file is shorter than its header (truncated or damaged)"));
+    precheck(d->fp, d->fileSize);
     std::rewind(d->fp);
 
     d->px = PX_new3(onPxError, pxAlloc, pxRealloc, pxFree, &d->sink);
@@ -343,9 +396,9 @@ ParadoxTable::ParadoxTable(const QString &dbPath, const QString &memoPath, int c
         if (!d->mbfp)
             d->fail(QStringLiteral("the memo file \"%1\" cannot be opened for reading").arg(memoPath));
         d->memoSize = QFileInfo(memoPath).size();
-        // A memo file is a whole number of 4 kB blocks, the first its header.
-        if (d->memoSize < 4096 || d->memoSize % 4096 != 0)
-            d->fail(QStringLiteral("the memo file \"%1\" is truncated or damaged (%2 bytes, not whole 4096-byte blocks)")
+        // A memo file starts with a 4 kB header block; every memo is checked to lie inside it.
+        if (d->memoSize < 4096)
+            d->fail(QStringLiteral("the memo file \"%1\" is truncated or damaged (%2 bytes)")
                         .arg(QFileInfo(memoPath).fileName())
                         .arg(d->memoSize));
         d->memoStream = static_cast<pxstream_t *>(std::calloc(1, sizeof(pxstream_t)));

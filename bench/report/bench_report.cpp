@@ -96,7 +96,8 @@ void BM_GenerateFromItemQuery(benchmark::State &state)
 }
 BENCHMARK(BM_GenerateFromItemQuery)->Arg(7)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// Generation plus recording every page as a QPicture (a page set kept as drawn pages).
+// Generation plus recording every page as a QPicture: the cost of keeping a page set as drawn
+// pages, for comparison with the display list the form keeps (drawn only when shown or printed).
 void BM_GenerateAndRecordPages(benchmark::State &state)
 {
     BandReport form;

@@ -100,6 +100,8 @@ private slots:
     void attributeMirroring_data();
     void attributeMirroring();
     void attributeCommentStoredOnMove();
+    void attributeCommentStoredOnClose();
+    void orderGridSelectionFollowsFocus();
     void failingHandlerShowsMessage();
     void failingOpenDataStillShowsWindow();
     void aboutBox();
@@ -433,6 +435,42 @@ void TestApp::attributeCommentStoredOnMove()
     const auto stored = m_fx->rows(QStringLiteral("Atribute"), {QStringLiteral("AComent")});
     QCOMPARE(stored.at(2).at(0).toString(), QStringLiteral("Комментарий 3 new"));
     QCOMPARE(memo->toPlainText(), QStringLiteral("Комментарий 1"));
+}
+
+void TestApp::attributeCommentStoredOnClose()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    DbMemo *memo = c.fmMain->dbmAtributs;
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral(" last"));
+    c.wizard()->cancelButton()->click();
+
+    QVERIFY(!c.fmMain->isVisible());
+    QCOMPARE(m_errors, QStringList());
+    const auto stored = m_fx->rows(QStringLiteral("Atribute"), {QStringLiteral("AComent")});
+    QCOMPARE(stored.at(0).at(0).toString(), QStringLiteral("Комментарий 1 last"));
+}
+
+void TestApp::orderGridSelectionFollowsFocus()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    c.wizard()->finishButton()->click();
+    DbGrid *order = c.fmMain->DBGrid1;
+    QCOMPARE(QApplication::focusWidget(), order);
+    const QColor base = order->palette().color(QPalette::Base);
+    QCOMPARE(base, QColor(166, 202, 240));
+    QVERIFY(order->palette().color(QPalette::Highlight) != base);
+    c.fmMain->SpeedButton2->setFocus();
+    QCOMPARE(order->palette().color(QPalette::Highlight), base);
+    // The catalog grids keep their selection in sight.
+    QVERIFY(c.fmMain->dbgProfil->palette().color(QPalette::Highlight) != QColor(192, 220, 192));
 }
 
 void TestApp::failingHandlerShowsMessage()

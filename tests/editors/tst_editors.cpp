@@ -115,6 +115,7 @@ private slots:
     void layout();
     void emptyCatalogFirstInsert();
     void editThenMoveStores();
+    void unchangedNewRowDropped();
     void typingIntoAnotherPanel();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
@@ -303,6 +304,26 @@ void TstEditors::editThenMoveStores()
     QCOMPARE(e.control<QLineEdit>(0, "PName")->text(), QStringLiteral("Сталь 55"));
 }
 
+void TstEditors::unchangedNewRowDropped()
+{
+    BdFixture fx;
+    fx.addMex("Ленточный", 650, 15);
+    fx.addMex("Шнуровой", 780, 20);
+    Editor<TfmMex> e(fx);
+    e.grid()->setFocus();
+    QTest::keyClick(e.grid(), Qt::Key_Down);
+    e.button(DBNavigator::Insert)->click();
+    QCOMPARE(e.grid()->visualCount(), 3);
+    QCOMPARE(e.grid()->currentPanel()->index(), 1);
+    QCOMPARE(e.control<QLineEdit>(2, "MName")->text(), QStringLiteral("Шнуровой"));
+    QTest::mouseClick(e.panel(0), Qt::LeftButton, {}, QPoint(20, 60));
+    QCOMPARE(g_errors, QStringList());
+    QCOMPARE(e.ds()->state(), DatasetState::Browse);
+    QCOMPARE(e.ds()->currentRow(), 0);
+    QCOMPARE(e.grid()->visualCount(), 2);
+    QCOMPARE(fx.count("Mexanixm"), 2);
+}
+
 void TstEditors::typingIntoAnotherPanel()
 {
     BdFixture fx;
@@ -418,6 +439,7 @@ void TstEditors::keyFilter_data()
     QTest::newRow("money, comma locale") << "ru_RU" << "MPrice" << "1a2.5,E+" << "125,E+";
     QTest::newRow("small integer") << "C" << "MMass" << "1.5-+a,e" << "15-+";
     QTest::newRow("text") << "C" << "MName" << "a.1,E ж" << "a.1,E ж";
+    QTest::newRow("text, 50 characters at most") << "C" << "MName" << QString(55, 'x') << QString(50, 'x');
 }
 
 void TstEditors::keyFilter()
