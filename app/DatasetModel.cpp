@@ -36,9 +36,12 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     if (field < 0)
         return {};
     if (role == Qt::DisplayRole) {
-        QString text;
-        guarded([&] { text = m_ds->displayTextAt(index.row(), field); });
-        return text;
+        // Painting must not open a message box: a value that cannot be read shows empty.
+        try {
+            return m_ds->displayTextAt(index.row(), field);
+        } catch (...) {
+            return QString();
+        }
     }
     if (role == Qt::TextAlignmentRole) {
         switch (m_ds->fieldDefs().at(field).type) {

@@ -35,7 +35,7 @@ void DbMemo::reload()
     QString text;
     if (m_ds && m_ds->isActive() && m_ds->currentRow() >= 0)
         guarded([&] { text = m_ds->fieldByName(m_field).asString(); });
-    if (text == toPlainText())
+    if (text == toPlainText() && !text.isEmpty())
         return;
     m_loading = true;
     setPlainText(text);
@@ -46,6 +46,11 @@ void DbMemo::onTextChanged()
 {
     if (m_loading || isReadOnly() || !m_ds)
         return;
+    // Without a row to write into, the memo shows nothing and takes no text.
+    if (!m_ds->isActive() || (m_ds->state() == DatasetState::Browse && m_ds->currentRow() < 0)) {
+        reload();
+        return;
+    }
     guarded([&] {
         if (m_ds->state() == DatasetState::Browse)
             m_ds->edit();

@@ -54,26 +54,26 @@ protected:
 KWizardPage::KWizardPage(QWidget *parent) : QWidget(parent)
 {
     setContentsMargins(0, HeaderHeight, 0, 0);
-    auto *title = new QLabel(this);
-    title->setObjectName(QStringLiteral("headerTitle"));
-    title->setFont(pixelFont(font(), 16, true));
-    title->setGeometry(16, 12, 600, 22);
-    auto *subtitle = new QLabel(this);
-    subtitle->setObjectName(QStringLiteral("headerSubtitle"));
-    subtitle->setFont(pixelFont(font(), 11, false));
-    subtitle->setGeometry(32, 38, 600, 18);
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setObjectName(QStringLiteral("headerTitle"));
+    m_titleLabel->setFont(pixelFont(font(), 16, true));
+    m_titleLabel->setGeometry(16, 12, 600, 22);
+    m_subtitleLabel = new QLabel(this);
+    m_subtitleLabel->setObjectName(QStringLiteral("headerSubtitle"));
+    m_subtitleLabel->setFont(pixelFont(font(), 11, false));
+    m_subtitleLabel->setGeometry(32, 38, 600, 18);
 }
 
 void KWizardPage::setTitle(const QString &title)
 {
     m_title = title;
-    findChild<QLabel *>(QStringLiteral("headerTitle"), Qt::FindDirectChildrenOnly)->setText(title);
+    m_titleLabel->setText(title);
 }
 
 void KWizardPage::setSubtitle(const QString &subtitle)
 {
     m_subtitle = subtitle;
-    findChild<QLabel *>(QStringLiteral("headerSubtitle"), Qt::FindDirectChildrenOnly)->setText(subtitle);
+    m_subtitleLabel->setText(subtitle);
 }
 
 void KWizardPage::setVisibleButtons(Buttons b)
@@ -239,7 +239,7 @@ QPushButton *KWizard::defaultButton() const
 {
     if (!m_active)
         return nullptr;
-    auto usable = [this](QPushButton *b) { return !b->isHidden() && b->isEnabled() && m_active; };
+    auto usable = [](QPushButton *b) { return !b->isHidden() && b->isEnabled(); };
     if (usable(m_next))
         return m_next;
     if (usable(m_finish))

@@ -61,6 +61,8 @@ private:
     bool m_pageEnabled = true;
     QList<QWidget *> m_focusOrder;
     KWizard *m_wizard = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_subtitleLabel = nullptr;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(KWizardPage::Buttons)

@@ -1,4 +1,5 @@
 #include "TfmAbout.h"
+#include "ui_TfmAbout.h"
 
 #include "data/ErrorGuard.h"
 
@@ -20,11 +21,8 @@ QFont pixelFont(const QFont &base, int pixels, bool bold, bool italic = false, b
     return f;
 }
 
-QLabel *textLine(QWidget *parent, const QString &name, const QString &text, int y, const QFont &font,
-                 const QColor &color = QColor())
+void styleLine(QLabel *l, const QFont &font, const QColor &color = QColor())
 {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
     l->setFont(font);
     l->setAttribute(Qt::WA_TranslucentBackground);
     if (color.isValid()) {
@@ -32,9 +30,7 @@ QLabel *textLine(QWidget *parent, const QString &name, const QString &text, int 
         p.setColor(QPalette::WindowText, color);
         l->setPalette(p);
     }
-    l->move(216, y);
-    l->adjustSize();
-    return l;
+    l->resize(l->sizeHint());
 }
 
 } // namespace
@@ -135,35 +131,29 @@ QPixmap TfmAbout::aboutPicture()
     return pm;
 }
 
-TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent)
+TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmAbout>())
 {
-    setObjectName(QStringLiteral("fmAbout"));
-    setWindowTitle(QStringLiteral("О Программе"));
+    m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(451, 282);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 451, 282);
-    Image1->setScaledContents(true);
+    Image1 = m_ui->Image1;
+    Label1 = m_ui->Label1;
+    Label2 = m_ui->Label2;
+    Label3 = m_ui->Label3;
+    SpeedButton1 = m_ui->SpeedButton1;
+
     Image1->setPixmap(aboutPicture());
-
     const QFont base = font();
-    Label1 = textLine(this, QStringLiteral("Label1"), QStringLiteral("Версия: 1.0.0"), 88, pixelFont(base, 16, true));
-    Label2 = textLine(this, QStringLiteral("Label2"), QStringLiteral("Автор: Сергей Тамбенко"), 120,
-                      pixelFont(base, 13, true, true));
-    Label3 = textLine(this, QStringLiteral("Label3"), QStringLiteral("tambeny@example.ru"), 144,
-                      pixelFont(base, 13, true, false, true), QColor(0, 0, 128));
-
-    SpeedButton1 = new QPushButton(QStringLiteral("ОК"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setFlat(true);
-    SpeedButton1->setGeometry(160, 240, 129, 41);
+    styleLine(Label1, pixelFont(base, 16, true));
+    styleLine(Label2, pixelFont(base, 13, true, true));
+    styleLine(Label3, pixelFont(base, 13, true, false, true), QColor(0, 0, 128));
     SpeedButton1->setFont(pixelFont(base, 19, true));
-    SpeedButton1->setDefault(true);
     connect(SpeedButton1, &QPushButton::clicked, this, &TfmAbout::SpeedButton1Click);
 }
+
+TfmAbout::~TfmAbout() = default;
 
 void TfmAbout::SpeedButton1Click()
 {

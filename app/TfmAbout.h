@@ -2,8 +2,14 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
+
+namespace Ui {
+class TfmAbout;
+}
 
 // The About box: a picture over the whole client area, the version, author and contact
 // lines over it, and the "ОК" button.
@@ -12,6 +18,7 @@ class TfmAbout : public QDialog
     Q_OBJECT
 public:
     explicit TfmAbout(QWidget *parent = nullptr);
+    ~TfmAbout() override;
 
     // The box's picture (382 x 250): a roller-shutter box with its curtain under a banner.
     static QPixmap aboutPicture();
@@ -26,4 +33,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TfmAbout> m_ui;
 };

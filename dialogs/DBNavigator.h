@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/Dataset.h"
+
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -50,7 +53,7 @@ private:
     void run(Button b);
     void updateButtons();
 
-    Dataset *m_ds = nullptr;
+    QPointer<Dataset> m_ds;
     std::array<QToolButton *, ButtonCount> m_buttons{};
     QStringList m_hints;
     ConfirmDelete m_confirm;

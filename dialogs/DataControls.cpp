@@ -1,7 +1,9 @@
 #include "DataControls.h"
 
 #include "data/DataSource.h"
+#include "data/Database.h"
 #include "data/ErrorGuard.h"
+#include "data/Table.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -57,14 +59,16 @@ int DataControl::s_failurePending = 0;
 
 DataControl::~DataControl()
 {
-    if (m_ds)
-        registry().remove(m_ds, this);
+    s_failurePending -= m_queuedFailures; // their messages are dropped with the control
+    if (m_registered)
+        registry().remove(m_registered, this);
 }
 
 void DataControl::bindField(Dataset *ds, const QString &fieldName, bool followCurrent)
 {
-    if (m_ds)
-        registry().remove(m_ds, this);
+    if (m_registered)
+        registry().remove(m_registered, this);
+    m_registered = nullptr;
     m_ds = ds;
     m_fieldName = fieldName;
     m_fieldIndex = ds ? ds->fieldIndex(fieldName) : -1;
@@ -73,6 +77,7 @@ void DataControl::bindField(Dataset *ds, const QString &fieldName, bool followCu
     if (m_fieldIndex < 0)
         qWarning().noquote() << ds->name() + QStringLiteral(": Field '%1' not found").arg(fieldName);
     registry().insert(ds, this);
+    m_registered = ds;
     if (followCurrent) {
         m_row = kLiveRow;
         QObject *ctx = widget();
@@ -113,6 +118,9 @@ bool DataControl::ensureEditing()
         return false;
     if (m_ds->state() != DatasetState::Browse)
         return true;
+    // Query rows are read-only: a control bound to one only shows them.
+    if (!qobject_cast<Table *>(m_ds.data()))
+        return false;
     return guarded([this] { m_ds->edit(); });
 }
 
@@ -143,15 +151,19 @@ void DataControl::commitOnFocusOut()
         writePending();
     } catch (const AppError &e) {
         // Not shown from inside the focus change: once it is over, the message comes up and
-        // the focus returns here, unless another write of this control reported it already.
+        // the focus returns here.
         ++s_failurePending;
+        ++m_queuedFailures;
         const quint64 seq = m_commitSeq;
         const QString text = e.text();
         QMetaObject::invokeMethod(
             widget(),
             [this, seq, text] {
                 --s_failurePending;
-                if (seq != m_commitSeq)
+                --m_queuedFailures;
+                // Reported already by a later write, or the window closed meanwhile: the text
+                // stays in the control and the next write reports it.
+                if (seq != m_commitSeq || !widget()->isVisible())
                     return;
                 showError(text);
                 widget()->setFocus(Qt::OtherFocusReason);
@@ -162,6 +174,8 @@ void DataControl::commitOnFocusOut()
 
 void DataControl::updateRecord(Dataset *ds)
 {
+    if (!ds)
+        return;
     const QList<DataControl *> controls = registry().values(ds);
     for (DataControl *c : controls) {
         if (c->hasPendingText() && c->isLive())

@@ -66,12 +66,14 @@ protected:
     // Writes the typed text to the field (the row already in editing); throws AppError.
     virtual void writePending() {}
 
-    Dataset *m_ds = nullptr;
+    QPointer<Dataset> m_ds; // null again once the dataset is gone
+    Dataset *m_registered = nullptr; // the key under which updateRecord finds the control
     int m_fieldIndex = -1;
     QString m_fieldName;
     int m_row = kNoRow;
     bool m_loading = false;
     quint64 m_commitSeq = 0;
+    int m_queuedFailures = 0;
 
 private:
     static int s_failurePending;

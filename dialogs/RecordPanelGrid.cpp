@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QPainter>
 #include <QWheelEvent>
 
 namespace {
@@ -163,6 +164,18 @@ void RecordPanel::mousePressEvent(QMouseEvent *e)
     QFrame::mousePressEvent(e);
     if (m_visualRow >= 0 && !m_current)
         m_grid->moveToVisual(m_visualRow);
+}
+
+void RecordPanel::paintEvent(QPaintEvent *e)
+{
+    QFrame::paintEvent(e);
+    if (!m_current || !m_grid->hasFocus())
+        return;
+    // The grid itself has the keyboard: a dotted frame inside the current panel shows it.
+    QPainter p(this);
+    QPen pen(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+    p.setPen(pen);
+    p.drawRect(rect().adjusted(3, 3, -4, -4));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -453,6 +466,20 @@ void RecordPanelGrid::keyPressEvent(QKeyEvent *e)
         e->accept();
     else
         QFrame::keyPressEvent(e);
+}
+
+void RecordPanelGrid::focusInEvent(QFocusEvent *e)
+{
+    QFrame::focusInEvent(e);
+    if (RecordPanel *p = currentPanel())
+        p->update();
+}
+
+void RecordPanelGrid::focusOutEvent(QFocusEvent *e)
+{
+    QFrame::focusOutEvent(e);
+    if (RecordPanel *p = currentPanel())
+        p->update();
 }
 
 void RecordPanelGrid::wheelEvent(QWheelEvent *e)

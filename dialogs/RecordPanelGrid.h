@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/Dataset.h"
+
+#include <QPointer>
 #include <QFrame>
 #include <QList>
 #include <QPoint>
@@ -52,6 +55,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void setCurrentLook(bool current);
@@ -113,6 +117,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     friend class RecordPanel;
@@ -125,7 +131,7 @@ private:
     void activateFromFocus(RecordPanel *p);
     void onScroll(int value);
 
-    Dataset *m_ds = nullptr;
+    QPointer<Dataset> m_ds;
     QList<PanelControlDef> m_defs;
     QList<RecordPanel *> m_panels;
     QScrollBar *m_scroll;

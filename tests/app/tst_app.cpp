@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
@@ -197,6 +198,11 @@ void TestApp::navigation_data()
         << (toOrder + QStringList{"add", "next", "next", "finish"}) << 3 << "" << 2;
     QTest::newRow("esc closes with the close query") << (toOrder + QStringList{"esc"}) << -1 << "" << 0;
     QTest::newRow("esc on the profile page closes") << QStringList{"esc"} << -1 << "" << 0;
+    QTest::newRow("esc in a dimension field closes") << QStringList{"focus:seHeight", "esc"} << -1 << "" << 0;
+    QTest::newRow("enter in the show-all box presses Next") << QStringList{"focus:cbAll", "enter"} << 1 << "" << 0;
+    QTest::newRow("enter in the attribute list presses Finish")
+        << (toLock + QStringList{"focus:clbAtributs", "enter"}) << 3 << "" << 1;
+    QTest::newRow("esc in the price list closes") << (toLock + QStringList{"focus:clbPrice", "esc"}) << -1 << "" << 0;
     QTest::newRow("cancel closes with the close query") << (toResult + QStringList{"cancel"}) << -1 << "" << 0;
 }
 
@@ -471,6 +477,31 @@ void TestApp::orderGridSelectionFollowsFocus()
     QCOMPARE(order->palette().color(QPalette::Highlight), base);
     // The catalog grids keep their selection in sight.
     QVERIFY(c.fmMain->dbgProfil->palette().color(QPalette::Highlight) != QColor(192, 220, 192));
+
+    // A double click on an item asks for its new price; the item list and total follow.
+    QStringList asked;
+    c.fmMain->setInputBox([&asked](const QString &caption, const QString &prompt, const QString &text) {
+        asked << caption << prompt << text;
+        return QStringLiteral("100");
+    });
+    const QPoint firstRow = order->visualRect(order->model()->index(0, 0)).center();
+    QTest::mouseClick(order->viewport(), Qt::LeftButton, {}, firstRow);
+    QTest::mouseDClick(order->viewport(), Qt::LeftButton, {}, firstRow);
+    QCOMPARE(asked, (QStringList{QStringLiteral("Изменение цены"), QStringLiteral("Введите цену"), QStringLiteral("65")}));
+    QCOMPARE(m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("RPrice")}).at(0).at(0).toDouble(), 100.0);
+    QCOMPARE(order->model()->rowCount(), 1);
+
+    // The context-menu key opens the grid's context menu.
+    order->setFocus();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10), order->viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(order->viewport(), &menuKey);
+    QVERIFY(c.fmMain->PopupMenu1->isVisible());
+    QCOMPARE(c.fmMain->PopupMenu1->actions().size(), 3);
+    c.fmMain->PopupMenu1->hide();
+    // "Добавть" leads back to the profile page.
+    c.fmMain->N13->trigger();
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage1);
+    QCOMPARE(m_errors, QStringList());
 }
 
 void TestApp::failingHandlerShowsMessage()

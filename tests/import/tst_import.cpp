@@ -18,6 +18,9 @@ namespace {
 
 enum class Variant { Normal, NoPPriceField, EmptyRPrice };
 
+// Longer than 2 kB, so that pxlib stores it in a block of its own in the memo file.
+const QString kLongMemo = QStringLiteral("Ставится на нижнюю планку;\r\nключ в комплекте. ") + QString(2100, QChar(0x0416));
+
 // The six tables as a firm's old BD folder holds them: Cyrillic names, memos in the .MB files,
 // an empty price, booleans, a date, record numbers with gaps. File names in mixed case and the
 // profile fields in another order and case than ours, with one field ours does not have.
@@ -48,8 +51,7 @@ void writeCatalog(const QString &dir, int cp, int headerCp = 0, Variant variant 
         ParadoxWriter w(dir + "/Lock.db",
                         {{"LName", pxfAlpha, 50}, {"LPrice", pxfCurrency, 8}, {"LComent", pxfMemoBLOb, 20}, {"ID", pxfAutoInc, 4}},
                         cp, dir + "/Lock.mb", headerCp);
-        w.add({{"LName", "Замок ригельный"}, {"LPrice", 450.0},
-               {"LComent", "Ставится на нижнюю планку;\r\nключ в комплекте."}, {"ID", 1}});
+        w.add({{"LName", "Замок ригельный"}, {"LPrice", 450.0}, {"LComent", kLongMemo}, {"ID", 1}});
         w.add({{"LName", "Щеколда"}, {"LPrice", 120.0}, {"LComent", "Для дачи"}, {"ID", 5}});
         w.add({{"LName", "Без замка"}, {"LPrice", 0.0}, {"ID", 6}});
     }
@@ -144,7 +146,7 @@ private slots:
     void existingDestination();
     void damagedFileNamed_data();
     void damagedFileNamed();
-    void everyCutOfATableFails();
+    void everyCutRefusedOrLossless();
     void requiredValueMissing_data();
     void requiredValueMissing();
     void destinationInsideSourceRefused();
@@ -198,7 +200,7 @@ void TestImport::importsCatalog()
                                  {"3", "Ручной", "0", "0"},
                                  {"7", "Пружинный", "1800.75", "NULL"}}));
     QCOMPARE(rowsOf(data.Lock, {"ID", "LName", "LPrice", "LComent"}),
-             QList<QStringList>({{"1", "Замок ригельный", "450", "Ставится на нижнюю планку;\r\nключ в комплекте."},
+             QList<QStringList>({{"1", "Замок ригельный", "450", kLongMemo},
                                  {"5", "Щеколда", "120", "Для дачи"},
                                  {"6", "Без замка", "0", "NULL"}}));
     QCOMPARE(rowsOf(data.Atributs, {"ID", "AName", "APrice", "AComent", "APercent"}),
@@ -302,32 +304,49 @@ void TestImport::damagedFileNamed()
     QCOMPARE(entries(tmp.path()), QStringList({"old"})); // no BD folder, no working folder
 }
 
-void TestImport::everyCutOfATableFails()
+void TestImport::everyCutRefusedOrLossless()
 {
-    // Wherever a table or memo file is cut, the import fails cleanly; it never stores the rest.
+    // Wherever a table or memo file is cut, the import either fails naming the table, or (a memo
+    // file cut after its last memo) stores exactly what the whole file gives; never less.
     QTemporaryDir tmp;
     const QString pristine = tmp.filePath("pristine");
     QVERIFY(QDir().mkpath(pristine));
     writeCatalog(pristine, 1251);
+    const QString bd = tmp.filePath("BD");
+    const auto lockRows = [&] {
+        TData data;
+        data.setExecutableFile(tmp.filePath("calc"));
+        data.OpenData();
+        return rowsOf(data.Lock, {"ID", "LName", "LPrice", "LComent"});
+    };
+    importParadoxFolder({pristine, bd, false, 0});
+    const QList<QStringList> whole = lockRows();
+    QVERIFY(QDir(bd).removeRecursively());
+
     const QString old = tmp.filePath("old");
+    int refused = 0;
     for (const QString &file : {QStringLiteral("Lock.db"), QStringLiteral("Lock.mb")}) {
         const qint64 full = QFileInfo(pristine + "/" + file).size();
-        for (qint64 cut = 0; cut < full; cut += 512) {
+        for (qint64 cut = 0; cut < full; cut += 256) {
             QDir(old).removeRecursively();
             QVERIFY(QDir().mkpath(old));
             for (const QString &name : QDir(pristine).entryList(QDir::Files))
                 QVERIFY(QFile::copy(pristine + "/" + name, old + "/" + name));
             QVERIFY(QFile(old + "/" + file).resize(cut));
-            QString error;
+            const QString where = QStringLiteral("%1 cut at %2").arg(file).arg(cut);
             try {
-                importParadoxFolder({old, tmp.filePath("BD"), false, 0});
+                importParadoxFolder({old, bd, false, 0});
+                QCOMPARE(lockRows(), whole);
+                QVERIFY2(file == "Lock.mb" && cut >= 4096, qPrintable(where));
+                QVERIFY(QDir(bd).removeRecursively());
             } catch (const AppError &e) {
-                error = e.text();
+                QVERIFY2(e.text().contains("(table Lock)"), qPrintable(where + ": " + e.text()));
+                QVERIFY2(!QFileInfo::exists(bd), qPrintable(where));
+                ++refused;
             }
-            QVERIFY2(error.contains("(table Lock)"), qPrintable(QStringLiteral("%1 cut at %2: '%3'").arg(file).arg(cut).arg(error)));
-            QVERIFY(!QFileInfo::exists(tmp.filePath("BD")));
         }
     }
+    QVERIFY(refused > 30);
     QCOMPARE(entries(tmp.path()), QStringList({"old", "pristine"}));
 }
 
