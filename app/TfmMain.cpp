@@ -387,9 +387,6 @@ void TfmMain::buildMenus()
 void TfmMain::attach(const Parts &parts)
 {
     m_parts = parts;
-    // The report holder is a widget that is never shown, not a part of this window.
-    if (parts.fmPrint)
-        parts.fmPrint->hide();
     TData *data = parts.Data;
     if (!data)
         return;
