@@ -18,7 +18,9 @@ void installAppErrorSink()
 
 void setUpApplication()
 {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Защитные Тамбены"));
+    // The title of message boxes. Set as the application name, not the display name, so that
+    // window captions stay exactly as designed (a display name is appended to every caption).
+    QCoreApplication::setApplicationName(QStringLiteral("Защитные Тамбены"));
     // The window fonts, metric-compatible on every platform, with Cyrillic.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
