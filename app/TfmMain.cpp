@@ -501,6 +501,12 @@ void TfmMain::FormShow()
 
 void TfmMain::showEvent(QShowEvent *event)
 {
+    // Only the window being shown runs FormShow; the window system's show events (a restore
+    // from minimized) neither reopen the data nor move the focus.
+    if (event->spontaneous()) {
+        QMainWindow::showEvent(event);
+        return;
+    }
     FormShow();
     QMainWindow::showEvent(event);
     if (KWizardPage *page = KWizard1->activePage()) {

@@ -96,6 +96,8 @@ RecordPanel::RecordPanel(RecordPanelGrid *grid, int index, const QList<PanelCont
             w->setAccessibleName(d.caption);
         }
         w->installEventFilter(grid);
+        // Not current yet: Tab passes the panel by (setCurrentLook opens it to Tab).
+        w->setFocusPolicy(Qt::ClickFocus);
         c->bindField(nullptr, d.field, false);
         m_controls.append(c);
     }

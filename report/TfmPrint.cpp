@@ -77,18 +77,70 @@ void TfmPrint::QuickRep1Preview(PageSetPtr pages, QRPreview *QRPreview1)
         QRPreview1->setPageSet(std::move(pages));
 }
 
+namespace {
+// What printer setup can change. Qt's print dialog writes some of it into the printer before
+// it is confirmed (picking another entry of its printer list switches the printer at once),
+// so a cancelled setup puts it back.
+struct PrinterSettings
+{
+    explicit PrinterSettings(const QPrinter &p)
+        : format(p.outputFormat()), printerName(p.printerName()), fileName(p.outputFileName()),
+          copies(p.copyCount()), collate(p.collateCopies()), range(p.printRange()),
+          pageRanges(p.pageRanges()), layout(p.pageLayout()), duplex(p.duplex()),
+          color(p.colorMode()), source(p.paperSource())
+    {
+    }
+
+    void restore(QPrinter &p) const
+    {
+        if (format == QPrinter::NativeFormat) {
+            if (!p.outputFileName().isEmpty())
+                p.setOutputFileName(QString());
+            p.setPrinterName(printerName);
+        } else {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            if (p.outputFileName() != fileName) {
+                p.setOutputFileName(fileName);
+                p.setOutputFormat(QPrinter::PdfFormat); // an empty name would leave PDF
+            }
+        }
+        p.setCopyCount(copies);
+        p.setCollateCopies(collate);
+        p.setPrintRange(range);
+        p.setPageRanges(pageRanges);
+        p.setPageLayout(layout);
+        p.setDuplex(duplex);
+        p.setColorMode(color);
+        p.setPaperSource(source);
+    }
+
+    QPrinter::OutputFormat format;
+    QString printerName, fileName;
+    int copies;
+    bool collate;
+    QPrinter::PrintRange range;
+    QPageRanges pageRanges;
+    QPageLayout layout;
+    QPrinter::DuplexMode duplex;
+    QPrinter::ColorMode color;
+    QPrinter::PaperSource source;
+};
+} // namespace
+
 void TfmPrint::N7Click(QWidget *parent)
 {
     attachDefaultQueue(*m_printer);
+    const PrinterSettings before(*m_printer);
     QPrintDialog dialog(m_printer.get(), parent);
     dialog.setWindowTitle(QStringLiteral("Настройка принтера"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                       | QAbstractPrintDialog::PrintShowPageSize);
     if (m_lastPageCount > 0)
         dialog.setMinMax(1, m_lastPageCount);
-    // The dialog writes into the printer only when confirmed.
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted) {
+        before.restore(*m_printer);
         return;
+    }
     QuickRep1.orientation = m_printer->pageLayout().orientation();
 }
 

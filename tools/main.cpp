@@ -1,7 +1,9 @@
 // dbtool: the database tool of the calculator.
 //   dbtool create [--demo] [--force] [--if-missing] <folder>
+//   dbtool import [--force] [--codepage N] <Paradox folder> <new BD folder>
 
 #include "CreateBd.h"
+#include "ParadoxImport.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -19,6 +21,7 @@ struct Command
 // One line per command.
 const Command kCommands[] = {
     {"create", runCreate, "create [--demo] [--force] [--if-missing] <folder>"},
+    {"import", runParadoxImport, "import [--force] [--codepage N] <Paradox folder> <new BD folder>"},
 };
 
 int usage()

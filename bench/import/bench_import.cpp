@@ -90,7 +90,7 @@ OldFolder &oldFolder()
                              {"RProfil", pxfAlpha, 255}, {"RMexanizm", pxfAlpha, 255}, {"RLock", pxfAlpha, 255},
                              {"RAtributs", pxfAlpha, 255}, {"RPrice", pxfCurrency, 8}, {"RColor", pxfAlpha, 255},
                              {"PSelfPrice", pxfCurrency, 8}},
-                            1251);
+                            1251, {}, 0, qint64(kItems / 12 + 16) * 16384 + 4096);
             for (int i = 1; i <= kItems; ++i)
                 w.add({{"ID", i * 2}, {"ZID", i / 4}, {"RWidth", 800 + i % 2000}, {"RHeigth", 1200 + i % 700},
                        {"RProfil", QStringLiteral("Профиль алюминиевый AR/39")},

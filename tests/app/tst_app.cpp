@@ -541,6 +541,14 @@ void TestApp::failingOpenDataStillShowsWindow()
     QCOMPARE(c.wizard()->activeIndex(), 0);
     // The lists after the failing step stay empty.
     QCOMPARE(c.fmMain->clbAtributs->count(), 0);
+
+    // Restoring the minimized window is no new showing: the data is not opened again.
+    c.fmMain->showMinimized();
+    QTRY_VERIFY(c.fmMain->isMinimized());
+    c.fmMain->showNormal();
+    QTRY_VERIFY(!c.fmMain->isMinimized());
+    QTest::qWait(50);
+    QCOMPARE(m_errors.size(), 1);
 }
 
 void TestApp::aboutBox()

@@ -121,6 +121,8 @@ private slots:
     void deleteAsksFirst();
     void navigation_data();
     void navigation();
+    void tabEntersCurrentPanel_data();
+    void tabEntersCurrentPanel();
     void keyFilter_data();
     void keyFilter();
     void conversionErrors_data();
@@ -427,6 +429,38 @@ void TstEditors::navigation()
     QCOMPARE(e.grid()->scrollBar()->value(), row);
     QCOMPARE(e.button(DBNavigator::Next)->isEnabled(), row < 5);
     QCOMPARE(e.button(DBNavigator::First)->isEnabled(), row > 0);
+}
+
+void TstEditors::tabEntersCurrentPanel_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("currentPanel");
+    QTest::newRow("first row") << "" << 0 << 0;
+    QTest::newRow("second row") << "Down" << 1 << 1;
+    QTest::newRow("last row") << "End" << 5 << 2;
+}
+
+void TstEditors::tabEntersCurrentPanel()
+{
+    QFETCH(QString, key);
+    QFETCH(int, row);
+    QFETCH(int, currentPanel);
+    BdFixture fx;
+    for (int i = 0; i < 6; ++i)
+        fx.addProfil(QStringLiteral("Профиль %1").arg(i), 10 + i, 8, 2000, 2.0, 3.5);
+    Editor<TfmProfil> e(fx);
+    e.grid()->setFocus();
+    if (!key.isEmpty()) {
+        const QKeySequence seq(key);
+        QTest::keyClick(e.grid(), Qt::Key(seq[0].key()));
+    }
+    // Tab from the grid enters the current panel, never another one (which would move the row).
+    QTest::keyClick(e.grid(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), e.control(currentPanel, "PName"));
+    QCOMPARE(e.ds()->currentRow(), row);
+    QCOMPARE(e.grid()->currentPanel()->index(), currentPanel);
+    QCOMPARE(g_errors, QStringList());
 }
 
 void TstEditors::keyFilter_data()

@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 #include <QVariant>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -21,7 +22,7 @@ extern "C" {
 #include <paradox.h>
 }
 
-struct PxFieldSpec
+struct PxColumn
 {
     const char *name;
     int type;   // pxfAlpha, pxfShort, ...
@@ -34,9 +35,12 @@ public:
     using Row = QList<std::pair<QString, QVariant>>; // field -> value; a null QVariant is empty
 
     // headerCodePage 0: the header states `codePage`, the one the texts are encoded in.
-    ParadoxWriter(const QString &dbPath, const QList<PxFieldSpec> &fields, int codePage,
-                  const QString &memoPath = QString(), int headerCodePage = 0)
-        : m_fields(fields), m_encoder(encodingName(codePage))
+    // memoryCapacity > 0: the table is built in memory (pxlib rewrites its header after every
+    // record, which on a file costs several system calls a record) and written out on close;
+    // it must be at least the final file size.
+    ParadoxWriter(const QString &dbPath, const QList<PxColumn> &fields, int codePage,
+                  const QString &memoPath = QString(), int headerCodePage = 0, qint64 memoryCapacity = 0)
+        : m_fields(fields), m_encoder(encodingName(codePage)), m_path(dbPath)
     {
         if (!m_encoder.isValid())
             throw std::runtime_error("no encoder for the code page");
@@ -50,9 +54,15 @@ public:
             defs[i].px_fdc = 0;
             size += fields[i].length;
         }
-        if (PX_create_file(m_px, defs, int(fields.size()), QFile::encodeName(dbPath).constData(),
-                           pxfFileTypNonIndexDB) < 0)
+        if (memoryCapacity > 0) {
+            m_memory.resize(memoryCapacity);
+            m_fp = fmemopen(m_memory.data(), size_t(m_memory.size()), "w+");
+            if (!m_fp || PX_create_fp(m_px, defs, int(fields.size()), m_fp, pxfFileTypNonIndexDB) < 0)
+                throw std::runtime_error("PX_create_fp failed");
+        } else if (PX_create_file(m_px, defs, int(fields.size()), QFile::encodeName(dbPath).constData(),
+                                  pxfFileTypNonIndexDB) < 0) {
             throw std::runtime_error("PX_create_file failed");
+        }
         PX_set_value(m_px, "codepage", float(headerCodePage > 0 ? headerCodePage : codePage));
         if (!memoPath.isEmpty()) {
             pxblob_t *blob = PX_new_blob(m_px);
@@ -70,7 +80,7 @@ public:
     {
         std::memset(m_record.data(), 0, size_t(m_record.size()));
         int offset = 0;
-        for (const PxFieldSpec &f : m_fields) {
+        for (const PxColumn &f : m_fields) {
             char *at = m_record.data() + offset;
             offset += f.length;
             QVariant v;
@@ -116,6 +126,17 @@ public:
         PX_close(m_px);
         PX_delete(m_px);
         m_px = nullptr;
+        if (m_fp) {
+            std::fflush(m_fp);
+            std::fseek(m_fp, 0, SEEK_END);
+            const long size = std::ftell(m_fp);
+            std::fclose(m_fp);
+            m_fp = nullptr;
+            QFile out(m_path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(m_memory.constData(), size) != size)
+                throw std::runtime_error("cannot write the table file");
+            m_memory.clear();
+        }
     }
 
 private:
@@ -129,8 +150,11 @@ private:
         }
     }
 
-    QList<PxFieldSpec> m_fields;
+    QList<PxColumn> m_fields;
     QStringEncoder m_encoder;
+    QString m_path;
     pxdoc_t *m_px = nullptr;
     QByteArray m_record;
+    QByteArray m_memory;
+    FILE *m_fp = nullptr;
 };

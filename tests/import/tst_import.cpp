@@ -27,7 +27,7 @@ const QString kLongMemo = QStringLiteral("Ставится на нижнюю п�
 void writeCatalog(const QString &dir, int cp, int headerCp = 0, Variant variant = Variant::Normal)
 {
     {
-        QList<PxFieldSpec> fields = {{"PName", pxfAlpha, 50},   {"id", pxfAutoInc, 4},     {"PPRICE", pxfCurrency, 8},
+        QList<PxColumn> fields = {{"PName", pxfAlpha, 50},   {"id", pxfAutoInc, 4},     {"PPRICE", pxfCurrency, 8},
                                      {"PPrice2", pxfCurrency, 8}, {"PMaxSq", pxfNumber, 8}, {"PMaxWidth", pxfNumber, 8},
                                      {"PMas", pxfNumber, 8},     {"PNote", pxfAlpha, 20}};
         if (variant == Variant::NoPPriceField)
@@ -195,6 +195,13 @@ void TestImport::importsCatalog()
                                  {"4", "Мини", "950.25", "NULL", "0", "0", "3.2"},
                                  {"10", "Ёлка-щит", "0", "0", "2.25", "1500", "0"}}));
     QCOMPARE(data.Profil.fieldByName("PPrice").asCurrency().raw, Currency::fromDouble(0.0).raw);
+    // The calculator's profile filter runs on the imported catalog.
+    data.QProfil.close();
+    data.QProfil.paramByName("Width").setAsFloat(1500);
+    data.QProfil.paramByName("Sq").setAsFloat(2.5);
+    data.QProfil.open();
+    QCOMPARE(rowsOf(data.QProfil, {"PName", "PPrice"}),
+             QList<QStringList>({{"Мини", "950.25"}, {"Профиль \"Стандарт\" 55", "1200.5"}}));
     QCOMPARE(rowsOf(data.Mexanizm, {"ID", "MName", "MPrice", "MMass"}),
              QList<QStringList>({{"2", "Привод Ю-40", "3500", "40"},
                                  {"3", "Ручной", "0", "0"},
