@@ -23,6 +23,10 @@ void DbMemo::bind(Dataset *dataset, const QString &field)
     connect(dataset, &Dataset::currentChanged, this, &DbMemo::reload);
     connect(dataset, &Dataset::activeChanged, this, &DbMemo::reload);
     connect(dataset, &Dataset::rowsReset, this, &DbMemo::reload);
+    connect(dataset, &Dataset::stateChanged, this, [this](DatasetState state) {
+        if (state != DatasetState::Edit)
+            m_typed = false;
+    });
     connect(dataset, &Dataset::fieldChanged, this, [this](int index) {
         if (m_ds && index == m_ds->fieldIndex(m_field) && !hasFocus())
             reload();
@@ -55,7 +59,13 @@ void DbMemo::onTextChanged()
         if (m_ds->state() == DatasetState::Browse)
             m_ds->edit();
         m_ds->fieldByName(m_field).setAsString(toPlainText());
+        m_typed = true;
     });
+}
+
+bool DbMemo::hasPendingEdit() const
+{
+    return m_typed && m_ds && m_ds->state() == DatasetState::Edit;
 }
 
 void DbMemo::keyPressEvent(QKeyEvent *event)

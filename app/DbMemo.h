@@ -16,6 +16,8 @@ public:
 
     void bind(Dataset *dataset, const QString &field);
     void reload();
+    // Text typed into the memo is waiting in the row's editing (not yet stored).
+    bool hasPendingEdit() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -25,4 +27,5 @@ private:
     QPointer<Dataset> m_ds;
     QString m_field;
     bool m_loading = false;
+    bool m_typed = false; // the memo wrote into the row being edited
 };

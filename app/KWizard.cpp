@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -183,18 +184,24 @@ bool KWizard::activatePage(KWizardPage *target)
         return false;
     KWizardPage *left = m_active;
     // 2. Take the focus onto the page being left, then hide it.
+    QPointer<QWidget> focusInLeft;
     if (left) {
         QWidget *focus = QApplication::focusWidget();
-        if (focus && left->isAncestorOf(focus))
+        if (focus && left->isAncestorOf(focus)) {
+            focusInLeft = focus;
             left->setFocus();
+        }
         left->hide();
     }
     // 3. The target's enter event; a failure stops the change, the page being left stays
-    // the active page and is shown again.
+    // the active page and is shown again, the focus back where it was (hiding the page
+    // moved it on to a button of the bar, which Enter would then press).
     if (target->isPageEnabled() && target->OnEnterPage && !target->OnEnterPage(left)) {
         if (left) {
             m_stack->setCurrentWidget(left);
             left->show();
+            if (focusInLeft && focusInLeft->isVisible() && focusInLeft->isEnabled())
+                focusInLeft->setFocus();
         }
         return false;
     }

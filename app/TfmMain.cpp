@@ -423,9 +423,19 @@ QString TfmMain::widthText() const { return seWidth->text(); }
 QString TfmMain::heightText() const { return seHeight->text(); }
 bool TfmMain::allProfilesChecked() const { return cbAll->isChecked(); }
 bool TfmMain::allMechanismsChecked() const { return cbAllMex->isChecked(); }
-void TfmMain::setAreaText(const QString &text) { lbSqr->setText(text); }
-void TfmMain::setMassText(const QString &text) { lbMass->setText(text); }
-void TfmMain::setTotalText(const QString &text) { lbAllSum->setText(text); }
+namespace {
+// A value label grows with a text longer than its designed width, so that it is not clipped.
+void setValueText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    if (label->sizeHint().width() > label->width())
+        label->resize(label->sizeHint().width(), label->height());
+}
+} // namespace
+
+void TfmMain::setAreaText(const QString &text) { setValueText(lbSqr, text); }
+void TfmMain::setMassText(const QString &text) { setValueText(lbMass, text); }
+void TfmMain::setTotalText(const QString &text) { setValueText(lbAllSum, text); }
 int TfmMain::attributeCount() const { return clbAtributs->count(); }
 QString TfmMain::attributeText(int index) const { return clbAtributs->item(index)->text(); }
 bool TfmMain::attributeChecked(int index) const { return clbAtributs->item(index)->checkState() == Qt::Checked; }
@@ -519,9 +529,10 @@ void TfmMain::closeEvent(QCloseEvent *event)
 {
     // The close query: the order's items are deleted and the data closed. It never refuses;
     // only a failure to delete the items keeps the window open.
-    // A comment typed into dbmAtributs is stored before the data closes, not dropped.
+    // A comment typed into dbmAtributs is stored before the data closes, not dropped; a change
+    // left pending in a catalog editor is not stored.
     guarded([this] {
-        if (m_parts.Data && m_parts.Data->Atributs.state() == DatasetState::Edit)
+        if (m_parts.Data && dbmAtributs->hasPendingEdit())
             m_parts.Data->Atributs.post();
     });
     const bool ok = guarded([this] {

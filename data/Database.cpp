@@ -39,13 +39,13 @@ QString quoted(const QString &identifier)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-enum class FileKind { Empty, Sqlite, Other };
+enum class FileKind { Empty, Sqlite, Unreadable, Other };
 
 FileKind fileKind(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return FileKind::Other;
+        return FileKind::Unreadable; // not known to be foreign: attaching it reports why
     const QByteArray head = f.read(16);
     if (head.isEmpty())
         return FileKind::Empty;

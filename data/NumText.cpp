@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 
 QString &CurrencyString()
@@ -20,8 +21,8 @@ void resetCurrencyString()
 namespace {
 
 // Decimal digits of a value rounded to `significant` digits: mantissa digits (no dot) and the
-// decimal exponent of the first digit. The rounding is done by the C library on the exact
-// binary value, so every later step works on decimal digits only.
+// decimal exponent of the first digit. The rounding is done on the exact binary value, so every
+// later step works on decimal digits only.
 struct Digits
 {
     bool negative = false;
@@ -34,9 +35,16 @@ Digits toDigits(double value, int significant)
     Digits d;
     if (significant < 1)
         significant = 1;
+    if (significant > 40)
+        significant = 40;
+    // std::to_chars, unlike printf, ignores the C library's LC_NUMERIC, which QCoreApplication
+    // takes from the environment ("1,25e-01" under a Russian system locale).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, value);
-    QByteArray s(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                                   significant - 1);
+    QByteArray s(buf, res.ec == std::errc() ? int(res.ptr - buf) : 0);
+    if (s.isEmpty())
+        s = "0e+00";
     if (s.startsWith('-')) {
         d.negative = true;
         s.remove(0, 1);

@@ -154,7 +154,11 @@ void Query::fetchRows(int rows)
     for (int r = 0; r < rows; ++r) {
         if (!m_query->next()) {
             m_more = false;
+            const QSqlError error = m_query->lastError();
             m_query->finish(); // releases the read lock on the files
+            // A failed step is not the end of the rows.
+            if (error.type() != QSqlError::NoError)
+                fail(error.text());
             return;
         }
         QVariantList values(n);

@@ -137,20 +137,18 @@ void TData::QAtributsAfterOpen(Dataset &ds)
 {
     if (m_lists)
         m_lists->clearAttributeLists();
-    try {
-        while (!ds.eof()) {
-            const QString name = ds.fieldByName(QStringLiteral("AName")).asString();
-            const QString price = ds.fieldByName(QStringLiteral("APrice")).asString();
-            const bool percent = ds.fieldByName(QStringLiteral("APercent")).asBoolean();
-            if (m_lists) {
-                m_lists->appendAttributeName(name);
-                m_lists->appendAttributePrice(percent ? price + QStringLiteral(" %")
-                                                      : price + QLatin1Char(' ') + CurrencyString());
-            }
-            ds.next();
+    // A row that cannot be read ends the walk with the entries built so far; its error goes on
+    // to the caller (opening QAtributs fails, and OpenData stops there).
+    while (!ds.eof()) {
+        const QString name = ds.fieldByName(QStringLiteral("AName")).asString();
+        const QString price = ds.fieldByName(QStringLiteral("APrice")).asString();
+        const bool percent = ds.fieldByName(QStringLiteral("APercent")).asBoolean();
+        if (m_lists) {
+            m_lists->appendAttributeName(name);
+            m_lists->appendAttributePrice(percent ? price + QStringLiteral(" %")
+                                                  : price + QLatin1Char(' ') + CurrencyString());
         }
-    } catch (const AppError &) {
-        // A row that cannot be read ends the lists with the entries built so far.
+        ds.next();
     }
 }
 

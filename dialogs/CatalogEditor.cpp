@@ -92,7 +92,6 @@ CatalogEditor::CatalogEditor(DataSource *source, const CatalogEditorLayout &layo
     BitBtn2 = new QPushButton(buttonGlyph(false), QStringLiteral("Отмена"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(QRect(layout.cancelPos + QPoint(0, strip), QSize(75, 25)));
-    BitBtn2->setAutoDefault(false);
     connect(BitBtn2, &QPushButton::clicked, this, &CatalogEditor::reject);
 }
 

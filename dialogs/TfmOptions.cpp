@@ -206,6 +206,13 @@ QFileDialog *TfmOptions::pictureDialog()
     odOpen->setFileMode(QFileDialog::ExistingFile);
     odOpen->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs); // names match case-blind
     odOpen->setNameFilters(pictureFilters());
+    // The dialog speaks Russian like the rest of the program, whether or not Qt's own
+    // translations are installed.
+    odOpen->setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
+    odOpen->setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
+    odOpen->setLabelText(QFileDialog::FileType, QStringLiteral("Тип файлов:"));
+    odOpen->setLabelText(QFileDialog::Accept, QStringLiteral("Открыть"));
+    odOpen->setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
 
     auto *preview = new QLabel(odOpen);
     preview->setObjectName(QStringLiteral("pictureDialogPreview"));

@@ -16,8 +16,9 @@ bool printerAvailable(const QPrinter &printer)
 
 QString noPrinterText()
 {
-    return QStringLiteral("No printer is available. Choose \"Настройка принтера\" to print the "
-                          "order form to a PDF file");
+    // Shown to the salesperson, so in the language of the interface.
+    return QStringLiteral("Принтер не установлен. Бланк заказа можно напечатать в файл PDF: "
+                          "выберите его в меню «Настройки» → «Настройка принтера»");
 }
 
 void attachDefaultQueue(QPrinter &printer)

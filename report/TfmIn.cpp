@@ -8,6 +8,7 @@
 #include "pricing/Calculator.h"
 
 #include <QLocale>
+#include <QShowEvent>
 #include <QStyle>
 
 TfmIn::TfmIn(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmIn>())
@@ -44,9 +45,13 @@ TfmIn::~TfmIn() = default;
 
 void TfmIn::showEvent(QShowEvent *event)
 {
-    guarded([this] { FormShow(); });
+    // Only when the dialog opens, not when the window system shows it again (a restore).
+    const bool opening = !event->spontaneous();
+    if (opening)
+        guarded([this] { FormShow(); });
     QDialog::showEvent(event);
-    Edit4->setFocus();
+    if (opening)
+        Edit4->setFocus();
 }
 
 void TfmIn::FormShow()

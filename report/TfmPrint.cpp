@@ -93,16 +93,16 @@ struct PrinterSettings
 
     void restore(QPrinter &p) const
     {
-        if (format == QPrinter::NativeFormat) {
-            if (!p.outputFileName().isEmpty())
-                p.setOutputFileName(QString());
-            p.setPrinterName(printerName);
-        } else {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            if (p.outputFileName() != fileName) {
-                p.setOutputFileName(fileName);
-                p.setOutputFormat(QPrinter::PdfFormat); // an empty name would leave PDF
-            }
+        const auto place = [&] {
+            if (format == QPrinter::NativeFormat)
+                p.setPrinterName(printerName);
+            else
+                p.setOutputFormat(QPrinter::PdfFormat);
+        };
+        place();
+        if (p.outputFileName() != fileName) {
+            p.setOutputFileName(fileName); // may switch the output format
+            place();
         }
         p.setCopyCount(copies);
         p.setCollateCopies(collate);

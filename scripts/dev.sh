@@ -13,7 +13,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev libgl-dev
     libemf2svg-dev libwmf-dev pxlib-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
-    xvfb xauth cups cups-bsd poppler-utils sqlite3
+    xvfb xauth cups cups-bsd poppler-utils sqlite3 locales
 )
 
 install_missing() {

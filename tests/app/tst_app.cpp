@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
@@ -102,8 +103,10 @@ private slots:
     void attributeMirroring();
     void attributeCommentStoredOnMove();
     void attributeCommentStoredOnClose();
+    void editorChangeNotStoredOnClose();
     void orderGridSelectionFollowsFocus();
     void failingHandlerShowsMessage();
+    void defaultHandlerShowsCriticalBox();
     void failingOpenDataStillShowsWindow();
     void aboutBox();
 
@@ -373,6 +376,10 @@ void TestApp::dimensionChangeRecalculates()
     QTest::keyClick(se, Qt::Key_Backspace);
     QCOMPARE(c.fmMain->lbSqr->text(), QStringLiteral("1.00 кв.м."));
     QCOMPARE(c.fmMain->dbgProfil->model()->rowCount(), 2);
+    // A longer area text is shown whole.
+    se->setText(QStringLiteral("1000000"));
+    QCOMPARE(c.fmMain->lbSqr->text(), QStringLiteral("1000.00 кв.м."));
+    QVERIFY(c.fmMain->lbSqr->width() >= c.fmMain->lbSqr->sizeHint().width());
     QCOMPARE(m_errors, QStringList());
 }
 
@@ -461,6 +468,22 @@ void TestApp::attributeCommentStoredOnClose()
     QCOMPARE(stored.at(0).at(0).toString(), QStringLiteral("Комментарий 1 last"));
 }
 
+void TestApp::editorChangeNotStoredOnClose()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    // A change left pending in the attribute editor (its "Отмена" keeps the row in editing).
+    c.Data->Atributs.first();
+    c.Data->Atributs.edit();
+    c.Data->Atributs.fieldByName(QStringLiteral("AName")).setAsString(QStringLiteral("Изменено"));
+    c.wizard()->cancelButton()->click();
+
+    QVERIFY(!c.fmMain->isVisible());
+    QCOMPARE(m_errors, QStringList());
+    const auto stored = m_fx->rows(QStringLiteral("Atribute"), {QStringLiteral("AName")});
+    QCOMPARE(stored.at(0).at(0).toString(), QStringLiteral("Ручка"));
+}
+
 void TestApp::orderGridSelectionFollowsFocus()
 {
     Calc c(*m_fx);
@@ -512,7 +535,8 @@ void TestApp::failingHandlerShowsMessage()
     threshold->setText(QStringLiteral("x"));
     c.wizard()->nextButton()->click();
     c.wizard()->nextButton()->click();
-    c.wizard()->finishButton()->click();
+    QCOMPARE(QApplication::focusWidget(), c.fmMain->dbgLock);
+    QTest::keyClick(c.fmMain->dbgLock, Qt::Key_Return); // presses Finish
 
     // The order page's enter event failed: the message is shown, the change stopped there,
     // the lock page is still the active (and visible) page, nothing is stored.
@@ -521,13 +545,49 @@ void TestApp::failingHandlerShowsMessage()
     QVERIFY(c.fmMain->KWizardInteriorPage3->isVisible());
     QVERIFY(!c.fmMain->KWizardInteriorPage5->isVisible());
     QCOMPARE(m_fx->count(QStringLiteral("Davirid")), 0);
+    // The focus is back in the lock page's grid, so Enter presses Finish again.
+    QCOMPARE(QApplication::focusWidget(), c.fmMain->dbgLock);
 
     // The program goes on: with a threshold fixed, Finish stores the item.
     threshold->setText(QStringLiteral("2.5"));
-    c.wizard()->finishButton()->click();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage5);
     QCOMPARE(m_fx->count(QStringLiteral("Davirid")), 1);
     QCOMPARE(m_errors.size(), 1);
+}
+
+void TestApp::defaultHandlerShowsCriticalBox()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.fmMain->parts().fmOptions->edOpt->setText(QStringLiteral("x"));
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+
+    // The application's own handler: the box is read and closed as soon as it is up.
+    installAppErrorSink();
+    struct Restore { TestApp *t; ~Restore() { setErrorSink([t = t](const QString &text) { t->m_errors << text; }); } } restore{this};
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            box->accept();
+        }
+    });
+    poll.start(10);
+    c.wizard()->finishButton()->click();
+    poll.stop();
+
+    QCOMPARE(title, QStringLiteral("Защитные Тамбены"));
+    QCOMPARE(text, QStringLiteral("'x' is not a valid floating point value."));
+    QCOMPARE(icon, QMessageBox::Critical);
+    // The program goes on with the lock page.
+    QVERIFY(c.fmMain->isVisible());
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage3);
 }
 
 void TestApp::failingOpenDataStillShowsWindow()

@@ -39,6 +39,32 @@ public:
     void appendAttributePrice(const QString &priceText) override { prices.append(priceText); }
 };
 
+// Attribute rows whose third row cannot be fetched (a read error of the engine).
+class BrokenAttributes : public Dataset
+{
+public:
+    BrokenAttributes()
+        : Dataset(QStringLiteral("QAtributs"), Schema::fields(QStringLiteral("Atribute"), {"AName", "APrice", "APercent"}))
+    {
+    }
+
+protected:
+    void doOpen() override { m_known = 1; }
+    void doClose() override { m_known = 0; }
+    int doKnownRows() const override { return m_known; }
+    bool doCanFetchMore() const override { return true; }
+    void doFetchMore(int) override
+    {
+        if (m_known == 2)
+            throw AppError(QStringLiteral("QAtributs: disk I/O error"));
+        ++m_known;
+    }
+    QVariantList doRow(int row) override { return {QStringLiteral("A%1").arg(row), 5.0, false}; }
+
+private:
+    int m_known = 0;
+};
+
 QStringList column(Dataset &ds, const QString &field)
 {
     QStringList out;
@@ -96,12 +122,14 @@ private slots:
     void fieldNotFound_data();
     void fieldNotFound();
     void nullVariantConversion();
+    void moneyTextForms_data();
     void moneyTextForms();
     void emptyMoneyReadsZero();
 
     void attributeLists_data();
     void attributeLists();
 
+    void attributeReadFailure();
     void openDataStopsAtMissingFile();
     void missingIndexIsAnError();
     void fileNamesMatchWithoutCase_data();
@@ -535,23 +563,48 @@ void TstData::nullVariantConversion()
     QCOMPARE(variantToText(data.Profil.fieldValue("PName")), QStringLiteral("p"));
 }
 
+void TstData::moneyTextForms_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("floatText"); // PMaxSq = 2.75
+    const QString nb(QChar(0x00A0));
+    QTest::newRow("ru_RU") << "ru_RU" << 12.5 << "12,5" << QString("12,50" + nb + "р.") << "12,50" << "2,75";
+    QTest::newRow("ru_RU grouping only on display")
+        << "ru_RU" << 1234567.5 << "1234567,5" << QString("1" + nb + "234" + nb + "567,50" + nb + "р.")
+        << "1234567,50" << "2,75";
+    QTest::newRow("en_US") << "en_US" << 1234.5 << "1234.5" << "р.1,234.50" << "1234.50" << "2.75";
+    QTest::newRow("en_US negative") << "en_US" << -12.5 << "-12.5" << "(р.12.50)" << "-12.50" << "2.75";
+    QTest::newRow("C") << "C" << 12.5 << "12.5" << "12.50р." << "12.50" << "2.75";
+}
+
 void TstData::moneyTextForms()
 {
+    QFETCH(QString, locale);
+    QFETCH(double, price);
+    QFETCH(QString, text);
+    QFETCH(QString, display);
+    QFETCH(QString, edit);
+    QFETCH(QString, floatText);
+    QLocale::setDefault(QLocale(locale));
     BdFixture fx;
-    fx.addProfil("p", 12.5, 8, 2000, 2.0, 4);
+    fx.addProfil("p", price, 8, 2000, 2.75, 4);
     TData data;
     data.setExecutableFile(fx.exeFile());
     data.OpenData();
-    const QString nb(QChar(0x00A0));
     for (Dataset *ds : {static_cast<Dataset *>(&data.Profil), static_cast<Dataset *>(&data.QProfil)}) {
         Field f = ds->fieldByName("PPrice");
-        QCOMPARE(f.asString(), QStringLiteral("12,5"));
-        QCOMPARE(f.displayText(), "12,50" + nb + "р.");
-        QCOMPARE(f.editText(), QStringLiteral("12,50"));
-        QCOMPARE(f.asCurrency(), Currency::fromRaw(125000));
-        QCOMPARE(ds->displayTextAt(0, f.index()), "12,50" + nb + "р.");
+        QCOMPARE(f.asString(), text);
+        QCOMPARE(f.displayText(), display);
+        QCOMPARE(f.editText(), edit);
+        QCOMPARE(f.asCurrency(), Currency::fromDouble(price));
+        QCOMPARE(ds->displayTextAt(0, f.index()), display);
         // a float field has no currency form
-        QCOMPARE(ds->fieldByName("PMaxSq").displayText(), QStringLiteral("2"));
+        QCOMPARE(ds->fieldByName("PMaxSq").displayText(), floatText);
+        QCOMPARE(ds->fieldByName("PMaxSq").editText(), floatText);
     }
 }
 
@@ -615,6 +668,20 @@ void TstData::attributeLists()
     QCOMPARE(lists.names, QStringList({"untouched"}));
     // The table delivers the attributes in the query's order.
     QCOMPARE(column(data.Atributs, "AName"), names);
+}
+
+// A row that cannot be read ends the lists with the entries built so far, and the error is
+// not swallowed: it reaches whoever opened the query.
+void TstData::attributeReadFailure()
+{
+    TData data;
+    FakeLists lists;
+    data.setAttributeLists(&lists);
+    BrokenAttributes ds;
+    ds.open();
+    QCOMPARE(errorOf([&] { data.QAtributsAfterOpen(ds); }), QStringLiteral("QAtributs: disk I/O error"));
+    QCOMPARE(lists.names, QStringList({"A0", "A1"}));
+    QCOMPARE(lists.prices, QStringList({"5 р.", "5 р."}));
 }
 
 // --- opening and connecting --------------------------------------------------------------------

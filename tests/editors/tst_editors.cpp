@@ -1,6 +1,7 @@
 #include "common/BdFixture.h"
 
 #include "data/ErrorGuard.h"
+#include "data/NumText.h"
 #include "data/TData.h"
 #include "dialogs/DBNavigator.h"
 #include "dialogs/DataControls.h"
@@ -123,12 +124,17 @@ private slots:
     void navigation();
     void tabEntersCurrentPanel_data();
     void tabEntersCurrentPanel();
+    void displayAndEditText_data();
+    void displayAndEditText();
     void keyFilter_data();
     void keyFilter();
     void conversionErrors_data();
     void conversionErrors();
+    void failedMoveKeepsRow_data();
+    void failedMoveKeepsRow();
     void okStoresPendingChange();
     void okKeepsWindowOnFailedPost();
+    void cancelLeavesRowInEditing_data();
     void cancelLeavesRowInEditing();
     void percentAttributeListedAfterRestart();
 };
@@ -463,6 +469,46 @@ void TstEditors::tabEntersCurrentPanel()
     QCOMPARE(g_errors, QStringList());
 }
 
+void TstEditors::displayAndEditText_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("edit");
+    const QString nbsp(QChar(0x00A0));
+    QTest::newRow("money, comma locale") << "ru_RU" << "PPrice" << "1" + nbsp + "234,50" + nbsp + "р." << "1234,50";
+    QTest::newRow("money, point locale") << "en_US" << "PPrice" << "р.1,234.50" << "1234.50";
+    QTest::newRow("empty money") << "ru_RU" << "PPrice2" << "" << "";
+    QTest::newRow("float") << "ru_RU" << "PMaxSq" << "2,5" << "2,5";
+    QTest::newRow("text") << "ru_RU" << "PName" << "Сталь 55" << "Сталь 55";
+}
+
+void TstEditors::displayAndEditText()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, field);
+    QFETCH(QString, display);
+    QFETCH(QString, edit);
+    LocaleScope scope{QLocale(locale)};
+    const QString oldSuffix = CurrencyString();
+    CurrencyString() = QStringLiteral("р.");
+    BdFixture fx;
+    fx.addProfil("Сталь 55", 1234.5, QVariant(), 2000, 2.5, 3.5);
+    fx.addProfil("Сталь 60", 1500, 1400, 3000, 4.0, 4.5);
+    {
+        Editor<TfmProfil> e(fx);
+        auto *ed = e.control<QLineEdit>(0, field);
+        QCOMPARE(ed->text(), display);
+        ed->setFocus();
+        QCOMPARE(ed->text(), edit);      // the edit text while focused
+        e.control(0, "PMas")->setFocus(); // left unchanged: the display text again
+        QCOMPARE(ed->text(), display);
+        QCOMPARE(e.ds()->state(), DatasetState::Browse);
+        QCOMPARE(e.control<QLineEdit>(1, "PName")->text(), QStringLiteral("Сталь 60"));
+    }
+    CurrencyString() = oldSuffix;
+}
+
 void TstEditors::keyFilter_data()
 {
     QTest::addColumn<QString>("locale");
@@ -532,6 +578,44 @@ void TstEditors::conversionErrors()
     QCOMPARE(fx.value("Mexanixm", id, "MPrice").toDouble(), 100.0);
 }
 
+void TstEditors::failedMoveKeepsRow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("click on another panel") << "panel";
+    QTest::newRow("click into another panel's edit") << "edit";
+    QTest::newRow("Down in the edit") << "down";
+    QTest::newRow("navigator next") << "next";
+}
+
+void TstEditors::failedMoveKeepsRow()
+{
+    QFETCH(QString, how);
+    BdFixture fx;
+    fx.addProfil("Алюминий 37", 10, 8, 2000, 2.0, 3.5);
+    fx.addProfil("Алюминий 45", 12, 9, 3000, 4.0, 4.5);
+    Editor<TfmProfil> e(fx);
+    e.button(DBNavigator::Insert)->click();
+    typeOver(e.control(0, "PPrice"), QStringLiteral("15"));
+    if (how == "panel")
+        QTest::mouseClick(e.panel(1), Qt::LeftButton, {}, QPoint(20, 60));
+    else if (how == "edit")
+        QTest::mouseClick(e.control(1, "PMas"), Qt::LeftButton, {}, QPoint(4, 4));
+    else if (how == "down")
+        QTest::keyClick(e.control(0, "PPrice"), Qt::Key_Down);
+    else
+        e.button(DBNavigator::Next)->click();
+    // The new row cannot be stored without a name: one message, the row stays current and
+    // inserting, and the focus goes to the name.
+    QTRY_COMPARE(g_errors, QStringList{"Field 'PName' must have a value."});
+    QCOMPARE(e.ds()->state(), DatasetState::Insert);
+    QCOMPARE(e.grid()->currentPanel()->index(), 0);
+    QCOMPARE(e.ds()->fieldByName("PPrice").asFloat(), 15.0);
+    QTRY_COMPARE(QApplication::focusWidget(), e.control(0, "PName"));
+    QCOMPARE(fx.count("Profil"), 2);
+    QTest::qWait(20);
+    QCOMPARE(g_errors.size(), 1);
+}
+
 void TstEditors::okStoresPendingChange()
 {
     BdFixture fx;
@@ -566,14 +650,33 @@ void TstEditors::okKeepsWindowOnFailedPost()
     QCOMPARE(fx.count("Profil"), 1);
 }
 
+void TstEditors::cancelLeavesRowInEditing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("click") << "click";
+    QTest::newRow("Enter on the focused button") << "enter";
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("close box") << "close";
+}
+
 void TstEditors::cancelLeavesRowInEditing()
 {
+    QFETCH(QString, how);
     BdFixture fx;
     const qint64 id = fx.addLock("Ригель", 100);
     fx.addLock("Засов", 200);
     Editor<TfmLock> e(fx);
     typeOver(e.control(0, "LName"), QStringLiteral("Ригель 2"));
-    QTest::mouseClick(e.w->BitBtn2, Qt::LeftButton);
+    if (how == "click") {
+        QTest::mouseClick(e.w->BitBtn2, Qt::LeftButton);
+    } else if (how == "enter") {
+        e.w->BitBtn2->setFocus();
+        QTest::keyClick(e.w->BitBtn2, Qt::Key_Return);
+    } else if (how == "esc") {
+        QTest::keyClick(e.control(0, "LName"), Qt::Key_Escape);
+    } else {
+        e.w->close();
+    }
     QVERIFY(!e.w->isVisible());
     QCOMPARE(e.w->result(), int(QDialog::Rejected));
     QCOMPARE(e.ds()->state(), DatasetState::Edit);

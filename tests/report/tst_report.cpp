@@ -513,6 +513,30 @@ void TestReport::dialogFormShow()
     QCOMPARE(dlg.Edit5->text(), QStringLiteral("12345,5"));
     QCOMPARE(dlg.DateTimePicker1->date(), QDate::currentDate().addDays(7));
     QCOMPARE(dlg.Edit1->text(), QStringLiteral("Кто-то"));
+
+    // Every opening refills the three fields, whatever was typed the last time.
+    for (int opening = 0; opening < 2; ++opening) {
+        dlg.Edit4->setText(QStringLiteral("17"));
+        dlg.Edit5->setText(QStringLiteral("1"));
+        dlg.DateTimePicker1->setDate(QDate(2000, 1, 1));
+        calc.OrderTotal = 100.25 + opening;
+        QString zid, goods;
+        QDate deadline;
+        QWidget *focus = nullptr;
+        QTimer::singleShot(0, &dlg, [&] {
+            zid = dlg.Edit4->text();
+            goods = dlg.Edit5->text();
+            deadline = dlg.DateTimePicker1->date();
+            focus = dlg.focusWidget();
+            dlg.reject();
+        });
+        QCOMPARE(dlg.exec(), int(QDialog::Rejected));
+        QCOMPARE(zid, QStringLiteral("0"));
+        QCOMPARE(goods, opening == 0 ? QStringLiteral("100,25") : QStringLiteral("101,25"));
+        QCOMPARE(deadline, QDate::currentDate().addDays(7));
+        QCOMPARE(focus, dlg.Edit4);
+        QCOMPARE(dlg.Edit1->text(), QStringLiteral("Кто-то"));
+    }
 }
 
 void TestReport::dialogOk_data()
@@ -591,14 +615,17 @@ void TestReport::printRangeAndCopies()
 void TestReport::printerSetup_data()
 {
     QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("switchPrinter"); // the dialog writes into the printer while open
     QTest::addColumn<int>("copies");
-    QTest::newRow("OK keeps the choice") << true << 3;
-    QTest::newRow("Cancel changes nothing") << false << 1;
+    QTest::newRow("OK keeps the choice") << true << false << 3;
+    QTest::newRow("Cancel changes nothing") << false << false << 1;
+    QTest::newRow("Cancel after switching the printer changes nothing") << false << true << 1;
 }
 
 void TestReport::printerSetup()
 {
     QFETCH(bool, confirm);
+    QFETCH(bool, switchPrinter);
     QFETCH(int, copies);
 
     QTemporaryDir dir;
@@ -607,7 +634,8 @@ void TestReport::printerSetup()
     ListRowSource rows = items(8);
     print.setRowSource(&rows);
     print.generate();
-    print.printer().setOutputFileName(dir.filePath(QStringLiteral("setup.pdf")));
+    const QString file = dir.filePath(QStringLiteral("setup.pdf"));
+    print.printer().setOutputFileName(file);
     QCOMPARE(print.printer().copyCount(), 1);
     QCOMPARE(print.printer().printRange(), QPrinter::AllPages);
 
@@ -619,11 +647,27 @@ void TestReport::printerSetup()
         auto *spin = dlg->findChild<QSpinBox *>(QStringLiteral("copies"));
         QVERIFY(spin);
         spin->setValue(3);
+        if (switchPrinter) {
+            // What Qt's dialog does at once when another entry of its printer list is picked.
+            QPrinter *p = dlg->printer();
+            p->setOutputFileName(dir.filePath(QStringLiteral("other.pdf")));
+            p->setCopyCount(5);
+            p->setPageOrientation(QPageLayout::Landscape);
+            p->setPrintRange(QPrinter::PageRange);
+            p->setFromTo(2, 2);
+        }
         confirm ? dlg->accept() : dlg->reject();
     });
     print.N7Click(nullptr);
     QCOMPARE(maxPage, 2); // the range offered ends at the last page set's page count
     QCOMPARE(print.printer().copyCount(), copies);
+    if (!confirm) {
+        QCOMPARE(print.printer().outputFormat(), QPrinter::PdfFormat);
+        QCOMPARE(print.printer().outputFileName(), file);
+        QCOMPARE(print.printer().pageLayout().orientation(), QPageLayout::Portrait);
+        QCOMPARE(print.printer().printRange(), QPrinter::AllPages);
+        QCOMPARE(print.QuickRep1.orientation, QPageLayout::Portrait);
+    }
 }
 
 void TestReport::previewReplacesPageSet()

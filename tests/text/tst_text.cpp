@@ -3,12 +3,50 @@
 #include "data/ErrorGuard.h"
 #include "data/NumText.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+// Makes a C library locale with a decimal comma LC_NUMERIC, as a Russian system gives it to
+// the program (QCoreApplication takes the C locale from the environment). Builds one with
+// localedef when none is installed. Returns false when the system has none to offer.
+bool useCommaCLocale(QTemporaryDir &dir)
+{
+    for (const char *name : {"ru_RU.UTF-8", "ru_RU.utf8", "de_DE.UTF-8", "de_DE.utf8"})
+        if (std::setlocale(LC_NUMERIC, name))
+            return true;
+    const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+    if (localedef.isEmpty() || !QFile::exists(QStringLiteral("/usr/share/i18n/locales/ru_RU")) || !dir.isValid())
+        return false;
+    QProcess p;
+    p.start(localedef, {"-i", "ru_RU", "-f", "UTF-8", dir.filePath(QStringLiteral("ru_RU.UTF-8"))});
+    p.waitForFinished(60000);
+    qputenv("LOCPATH", QFile::encodeName(dir.path()));
+    return std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") != nullptr;
+}
+
+QString cNumber(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return QString::fromLatin1(buf);
+}
+
+} // namespace
 
 class TstText : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void commaCLocaleInForce();
     void currencyFromDouble_data();
     void currencyFromDouble();
     void currencyToDoubleIsExact();
@@ -22,7 +60,30 @@ private slots:
     void decimalInput();
     void errorDisplayText_data();
     void errorDisplayText();
+
+private:
+    QTemporaryDir m_localeDir;
+    bool m_commaCLocale = false;
 };
+
+// Every text case runs under a C library locale with a decimal comma: the texts depend on
+// QLocale only.
+void TstText::initTestCase()
+{
+    m_commaCLocale = useCommaCLocale(m_localeDir);
+}
+
+void TstText::cleanupTestCase()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+void TstText::commaCLocaleInForce()
+{
+    if (!m_commaCLocale)
+        QSKIP("this system offers no C library locale with a decimal comma");
+    QCOMPARE(cNumber(1.5), QStringLiteral("1,5"));
+}
 
 void TstText::currencyFromDouble_data()
 {
