@@ -10,7 +10,7 @@ mode="${1:-}"
 
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev libgl-dev qt6-translations-l10n
     libemf2svg-dev libwmf-dev pxlib-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
     xvfb xauth cups cups-bsd poppler-utils sqlite3 locales
