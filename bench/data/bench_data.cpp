@@ -1,3 +1,4 @@
+#include "bench/common/ProcessMemory.h"
 #include "common/BdFixture.h"
 
 #include "data/TData.h"
@@ -13,16 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Resident set size of this process in bytes (/proc/self/statm, second field in pages).
-double residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
-}
 
 BdFixture &profileFolder()
 {
@@ -96,17 +87,17 @@ void BM_OpenDataLargeItems(benchmark::State &state)
     data.setExecutableFile(fx.exeFile());
     // Growth of the resident set from before the first opening to the largest seen while open.
     malloc_trim(0); // hand back the heap left over from building the folder
-    const double before = residentBytes();
+    const double before = processStatusMB("VmRSS:");
     double growth = 0;
     for (auto _ : state) {
         data.OpenData();
         state.PauseTiming();
-        growth = std::max(growth, residentBytes() - before);
+        growth = std::max(growth, processStatusMB("VmRSS:") - before);
         benchmark::DoNotOptimize(data.Davirid.fetchedCount());
         data.CloseData();
         state.ResumeTiming();
     }
-    state.counters["rss_growth_MB"] = growth / (1024.0 * 1024.0);
+    state.counters["rss_growth_MB"] = growth;
     state.counters["rows"] = 200000;
 }
 BENCHMARK(BM_OpenDataLargeItems)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -2,6 +2,7 @@
 // into a new BD folder. Reports the wall time per import and the process's peak resident memory
 // during it (the kernel's high-water mark, reset before each import).
 
+#include "bench/common/ProcessMemory.h"
 #include "import/ParadoxWriter.h"
 
 #include "tools/ParadoxImport.h"
@@ -18,25 +19,6 @@
 namespace {
 
 constexpr int kItems = 100000;
-
-// VmHWM or VmRSS of this process, in MB.
-double statusMB(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 struct OldFolder
 {
@@ -121,12 +103,12 @@ void BM_ImportItems100k(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         QDir(target).removeRecursively();
-        before = statusMB("VmRSS:");
-        resetPeak();
+        before = processStatusMB("VmRSS:");
+        resetPeakResident();
         state.ResumeTiming();
         const QList<ParadoxTableResult> results = importParadoxFolder({old.path(), target, false, 0});
         state.PauseTiming();
-        peak = qMax(peak, statusMB("VmHWM:"));
+        peak = qMax(peak, processStatusMB("VmHWM:"));
         stored = results.at(4).stored;
         state.ResumeTiming();
     }

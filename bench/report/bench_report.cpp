@@ -1,6 +1,7 @@
 // Generating the order form's page set: 7 items (one page plus the summary page) and
 // 1,000 items, from rows in memory and from the item query over a real BD folder; and drawing
 // the 1,000-item form into a PDF file.
+#include "bench/common/ProcessMemory.h"
 #include "report/BandReport.h"
 #include "report/OrderForm.h"
 #include "report/RowSource.h"
@@ -20,17 +21,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-double residentMB(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 ListRowSource listRows(int n)
 {
     ListRowSource rows;
@@ -50,7 +40,7 @@ void BM_GenerateFromRows(benchmark::State &state)
     BandReport form;
     buildOrderForm(form);
     ListRowSource rows = listRows(int(state.range(0)));
-    const double before = residentMB("VmRSS:");
+    const double before = processStatusMB("VmRSS:");
     int pages = 0;
     for (auto _ : state) {
         auto set = form.generate(&rows);
@@ -59,8 +49,8 @@ void BM_GenerateFromRows(benchmark::State &state)
     }
     auto held = form.generate(&rows);
     state.counters["pages"] = pages;
-    state.counters["held_MB"] = residentMB("VmRSS:") - before;
-    state.counters["peak_MB"] = residentMB("VmHWM:");
+    state.counters["held_MB"] = processStatusMB("VmRSS:") - before;
+    state.counters["peak_MB"] = processStatusMB("VmHWM:");
 }
 BENCHMARK(BM_GenerateFromRows)->Arg(7)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -83,7 +73,7 @@ void BM_GenerateFromItemQuery(benchmark::State &state)
     data.QDavirid.paramByName(QStringLiteral("ZID")).setAsInteger(0);
     data.OpenData();
     TfmPrint print(&data);
-    const double before = residentMB("VmRSS:");
+    const double before = processStatusMB("VmRSS:");
     int pages = 0;
     for (auto _ : state) {
         auto set = print.generate();
@@ -91,8 +81,8 @@ void BM_GenerateFromItemQuery(benchmark::State &state)
         benchmark::DoNotOptimize(set);
     }
     state.counters["pages"] = pages;
-    state.counters["grown_MB"] = residentMB("VmRSS:") - before;
-    state.counters["peak_MB"] = residentMB("VmHWM:");
+    state.counters["grown_MB"] = processStatusMB("VmRSS:") - before;
+    state.counters["peak_MB"] = processStatusMB("VmHWM:");
 }
 BENCHMARK(BM_GenerateFromItemQuery)->Arg(7)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -103,7 +93,7 @@ void BM_GenerateAndRecordPages(benchmark::State &state)
     BandReport form;
     buildOrderForm(form);
     ListRowSource rows = listRows(int(state.range(0)));
-    const double before = residentMB("VmRSS:");
+    const double before = processStatusMB("VmRSS:");
     double held = 0;
     for (auto _ : state) {
         auto set = form.generate(&rows);
@@ -112,11 +102,11 @@ void BM_GenerateAndRecordPages(benchmark::State &state)
             QPainter p(&pictures[size_t(i)]);
             set->paintPage(p, i);
         }
-        held = std::max(held, residentMB("VmRSS:") - before);
+        held = std::max(held, processStatusMB("VmRSS:") - before);
         benchmark::DoNotOptimize(pictures);
     }
     state.counters["held_MB"] = held;
-    state.counters["peak_MB"] = residentMB("VmHWM:");
+    state.counters["peak_MB"] = processStatusMB("VmHWM:");
 }
 BENCHMARK(BM_GenerateAndRecordPages)->Arg(7)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -157,7 +147,7 @@ void BM_DrawToPdf(benchmark::State &state)
         }
     }
     state.counters["pages"] = set->pageCount();
-    state.counters["peak_MB"] = residentMB("VmHWM:");
+    state.counters["peak_MB"] = processStatusMB("VmHWM:");
 }
 BENCHMARK(BM_DrawToPdf)->Arg(7)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
