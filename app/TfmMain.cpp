@@ -79,6 +79,10 @@ QCheckBox *makeLeftTextCheckBox(QWidget *parent, const QString &name, const QStr
     cb->setObjectName(name);
     cb->setLayoutDirection(Qt::RightToLeft);
     cb->setGeometry(x, y, width, 17);
+    // Opaque and in front, so that a long value label to its left runs under it instead of
+    // through its text.
+    cb->setAutoFillBackground(true);
+    cb->raise();
     return cb;
 }
 
@@ -342,6 +346,8 @@ void TfmMain::buildResultPage()
     f.setBold(true);
     SpeedButton1->setFont(f);
     SpeedButton1->setGeometry(16, 3, 137, 30);
+    // A flat button draws no frame, so it shows the keyboard focus with one of its own.
+    SpeedButton1->setStyleSheet(QStringLiteral("QPushButton:focus { border: 1px dotted palette(highlight); }"));
     connect(SpeedButton1, &QPushButton::clicked, this, &TfmMain::SpeedButton1Click);
 
     const QList<QWidget *> order{QRPreview1, SpeedButton1};
@@ -462,9 +468,14 @@ QString TfmMain::inputBox(const QString &caption, const QString &prompt, const Q
 {
     if (m_inputBox)
         return m_inputBox(caption, prompt, text);
-    bool ok = false;
-    const QString typed = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, text, &ok);
-    return ok ? typed : text;
+    QInputDialog box(this);
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(text);
+    // Wide enough for the whole caption in the title bar.
+    if (auto *edit = box.findChild<QLineEdit *>())
+        edit->setMinimumWidth(box.fontMetrics().horizontalAdvance(caption) * 2 + 100);
+    return box.exec() == QDialog::Accepted ? box.textValue() : text;
 }
 
 // ---- IAttributeLists ----

@@ -120,7 +120,9 @@ DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent), m_confirm(&DBNaviga
         auto *b = new QToolButton(this);
         b->setObjectName(QLatin1String(kButtonNames[i]));
         b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab and pressed with Space, so the catalogs can be edited without a
+        // mouse; a click leaves the focus in the edit it was in.
+        b->setFocusPolicy(Qt::TabFocus);
         b->setIcon(navigatorIcon(Button(i), ink));
         b->setIconSize(QSize(16, 16));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -89,6 +89,9 @@ void QRPreview::setPageSet(PageSetPtr pages)
 {
     m_pages = std::move(pages);
     m_page->setPageSet(m_pages);
+    // A new form is shown from its top left corner, where the firm's header is.
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
 }
 
 QSize QRPreview::pageSizePixels() const

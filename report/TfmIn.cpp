@@ -7,6 +7,7 @@
 #include "data/NumText.h"
 #include "pricing/Calculator.h"
 
+#include <QKeyEvent>
 #include <QLocale>
 #include <QShowEvent>
 #include <QStyle>
@@ -31,6 +32,9 @@ TfmIn::TfmIn(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmIn
     BitBtn2 = m_ui->BitBtn2;
 
     DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    // Tab leaves the date picker for the next field, as in every other field of the dialog;
+    // the day, month and year are reached with the Left and Right keys.
+    DateTimePicker1->installEventFilter(this);
     QPalette silver = Edit5->palette();
     silver.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
     Edit5->setPalette(silver);
@@ -52,6 +56,20 @@ void TfmIn::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (opening)
         Edit4->setFocus();
+}
+
+bool TfmIn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DateTimePicker1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers other = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && other == Qt::NoModifier) {
+            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            focusNextPrevChild(forward);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfmIn::FormShow()

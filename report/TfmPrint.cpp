@@ -11,7 +11,9 @@
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 
+#include <QDialogButtonBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QPrinter>
 
 TfmPrint::TfmPrint(TData *data, QWidget *parent)
@@ -137,6 +139,11 @@ void TfmPrint::N7Click(QWidget *parent)
                       | QAbstractPrintDialog::PrintShowPageSize);
     if (m_lastPageCount > 0)
         dialog.setMinMax(1, m_lastPageCount);
+    // Setup only stores the choice; its confirm button must not read as a print command.
+    for (auto *box : dialog.findChildren<QDialogButtonBox *>()) {
+        if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
+    }
     if (dialog.exec() != QDialog::Accepted) {
         before.restore(*m_printer);
         return;

@@ -116,6 +116,7 @@ private slots:
     void layout();
     void emptyCatalogFirstInsert();
     void editThenMoveStores();
+    void navigatorByKeyboard();
     void unchangedNewRowDropped();
     void typingIntoAnotherPanel();
     void deleteAsksFirst_data();
@@ -310,6 +311,33 @@ void TstEditors::editThenMoveStores()
     QCOMPARE(e.ds()->state(), DatasetState::Browse);
     QCOMPARE(fx.value("Profil", first, "PName").toString(), QStringLiteral("Сталь 55"));
     QCOMPARE(e.control<QLineEdit>(0, "PName")->text(), QStringLiteral("Сталь 55"));
+}
+
+void TstEditors::navigatorByKeyboard()
+{
+    BdFixture fx;
+    const qint64 first = fx.addProfil("Алюминий 37", 10, 8, 2000, 2.0, 3.5);
+    fx.addProfil("Алюминий 45", 12, 9, 3000, 4.0, 4.5);
+    Editor<TfmProfil> e(fx);
+    // Tab from the focused widget until `target` has the focus; false if it never gets it.
+    auto tabTo = [](QWidget *target) {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    };
+
+    typeOver(e.control(0, "PName"), QStringLiteral("Сталь 55"));
+    QCOMPARE(e.ds()->state(), DatasetState::Edit);
+    QVERIFY(tabTo(e.button(DBNavigator::Post)));
+    QTest::keyClick(e.button(DBNavigator::Post), Qt::Key_Space);
+    QCOMPARE(g_errors, QStringList());
+    QCOMPARE(e.ds()->state(), DatasetState::Browse);
+    QCOMPARE(fx.value("Profil", first, "PName").toString(), QStringLiteral("Сталь 55"));
+
+    QVERIFY(tabTo(e.button(DBNavigator::Insert)));
+    QTest::keyClick(e.button(DBNavigator::Insert), Qt::Key_Space);
+    QCOMPARE(e.ds()->state(), DatasetState::Insert);
+    QCOMPARE(g_errors, QStringList());
 }
 
 void TstEditors::unchangedNewRowDropped()

@@ -17,6 +17,7 @@
 #include "pricing/ICalcView.h"
 
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
@@ -170,6 +171,8 @@ private slots:
 
     void dialogLayout();
     void dialogFormShow();
+    void dialogTabLeavesDate_data();
+    void dialogTabLeavesDate();
     void dialogOk_data();
     void dialogOk();
 
@@ -179,6 +182,7 @@ private slots:
     void printRangeAndCopies();
     void previewReplacesPageSet();
     void previewDragScrolls();
+    void previewNewPageSetStartsAtTop();
     void itemQueryRows();
     void printCommandToPdfFile();
     void noPrinterIsReported();
@@ -539,6 +543,41 @@ void TestReport::dialogFormShow()
     }
 }
 
+void TestReport::dialogTabLeavesDate_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("Tab from the deadline") << "DateTimePicker1" << true << "Edit5";
+    QTest::newRow("Shift+Tab from the deadline") << "DateTimePicker1" << false << "Edit3";
+    QTest::newRow("Tab into the deadline") << "Edit3" << true << "DateTimePicker1";
+    QTest::newRow("Shift+Tab into the deadline") << "Edit5" << false << "DateTimePicker1";
+}
+
+void TestReport::dialogTabLeavesDate()
+{
+    QFETCH(QString, from);
+    QFETCH(bool, forward);
+    QFETCH(QString, to);
+    TfmIn dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto *start = dlg.findChild<QWidget *>(from);
+    QVERIFY(start);
+    start->setFocus();
+    // The cursor stands in a part of the date that has another part in the direction of the
+    // move: the day going forward, the year going back.
+    if (start == dlg.DateTimePicker1)
+        dlg.DateTimePicker1->setCurrentSection(forward ? QDateTimeEdit::DaySection
+                                                       : QDateTimeEdit::YearSection);
+    if (forward)
+        QTest::keyClick(start, Qt::Key_Tab);
+    else
+        QTest::keyClick(start, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(dlg.focusWidget());
+    QCOMPARE(dlg.focusWidget()->objectName(), to);
+}
+
 void TestReport::dialogOk_data()
 {
     QTest::addColumn<QString>("goods");
@@ -640,10 +679,14 @@ void TestReport::printerSetup()
     QCOMPARE(print.printer().printRange(), QPrinter::AllPages);
 
     int maxPage = -1;
+    QString okText;
     QTimer::singleShot(0, [&] {
         auto *dlg = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
         QVERIFY(dlg);
         maxPage = dlg->maxPage();
+        auto *box = dlg->findChild<QDialogButtonBox *>();
+        QVERIFY(box && box->button(QDialogButtonBox::Ok));
+        okText = box->button(QDialogButtonBox::Ok)->text();
         auto *spin = dlg->findChild<QSpinBox *>(QStringLiteral("copies"));
         QVERIFY(spin);
         spin->setValue(3);
@@ -660,6 +703,7 @@ void TestReport::printerSetup()
     });
     print.N7Click(nullptr);
     QCOMPARE(maxPage, 2); // the range offered ends at the last page set's page count
+    QCOMPARE(okText, QStringLiteral("OK")); // setup confirms, it does not print
     QCOMPARE(print.printer().copyCount(), copies);
     if (!confirm) {
         QCOMPARE(print.printer().outputFormat(), QPrinter::PdfFormat);
@@ -717,6 +761,23 @@ void TestReport::previewDragScrolls()
     QCOMPARE(preview.horizontalScrollBar()->value(), 50); // the page follows the mouse
     QCOMPARE(preview.verticalScrollBar()->value(), 80);
     QVERIFY(preview.verticalScrollBar()->hasTracking());
+}
+
+void TestReport::previewNewPageSetStartsAtTop()
+{
+    BandReport form;
+    buildOrderForm(form);
+    QRPreview preview;
+    preview.resize(300, 300);
+    preview.setPageSet(form.generate(nullptr));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    preview.horizontalScrollBar()->setValue(120);
+    preview.verticalScrollBar()->setValue(400);
+    QCOMPARE(preview.verticalScrollBar()->value(), 400);
+    preview.setPageSet(form.generate(nullptr));
+    QCOMPARE(preview.horizontalScrollBar()->value(), 0);
+    QCOMPARE(preview.verticalScrollBar()->value(), 0);
 }
 
 void TestReport::itemQueryRows()
