@@ -1,3 +1,4 @@
+#include "bench/common/RunBenchmarks.h"
 #include "bench/common/ProcessMemory.h"
 #include "common/BdFixture.h"
 
@@ -107,10 +108,5 @@ BENCHMARK(BM_OpenDataLargeItems)->Unit(benchmark::kMillisecond)->Repetitions(5)-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

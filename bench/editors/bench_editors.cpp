@@ -1,6 +1,7 @@
 // Scrolling the profile editor through a catalog of 10,000 profiles, one row per step: by the
 // navigation key, by the scroll bar's arrow, and the key step with the window repainted.
 // Each step is timed on its own; the counter "median_ms" is the median step.
+#include "bench/common/RunBenchmarks.h"
 #include "common/BdFixture.h"
 #include "data/TData.h"
 #include "dialogs/RecordPanelGrid.h"
@@ -126,9 +127,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int rc = runBenchmarks(argc, argv);
     g_catalog.reset();
-    return 0;
+    return rc;
 }

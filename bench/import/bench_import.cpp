@@ -2,6 +2,7 @@
 // into a new BD folder. Reports the wall time per import and the process's peak resident memory
 // during it (the kernel's high-water mark, reset before each import).
 
+#include "bench/common/RunBenchmarks.h"
 #include "bench/common/ProcessMemory.h"
 #include "import/ParadoxWriter.h"
 
@@ -126,10 +127,5 @@ BENCHMARK(BM_ImportItems100k)->Unit(benchmark::kMillisecond)->Iterations(1)->Rep
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Timings of the pricing operations over large catalogs and orders, each on a BD folder in a
 // temporary directory, through the same fake window as the tests.
 
+#include "bench/common/RunBenchmarks.h"
 #include "common/BdFixture.h"
 #include "data/NumText.h"
 #include "data/TData.h"
@@ -16,19 +17,8 @@
 
 namespace {
 
-struct Run
+struct Run : CalcSession
 {
-    BdFixture fx;
-    TData data;
-    FakeCalcView view;
-    Calculator calc{data, view};
-
-    void open()
-    {
-        data.setAttributeLists(&view);
-        data.setExecutableFile(fx.exeFile());
-        data.OpenData();
-    }
     void addOneOfEach()
     {
         fx.addMex(QStringLiteral("Механизм"), 30.0, 0);
@@ -114,8 +104,5 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     CurrencyString() = QStringLiteral("р.");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Generating the order form's page set: 7 items (one page plus the summary page) and
 // 1,000 items, from rows in memory and from the item query over a real BD folder; and drawing
 // the 1,000-item form into a PDF file.
+#include "bench/common/RunBenchmarks.h"
 #include "bench/common/ProcessMemory.h"
 #include "report/BandReport.h"
 #include "report/OrderForm.h"
@@ -157,8 +158,5 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

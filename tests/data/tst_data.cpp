@@ -1,4 +1,6 @@
 #include "common/BdFixture.h"
+#include "common/ErrorOf.h"
+#include "common/FakeAttributeLists.h"
 
 #include "data/AppError.h"
 #include "data/Database.h"
@@ -13,31 +15,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `f` and returns the text of the AppError it throws ("" when it throws none).
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const AppError &e) {
-        return e.text();
-    }
-    return {};
-}
-
-// The window's two attribute lists, as the hook fills them.
-class FakeLists : public IAttributeLists
-{
-public:
-    QStringList names, prices;
-    void clearAttributeLists() override
-    {
-        names.clear();
-        prices.clear();
-    }
-    void appendAttributeName(const QString &name) override { names.append(name); }
-    void appendAttributePrice(const QString &priceText) override { prices.append(priceText); }
-};
 
 // Attribute rows whose third row cannot be fetched (a read error of the engine).
 class BrokenAttributes : public Dataset
@@ -653,7 +630,7 @@ void TstData::attributeLists()
     for (const Row &r : rows)
         fx.addAttr(r.at(0).toString(), r.at(1), r.at(2), "comment");
     CurrencyString() = currency;
-    FakeLists lists;
+    FakeAttributeLists lists;
     lists.names = {"old"};
     lists.prices = {"old"};
     TData data;
@@ -675,7 +652,7 @@ void TstData::attributeLists()
 void TstData::attributeReadFailure()
 {
     TData data;
-    FakeLists lists;
+    FakeAttributeLists lists;
     data.setAttributeLists(&lists);
     BrokenAttributes ds;
     ds.open();
@@ -691,7 +668,7 @@ void TstData::openDataStopsAtMissingFile()
     BdFixture fx;
     fx.addAttr("A", 1, 0);
     fx.removeTableFile("Lock");
-    FakeLists lists;
+    FakeAttributeLists lists;
     lists.names = {"kept"};
     TData data;
     data.setAttributeLists(&lists);

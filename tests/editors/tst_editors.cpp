@@ -1,4 +1,5 @@
 #include "common/BdFixture.h"
+#include "common/FakeAttributeLists.h"
 
 #include "data/ErrorGuard.h"
 #include "data/NumText.h"
@@ -24,19 +25,6 @@
 namespace {
 
 QStringList g_errors; // what the application's error handler showed
-
-class FakeLists : public IAttributeLists
-{
-public:
-    QStringList names, prices;
-    void clearAttributeLists() override
-    {
-        names.clear();
-        prices.clear();
-    }
-    void appendAttributeName(const QString &name) override { names.append(name); }
-    void appendAttributePrice(const QString &priceText) override { prices.append(priceText); }
-};
 
 // A BD folder with chosen rows, the data module opened on it and one editor over it.
 template<typename Window>
@@ -98,6 +86,20 @@ public:
 private:
     QLocale m_old;
 };
+
+// Six profiles "Профиль 0" .. "Профиль 5", for the moving tests.
+void addSixProfiles(BdFixture &fx)
+{
+    for (int i = 0; i < 6; ++i)
+        fx.addProfil(QStringLiteral("Профиль %1").arg(i), 10 + i, 8, 2000, 2.0, 3.5);
+}
+
+// Presses the key named like "Down" or "Ctrl+End" on `target`.
+void pressKey(QWidget *target, const QString &key)
+{
+    const QKeySequence seq(key);
+    QTest::keyClick(target, Qt::Key(seq[0].key()), seq[0].keyboardModifiers());
+}
 
 } // namespace
 
@@ -432,8 +434,7 @@ void TstEditors::navigation()
     QFETCH(int, row);
     QFETCH(int, currentPanel);
     BdFixture fx;
-    for (int i = 0; i < 6; ++i)
-        fx.addProfil(QStringLiteral("Профиль %1").arg(i), 10 + i, 8, 2000, 2.0, 3.5);
+    addSixProfiles(fx);
     Editor<TfmProfil> e(fx);
     e.grid()->setFocus();
     for (const QString &step : how.split(',')) {
@@ -451,8 +452,7 @@ void TstEditors::navigation()
                 target->setFocus();
                 key = step.mid(5);
             }
-            const QKeySequence seq(key);
-            QTest::keyClick(target, Qt::Key(seq[0].key()), seq[0].keyboardModifiers());
+            pressKey(target, key);
         }
     }
     QCOMPARE(g_errors, QStringList());
@@ -481,14 +481,11 @@ void TstEditors::tabEntersCurrentPanel()
     QFETCH(int, row);
     QFETCH(int, currentPanel);
     BdFixture fx;
-    for (int i = 0; i < 6; ++i)
-        fx.addProfil(QStringLiteral("Профиль %1").arg(i), 10 + i, 8, 2000, 2.0, 3.5);
+    addSixProfiles(fx);
     Editor<TfmProfil> e(fx);
     e.grid()->setFocus();
-    if (!key.isEmpty()) {
-        const QKeySequence seq(key);
-        QTest::keyClick(e.grid(), Qt::Key(seq[0].key()));
-    }
+    if (!key.isEmpty())
+        pressKey(e.grid(), key);
     // Tab from the grid enters the current panel, never another one (which would move the row).
     QTest::keyClick(e.grid(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), e.control(currentPanel, "PName"));
@@ -733,7 +730,7 @@ void TstEditors::percentAttributeListedAfterRestart()
     }
     // The next start lists it as a percentage.
     TData data;
-    FakeLists lists;
+    FakeAttributeLists lists;
     data.setAttributeLists(&lists);
     data.setExecutableFile(fx.exeFile());
     data.OpenData();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "common/BdFixture.h"
 #include "data/AppError.h"
 #include "data/TData.h"
+#include "pricing/Calculator.h"
 #include "pricing/ICalcView.h"
 
 #include <QList>
@@ -80,4 +82,20 @@ public:
         ticked.append(false);
     }
     void appendAttributePrice(const QString &) override {}
+};
+
+// One run of the calculator: a BD folder, the data module over it, the fake window.
+struct CalcSession
+{
+    BdFixture fx;
+    TData data;
+    FakeCalcView view;
+    Calculator calc{data, view};
+
+    void open()
+    {
+        data.setAttributeLists(&view);
+        data.setExecutableFile(fx.exeFile());
+        data.OpenData();
+    }
 };

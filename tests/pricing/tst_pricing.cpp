@@ -3,6 +3,7 @@
 
 #include "FakeCalcView.h"
 #include "common/BdFixture.h"
+#include "common/ErrorOf.h"
 #include "data/AppError.h"
 #include "data/Currency.h"
 #include "data/NumText.h"
@@ -20,20 +21,9 @@ const QString kCornerTrim = QStringLiteral("Уголок декоративны�
 const QString kCornerGuide = QStringLiteral("Угловый панправляющие");
 const QString kNbsp = QString(QChar(0x00A0));
 
-// One run of the calculator: a BD folder, the data module over it, the fake window.
-struct Session
+// A calculator run with the test's own catalog helpers.
+struct Session : CalcSession
 {
-    BdFixture fx;
-    TData data;
-    FakeCalcView view;
-    Calculator calc{data, view};
-
-    void open()
-    {
-        data.setAttributeLists(&view);
-        data.setExecutableFile(fx.exeFile());
-        data.OpenData();
-    }
     // The standard catalog of the worked example: one of each, retail 40, wholesale 35.
     void addCatalog(const QVariant &wholesale = 35.0)
     {
@@ -50,16 +40,6 @@ struct Session
     }
 };
 
-template<class F>
-QString errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const AppError &e) {
-        return e.text();
-    }
-    return {};
-}
 
 struct Attr
 {

@@ -4,6 +4,7 @@
 // The items are stored in a temporary BD folder and read back through the item query; the
 // customer dialog is filled and confirmed as a user would. Without --pdf the form goes to
 // the default printer. Exit code 0 when the print command ran to its end.
+#include "NoView.h"
 #include "report/QRPreview.h"
 #include "report/TfmIn.h"
 #include "report/TfmPrint.h"
@@ -28,24 +29,6 @@
 #include <cstdio>
 
 namespace {
-class NoView : public ICalcView
-{
-public:
-    QString widthText() const override { return {}; }
-    QString heightText() const override { return {}; }
-    bool allProfilesChecked() const override { return false; }
-    bool allMechanismsChecked() const override { return false; }
-    void setAreaText(const QString &) override {}
-    void setMassText(const QString &) override {}
-    void setTotalText(const QString &) override {}
-    int attributeCount() const override { return 0; }
-    QString attributeText(int) const override { return {}; }
-    bool attributeChecked(int) const override { return false; }
-    QString thresholdText() const override { return {}; }
-    QString gridColumnField(Grid, int) const override { return {}; }
-    QString inputBox(const QString &, const QString &, const QString &text) override { return text; }
-};
-
 QPixmap sampleLogo()
 {
     QPixmap logo(180, 90);

@@ -1,5 +1,6 @@
 // The order form: band layout, texts written by the print command, pictures, the preview,
 // the customer dialog and printing to a PDF file.
+#include "NoView.h"
 #include "report/BandReport.h"
 #include "report/OrderForm.h"
 #include "report/QRPreview.h"
@@ -88,25 +89,6 @@ QString pdfTitle(const QString &file)
     static const QRegularExpression re(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption);
     return re.match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).trimmed();
 }
-
-// The calculator's window, as far as the print command needs it: nothing.
-class NoView : public ICalcView
-{
-public:
-    QString widthText() const override { return {}; }
-    QString heightText() const override { return {}; }
-    bool allProfilesChecked() const override { return false; }
-    bool allMechanismsChecked() const override { return false; }
-    void setAreaText(const QString &) override {}
-    void setMassText(const QString &) override {}
-    void setTotalText(const QString &) override {}
-    int attributeCount() const override { return 0; }
-    QString attributeText(int) const override { return {}; }
-    bool attributeChecked(int) const override { return false; }
-    QString thresholdText() const override { return {}; }
-    QString gridColumnField(Grid, int) const override { return {}; }
-    QString inputBox(const QString &, const QString &, const QString &text) override { return text; }
-};
 
 const QStringList kWritable = {
     QStringLiteral("qlNZakaz"),   QStringLiteral("qlNZakazHead"), QStringLiteral("qlName"),
