@@ -9,8 +9,8 @@ DatasetModel::DatasetModel(Dataset *dataset, const QList<GridColumn> &columns, Q
     for (const GridColumn &c : m_columns)
         m_fieldIndexes.append(dataset ? dataset->fieldIndex(c.field) : -1);
     if (dataset) {
+        // rowsReset comes with every open and close too.
         connect(dataset, &Dataset::rowsReset, this, &DatasetModel::reload);
-        connect(dataset, &Dataset::activeChanged, this, &DatasetModel::reload);
         connect(dataset, &Dataset::rowsFetched, this, &DatasetModel::syncRowCount);
         connect(dataset, &Dataset::currentChanged, this, &DatasetModel::onCurrentChanged);
         connect(dataset, &Dataset::fieldChanged, this, &DatasetModel::onFieldChanged);

@@ -16,7 +16,6 @@ public:
     explicit DbGrid(QWidget *parent = nullptr);
 
     void bind(Dataset *dataset, const QList<GridColumn> &columns);
-    DatasetModel *datasetModel() const { return m_model; }
 
     // Field shown in the given visual column (empty when there is none).
     QString fieldAtPosition(int position) const;

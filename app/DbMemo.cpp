@@ -21,7 +21,6 @@ void DbMemo::bind(Dataset *dataset, const QString &field)
     m_ds = dataset;
     m_field = field;
     connect(dataset, &Dataset::currentChanged, this, &DbMemo::reload);
-    connect(dataset, &Dataset::activeChanged, this, &DbMemo::reload);
     connect(dataset, &Dataset::rowsReset, this, &DbMemo::reload);
     connect(dataset, &Dataset::stateChanged, this, [this](DatasetState state) {
         if (state != DatasetState::Edit)

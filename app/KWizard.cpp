@@ -1,5 +1,7 @@
 #include "KWizard.h"
 
+#include "PixelFont.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,14 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont pixelFont(const QFont &base, int pixels, bool bold)
-{
-    QFont f = base;
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 QPushButton *makeButton(const QString &text, QWidget *parent, const QString &name)
 {
@@ -256,23 +250,12 @@ QPushButton *KWizard::defaultButton() const
 
 void KWizard::backClicked()
 {
-    if (!m_active)
-        return;
-    bool stop = false;
-    if (m_active->OnBackButtonClick)
-        m_active->OnBackButtonClick(stop);
-    if (!stop)
-        priorPage();
+    priorPage();
 }
 
 void KWizard::nextClicked()
 {
-    if (!m_active)
-        return;
-    bool stop = false;
-    if (m_active->OnNextButtonClick)
-        m_active->OnNextButtonClick(stop);
-    if (!stop)
+    if (m_active)
         nextPage();
 }
 

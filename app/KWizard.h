@@ -46,8 +46,6 @@ public:
     std::function<bool(KWizardPage *left)> OnEnterPage;
     std::function<void()> OnPage;
     std::function<void(bool &stop)> OnFinishButtonClick;
-    std::function<void(bool &stop)> OnBackButtonClick;
-    std::function<void(bool &stop)> OnNextButtonClick;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,8 @@
 #include "TfmAbout.h"
 #include "ui_TfmAbout.h"
 
+#include "PixelFont.h"
+
 #include "data/ErrorGuard.h"
 
 #include <QLabel>
@@ -10,16 +12,6 @@
 #include <QPushButton>
 
 namespace {
-
-QFont pixelFont(const QFont &base, int pixels, bool bold, bool italic = false, bool underline = false)
-{
-    QFont f = base;
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    f.setItalic(italic);
-    f.setUnderline(underline);
-    return f;
-}
 
 void styleLine(QLabel *l, const QFont &font, const QColor &color = QColor())
 {

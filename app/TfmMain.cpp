@@ -1,5 +1,6 @@
 #include "TfmMain.h"
 
+#include "PixelFont.h"
 #include "PrinterIcon.h"
 #include "TfmAbout.h"
 #include "TfmKarta.h"
@@ -33,14 +34,6 @@ namespace {
 const QColor kCatalogGridColor(192, 220, 192);
 const QColor kOrderGridColor(166, 202, 240);
 constexpr int kAttributeRowHeight = 16; // both attribute lists, so that their rows line up
-
-QFont pixelFont(const QFont &base, int pixels, bool bold)
-{
-    QFont f = base;
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, int x, int y,
                   int pixels = 0, bool bold = false)
@@ -556,6 +549,14 @@ void TfmMain::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
+bool TfmMain::runCalc(void (Calculator::*handler)())
+{
+    return guarded([this, handler] {
+        if (m_calc)
+            (m_calc.get()->*handler)();
+    });
+}
+
 bool TfmMain::KWizardInteriorPage1EnterPage()
 {
     return guarded([this] {
@@ -568,10 +569,7 @@ bool TfmMain::KWizardInteriorPage1EnterPage()
 
 bool TfmMain::KWizardInteriorPage2EnterPage()
 {
-    return guarded([this] {
-        if (m_calc)
-            m_calc->KWizardInteriorPage2EnterPage();
-    });
+    return runCalc(&Calculator::KWizardInteriorPage2EnterPage);
 }
 
 void TfmMain::KWizardInteriorPage3FinishButtonClick(bool &)
@@ -581,10 +579,7 @@ void TfmMain::KWizardInteriorPage3FinishButtonClick(bool &)
 
 bool TfmMain::KWizardInteriorPage5EnterPage()
 {
-    return guarded([this] {
-        if (m_calc)
-            m_calc->KWizardInteriorPage5EnterPage();
-    });
+    return runCalc(&Calculator::KWizardInteriorPage5EnterPage);
 }
 
 void TfmMain::KWizardInteriorPage4Page()
@@ -609,29 +604,11 @@ void TfmMain::KWizard1CancelButtonClick()
     guarded([this] { close(); });
 }
 
-void TfmMain::seWidthChange()
-{
-    guarded([this] {
-        if (m_calc)
-            m_calc->seWidthChange();
-    });
-}
+void TfmMain::seWidthChange() { runCalc(&Calculator::seWidthChange); }
 
-void TfmMain::cbAllClick()
-{
-    guarded([this] {
-        if (m_calc)
-            m_calc->cbAllClick();
-    });
-}
+void TfmMain::cbAllClick() { runCalc(&Calculator::cbAllClick); }
 
-void TfmMain::cbAllMexClick()
-{
-    guarded([this] {
-        if (m_calc)
-            m_calc->cbAllMexClick();
-    });
-}
+void TfmMain::cbAllMexClick() { runCalc(&Calculator::cbAllMexClick); }
 
 void TfmMain::clbAtributsClick()
 {
@@ -645,11 +622,8 @@ void TfmMain::clbPriceClick()
 
 void TfmMain::mirrorAttributes(QListWidget *clicked, QListWidget *other)
 {
-    if (m_mirroring || !m_parts.Data)
+    if (!m_parts.Data)
         return;
-    m_mirroring = true;
-    struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_mirroring};
-
     const int count = clicked->count();
     if (count == 0)
         return;
@@ -658,8 +632,10 @@ void TfmMain::mirrorAttributes(QListWidget *clicked, QListWidget *other)
     for (int i = 0; i < count; ++i) {
         if (clicked->item(i)->isSelected()) {
             // Only the selection changes; the other list's click is not raised.
-            if (i < other->count())
+            if (i < other->count()) {
+                const QSignalBlocker quiet(other);
                 other->setCurrentRow(i);
+            }
             return;
         }
         atributs.next();
@@ -679,29 +655,11 @@ void TfmMain::SpeedButton2Click()
     guarded([this] { KWizard1->firstPage(); });
 }
 
-void TfmMain::SpeedButton3Click()
-{
-    guarded([this] {
-        if (m_calc)
-            m_calc->SpeedButton3Click();
-    });
-}
+void TfmMain::SpeedButton3Click() { runCalc(&Calculator::SpeedButton3Click); }
 
-void TfmMain::N14Click()
-{
-    guarded([this] {
-        if (m_calc)
-            m_calc->N14Click();
-    });
-}
+void TfmMain::N14Click() { runCalc(&Calculator::N14Click); }
 
-void TfmMain::DBGrid1DblClick()
-{
-    guarded([this] {
-        if (m_calc)
-            m_calc->DBGrid1DblClick();
-    });
-}
+void TfmMain::DBGrid1DblClick() { runCalc(&Calculator::DBGrid1DblClick); }
 
 template<typename Dialog>
 void TfmMain::showModal(Dialog *dialog)

@@ -181,6 +181,8 @@ private:
     void buildResultPage();
     void buildMenus();
     void mirrorAttributes(QListWidget *clicked, QListWidget *other);
+    // Runs a pricing handler under the default error handler; nothing before the data is attached.
+    bool runCalc(void (Calculator::*handler)());
     template<typename Dialog>
     void showModal(Dialog *dialog);
 
@@ -188,5 +190,4 @@ private:
     std::unique_ptr<Calculator> m_calc;
     InputBox m_inputBox;
     bool m_itemPendingAtStart = false;
-    bool m_mirroring = false;
 };

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Dataset.h"
+#include "Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,13 +32,7 @@ QString nextConnectionName(const QString &name)
     return QStringLiteral("shutter-%1-%2").arg(name).arg(++counter);
 }
 
-// An identifier of our own making (a table name of the schema), quoted for SQL.
-QString quoted(const QString &identifier)
-{
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
+using Schema::quoted;
 
 enum class FileKind { Empty, Sqlite, Unreadable, Other };
 

@@ -41,6 +41,34 @@ bool isIntegerType(FieldType t)
 // "%g" of a range message: integral values print as plain digits.
 QString rangeNumber(double v) { return QString::number(v, 'g', 15); }
 
+// A number rounded to the nearest integer; false when that lies outside 32 bits.
+bool roundToInt32(double v, qint32 *out)
+{
+    const double d = std::nearbyint(v);
+    if (!std::isfinite(d) || d > 2147483647.0 || d < -2147483648.0)
+        return false;
+    *out = qint32(d);
+    return true;
+}
+
+// "True" / "T" in any case.
+bool isTrueText(const QString &text)
+{
+    const QString s = text.trimmed();
+    return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+           || s.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0;
+}
+
+[[noreturn]] void invalidInteger(const QString &text, const QString &field)
+{
+    throw AppError(QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(text, field));
+}
+
+[[noreturn]] void invalidFloat(const QString &text, const QString &field)
+{
+    throw AppError(QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(text, field));
+}
+
 } // namespace
 
 QString variantToText(const QVariant &v)
@@ -71,10 +99,10 @@ qint32 variantToInteger(const QVariant &v)
     case QMetaType::UShort: return qint32(v.toLongLong());
     case QMetaType::Bool: return v.toBool() ? -1 : 0;
     case QMetaType::Double: {
-        const double d = std::nearbyint(v.toDouble());
-        if (!std::isfinite(d) || d > 2147483647.0 || d < -2147483648.0)
+        qint32 i = 0;
+        if (!roundToInt32(v.toDouble(), &i))
             conversionError(v, QStringLiteral("Integer"));
-        return qint32(d);
+        return i;
     }
     case QMetaType::QString: {
         bool ok = false;
@@ -99,10 +127,8 @@ QVariant fieldValueFromSql(const FieldDef &def, const QVariant &column)
     case FieldType::Float: return QVariant(column.toDouble());
     case FieldType::Boolean:
         if (column.typeId() == QMetaType::QString) {
-            const QString s = column.toString().trimmed();
-            return QVariant(s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                            || s.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0
-                            || s.toLongLong() != 0);
+            const QString s = column.toString();
+            return QVariant(isTrueText(s) || s.trimmed().toLongLong() != 0);
         }
         return QVariant(column.toLongLong() != 0);
     case FieldType::Date: {
@@ -202,11 +228,10 @@ qint32 Field::asInteger() const
     switch (def().type) {
     case FieldType::Money:
     case FieldType::Float: {
-        const double d = std::nearbyint(v.toDouble());
-        if (!std::isfinite(d) || d > 2147483647.0 || d < -2147483648.0)
-            throw AppError(QStringLiteral("'%1' is not a valid integer value for field '%2'")
-                               .arg(asString(), name()));
-        return qint32(d);
+        qint32 i = 0;
+        if (!roundToInt32(v.toDouble(), &i))
+            invalidInteger(asString(), name());
+        return i;
     }
     case FieldType::Boolean: return v.toBool() ? 1 : 0;
     case FieldType::String:
@@ -214,8 +239,7 @@ qint32 Field::asInteger() const
         bool ok = false;
         const qint32 i = v.toString().trimmed().toInt(&ok);
         if (!ok)
-            throw AppError(QStringLiteral("'%1' is not a valid integer value for field '%2'")
-                               .arg(v.toString(), name()));
+            invalidInteger(v.toString(), name());
         return i;
     }
     case FieldType::Date: return qint32(v.toDate().toJulianDay());
@@ -233,8 +257,7 @@ double Field::asFloat() const
     case FieldType::Memo: {
         double d = 0;
         if (!tryDecimalInput(v.toString(), &d))
-            throw AppError(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
-                               .arg(v.toString(), name()));
+            invalidFloat(v.toString(), name());
         return d;
     }
     case FieldType::Boolean: return v.toBool() ? 1.0 : 0.0;
@@ -252,11 +275,7 @@ bool Field::asBoolean() const
         return false;
     switch (def().type) {
     case FieldType::String:
-    case FieldType::Memo: {
-        const QString s = v.toString().trimmed();
-        return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-               || s.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0;
-    }
+    case FieldType::Memo: return isTrueText(v.toString());
     case FieldType::Money:
     case FieldType::Float: return v.toDouble() != 0.0;
     default: return v.toBool();
@@ -279,8 +298,7 @@ void Field::setAsString(const QString &text)
     case FieldType::Float: {
         double v = 0;
         if (!tryDecimalInput(text, &v))
-            throw AppError(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
-                               .arg(text, d.name));
+            invalidFloat(text, d.name);
         setAsFloat(v);
         return;
     }
@@ -290,8 +308,7 @@ void Field::setAsString(const QString &text)
         bool ok = false;
         const qint32 v = text.trimmed().toInt(&ok);
         if (!ok)
-            throw AppError(QStringLiteral("'%1' is not a valid integer value for field '%2'")
-                               .arg(text, d.name));
+            invalidInteger(text, d.name);
         setAsInteger(v);
         return;
     }
@@ -403,7 +420,6 @@ void Field::setValue(const QVariant &v)
     case QMetaType::Float: setAsFloat(v.toDouble()); return;
     case QMetaType::QDate:
         if (def().type == FieldType::Date) {
-            m_ds->checkBrowseOrEdit();
             m_ds->setFieldValue(m_index, v.toDate());
             return;
         }
@@ -415,7 +431,6 @@ void Field::setValue(const QVariant &v)
 
 void Field::clear()
 {
-    m_ds->checkBrowseOrEdit();
     m_ds->setFieldValue(m_index, QVariant());
 }
 
@@ -742,19 +757,18 @@ void Dataset::post()
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
         return;
     const bool inserting = m_state == DatasetState::Insert;
+    const bool stored = inserting || m_modified;
     if (m_buffer.size() != m_fields.size())
         m_buffer = QVariantList(m_fields.size());
-    if (inserting || m_modified) {
+    int row = m_current;
+    if (stored) {
         for (int i = 0; i < m_fields.size(); ++i) {
             const FieldDef &d = m_fields.at(i);
             if (d.required && !d.readOnly && isNullValue(m_buffer.at(i)))
                 throw AppError(QStringLiteral("Field '%1' must have a value").arg(d.name));
         }
-    }
-    int row = m_current;
-    if (inserting || m_modified)
         row = doPost(m_buffer, inserting ? -1 : m_current, inserting);
-    const bool stored = inserting || m_modified;
+    }
     m_state = DatasetState::Browse;
     m_modified = false;
     m_insertAt = -1;

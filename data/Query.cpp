@@ -96,35 +96,29 @@ void Query::releaseStatements()
     if (m_query)
         m_query->finish();
     m_query.reset();
-    m_prepared = false;
 }
 
 void Query::mapColumns()
 {
     const QSqlRecord rec = m_query->record();
     m_columnOf.clear();
-    for (int i = 0; i < m_fields.size(); ++i) {
-        int col = rec.indexOf(m_fields.at(i).name);
-        if (col < 0) {
-            // A computed column ("MAX OF ZNumber") has no name of its own in the result: take
-            // the column at the field's position when that one is not claimed by name.
-            bool claimed = false;
-            for (int k = 0; k < m_fields.size() && !claimed; ++k)
-                claimed = rec.indexOf(m_fields.at(k).name) == i;
-            col = (i < rec.count() && !claimed) ? i : -1;
-        }
-        m_columnOf.append(col);
-    }
+    for (const FieldDef &f : m_fields)
+        m_columnOf.append(rec.indexOf(f.name));
+    // A computed column ("MAX OF ZNumber") has no name of its own in the result: take the
+    // column at the field's position when that one is not claimed by name.
+    const QList<int> byName = m_columnOf;
+    for (int i = 0; i < m_columnOf.size(); ++i)
+        if (m_columnOf.at(i) < 0)
+            m_columnOf[i] = (i < rec.count() && !byName.contains(i)) ? i : -1;
 }
 
 void Query::doOpen()
 {
     if (!m_db)
         fail(QStringLiteral("No database"));
-    if (!m_db->isConnected())
-        m_db->open();
+    m_db->open();
     m_db->requireTablesOf(sqlText());
-    if (!m_query || !m_prepared) {
+    if (!m_query) {
         m_query = std::make_unique<QSqlQuery>(m_db->sql());
         m_query->setForwardOnly(true);
         if (!m_query->prepare(m_execSql)) {
@@ -132,7 +126,6 @@ void Query::doOpen()
             releaseStatements();
             fail(text);
         }
-        m_prepared = true;
     }
     bindAll(*m_query);
     if (!m_query->exec()) {
@@ -195,8 +188,7 @@ void Query::execSQL()
 {
     if (!m_db)
         fail(QStringLiteral("No database"));
-    if (!m_db->isConnected())
-        m_db->open();
+    m_db->open();
     m_db->requireTablesOf(sqlText());
     QSqlQuery q(m_db->sql());
     if (!q.prepare(m_execSql))

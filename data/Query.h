@@ -58,10 +58,9 @@ private:
     QPointer<Database> m_db;
     QStringList m_sql;
     QList<Param> m_params;
-    std::unique_ptr<QSqlQuery> m_query;
+    std::unique_ptr<QSqlQuery> m_query; // the prepared text, kept from one open to the next
     QList<QVariantList> m_rows;
     bool m_more = false;
     QString m_execSql;        // the text with its parameters as positional placeholders
     QList<int> m_columnOf;    // result column of each field, -1 when the result lacks it
-    bool m_prepared = false;  // m_query holds the prepared text
 };

@@ -69,16 +69,9 @@ QList<TableDef> buildTables()
     return t;
 }
 
-QString quoted(const QString &identifier)
-{
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
 QString columnDef(const FieldDef &d)
 {
-    const QString c = quoted(d.name);
+    const QString c = Schema::quoted(d.name);
     QString s = c + QLatin1Char(' ');
     switch (d.type) {
     case FieldType::AutoInc: return s + QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
@@ -105,6 +98,13 @@ QString columnDef(const FieldDef &d)
 } // namespace
 
 namespace Schema {
+
+QString quoted(const QString &identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
 
 const QList<TableDef> &tables()
 {

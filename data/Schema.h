@@ -33,4 +33,6 @@ FieldDefs fields(const QString &tableName, const QStringList &names); // a subse
 void createTables(const QString &folder);
 // The SQL that creates one table (and its indexes) in a database attached as `schemaName`.
 QStringList createStatements(const TableDef &def, const QString &schemaName = QStringLiteral("main"));
+// An identifier of the schema (table, column, index name) quoted for SQL.
+QString quoted(const QString &identifier);
 } // namespace Schema

@@ -2,17 +2,13 @@
 
 #include "AppError.h"
 #include "Database.h"
+#include "Schema.h"
 
 #include <QSqlError>
 
 namespace {
 
-QString quoted(const QString &identifier)
-{
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
+using Schema::quoted;
 
 constexpr int kCacheLimit = 512;
 
@@ -69,8 +65,7 @@ void Table::doOpen()
 {
     if (!m_db)
         fail(QStringLiteral("No database"));
-    if (!m_db->isConnected())
-        m_db->open();
+    m_db->open();
     m_db->requireTable(m_tableName);
 
     if (!m_indexName.isEmpty()) {

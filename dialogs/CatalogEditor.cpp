@@ -2,12 +2,11 @@
 
 #include "DBNavigator.h"
 #include "DataControls.h"
+#include "GuardedText.h"
 
 #include "data/DataSource.h"
 #include "data/Dataset.h"
-#include "data/ErrorGuard.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -101,18 +100,13 @@ void CatalogEditor::accept()
     // error is shown and the window stays open on the row.
     Dataset *ds = DBCtrlGrid1->dataset();
     QString failure;
-    const bool ok = guarded([&] {
-        try {
-            if (!ds || !ds->isActive())
-                return;
-            DataControl::updateRecord(ds);
-            const DatasetState st = ds->state();
-            if ((st == DatasetState::Edit || st == DatasetState::Insert) && ds->isModified())
-                ds->post();
-        } catch (const AppError &e) {
-            failure = e.text();
-            throw;
-        }
+    const bool ok = guardedKeepingText(failure, [&] {
+        if (!ds || !ds->isActive())
+            return;
+        DataControl::updateRecord(ds);
+        const DatasetState st = ds->state();
+        if ((st == DatasetState::Edit || st == DatasetState::Insert) && ds->isModified())
+            ds->post();
     });
     if (!ok) {
         DBCtrlGrid1->focusErrorField(failure);

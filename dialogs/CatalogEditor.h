@@ -41,7 +41,8 @@ public:
     QPushButton *BitBtn2; // "Отмена"
 
     static const QStringList &russianNavigatorHints();
-    // "MS Sans Serif", height -11 (Liberation Sans stands in for it).
+    // The font of the program's dialogs: "MS Sans Serif", height -11 (8 pt at 96 dpi;
+    // Liberation Sans stands in for it).
     static QFont windowFont();
 
 public slots:

@@ -1,11 +1,11 @@
 #include "DBNavigator.h"
 
 #include "DataControls.h"
+#include "GuardedText.h"
 
 #include "data/DataSource.h"
-#include "data/Dataset.h"
-#include "data/ErrorGuard.h"
 #include "data/Database.h"
+#include "data/Dataset.h"
 #include "data/Table.h"
 
 #include <QGuiApplication>
@@ -197,14 +197,7 @@ void DBNavigator::click(Button b)
     if (!m_ds || !m_buttons[b]->isEnabled())
         return;
     QString failure;
-    const bool ok = guarded([&] {
-        try {
-            run(b);
-        } catch (const AppError &e) {
-            failure = e.text();
-            throw;
-        }
-    });
+    const bool ok = guardedKeepingText(failure, [&] { run(b); });
     updateButtons();
     if (!ok)
         emit commandFailed(failure);

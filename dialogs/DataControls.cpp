@@ -128,11 +128,8 @@ void DataControl::commit()
 {
     if (!hasPendingText() || !isLive() || m_fieldIndex < 0)
         return;
-    ++m_commitSeq;
     try {
-        if (m_ds->state() == DatasetState::Browse)
-            m_ds->edit();
-        writePending();
+        writeTyped();
     } catch (const AppError &) {
         if (QWidget *w = widget())
             w->setFocus(Qt::OtherFocusReason);
@@ -140,15 +137,22 @@ void DataControl::commit()
     }
 }
 
-void DataControl::commitOnFocusOut()
+void DataControl::writeTyped()
 {
+    ++m_commitSeq;
+    if (m_ds->state() == DatasetState::Browse)
+        m_ds->edit();
+    writePending();
+}
+
+bool DataControl::commitOnFocusOut(Qt::FocusReason reason)
+{
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        return false;
     if (!hasPendingText() || !isLive())
-        return;
+        return true;
     try {
-        ++m_commitSeq;
-        if (m_ds->state() == DatasetState::Browse)
-            m_ds->edit();
-        writePending();
+        writeTyped();
     } catch (const AppError &e) {
         // Not shown from inside the focus change: once it is over, the message comes up and
         // the focus returns here.
@@ -170,6 +174,7 @@ void DataControl::commitOnFocusOut()
             },
             Qt::QueuedConnection);
     }
+    return true;
 }
 
 void DataControl::updateRecord(Dataset *ds)
@@ -306,9 +311,8 @@ void DBEdit::focusInEvent(QFocusEvent *e)
 void DBEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
+    if (!commitOnFocusOut(e->reason()))
         return;
-    commitOnFocusOut();
     if (!m_pending) {
         reload(); // back to the display text, from its beginning
         setCursorPosition(0);
@@ -389,9 +393,7 @@ void DBMemo::insertFromMimeData(const QMimeData *source)
 void DBMemo::focusOutEvent(QFocusEvent *e)
 {
     QPlainTextEdit::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
-        return;
-    commitOnFocusOut();
+    commitOnFocusOut(e->reason());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -60,9 +60,10 @@ public:
 
 protected:
     DataControl() = default;
-    // The focus is leaving: write typed text; a failure is shown after the focus change is
-    // over and the focus comes back here.
-    void commitOnFocusOut();
+    // The focus is leaving for `reason`: write typed text; a failure is shown after the focus
+    // change is over and the focus comes back here. A popup or another window taking the focus
+    // does not leave the control: returns false then, nothing written.
+    bool commitOnFocusOut(Qt::FocusReason reason);
     // Writes the typed text to the field (the row already in editing); throws AppError.
     virtual void writePending() {}
 
@@ -76,6 +77,9 @@ protected:
     int m_queuedFailures = 0;
 
 private:
+    // Puts the row into editing and writes the typed text; throws AppError.
+    void writeTyped();
+
     static int s_failurePending;
 };
 

@@ -1,6 +1,7 @@
 #include "RecordPanelGrid.h"
 
 #include "DataControls.h"
+#include "GuardedText.h"
 
 #include "data/DataSource.h"
 #include "data/Dataset.h"
@@ -257,7 +258,6 @@ void RecordPanelGrid::setDataset(Dataset *ds)
     m_connections.clear();
     m_ds = ds;
     m_top = 0;
-    m_insertAt = -1;
     if (ds) {
         auto re = [this] { refresh(); };
         m_connections << connect(ds, &Dataset::currentChanged, this, re)
@@ -292,7 +292,6 @@ int RecordPanelGrid::visualCurrent() const
 
 void RecordPanelGrid::refresh()
 {
-    m_insertAt = m_ds && m_ds->isActive() ? m_ds->insertPosition() : -1;
     const int n = visualCount();
     const int cur = visualCurrent();
     const int count = int(m_panels.size());
@@ -366,10 +365,10 @@ void RecordPanelGrid::moveToVisualOrThrow(int row)
     const int cur = visualCurrent();
     if (row == cur)
         return;
-    if (m_insertAt >= 0) {
+    if (const int insertAt = m_ds->insertPosition(); insertAt >= 0) {
         // Leave the new row first (stored when changed, dropped when not); the rows after it
         // then take their stored positions again.
-        const int stored = row < m_insertAt ? row : row - 1;
+        const int stored = row < insertAt ? row : row - 1;
         if (m_ds->isModified())
             m_ds->post();
         else
@@ -385,14 +384,7 @@ bool RecordPanelGrid::moveToVisual(int row)
     if (DataControl::commitFailurePending())
         return false;
     QString failure;
-    const bool ok = guarded([&] {
-        try {
-            moveToVisualOrThrow(row);
-        } catch (const AppError &e) {
-            failure = e.text();
-            throw;
-        }
-    });
+    const bool ok = guardedKeepingText(failure, [&] { moveToVisualOrThrow(row); });
     refresh();
     if (!ok)
         focusErrorField(failure);

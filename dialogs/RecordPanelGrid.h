@@ -138,7 +138,6 @@ private:
     QSize m_panelSize{200, 60};
     int m_panelCount = 3;
     int m_top = 0;
-    int m_insertAt = -1; // position of the row being inserted (-1: none)
     bool m_arranging = false;
     int m_wheelDelta = 0;
     QList<QMetaObject::Connection> m_connections;

@@ -1,6 +1,7 @@
 #include "TfmOptions.h"
 #include "ui_TfmOptions.h"
 
+#include "CatalogEditor.h"
 #include "PictureLoader.h"
 
 #include "data/AppError.h"
@@ -30,15 +31,6 @@ constexpr QRect kLogoFrame(302, 46, 221, 131);
 constexpr int kFramePen = 3;
 constexpr int kOptCaptionWidth = 150;
 constexpr QSize kPreviewSize(180, 180);
-
-QFont dialogFont()
-{
-    // "MS Sans Serif" 8 pt (11 pixels high at 96 dpi); Liberation Sans stands in for it.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    return font;
-}
 
 QStringList pictureFilters()
 {
@@ -90,7 +82,7 @@ TfmOptions::TfmOptions(QWidget *parent)
                           | Qt::MSWindowsFixedSizeDialogHint)
     , ui(std::make_unique<Ui::TfmOptions>())
 {
-    setFont(dialogFont());
+    setFont(CatalogEditor::windowFont()); // the dialogs' one font
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmOptions"));
     setFixedSize(531, 255);

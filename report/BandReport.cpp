@@ -170,8 +170,6 @@ std::shared_ptr<PageSet> BandReport::generate(IRowSource *rows, const QDate &dat
         makeRoom(summary->height());
         const double top = std::max(y, footerTop - summary->height());
         place(BandKind::Summary, top);
-        y = top + summary->height();
-        pageHasBody = true;
     }
     closePage();
     ps->m_pageCount = page + 1;

@@ -183,10 +183,10 @@ void writeCustomerDetails(BandReport &form, const CustomerInput &in, double orde
         form.element(QLatin1String(element)).text = text;
     };
     // Order number.
-    if (in.orderNumber != QLatin1String("0"))
+    if (in.orderNumber != QLatin1String("0")) {
         set("qlNZakaz", in.orderNumber);
-    if (in.orderNumber != QLatin1String("0"))
         set("qlNZakazHead", in.orderNumber);
+    }
     // Customer.
     if (!in.name.isEmpty())
         set("qlName", in.name);
@@ -200,18 +200,12 @@ void writeCustomerDetails(BandReport &form, const CustomerInput &in, double orde
     set("qlResult", in.goodsPrice + suffix);
     set("qlDostavka", in.delivery + suffix);
     // Total.
-    {
-        const double goods = decimalInput(in.goodsPrice);
-        const double delivery = decimalInput(in.delivery);
-        set("qlItogo", moneyText(goods + delivery, 2, 10, suffix));
-    }
+    const double goods = decimalInput(in.goodsPrice);
+    const double delivery = decimalInput(in.delivery);
+    set("qlItogo", moneyText(goods + delivery, 2, 10, suffix));
     // Advance, as typed.
     set("qlAvans", in.advance + suffix);
     // Remainder.
-    {
-        double rest = decimalInput(in.delivery) + orderTotal;
-        rest -= decimalInput(in.advance);
-        set("qlOsatatok", moneyText(rest, 2, 10, suffix));
-    }
+    set("qlOsatatok", moneyText(delivery + orderTotal - decimalInput(in.advance), 2, 10, suffix));
     form.title = in.orderNumber;
 }

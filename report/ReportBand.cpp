@@ -18,14 +18,23 @@ ReportElement *ReportBand::addElement(const ReportElement &element)
     return m_elements.back().get();
 }
 
-ReportElement *ReportBand::addLabel(const QString &name, const QRectF &mm, const QFont &font,
-                                    const QString &text)
+namespace {
+ReportElement makeElement(ReportElement::Kind kind, const QString &name, const QRectF &mm,
+                          const QFont &font = {})
 {
     ReportElement e;
-    e.kind = ReportElement::Kind::Label;
+    e.kind = kind;
     e.name = name;
     e.geometry = mm;
     e.font = font;
+    return e;
+}
+} // namespace
+
+ReportElement *ReportBand::addLabel(const QString &name, const QRectF &mm, const QFont &font,
+                                    const QString &text)
+{
+    ReportElement e = makeElement(ReportElement::Kind::Label, name, mm, font);
     e.text = text;
     return addElement(e);
 }
@@ -33,11 +42,7 @@ ReportElement *ReportBand::addLabel(const QString &name, const QRectF &mm, const
 ReportElement *ReportBand::addDataText(const QString &name, const QRectF &mm, const QFont &font,
                                        const QString &field)
 {
-    ReportElement e;
-    e.kind = ReportElement::Kind::DataText;
-    e.name = name;
-    e.geometry = mm;
-    e.font = font;
+    ReportElement e = makeElement(ReportElement::Kind::DataText, name, mm, font);
     e.field = field;
     return addElement(e);
 }
@@ -45,10 +50,7 @@ ReportElement *ReportBand::addDataText(const QString &name, const QRectF &mm, co
 ReportElement *ReportBand::addImage(const QString &name, const QRectF &mm, const QImage &image,
                                     ReportElement::ImageMode mode)
 {
-    ReportElement e;
-    e.kind = ReportElement::Kind::Image;
-    e.name = name;
-    e.geometry = mm;
+    ReportElement e = makeElement(ReportElement::Kind::Image, name, mm);
     e.image = image;
     e.imageMode = mode;
     return addElement(e);
@@ -57,12 +59,7 @@ ReportElement *ReportBand::addImage(const QString &name, const QRectF &mm, const
 ReportElement *ReportBand::addSystemData(const QString &name, const QRectF &mm, const QFont &font,
                                          ReportElement::Kind kind)
 {
-    ReportElement e;
-    e.kind = kind;
-    e.name = name;
-    e.geometry = mm;
-    e.font = font;
-    return addElement(e);
+    return addElement(makeElement(kind, name, mm, font));
 }
 
 ReportElement *ReportBand::findElement(const QString &name) const

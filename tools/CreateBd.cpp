@@ -97,20 +97,19 @@ void fillTable(const QString &path, const DemoTable &demo)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
         if (!db.open()) {
             error = db.lastError().text();
         } else {
             QStringList cols, marks;
             for (const QString &c : demo.columns) {
-                cols.append(QLatin1Char('"') + c + QLatin1Char('"'));
+                cols.append(Schema::quoted(c));
                 marks.append(QStringLiteral("?"));
             }
             db.transaction();
             {
                 QSqlQuery q(db);
-                q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                              .arg(demo.table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+                q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(Schema::quoted(demo.table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
                 for (const QVariantList &row : demo.rows) {
                     for (int i = 0; i < row.size(); ++i)
                         q.bindValue(i, row.at(i));

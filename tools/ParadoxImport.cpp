@@ -37,12 +37,7 @@ void checkInterrupted()
         throw AppError(QStringLiteral("The import was interrupted; nothing was written"));
 }
 
-QString quoted(const QString &identifier)
-{
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
+using Schema::quoted;
 
 // The entry of `dir` named `name` without regard to case (an exact match preferred).
 QString findEntry(const QDir &dir, const QStringList &entries, const QString &name)

@@ -208,7 +208,6 @@ void precheck(FILE *fp, qint64 fileSize)
 
 struct ParadoxTable::Private
 {
-    QString dbPath;
     QString memoPath;
     FILE *fp = nullptr;
     FILE *mbfp = nullptr;
@@ -289,7 +288,6 @@ struct ParadoxTable::Private
 ParadoxTable::ParadoxTable(const QString &dbPath, const QString &memoPath, int codePage)
     : d(std::make_unique<Private>())
 {
-    d->dbPath = dbPath;
     d->memoPath = memoPath;
 
     d->fp = std::fopen(QFile::encodeName(dbPath).constData(), "rb");
