@@ -74,6 +74,10 @@ private slots:
     void profileFilterFailure();
     void mechanismFilter_data();
     void mechanismFilter();
+    void profileLimits_data();
+    void profileLimits();
+    void mechanismLimits_data();
+    void mechanismLimits();
     void price_data();
     void price();
     void thresholdNotANumber_data();
@@ -82,6 +86,10 @@ private slots:
     void attributeText();
     void typedPrice_data();
     void typedPrice();
+    void storedPrice_data();
+    void storedPrice();
+    void orderTotalText_data();
+    void orderTotalText();
     void changePriceOnEmptyList_data();
     void changePriceOnEmptyList();
     void deleteTwiceRemovesLastTwo();
@@ -225,6 +233,81 @@ void TestPricing::mechanismFilter()
     QCOMPARE(s.names(s.data.QMexanizm, "MName"), listed);
 }
 
+void TestPricing::profileLimits_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QStringList>("listed");
+
+    // Limits: "ширина 1500" 1500 mm, "ширина 1499" 1499 mm, "площадь 1,8" 1.8 sq.m,
+    // "площадь 1,799999" one square millimetre less; "ровно" 1500 mm and 1.8 sq.m.
+    QTest::newRow("width at one limit, one mm past another") << "1500" << "1000"
+        << QStringList{"площадь 1,799999", "площадь 1,8", "ровно", "ширина 1500"};
+    QTest::newRow("area at one limit, one sq.mm past another") << "1000" << "1800"
+        << QStringList{"площадь 1,8", "ровно", "ширина 1499", "ширина 1500"};
+    QTest::newRow("width and area both at the limits") << "1500" << "1200"
+        << QStringList{"площадь 1,8", "ровно", "ширина 1500"};
+    QTest::newRow("width one mm past both") << "1501" << "1000"
+        << QStringList{"площадь 1,799999", "площадь 1,8"};
+}
+
+void TestPricing::profileLimits()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QStringList, listed);
+
+    Session s;
+    s.fx.addProfil("ширина 1500", 10.0, 9.0, 1500.0, 9.0, 3.0);
+    s.fx.addProfil("ширина 1499", 10.0, 9.0, 1499.0, 9.0, 3.0);
+    s.fx.addProfil("площадь 1,8", 10.0, 9.0, 9000.0, 1.8, 3.0);
+    s.fx.addProfil("площадь 1,799999", 10.0, 9.0, 9000.0, 1.799999, 3.0);
+    s.fx.addProfil("ровно", 10.0, 9.0, 1500.0, 1.8, 3.0);
+    s.open();
+    s.view.width = width;
+    s.view.height = height;
+    s.calc.seWidthChange();
+
+    QStringList names = s.names(s.data.QProfil, "PName");
+    names.sort(); // the order of equal widths is not fixed
+    QCOMPARE(names, listed);
+}
+
+void TestPricing::mechanismLimits_data()
+{
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("mass");
+    QTest::addColumn<QStringList>("listed");
+
+    // Width 1000 and 10 kg per sq.m: the mass in kg is the height in cm.
+    QTest::newRow("mass at one capacity, one kg past another")
+        << "1800" << "18,00 кг" << QStringList{"любой", "держит 18"};
+    QTest::newRow("mass at the lower capacity")
+        << "1700" << "17,00 кг" << QStringList{"любой", "держит 17", "держит 18"};
+    QTest::newRow("mass one kg past both") << "1900" << "19,00 кг" << QStringList{"любой"};
+}
+
+void TestPricing::mechanismLimits()
+{
+    QFETCH(QString, height);
+    QFETCH(QString, mass);
+    QFETCH(QStringList, listed);
+
+    Session s;
+    s.fx.addProfil("Профиль", 10.0, 9.0, 0.0, 0.0, 10.0);
+    s.fx.addMex("держит 18", 30.0, 18);
+    s.fx.addMex("держит 17", 20.0, 17);
+    s.fx.addMex("любой", 10.0, 0);
+    s.open();
+    s.view.width = "1000";
+    s.view.height = height;
+    s.calc.seWidthChange();
+    s.calc.KWizardInteriorPage2EnterPage();
+
+    QCOMPARE(s.view.massText, mass);
+    QCOMPARE(s.names(s.data.QMexanizm, "MName"), listed); // cheapest first
+}
+
 void TestPricing::price_data()
 {
     QTest::addColumn<QString>("height");
@@ -353,19 +436,31 @@ void TestPricing::attributeText()
 void TestPricing::typedPrice_data()
 {
     QTest::addColumn<std::optional<QString>>("reply");
-    QTest::addColumn<qint64>("raw");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QString>("totalText");
 
-    QTest::newRow("Cancel stores the offered price") << std::optional<QString>() << qint64(125000);
-    QTest::newRow("tie rounds down to even") << std::optional<QString>("0,03125") << qint64(312);
-    QTest::newRow("tie rounds up to even") << std::optional<QString>("0,09375") << qint64(938);
-    QTest::newRow("six decimals") << std::optional<QString>("12,345678") << qint64(123457);
-    QTest::newRow("negative, stored as typed") << std::optional<QString>("-7") << qint64(-70000);
+    // The other item of the order costs 99.
+    QTest::newRow("Cancel stores the offered price")
+        << std::optional<QString>() << 12.5 << 111.5 << "111,50" + kNbsp + "р.";
+    QTest::newRow("tie rounds down to even")
+        << std::optional<QString>("0,03125") << 0.0312 << 99.0312 << "99,03" + kNbsp + "р.";
+    QTest::newRow("tie rounds up to even")
+        << std::optional<QString>("0,09375") << 0.0938 << 99.0938 << "99,09" + kNbsp + "р.";
+    QTest::newRow("six decimals")
+        << std::optional<QString>("12,345678") << 12.3457 << 111.3457 << "111,35" + kNbsp + "р.";
+    QTest::newRow("five decimals, rounded up")
+        << std::optional<QString>("0,00006") << 0.0001 << 99.0001 << "99,00" + kNbsp + "р.";
+    QTest::newRow("negative, stored as typed")
+        << std::optional<QString>("-7") << -7.0 << 92.0 << "92,00" + kNbsp + "р.";
 }
 
 void TestPricing::typedPrice()
 {
     QFETCH(std::optional<QString>, reply);
-    QFETCH(qint64, raw);
+    QFETCH(double, stored);
+    QFETCH(double, total);
+    QFETCH(QString, totalText);
 
     Session s;
     s.fx.addItem(0, 1000, 1000, 99.0);
@@ -378,9 +473,76 @@ void TestPricing::typedPrice()
     QCOMPARE(s.view.caption, QStringLiteral("Изменение цены"));
     QCOMPARE(s.view.prompt, QStringLiteral("Введите цену"));
     QCOMPARE(s.view.offered, QStringLiteral("12,5"));
-    QCOMPARE(Currency::fromDouble(s.fx.value("Davirid", id, "RPrice").toDouble()).raw, raw);
-    QCOMPARE(s.calc.OrderTotal, 99.0 + double(raw) / 10000.0);
-    QCOMPARE(s.view.totalText, moneyText2(99.0 + double(raw) / 10000.0));
+    QCOMPARE(s.fx.value("Davirid", id, "RPrice").toDouble(), stored);
+    QCOMPARE(s.calc.OrderTotal, total);
+    QCOMPARE(s.view.totalText, totalText);
+}
+
+void TestPricing::storedPrice_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<double>("stored");
+
+    // Retail 40 per sq.m, mechanism 30, lock 8.
+    QTest::newRow("110.01196 stored as 110.012") << "1499" << "1201" << 110.012;     // 1.800299 sq.m
+    QTest::newRow("109.07556 stored as 109.0756") << "1333" << "1333" << 109.0756;   // 1.776889 sq.m
+    QTest::newRow("38.00004 stored as 38") << "1" << "1" << 38.0;                    // 0.000001 sq.m
+}
+
+void TestPricing::storedPrice()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(double, stored);
+
+    Session s;
+    s.addCatalog();
+    s.open();
+    s.view.width = width;
+    s.view.height = height;
+    s.view.allProfiles = true;
+    s.calc.seWidthChange();
+    s.calc.KWizardInteriorPage1EnterPage();
+    s.calc.KWizardInteriorPage5EnterPage();
+
+    const QList<QVariantList> rows = s.fx.rows("Davirid", {"RPrice"});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().first().toDouble(), stored);
+    QCOMPARE(s.calc.OrderTotal, stored);
+}
+
+void TestPricing::orderTotalText_data()
+{
+    QTest::addColumn<QList<double>>("prices");
+    QTest::addColumn<QString>("text");
+
+    const QString g = kNbsp; // the group separator and the space before the suffix
+    QTest::newRow("two decimals") << QList<double>{1234.5678, 0.0022} << "1" + g + "234,57" + g + "р.";
+    QTest::newRow("nine digits before the separator: one decimal left")
+        << QList<double>{123456789.126} << "123" + g + "456" + g + "789,10" + g + "р.";
+    QTest::newRow("ten digits before the separator: none left")
+        << QList<double>{1234567890.49} << "1" + g + "234" + g + "567" + g + "890,00" + g + "р.";
+    QTest::newRow("rounding carries into an eleventh digit")
+        << QList<double>{9999999999.7} << "10" + g + "000" + g + "000" + g + "000,00" + g + "р.";
+}
+
+void TestPricing::orderTotalText()
+{
+    QFETCH(QList<double>, prices);
+    QFETCH(QString, text);
+
+    Session s;
+    double sum = 0.0;
+    for (double p : prices) {
+        s.fx.addItem(0, 1000, 1000, p);
+        sum += p;
+    }
+    s.open();
+    s.calc.KWizardInteriorPage5EnterPage();
+
+    QCOMPARE(s.calc.OrderTotal, sum);
+    QCOMPARE(s.view.totalText, text);
 }
 
 void TestPricing::changePriceOnEmptyList_data()
