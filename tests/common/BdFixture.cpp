@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <atomic>
 
@@ -245,6 +246,27 @@ QStringList BdFixture::indexes(const QString &table) const
     QStringList out;
     while (q.next())
         out.append(q.value(0).toString());
+    return out;
+}
+
+QList<QVariantList> BdFixture::select(const QString &table, const QString &sql, const QVariantList &binds) const
+{
+    FileConnection c(tableFile(table));
+    QSqlQuery q(c.db());
+    if (!q.prepare(sql))
+        fixtureError(sql, q.lastError());
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        fixtureError(sql, q.lastError());
+    QList<QVariantList> out;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < columns; ++i)
+            row.append(q.isNull(i) ? QVariant() : q.value(i));
+        out.append(row);
+    }
     return out;
 }
 

@@ -58,6 +58,9 @@ public:
     void exec(const QString &table, const QString &sql, const QVariantList &binds = {}) const;
     // The names of the indexes a table file holds.
     QStringList indexes(const QString &table) const;
+    // Every row of a statement run on one table file (e.g. "SELECT name FROM pragma_table_info(?)"),
+    // bound values in order; NULL reads as an invalid QVariant.
+    QList<QVariantList> select(const QString &table, const QString &sql, const QVariantList &binds = {}) const;
 
     // Files of the BD folder, for failure cases.
     void removeTableFile(const QString &table);

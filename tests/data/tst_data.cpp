@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <functional>
@@ -52,6 +53,62 @@ QStringList column(Dataset &ds, const QString &field)
 
 using Row = QVariantList;
 
+// What a table file declares for each column, in stored order, read with SQLite's own pragmas
+// and the CREATE text: name, SQLite type, then "key" (the auto-increment record number),
+// "size N" (longer text refused), "range A..B" (integers outside refused), "0/1" (booleans)
+// and "required" (no value refused).
+QStringList storedColumns(const BdFixture &fx, const QString &table)
+{
+    const auto ci = QRegularExpression::CaseInsensitiveOption;
+    const QList<Row> create = fx.select(table, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", {table});
+    const QString sql = create.isEmpty() ? QString() : create.first().first().toString();
+    QStringList out;
+    for (const Row &c : fx.select(table, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid", {table})) {
+        const QString name = c.at(0).toString();
+        const QString e = QRegularExpression::escape(name);
+        const QString col = QStringLiteral("(?:\"%1\"|\\b%1\\b)").arg(e);
+        QString d = name + ' ' + c.at(1).toString();
+        if (c.at(3).toInt() == 1
+            && QRegularExpression(col + "\\s+INTEGER\\s+PRIMARY\\s+KEY\\s+AUTOINCREMENT\\b", ci).match(sql).hasMatch())
+            d += " key";
+        QRegularExpressionMatch m = QRegularExpression("length\\s*\\(\\s*" + col + "\\s*\\)\\s*<=\\s*(\\d+)", ci).match(sql);
+        if (m.hasMatch())
+            d += " size " + m.captured(1);
+        m = QRegularExpression(col + "\\s+BETWEEN\\s+(-?\\d+)\\s+AND\\s+(-?\\d+)", ci).match(sql);
+        if (m.hasMatch())
+            d += " range " + m.captured(1) + ".." + m.captured(2);
+        if (QRegularExpression(col + "\\s+IN\\s*\\(\\s*0\\s*,\\s*1\\s*\\)", ci).match(sql).hasMatch())
+            d += " 0/1";
+        if (c.at(2).toInt() != 0)
+            d += " required";
+        out.append(d);
+    }
+    return out;
+}
+
+// The indexes a table file holds: name, "unique", and the key columns with any collation
+// other than the binary one ("INDName (PName NOCASE)").
+QStringList storedIndexes(const BdFixture &fx, const QString &table)
+{
+    QStringList out;
+    for (const Row &ix : fx.select(table, "SELECT name, \"unique\" FROM pragma_index_list(?)", {table})) {
+        const QString name = ix.at(0).toString();
+        QStringList cols;
+        const QList<Row> info = fx.select(table, "SELECT name FROM pragma_index_info(?) ORDER BY seqno", {name});
+        const QList<Row> xinfo =
+            fx.select(table, "SELECT name, coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno", {name});
+        for (int i = 0; i < info.size(); ++i) {
+            QString c = info.at(i).at(0).toString();
+            const QString coll = i < xinfo.size() ? xinfo.at(i).at(1).toString() : QString();
+            if (coll.compare("BINARY", Qt::CaseInsensitive) != 0)
+                c += ' ' + coll.toUpper();
+            cols.append(c);
+        }
+        out.append(name + (ix.at(1).toInt() ? " unique" : "") + " (" + cols.join(", ") + ")");
+    }
+    return out;
+}
+
 Dataset *datasetByName(TData &d, const QString &name)
 {
     Dataset *const all[] = {&d.Profil, &d.Mexanizm, &d.Lock, &d.Atributs, &d.Davirid, &d.QProfil,
@@ -75,6 +132,8 @@ private slots:
     void dbFolder_data();
     void dbFolder();
     void beforeConnectSetsPath();
+    void beforeConnectRunsOnEveryConnect_data();
+    void beforeConnectRunsOnEveryConnect();
 
     void profileFilter();
     void mechanismFilter();
@@ -113,6 +172,9 @@ private slots:
     void fileNamesMatchWithoutCase();
     void connectCreatesNothing();
     void paradoxFolderNamesImport();
+
+    void storedSchema_data();
+    void storedSchema();
 
 private:
     QLocale m_savedLocale;
@@ -165,6 +227,36 @@ void TstData::beforeConnectSetsPath()
              QStringList({"PATH=" + fx.bdFolder(), "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"}));
     data.CloseData();
     QVERIFY(!data.Db.isConnected());
+}
+
+void TstData::beforeConnectRunsOnEveryConnect_data()
+{
+    QTest::addColumn<bool>("moveExecutable");
+    QTest::newRow("PATH set elsewhere while disconnected") << false;
+    QTest::newRow("executable moved to another folder") << true;
+}
+
+void TstData::beforeConnectRunsOnEveryConnect()
+{
+    QFETCH(bool, moveExecutable);
+    BdFixture first, second;
+    first.addProfil("первый", 10, 8, 2000, 2.0, 4);
+    second.addProfil("второй", 10, 8, 2000, 2.0, 4);
+    TData data;
+    data.setExecutableFile(first.exeFile());
+    data.OpenData();
+    QCOMPARE(column(data.Profil, "PName"), QStringList({"первый"}));
+    data.CloseData();
+
+    if (moveExecutable)
+        data.setExecutableFile(second.exeFile());
+    else
+        data.Db.setParamValue(QStringLiteral("PATH"), second.bdFolder());
+    const BdFixture &expected = moveExecutable ? second : first;
+
+    QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
+    QCOMPARE(data.Db.folder(), expected.bdFolder());
+    QCOMPARE(column(data.Profil, "PName"), QStringList({moveExecutable ? "второй" : "первый"}));
 }
 
 // --- queries -----------------------------------------------------------------------------------
@@ -756,6 +848,54 @@ void TstData::paradoxFolderNamesImport()
              QStringLiteral("The folder \"%1\" holds tables in the older Paradox format; convert them with: "
                             "dbtool import \"%1\" <new BD folder>").arg(bd));
     QVERIFY(!data.Db.isConnected());
+}
+
+// --- stored schema -------------------------------------------------------------------------------
+
+void TstData::storedSchema_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("indexes"); // must be there; others may be added for speed
+
+    const QString int32 = " range -2147483648..2147483647";
+    QTest::newRow("Profil") << "Profil"
+        << QStringList{"ID INTEGER key", "PName TEXT size 50 required", "PPrice REAL required", "PPrice2 REAL",
+                       "PMaxSq REAL", "PMaxWidth REAL", "PMas REAL"}
+        << QStringList{"ProfilIndex1 unique (ID)", "INDName (PName NOCASE)"};
+    QTest::newRow("Mexanixm") << "Mexanixm"
+        << QStringList{"MName TEXT size 50", "MPrice REAL", "MMass INTEGER range -32768..32767", "ID INTEGER key"}
+        << QStringList{};
+    QTest::newRow("Lock") << "Lock"
+        << QStringList{"LName TEXT size 50 required", "LPrice REAL required", "LComent TEXT", "ID INTEGER key"}
+        << QStringList{};
+    QTest::newRow("Atribute") << "Atribute"
+        << QStringList{"AName TEXT size 50", "APrice REAL", "AComent TEXT", "APercent INTEGER 0/1", "ID INTEGER key"}
+        << QStringList{};
+    QTest::newRow("Davirid") << "Davirid"
+        << QStringList{"ID INTEGER key", "ZID INTEGER" + int32, "RWidth INTEGER" + int32 + " required",
+                       "RHeigth INTEGER" + int32 + " required", "RProfil TEXT size 255", "RMexanizm TEXT size 255",
+                       "RLock TEXT size 255", "RAtributs TEXT size 255", "RPrice REAL required",
+                       "RColor TEXT size 255", "PSelfPrice REAL"}
+        << QStringList{"_tamzid (ZID)"};
+    QTest::newRow("Zakaz") << "Zakaz"
+        << QStringList{"ZID INTEGER key", "ZNumber REAL", "ZName TEXT size 255", "ZAdres TEXT size 255",
+                       "ZTelephone TEXT size 50", "ZDateIn TEXT", "ZDateOut TEXT", "ZPrice REAL", "ZAvans REAL",
+                       "ZOstatok REAL", "ZSelfPrice REAL", "ZDostavka REAL"}
+        << QStringList{};
+}
+
+void TstData::storedSchema()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, indexes);
+
+    BdFixture fx; // a fresh BD folder
+    QCOMPARE(storedColumns(fx, table), columns);
+    const QStringList stored = storedIndexes(fx, table);
+    for (const QString &ix : indexes)
+        QVERIFY2(stored.contains(ix), qPrintable(ix + " not among: " + stored.join("; ")));
 }
 
 QTEST_GUILESS_MAIN(TstData)
