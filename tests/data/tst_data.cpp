@@ -244,7 +244,7 @@ void TstData::beforeConnectRunsOnEveryConnect()
     second.addProfil("второй", 10, 8, 2000, 2.0, 4);
     TData data;
     data.setExecutableFile(first.exeFile());
-    data.OpenData();
+    QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
     QCOMPARE(column(data.Profil, "PName"), QStringList({"первый"}));
     data.CloseData();
 
