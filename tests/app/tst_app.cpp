@@ -7,6 +7,7 @@
 #include "app/TfmMain.h"
 
 #include "common/BdFixture.h"
+#include "common/OrdinaryUser.h"
 #include "data/ErrorGuard.h"
 #include "data/TData.h"
 #include "dialogs/TfmAtributs.h"
@@ -121,6 +122,7 @@ private slots:
     void failingHandlerShowsMessage();
     void defaultHandlerShowsCriticalBox();
     void failingOpenDataStillShowsWindow();
+    void readOnlyTablesReportedStillClose();
     void aboutBox();
 
 private:
@@ -691,6 +693,29 @@ void TestApp::failingOpenDataStillShowsWindow()
     QTRY_VERIFY(!c.fmMain->isMinimized());
     QTest::qWait(50);
     QCOMPARE(m_errors.size(), 1);
+}
+
+// Tables that cannot be written: start-up says so, naming the folder, and the window still
+// closes (it stayed open for good before: every close met the engine's write error).
+void TestApp::readOnlyTablesReportedStillClose()
+{
+    if (OrdinaryUser::mustRerun()) {
+        OrdinaryUser::rerunCurrentRow();
+        return;
+    }
+    m_fx->addItem(0, 1000, 1000, 10.0);
+    ModeChange folder(m_fx->bdFolder(), 0555);
+    QVERIFY(folder.ok());
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.at(0).startsWith(QStringLiteral("Таблицы в папке «%1» нельзя изменить").arg(m_fx->bdFolder())),
+             qPrintable(m_errors.at(0)));
+    QCOMPARE(c.fmMain->dbgProfil->model()->rowCount(), 2); // the catalog is there to price with
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!c.fmMain->isVisible());
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(m_fx->count(QStringLiteral("Davirid")), 1);
 }
 
 void TestApp::aboutBox()
