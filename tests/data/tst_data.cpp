@@ -99,6 +99,7 @@ private slots:
 
     void conversionErrors_data();
     void conversionErrors();
+    void stringFieldIsTruncated_data();
     void stringFieldIsTruncated();
     void fieldNotFound_data();
     void fieldNotFound();
@@ -498,17 +499,32 @@ void TstData::conversionErrors()
     QVERIFY(!t->isModified());
 }
 
+void TstData::stringFieldIsTruncated_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored"); // LName holds 50 characters
+    const QString x49(49, QLatin1Char('x'));
+    const QString emoji = QString::fromUtf8("😀"); // two UTF-16 units
+    QTest::newRow("Latin, cut at 50") << QString(60, QLatin1Char('x')) << QString(50, QLatin1Char('x'));
+    QTest::newRow("Cyrillic, cut at 50") << QString(60, QChar(0x0416)) << QString(50, QChar(0x0416));
+    QTest::newRow("exactly 50 kept") << QString(x49 + "y") << QString(x49 + "y");
+    QTest::newRow("pair across the cut goes whole") << QString(x49 + emoji + "z") << x49;
+    QTest::newRow("pair ending at the cut kept") << QString(x49.left(48) + emoji + "z") << QString(x49.left(48) + emoji);
+}
+
 void TstData::stringFieldIsTruncated()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
     BdFixture fx;
     TData data;
     data.setExecutableFile(fx.exeFile());
     data.OpenData();
     data.Lock.insert();
-    data.Lock.fieldByName("LName").setAsString(QString(60, QLatin1Char('x')));
+    data.Lock.fieldByName("LName").setAsString(text);
     data.Lock.fieldByName("LPrice").setAsInteger(5);
     data.Lock.post();
-    QCOMPARE(fx.rows("Lock", {"LName"}), QList<Row>({{QString(50, QLatin1Char('x'))}}));
+    QCOMPARE(fx.rows("Lock", {"LName"}), QList<Row>({{stored}}));
 }
 
 void TstData::fieldNotFound_data()
