@@ -1,6 +1,7 @@
 #include "OrdinaryUser.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -41,10 +42,13 @@ bool OrdinaryUser::mustRerun()
 void OrdinaryUser::rerunCurrentRow()
 {
     const Ids ids = nobody();
-    // A home and configuration folder the child may write to.
+    // A home, configuration and runtime folder the child may write to, removed after.
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QVERIFY(::chown(QFile::encodeName(home.path()).constData(), ids.uid, ids.gid) == 0);
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(::chown(QFile::encodeName(runtime).constData(), ids.uid, ids.gid) == 0);
 
     QString row = QString::fromLatin1(QTest::currentTestFunction());
     if (QTest::currentDataTag())
@@ -53,7 +57,7 @@ void OrdinaryUser::rerunCurrentRow()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime); // else Qt leaves /tmp/runtime-<user> behind
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setChildProcessModifier([ids] {
