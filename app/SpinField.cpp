@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 
 SpinField::SpinField(QWidget *parent) : QAbstractSpinBox(parent)
 {
@@ -13,6 +12,10 @@ SpinField::SpinField(QWidget *parent) : QAbstractSpinBox(parent)
     setAccelerated(false);
     lineEdit()->setText(QStringLiteral("0"));
     connect(lineEdit(), &QLineEdit::textChanged, this, &SpinField::changed);
+    connect(lineEdit(), &QLineEdit::inputRejected, this, [this] {
+        QApplication::beep();
+        emit keyRejected();
+    });
 }
 
 QString SpinField::text() const
@@ -22,14 +25,22 @@ QString SpinField::text() const
 
 void SpinField::setText(const QString &text)
 {
-    lineEdit()->setText(text);
+    QString digits;
+    for (const QChar c : text)
+        if (isAsciiDigit(c))
+            digits.append(c);
+    lineEdit()->setText(digits);
 }
 
 qint64 SpinField::value() const
 {
+    const QString t = text();
+    if (t.isEmpty())
+        return m_min;
     bool ok = false;
-    const qint64 v = text().toLongLong(&ok, 10);
-    return ok ? v : m_min;
+    const qint64 v = t.toLongLong(&ok, 10);
+    // The text holds digits only: one that does not fit 64 bits lies above every maximum.
+    return ok ? v : m_max;
 }
 
 void SpinField::setValue(qint64 v)
@@ -51,9 +62,28 @@ void SpinField::stepBy(int steps)
     selectAll();
 }
 
-QValidator::State SpinField::validate(QString &, int &) const
+QValidator::State SpinField::validate(QString &input, int &pos) const
 {
-    // The key filter decides what may be typed; every resulting text stands.
+    // Every way the user puts text in (keys, paste, drop, input method) ends here. Digits of
+    // another script would look like a number that reads as none: such a change is refused
+    // whole. Of anything else only the ASCII digits stay, the cursor keeps its place among them.
+    for (const QChar c : std::as_const(input))
+        if (c.isNumber() && !isAsciiDigit(c))
+            return QValidator::Invalid;
+    QString digits;
+    digits.reserve(input.size());
+    int newPos = 0;
+    for (int i = 0; i < input.size(); ++i) {
+        if (isAsciiDigit(input.at(i))) {
+            digits.append(input.at(i));
+            if (i < pos)
+                ++newPos;
+        }
+    }
+    if (digits.size() != input.size()) {
+        input = digits;
+        pos = newPos;
+    }
     return QValidator::Acceptable;
 }
 
@@ -72,30 +102,31 @@ void SpinField::keyPressEvent(QKeyEvent *event)
 {
     const QString t = event->text();
     const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (!command && t.size() == 1 && t.at(0).isPrint()) {
-        const QChar c = t.at(0);
-        const QString decimal = QLocale().decimalPoint();
-        const bool allowed = c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-')
-                             || (decimal.size() == 1 && c == decimal.at(0));
-        if (!allowed) {
+    // A key that types text (not a control key such as Backspace, Tab or Enter) types one
+    // ASCII digit or nothing.
+    if (!command && !t.isEmpty() && t.at(0).category() != QChar::Other_Control) {
+        if (t.size() != 1 || !isAsciiDigit(t.at(0))) {
             QApplication::beep();
             emit keyRejected();
             event->accept();
             return;
         }
     }
+    // Enter acts on the value (it presses the wizard's default button): the text shows it first.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        showValue();
     QAbstractSpinBox::keyPressEvent(event);
 }
 
 void SpinField::focusOutEvent(QFocusEvent *event)
 {
     QAbstractSpinBox::focusOutEvent(event);
-    pullIntoLimits();
+    // Leaving the field, not the window going inactive or away (the window may be closing).
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        showValue();
 }
 
-void SpinField::pullIntoLimits()
+void SpinField::showValue()
 {
-    const qint64 v = value();
-    if (clamp(v) != v)
-        setValue(v);
+    setValue(value());
 }

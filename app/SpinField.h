@@ -2,10 +2,14 @@
 
 #include <QAbstractSpinBox>
 
-// A whole-number spin field: accepts only digits, the signs and the decimal separator (any
-// other key beeps and is dropped); the arrows and Up/Down add or subtract the step; a value
-// outside the limits is pulled back to the nearer limit on leaving and on the arrows. A text
-// that is not a whole number reads as the minimum. Every text change raises changed().
+// A whole-number spin field for values from 0 up: its text only ever holds the ASCII digits
+// 0-9. Any other key beeps and is dropped; a paste, a drop or input-method text keeps only its
+// ASCII digits ("1 500" and "1500 мм" give "1500"), and one holding digits of another script
+// ("١٥٠٠", "１５００") is refused whole with a beep; setText() keeps the ASCII digits. The
+// arrows and Up/Down add or subtract the step; a value outside the limits is pulled back to
+// the nearer limit on the arrows; leaving the field writes the value it reads as back into the
+// text (an empty text shows the minimum, "007" shows "7"), so what the field shows is what it
+// reads as. Every text change raises changed().
 class SpinField : public QAbstractSpinBox
 {
     Q_OBJECT
@@ -29,7 +33,7 @@ public:
 
 signals:
     void changed();
-    // A key that the field does not accept was dropped (after the beep).
+    // A key or an inserted text that the field does not accept was dropped (after the beep).
     void keyRejected();
 
 protected:
@@ -38,8 +42,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    static bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
     qint64 clamp(qint64 v) const { return v < m_min ? m_min : (v > m_max ? m_max : v); }
-    void pullIntoLimits();
+    void showValue(); // the text becomes the value it reads as, within the limits
     qint64 m_min = 0;
     qint64 m_max = 100000000;
     int m_step = 10;

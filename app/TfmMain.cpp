@@ -532,7 +532,8 @@ void TfmMain::showEvent(QShowEvent *event)
 void TfmMain::closeEvent(QCloseEvent *event)
 {
     // The close query: the order's items are deleted and the data closed. It never refuses;
-    // only a failure to delete the items keeps the window open.
+    // only a failure to delete the items keeps the window open, and not when the tables cannot
+    // be written at all (then nothing can be lost).
     // A comment typed into dbmAtributs is stored before the data closes, not dropped; a change
     // left pending in a catalog editor is not stored.
     guarded([this] {

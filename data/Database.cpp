@@ -14,6 +14,13 @@
 
 #include <atomic>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 QString dbFolderForExecutable(const QString &executableFile)
 {
     qsizetype cut = executableFile.lastIndexOf(QLatin1Char('/'));
@@ -34,17 +41,61 @@ QString nextConnectionName(const QString &name)
 
 using Schema::quoted;
 
-enum class FileKind { Empty, Sqlite, Unreadable, Other };
+enum class FileKind { Empty, Sqlite, Paradox, NotRegular, Unreadable, Other };
 
+// A table file of the older Paradox format (".DB"), told by its header: the record size, the
+// header size, the file type (0 or 2: a table, indexed or not) and the version byte of
+// Paradox 3 to 7. A damaged one still counts: the import tool reports what is wrong with it.
+bool isParadoxHeader(const QByteArray &h)
+{
+    if (h.size() < 0x58)
+        return false;
+    const auto u16 = [&h](int at) { return int(uchar(h[at])) | int(uchar(h[at + 1])) << 8; };
+    const int fileType = uchar(h[0x04]);
+    const int version = uchar(h[0x39]);
+    return u16(0x00) > 0 && u16(0x02) >= 0x58 && (fileType == 0 || fileType == 2) && version >= 3
+           && version <= 12;
+}
+
+// What a file of the folder holds, from its first bytes. Opening never blocks (a FIFO in
+// place of a table has no writer) and nothing but a regular file is read.
 FileKind fileKind(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray head;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return FileKind::Unreadable; // not known to be foreign: attaching it reports why
-    const QByteArray head = f.read(16);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileKind::NotRegular;
+    }
+    head.resize(0x58);
+    qsizetype got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, size_t(head.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    head.truncate(got);
+#else
+    QFile f(path);
+    if (!QFileInfo(path).isFile())
+        return FileKind::NotRegular;
+    if (!f.open(QIODevice::ReadOnly))
+        return FileKind::Unreadable;
+    head = f.read(0x58);
+#endif
     if (head.isEmpty())
         return FileKind::Empty;
-    return head == QByteArray("SQLite format 3\0", 16) ? FileKind::Sqlite : FileKind::Other;
+    if (head.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return FileKind::Sqlite;
+    return isParadoxHeader(head) ? FileKind::Paradox : FileKind::Other;
 }
 
 // The database text of a failed statement, with the URI of a file replaced by its path.
@@ -131,6 +182,52 @@ void Database::requireTablesOf(const QString &sql) const
     }
 }
 
+QString Database::writeProblem() const
+{
+    if (!m_connected)
+        return {};
+    // What SQLite meets when it writes: the file opened for writing, and a journal created
+    // beside it in the folder.
+    QString what;
+    if (!QFileInfo(folder()).isWritable()) {
+        what = QStringLiteral("в папку");
+    } else {
+        for (const TableFile &f : m_files) {
+            if (!f.path.isEmpty() && !QFileInfo(f.path).isWritable()) {
+                what = QStringLiteral("в файл «%1»").arg(f.path);
+                break;
+            }
+        }
+    }
+    if (what.isEmpty())
+        return {};
+    return QStringLiteral("Таблицы в папке «%1» нельзя изменить: запись %2 невозможна (нет права записи "
+                          "или диск только для чтения). Цены считаются, но позиции заказа, заказы и правки "
+                          "каталогов не сохранятся")
+        .arg(folder(), what);
+}
+
+QStringList Database::missingColumns(const QString &tableName, const QStringList &columns) const
+{
+    QStringList present;
+    {
+        QSqlQuery q(sql());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"));
+        q.addBindValue(tableName);
+        q.addBindValue(tableName);
+        if (!q.exec())
+            return {};
+        while (q.next())
+            present.append(q.value(0).toString());
+    }
+    QStringList missing;
+    for (const QString &c : columns)
+        if (!present.contains(c, Qt::CaseInsensitive))
+            missing.append(c);
+    return missing;
+}
+
 void Database::registerDataset(Dataset *ds)
 {
     if (!m_datasets.contains(ds))
@@ -151,13 +248,22 @@ void Database::open()
 
     const QString folder = this->folder();
     const QDir dir(folder);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    const QFileInfo folderInfo(folder);
+    if (folder.isEmpty() || !folderInfo.isDir())
         throw AppError(QStringLiteral("The database folder \"%1\" does not exist").arg(folder));
+    if (!folderInfo.isExecutable())
+        throw AppError(QStringLiteral("Папка базы данных «%1» недоступна: нет права входа в неё").arg(folder));
+    if (!folderInfo.isReadable())
+        throw AppError(QStringLiteral("Список файлов папки базы данных «%1» нельзя прочитать: нет права "
+                                      "чтения папки")
+                           .arg(folder));
 
     // Find every table file by a case-insensitive match of its name. A file that is missing
-    // is reported by the first dataset that needs it.
+    // is reported by the first dataset that needs it. Only regular files that hold SQLite
+    // tables are attached.
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    bool foreign = false;
+    QString notRegular, notTable;
+    bool paradox = false;
     for (TableFile &f : m_files) {
         f.path.clear();
         QString found;
@@ -172,15 +278,39 @@ void Database::open()
         if (found.isEmpty())
             continue;
         f.path = dir.filePath(found);
-        if (fileKind(f.path) == FileKind::Other)
-            foreign = true;
+        switch (fileKind(f.path)) {
+        case FileKind::NotRegular:
+            if (notRegular.isEmpty())
+                notRegular = f.path;
+            break;
+        case FileKind::Other:
+            if (notTable.isEmpty())
+                notTable = f.path;
+            break;
+        case FileKind::Paradox: paradox = true; break;
+        case FileKind::Empty:
+        case FileKind::Sqlite:
+        case FileKind::Unreadable: break;
+        }
     }
-    if (foreign) {
+    const auto refuse = [this](const QString &text) {
         for (TableFile &f : m_files)
             f.path.clear();
-        throw AppError(QStringLiteral("The folder \"%1\" holds tables in the older Paradox format; "
-                                      "convert them with: dbtool import \"%1\" <new BD folder>")
-                           .arg(folder));
+        throw AppError(text);
+    };
+    if (!notRegular.isEmpty())
+        refuse(QStringLiteral("«%1» — не обычный файл, а канал, устройство или сокет; файл таблицы должен "
+                              "быть обычным файлом")
+                   .arg(notRegular));
+    if (!notTable.isEmpty())
+        refuse(QStringLiteral("Файл «%1» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox")
+                   .arg(notTable));
+    if (paradox) {
+        const QString old = folder + QStringLiteral(".old");
+        refuse(QStringLiteral("Папка «%1» содержит таблицы в старом формате Paradox. Переименуйте её, например "
+                              "в «%2», и преобразуйте таблицы командой:\n"
+                              "build/tools/dbtool import --force \"%2\" \"%1\"")
+                   .arg(folder, old));
     }
 
     {

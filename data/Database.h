@@ -15,7 +15,8 @@ QString dbFolderForExecutable(const QString &executableFile);
 // The connection: one database of table files in one folder. Connecting opens an in-memory
 // main database and attaches each table file of the folder read-write (never creating one);
 // table files are matched without regard to case. A missing folder, file or index fails with
-// a text naming it.
+// a text naming it; so do a folder that cannot be entered or listed, a file that is not a
+// regular file or not a table file, and a folder of tables in the older Paradox format.
 class Database : public QObject
 {
     Q_OBJECT
@@ -49,6 +50,13 @@ public:
     // Throws as requireTable() for the first table of this database that `sql` names.
     void requireTablesOf(const QString &sql) const;
     QString folder() const { return paramValue(QStringLiteral("PATH")); }
+
+    // While connected: empty when every table can be written, else a text naming the folder
+    // that says why not (the folder or an attached file is not writable, so SQLite can neither
+    // change the file nor create its journal). Checked afresh on every call.
+    QString writeProblem() const;
+    // The columns of `columns` that the attached table lacks (none when it cannot be read).
+    QStringList missingColumns(const QString &tableName, const QStringList &columns) const;
 
     // Datasets register themselves so that close() closes them.
     void registerDataset(Dataset *ds);

@@ -332,9 +332,18 @@ void Field::setAsString(const QString &text)
         m_ds->setFieldValue(m_index, date);
         return;
     }
-    case FieldType::String:
-        m_ds->setFieldValue(m_index, d.size > 0 ? text.left(d.size) : text);
+    case FieldType::String: {
+        // Cut to the field's size, never between the two halves of a character outside the
+        // Basic Multilingual Plane (an emoji, say): such a character goes whole or not at all.
+        qsizetype keep = text.size();
+        if (d.size > 0 && keep > d.size) {
+            keep = d.size;
+            if (text.at(keep - 1).isHighSurrogate() && text.at(keep).isLowSurrogate())
+                --keep;
+        }
+        m_ds->setFieldValue(m_index, text.left(keep));
         return;
+    }
     case FieldType::Memo:
         m_ds->setFieldValue(m_index, text);
         return;

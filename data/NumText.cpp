@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 QString &CurrencyString()
 {
@@ -152,6 +153,40 @@ QString generalFromDigits(const Digits &d, int significant, const QLocale &local
 
 const QChar kSymbolMark(0x00A4); // stands for the suffix while Qt places it
 
+// Whether a number text beyond the largest double (digits with the decimal separator `dp`,
+// exponent digits) is that largest double as printed with fewer digits: "1.79769313486232E308"
+// is DBL_MAX rounded up to 15 digits, and reads back as DBL_MAX. A larger text does not.
+bool roundsToLargest(QString mantissa, const QString &exponent, const QString &dp)
+{
+    qsizetype intDigits = mantissa.indexOf(dp);
+    if (intDigits < 0)
+        intDigits = mantissa.size();
+    else
+        mantissa.remove(intDigits, dp.size());
+    QByteArray digits = mantissa.toLatin1();
+    qsizetype lead = 0;
+    while (lead < digits.size() && digits.at(lead) == '0')
+        ++lead;
+    digits.remove(0, lead);
+    while (digits.endsWith('0'))
+        digits.chop(1);
+    if (digits.isEmpty() || digits.size() > 40)
+        return false;
+    bool ok = true;
+    const qint64 exp = exponent.isEmpty() ? 0 : exponent.toLongLong(&ok);
+    if (!ok)
+        return false;
+    // value = 0.d1d2d3... * 10^(e+1), as Digits holds it
+    const qint64 e = qint64(intDigits) - lead - 1 + exp;
+    const Digits max = toDigits(std::numeric_limits<double>::max(), int(digits.size()));
+    if (e != max.exponent)
+        return e < max.exponent;
+    QByteArray maxDigits = max.digits;
+    while (maxDigits.size() < digits.size())
+        maxDigits.append('0');
+    return digits <= maxDigits;
+}
+
 } // namespace
 
 int currencyDecimals(const QLocale &locale)
@@ -229,9 +264,13 @@ bool tryDecimalInput(const QString &text, double *out, const QLocale &locale)
     if (!m.captured(3).isEmpty())
         c += QLatin1Char('e') + m.captured(3);
     bool ok = false;
-    const double v = c.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
+    double v = c.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) {
+        if (!roundsToLargest(m.captured(2), m.captured(3), locale.decimalPoint()))
+            return false;
+        v = m.captured(1) == QLatin1String("-") ? -std::numeric_limits<double>::max()
+                                                 : std::numeric_limits<double>::max();
+    }
     if (out)
         *out = v;
     return true;

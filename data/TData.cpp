@@ -154,11 +154,18 @@ void TData::QAtributsAfterOpen(Dataset &ds)
 
 void TData::OpenData()
 {
+    const bool connecting = !Db.isConnected();
     Db.open();
     Dataset *const sequence[] = {&Profil, &Mexanizm, &Lock, &Atributs, &QProfil,
                                  &QMexanizm, &QLock, &QAtributs, &QDavirid, &Davirid};
     for (Dataset *ds : sequence)
         ds->open();
+    // Everything is open and prices can be worked out; say once that nothing can be stored.
+    if (connecting) {
+        const QString problem = Db.writeProblem();
+        if (!problem.isEmpty())
+            throw AppError(problem);
+    }
 }
 
 void TData::CloseData()

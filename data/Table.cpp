@@ -67,6 +67,12 @@ void Table::doOpen()
         fail(QStringLiteral("No database"));
     m_db->open();
     m_db->requireTable(m_tableName);
+    QStringList fields;
+    for (const FieldDef &d : fieldDefs())
+        fields.append(d.name);
+    if (const QStringList missing = m_db->missingColumns(m_tableName, fields); !missing.isEmpty())
+        fail(QStringLiteral("В файле таблицы «%1» нет поля %2")
+                 .arg(m_db->tableFilePath(m_tableName), missing.join(QStringLiteral(", "))));
 
     if (!m_indexName.isEmpty()) {
         QSqlQuery q(m_db->sql());

@@ -232,7 +232,14 @@ void Calculator::SpeedButton3Click()
 void Calculator::FormCloseQuery()
 {
     m_data.QDelZak.paramByName(QStringLiteral("ZID")).setAsInteger(CurrentZID);
-    m_data.QDelZak.execSQL();
+    try {
+        m_data.QDelZak.execSQL();
+    } catch (const AppError &) {
+        // Tables that cannot be written cannot lose anything either: the items stay stored as
+        // they were, and the window closes. Any other failure keeps the window open.
+        if (m_data.Db.writeProblem().isEmpty())
+            throw;
+    }
     m_data.CloseData();
 }
 

@@ -34,7 +34,7 @@ public:
     void SpeedButton3Click();
     void N14Click() { ChangeItemPrice(); }
     void DBGrid1DblClick() { ChangeItemPrice(); }
-    void FormCloseQuery(); // deletes the order's items, closes the data; never refuses
+    void FormCloseQuery(); // deletes the order's items (unless the tables cannot be written), closes the data
 
 private:
     void refreshTotal();

@@ -7,6 +7,7 @@
 #include "app/TfmMain.h"
 
 #include "common/BdFixture.h"
+#include "common/OrdinaryUser.h"
 #include "data/ErrorGuard.h"
 #include "data/TData.h"
 #include "dialogs/TfmAtributs.h"
@@ -21,6 +22,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +82,16 @@ struct Calc
     KWizard *wizard() const { return fmMain->KWizard1; }
 };
 
+// Types `text` key by key, as a keyboard of any layout would: each character its own key
+// press with that text (QTest::keyClicks knows Latin-1 only).
+void typeKeys(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        const Qt::Key key = c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, w, key, QString(c), Qt::NoModifier);
+    }
+}
+
 } // namespace
 
 class TestApp : public QObject
@@ -98,6 +110,8 @@ private slots:
     void gridColumnFieldFollowsVisualOrder();
     void spinField_data();
     void spinField();
+    void dimensionInputPricedAsShown_data();
+    void dimensionInputPricedAsShown();
     void dimensionChangeRecalculates();
     void attributeMirroring_data();
     void attributeMirroring();
@@ -108,6 +122,7 @@ private slots:
     void failingHandlerShowsMessage();
     void defaultHandlerShowsCriticalBox();
     void failingOpenDataStillShowsWindow();
+    void readOnlyTablesReportedStillClose();
     void aboutBox();
 
 private:
@@ -323,14 +338,20 @@ void TestApp::spinField_data()
     QTest::addColumn<int>("rejected");
 
     QTest::newRow("letter beeps, text unchanged") << "1000" << "a" << 0 << "1000" << 1;
-    QTest::newRow("digits, signs and separator typed") << "1000" << "5-+." << 0 << "10005-+." << 0;
+    QTest::newRow("digits typed, signs and separators beep") << "1000" << "5-+.," << 0 << "10005" << 4;
+    QTest::newRow("space beeps") << "1" << " 500" << 0 << "1500" << 1;
+    QTest::newRow("full-width and Arabic-Indic digit keys beep")
+        << "1" << QString::fromUtf8("５٥") << 0 << "1" << 2;
     QTest::newRow("up on 1000") << "1000" << "" << 1 << "1010" << 0;
     QTest::newRow("down on 1000") << "1000" << "" << 2 << "990" << 0;
     QTest::newRow("up at the maximum stays") << "100000000" << "" << 1 << "100000000" << 0;
     QTest::newRow("down below zero pulled to 0") << "5" << "" << 2 << "0" << 0;
-    QTest::newRow("up on a non-number counts from 0") << "12.5" << "" << 1 << "10" << 0;
+    QTest::newRow("up on an empty field counts from 0") << "" << "" << 1 << "10" << 0;
+    QTest::newRow("set text keeps the ASCII digits") << "-12.5" << "" << 0 << "125" << 0;
     QTest::newRow("leaving above the maximum") << "200000000" << "" << 3 << "100000000" << 0;
-    QTest::newRow("leaving with -20") << "-20" << "" << 3 << "0" << 0;
+    QTest::newRow("leaving beyond 64 bits") << "123456789012345678901234" << "" << 3 << "100000000" << 0;
+    QTest::newRow("leaving empty shows 0") << "" << "" << 3 << "0" << 0;
+    QTest::newRow("leaving with leading zeros") << "01500" << "" << 3 << "1500" << 0;
     QTest::newRow("leaving in range keeps the text") << "1500" << "" << 3 << "1500" << 0;
 }
 
@@ -349,8 +370,7 @@ void TestApp::spinField()
     se->setText(start);
     QSignalSpy rejections(se, &SpinField::keyRejected);
     QTest::keyClick(se, Qt::Key_End);
-    if (!keys.isEmpty())
-        QTest::keyClicks(se, keys);
+    typeKeys(se, keys);
     if (special == 1)
         QTest::keyClick(se, Qt::Key_Up);
     else if (special == 2)
@@ -360,6 +380,70 @@ void TestApp::spinField()
     QCOMPARE(se->text(), text);
     QCOMPARE(rejections.count(), rejected);
     QCOMPARE(c.wizard()->activeIndex(), 0);
+}
+
+// However text gets into the width field, what the field shows after leaving it is the width
+// the item is stored and priced with.
+void TestApp::dimensionInputPricedAsShown_data()
+{
+    QTest::addColumn<QString>("how"); // paste, input method, keys: into the emptied field
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("shown");  // the field's text after leaving it
+    QTest::addColumn<bool>("rejected"); // the field beeped
+
+    const QString arabic = QString::fromUtf8("١٥٠٠");
+    const QString fullWidth = QString::fromUtf8("１５００");
+    QTest::newRow("paste with a space") << "paste" << "1 500" << "1500" << false;
+    QTest::newRow("paste with a no-break space") << "paste" << QString("1" + QString(QChar(0x00A0)) + "500") << "1500" << false;
+    QTest::newRow("paste with a unit") << "paste" << QString::fromUtf8("1500 мм") << "1500" << false;
+    QTest::newRow("paste of Arabic-Indic digits") << "paste" << arabic << "0" << true;
+    QTest::newRow("paste of full-width digits") << "paste" << fullWidth << "0" << true;
+    QTest::newRow("paste of mixed digits") << "paste" << QString("15" + fullWidth) << "0" << true;
+    QTest::newRow("input method, full-width digits") << "input method" << fullWidth << "0" << true;
+    QTest::newRow("input method, Arabic-Indic digits") << "input method" << arabic << "0" << true;
+    QTest::newRow("input method, ASCII digits") << "input method" << "1500" << "1500" << false;
+    QTest::newRow("typed with a space") << "keys" << "1 500" << "1500" << true;
+    QTest::newRow("typed with a unit") << "keys" << QString::fromUtf8("1500мм") << "1500" << true;
+    QTest::newRow("typed digits") << "keys" << "1500" << "1500" << false;
+}
+
+void TestApp::dimensionInputPricedAsShown()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, input);
+    QFETCH(QString, shown);
+    QFETCH(bool, rejected);
+
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    SpinField *se = c.fmMain->seWidth;
+    se->setFocus();
+    se->setText(QString());
+    QSignalSpy rejections(se, &SpinField::keyRejected);
+    if (how == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keyClick(se, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == QLatin1String("input method")) {
+        QInputMethodEvent ime;
+        ime.setCommitString(input);
+        QApplication::sendEvent(se, &ime);
+    } else {
+        typeKeys(se, input);
+    }
+    c.fmMain->seHeight->setFocus(); // leave the field
+    QCOMPARE(se->text(), shown);
+    QCOMPARE(rejections.count() > 0, rejected);
+
+    // The item stored from here is priced with the width the field shows.
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    c.wizard()->finishButton()->click();
+    QCOMPARE(m_errors, QStringList());
+    const auto rows = m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("RWidth"), QStringLiteral("RPrice")});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).at(0).toInt(), shown.toInt());
+    if (shown == QLatin1String("1500")) // 1.5 m² of the first profile, the first mechanism and lock
+        QCOMPARE(rows.at(0).at(1).toDouble(), 1.5 * 10.0 + 50.0 + 5.0);
 }
 
 void TestApp::dimensionChangeRecalculates()
@@ -609,6 +693,29 @@ void TestApp::failingOpenDataStillShowsWindow()
     QTRY_VERIFY(!c.fmMain->isMinimized());
     QTest::qWait(50);
     QCOMPARE(m_errors.size(), 1);
+}
+
+// Tables that cannot be written: start-up says so, naming the folder, and the window still
+// closes (it stayed open for good before: every close met the engine's write error).
+void TestApp::readOnlyTablesReportedStillClose()
+{
+    if (OrdinaryUser::mustRerun()) {
+        OrdinaryUser::rerunCurrentRow();
+        return;
+    }
+    m_fx->addItem(0, 1000, 1000, 10.0);
+    ModeChange folder(m_fx->bdFolder(), 0555);
+    QVERIFY(folder.ok());
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.at(0).startsWith(QStringLiteral("Таблицы в папке «%1» нельзя изменить").arg(m_fx->bdFolder())),
+             qPrintable(m_errors.at(0)));
+    QCOMPARE(c.fmMain->dbgProfil->model()->rowCount(), 2); // the catalog is there to price with
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!c.fmMain->isVisible());
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(m_fx->count(QStringLiteral("Davirid")), 1);
 }
 
 void TestApp::aboutBox()

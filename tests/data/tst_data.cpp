@@ -1,6 +1,7 @@
 #include "common/BdFixture.h"
 #include "common/ErrorOf.h"
 #include "common/FakeAttributeLists.h"
+#include "common/OrdinaryUser.h"
 
 #include "data/AppError.h"
 #include "data/Database.h"
@@ -14,6 +15,9 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -154,6 +158,7 @@ private slots:
 
     void conversionErrors_data();
     void conversionErrors();
+    void stringFieldIsTruncated_data();
     void stringFieldIsTruncated();
     void fieldNotFound_data();
     void fieldNotFound();
@@ -171,7 +176,9 @@ private slots:
     void fileNamesMatchWithoutCase_data();
     void fileNamesMatchWithoutCase();
     void connectCreatesNothing();
-    void paradoxFolderNamesImport();
+    void startUpNamesWhatIsWrong_data();
+    void startUpNamesWhatIsWrong();
+    void writeProblemFollowsTheFolder();
 
     void storedSchema_data();
     void storedSchema();
@@ -584,17 +591,32 @@ void TstData::conversionErrors()
     QVERIFY(!t->isModified());
 }
 
+void TstData::stringFieldIsTruncated_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored"); // LName holds 50 characters
+    const QString x49(49, QLatin1Char('x'));
+    const QString emoji = QString::fromUtf8("😀"); // two UTF-16 units
+    QTest::newRow("Latin, cut at 50") << QString(60, QLatin1Char('x')) << QString(50, QLatin1Char('x'));
+    QTest::newRow("Cyrillic, cut at 50") << QString(60, QChar(0x0416)) << QString(50, QChar(0x0416));
+    QTest::newRow("exactly 50 kept") << QString(x49 + "y") << QString(x49 + "y");
+    QTest::newRow("pair across the cut goes whole") << QString(x49 + emoji + "z") << x49;
+    QTest::newRow("pair ending at the cut kept") << QString(x49.left(48) + emoji + "z") << QString(x49.left(48) + emoji);
+}
+
 void TstData::stringFieldIsTruncated()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
     BdFixture fx;
     TData data;
     data.setExecutableFile(fx.exeFile());
     data.OpenData();
     data.Lock.insert();
-    data.Lock.fieldByName("LName").setAsString(QString(60, QLatin1Char('x')));
+    data.Lock.fieldByName("LName").setAsString(text);
     data.Lock.fieldByName("LPrice").setAsInteger(5);
     data.Lock.post();
-    QCOMPARE(fx.rows("Lock", {"LName"}), QList<Row>({{QString(50, QLatin1Char('x'))}}));
+    QCOMPARE(fx.rows("Lock", {"LName"}), QList<Row>({{stored}}));
 }
 
 void TstData::fieldNotFound_data()
@@ -830,24 +852,128 @@ void TstData::connectCreatesNothing()
     QVERIFY(!QFile::exists(fx.bdFolder()));
 }
 
-void TstData::paradoxFolderNamesImport()
+namespace {
+
+// A Paradox table header as the old program wrote it: record size, header size, file type 0
+// (an indexed table), version byte 12 (Paradox 7).
+QByteArray paradoxHeader()
 {
-    BdFixture fx;
-    QFile f(fx.tableFile("Profil"));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QByteArray header(2048, '\0');
-    header[0] = 0x2a;  // record size
-    header[3] = 0x08;  // header size 0x0800
-    header[0x39] = 12; // file version
-    f.write(header);
-    f.close();
+    header[0] = 0x2a;
+    header[3] = 0x08;
+    header[0x05] = 2;
+    header[0x39] = 12;
+    return header;
+}
+
+void replaceFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+// A BD folder that the calculator cannot use as it is: start-up says what is wrong and with
+// which folder or file, instead of hanging, misleading or failing later.
+void TstData::startUpNamesWhatIsWrong_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("error"); // %bd: the BD folder, %file: the changed table file
+    QTest::addColumn<bool>("opened");   // the tables are open all the same
+
+    QTest::newRow("folder that can be entered but not listed")
+        << "mode:BD:0311"
+        << "Список файлов папки базы данных «%bd» нельзя прочитать: нет права чтения папки" << false;
+    QTest::newRow("folder that cannot be entered")
+        << "mode:BD:0600" << "Папка базы данных «%bd» недоступна: нет права входа в неё" << false;
+    QTest::newRow("FIFO in place of a table file")
+        << "fifo:Profil" << "«%file» — не обычный файл, а канал, устройство или сокет; файл таблицы должен быть обычным файлом"
+        << false;
+    QTest::newRow("text file in place of a table file")
+        << "text:Lock" << "Файл «%file» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox" << false;
+    QTest::newRow("zero-filled file in place of a table file")
+        << "zeros:Zakaz" << "Файл «%file» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox" << false;
+    QTest::newRow("Paradox table")
+        << "paradox:Profil"
+        << "Папка «%bd» содержит таблицы в старом формате Paradox. Переименуйте её, например в «%bd.old», и "
+           "преобразуйте таблицы командой:\nbuild/tools/dbtool import --force \"%bd.old\" \"%bd\""
+        << false;
+    QTest::newRow("item table lacking a column")
+        << "drop:Davirid:RColor" << "Davirid: В файле таблицы «%file» нет поля RColor" << false;
+    QTest::newRow("catalog lacking a column")
+        << "drop:Profil:PMas" << "Profil: В файле таблицы «%file» нет поля PMas" << false;
+    const QString readOnly = QStringLiteral(
+        "Таблицы в папке «%bd» нельзя изменить: запись %1 невозможна (нет права записи или диск только для "
+        "чтения). Цены считаются, но позиции заказа, заказы и правки каталогов не сохранятся");
+    QTest::newRow("read-only table file") << "mode:Davirid:0444" << readOnly.arg("в файл «%file»") << true;
+    QTest::newRow("read-only folder") << "mode:BD:0555" << readOnly.arg("в папку") << true;
+}
+
+void TstData::startUpNamesWhatIsWrong()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, error);
+    QFETCH(bool, opened);
+    const QStringList step = setup.split(QLatin1Char(':'));
+    if (step.at(0) == QLatin1String("mode") && OrdinaryUser::mustRerun()) {
+        OrdinaryUser::rerunCurrentRow();
+        return;
+    }
+
+    BdFixture fx;
+    fx.addProfil("p", 10, 8, 2000, 2.0, 4);
+    const QString file = step.at(1) == QLatin1String("BD") ? fx.bdFolder() : fx.tableFile(step.at(1));
+    std::unique_ptr<ModeChange> mode;
+    if (step.at(0) == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (step.at(0) == QLatin1String("text")) {
+        replaceFile(file, "Профиль;Цена\nА;10\n");
+    } else if (step.at(0) == QLatin1String("zeros")) {
+        replaceFile(file, QByteArray(4096, '\0'));
+    } else if (step.at(0) == QLatin1String("paradox")) {
+        replaceFile(file, paradoxHeader());
+    } else if (step.at(0) == QLatin1String("drop")) {
+        fx.exec(step.at(1), QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(step.at(1), step.at(2)));
+    } else if (step.at(0) == QLatin1String("mode")) {
+        mode = std::make_unique<ModeChange>(file, step.at(2).toUInt(nullptr, 8));
+        QVERIFY(mode->ok());
+    }
+
     TData data;
     data.setExecutableFile(fx.exeFile());
-    const QString bd = fx.bdFolder();
-    QCOMPARE(errorOf([&] { data.OpenData(); }),
-             QStringLiteral("The folder \"%1\" holds tables in the older Paradox format; convert them with: "
-                            "dbtool import \"%1\" <new BD folder>").arg(bd));
-    QVERIFY(!data.Db.isConnected());
+    error.replace(QLatin1String("%file"), file).replace(QLatin1String("%bd"), fx.bdFolder());
+    QCOMPARE(errorOf([&] { data.OpenData(); }), error);
+    QCOMPARE(data.Davirid.isActive(), opened);
+    if (opened) // the catalog reads as usual
+        QCOMPARE(column(data.QProfil, "PName"), QStringList({"p"}));
+    data.CloseData();
+}
+
+// Whether the tables can be written is checked afresh: a folder that turns read-only while the
+// program runs is seen, as the engine sees it.
+void TstData::writeProblemFollowsTheFolder()
+{
+    if (OrdinaryUser::mustRerun()) {
+        OrdinaryUser::rerunCurrentRow();
+        return;
+    }
+    BdFixture fx;
+    fx.addItem(0, 1000, 1000, 10);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    QCOMPARE(data.Db.writeProblem(), QString());
+    {
+        ModeChange folder(fx.bdFolder(), 0555);
+        QVERIFY(folder.ok());
+        QVERIFY(!data.Db.writeProblem().isEmpty());
+        data.QDelZak.paramByName("ZID").setAsInteger(0);
+        QVERIFY(!errorOf([&] { data.QDelZak.execSQL(); }).isEmpty()); // the engine cannot write
+    }
+    QCOMPARE(fx.count("Davirid"), 1);
 }
 
 // --- stored schema -------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "FakeCalcView.h"
 #include "common/BdFixture.h"
 #include "common/ErrorOf.h"
+#include "common/OrdinaryUser.h"
 #include "data/AppError.h"
 #include "data/Currency.h"
 #include "data/NumText.h"
@@ -13,6 +14,7 @@
 #include <QLocale>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -663,26 +665,43 @@ void TestPricing::failedItemIsStoredLater()
 void TestPricing::closeWindow_data()
 {
     QTest::addColumn<bool>("deleteFails");
+    QTest::addColumn<QString>("readOnly"); // made read-only before start: "BD" the folder, else a table file
+    QTest::addColumn<bool>("closes");
 
-    QTest::newRow("items of the order deleted, data closed") << false;
-    QTest::newRow("delete fails: reported, data stays connected") << true;
+    QTest::newRow("items of the order deleted, data closed") << false << "" << true;
+    QTest::newRow("delete fails: reported, data stays connected") << true << "" << false;
+    QTest::newRow("read-only folder: closes, items kept") << true << "BD" << true;
+    QTest::newRow("read-only item file: closes, items kept") << true << "Davirid" << true;
 }
 
 void TestPricing::closeWindow()
 {
     QFETCH(bool, deleteFails);
+    QFETCH(QString, readOnly);
+    QFETCH(bool, closes);
+    if (!readOnly.isEmpty() && OrdinaryUser::mustRerun()) {
+        OrdinaryUser::rerunCurrentRow();
+        return;
+    }
 
     Session s;
     s.fx.addItem(0, 1000, 1000, 10.0);
     const qint64 other = s.fx.addItem(5, 1000, 1000, 40.0);
     s.fx.addItem(0, 1000, 1000, 30.0);
-    if (deleteFails)
+    if (deleteFails && readOnly.isEmpty())
         s.fx.exec("Davirid", "CREATE TRIGGER keep BEFORE DELETE ON Davirid BEGIN SELECT RAISE(ABORT, 'kept'); END");
-    s.open();
+    std::unique_ptr<ModeChange> mode;
+    if (!readOnly.isEmpty()) {
+        mode = std::make_unique<ModeChange>(readOnly == QLatin1String("BD") ? s.fx.bdFolder() : s.fx.tableFile(readOnly),
+                                            0555);
+        QVERIFY(mode->ok());
+    }
+    const QString startError = errorOf([&] { s.open(); });
+    QCOMPARE(startError.isEmpty(), readOnly.isEmpty()); // start-up says the tables cannot be written
 
     const QString error = errorOf([&] { s.calc.FormCloseQuery(); });
-    QCOMPARE(!error.isEmpty(), deleteFails);
-    QCOMPARE(s.data.Db.isConnected(), deleteFails);
+    QCOMPARE(error.isEmpty(), closes);
+    QCOMPARE(s.data.Db.isConnected(), !closes);
     QCOMPARE(s.fx.count("Davirid"), deleteFails ? 3 : 1);
     if (!deleteFails)
         QCOMPARE(s.fx.rows("Davirid", {"ID"}), (QList<QVariantList>{{other}}));

@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include <clocale>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 
 namespace {
@@ -58,6 +60,8 @@ private slots:
     void general();
     void decimalInput_data();
     void decimalInput();
+    void printedNumbersTypeBack_data();
+    void printedNumbersTypeBack();
     void errorDisplayText_data();
     void errorDisplayText();
 
@@ -213,6 +217,44 @@ void TstText::decimalInput_data()
     QTest::newRow("empty fails") << "ru_RU" << "" << false << 0.0;
     QTest::newRow("letters fail") << "en_US" << "abc" << false << 0.0;
     QTest::newRow("group separator fails") << "en_US" << "1,500.00" << false << 0.0;
+    const double max = std::numeric_limits<double>::max();
+    QTest::newRow("largest double, 15 digits") << "ru_RU" << "1,79769313486232E308" << true << max;
+    QTest::newRow("largest double, 10 digits, negative") << "C" << "-1.797693135E308" << true << -max;
+    QTest::newRow("largest double, 17 digits") << "C" << "1.7976931348623157E308" << true << max;
+    QTest::newRow("largest double written out") << "C" << QString("17976931348623" + QString(295, '0')) << true << max;
+    QTest::newRow("just above the largest double's 15 digits fails") << "C" << "1.79769313486233E308" << false << 0.0;
+    QTest::newRow("beyond the doubles fails") << "C" << "1E309" << false << 0.0;
+    QTest::newRow("huge exponent fails") << "C" << "1E99999999999999999999" << false << 0.0;
+}
+
+// Whatever the program prints for a number, typed back, gives that number (or, where digits
+// were dropped in print, the nearest double to the printed text).
+void TstText::printedNumbersTypeBack_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("value");
+    const double max = std::numeric_limits<double>::max();
+    for (const char *locale : {"ru_RU", "C"}) {
+        QTest::addRow("%s largest", locale) << locale << max;
+        QTest::addRow("%s lowest", locale) << locale << -max;
+        QTest::addRow("%s smallest normal", locale) << locale << std::numeric_limits<double>::min();
+        QTest::addRow("%s 12.5", locale) << locale << 12.5;
+    }
+}
+
+void TstText::printedNumbersTypeBack()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, value);
+    const QLocale l(locale);
+    const QString texts[] = {generalText(value, 15, l), fixedText(value, 15, 2, l), moneyEditText(value, l)};
+    for (const QString &text : texts) {
+        double back = 0;
+        QVERIFY2(tryDecimalInput(text, &back, l), qPrintable(text));
+        QVERIFY2(std::isfinite(back), qPrintable(text));
+        if (std::abs(value) > 1)
+            QVERIFY2(std::abs(back - value) <= std::abs(value) * 1e-14, qPrintable(text));
+    }
 }
 
 void TstText::decimalInput()
