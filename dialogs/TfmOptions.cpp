@@ -144,7 +144,7 @@ QLineEdit *TfmOptions::edit(SettingsField field) const
     switch (field) {
     case SettingsField::FirmName:
         return edFirmName;
-    case SettingsField::FirmAdress:
+    case SettingsField::FirmAddress:
         return edFirmAdress;
     case SettingsField::FirmTelephone:
         return edFirmTelephone;
