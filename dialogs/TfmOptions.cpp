@@ -139,6 +139,16 @@ QString TfmOptions::logoFileName() const
     return m_logoFileName;
 }
 
+QString TfmOptions::wholesaleThresholdText() const
+{
+    return edOpt->text();
+}
+
+FirmHeader TfmOptions::firmHeader() const
+{
+    return {logoPicture(), edFirmName->text(), edFirmAdress->text(), edFirmTelephone->text()};
+}
+
 QLineEdit *TfmOptions::edit(SettingsField field) const
 {
     switch (field) {
