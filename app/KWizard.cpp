@@ -1,6 +1,6 @@
 #include "KWizard.h"
 
-#include "PixelFont.h"
+#include "dbwidgets/PixelFont.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "TfmAbout.h"
 #include "ui_TfmAbout.h"
 
-#include "PixelFont.h"
+#include "dbwidgets/PixelFont.h"
 
 #include "data/ErrorGuard.h"
 

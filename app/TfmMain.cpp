@@ -1,9 +1,9 @@
 #include "TfmMain.h"
 
-#include "PixelFont.h"
+#include "dbwidgets/PixelFont.h"
 #include "PrinterIcon.h"
 #include "TfmAbout.h"
-#include "TfmKarta.h"
+#include "dialogs/TfmKarta.h"
 
 #include "data/ErrorGuard.h"
 #include "dialogs/TfmAtributs.h"
@@ -12,9 +12,9 @@
 #include "dialogs/TfmOptions.h"
 #include "dialogs/TfmProfil.h"
 #include "pricing/Calculator.h"
-#include "report/QRPreview.h"
-#include "report/TfmIn.h"
-#include "report/TfmPrint.h"
+#include "report/view/QRPreview.h"
+#include "report/view/TfmIn.h"
+#include "report/view/TfmPrint.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DbGrid.h"
-#include "DbMemo.h"
+#include "dbwidgets/DbGrid.h"
+#include "dbwidgets/DbMemo.h"
 #include "KWizard.h"
 #include "SpinField.h"
 

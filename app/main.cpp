@@ -1,6 +1,6 @@
 #include "AppErrorSink.h"
 #include "TfmAbout.h"
-#include "TfmKarta.h"
+#include "dialogs/TfmKarta.h"
 #include "TfmMain.h"
 
 #include "data/ErrorGuard.h"
@@ -10,8 +10,8 @@
 #include "dialogs/TfmMex.h"
 #include "dialogs/TfmOptions.h"
 #include "dialogs/TfmProfil.h"
-#include "report/TfmIn.h"
-#include "report/TfmPrint.h"
+#include "report/view/TfmIn.h"
+#include "report/view/TfmPrint.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -662,6 +662,20 @@ void Dataset::moveTo(int row)
     m_bof = row <= 0;
 }
 
+void Dataset::moveToGridRow(int row)
+{
+    checkActive();
+    if (row == cursorRow())
+        return;
+    if (m_state != DatasetState::Insert) {
+        moveTo(row);
+        return;
+    }
+    const int stored = row < m_insertAt ? row : row - 1;
+    leaveRow();
+    moveTo(stored);
+}
+
 bool Dataset::isEmpty()
 {
     if (!isActive())

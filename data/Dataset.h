@@ -109,6 +109,10 @@ public:
     // insert position while inserting, currentRow() otherwise.
     int insertPosition() const { return m_state == DatasetState::Insert ? m_insertAt : -1; }
     int cursorRow() const { return m_state == DatasetState::Insert ? m_insertAt : m_current; }
+    // Moves to a row of that numbering, as a grid showing the new row does. A new row is left
+    // first (stored when changed, dropped when not); the rows after it then take their stored
+    // positions again. Moving to cursorRow() does nothing.
+    void moveToGridRow(int row);
     int recordCount();                             // every row (fetches all for a query)
 
     // Rows known so far and lazy fetching (queries fetch in steps; tables know all rows).

@@ -21,7 +21,7 @@ struct TextValue
 // The stored values in the order in which they are read and written; "imgFileName" last.
 constexpr std::array<TextValue, 5> kTextValues{{
     {"FirmName", SettingsField::FirmName},
-    {"FirmAdres", SettingsField::FirmAdress},
+    {"FirmAdres", SettingsField::FirmAddress},
     {"Telephone", SettingsField::FirmTelephone},
     {"Optom", SettingsField::Opt},
     {"Money", SettingsField::Money},

@@ -8,7 +8,7 @@
 class QSettings;
 
 // The five text settings, as the settings dialog holds them in its edits.
-enum class SettingsField { FirmName, FirmAdress, FirmTelephone, Opt, Money };
+enum class SettingsField { FirmName, FirmAddress, FirmTelephone, Opt, Money };
 
 // What the settings store reads and fills: the settings dialog implements it; tests use a
 // plain fake.

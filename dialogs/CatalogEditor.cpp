@@ -1,8 +1,8 @@
 #include "CatalogEditor.h"
 
-#include "DBNavigator.h"
-#include "DataControls.h"
-#include "GuardedText.h"
+#include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/DataControls.h"
+#include "dbwidgets/GuardedText.h"
 
 #include "data/DataSource.h"
 #include "data/Dataset.h"

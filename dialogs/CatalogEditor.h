@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordPanelGrid.h"
+#include "dbwidgets/RecordPanelGrid.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -139,12 +139,22 @@ QString TfmOptions::logoFileName() const
     return m_logoFileName;
 }
 
+QString TfmOptions::wholesaleThresholdText() const
+{
+    return edOpt->text();
+}
+
+FirmHeader TfmOptions::firmHeader() const
+{
+    return {logoPicture(), edFirmName->text(), edFirmAdress->text(), edFirmTelephone->text()};
+}
+
 QLineEdit *TfmOptions::edit(SettingsField field) const
 {
     switch (field) {
     case SettingsField::FirmName:
         return edFirmName;
-    case SettingsField::FirmAdress:
+    case SettingsField::FirmAddress:
         return edFirmAdress;
     case SettingsField::FirmTelephone:
         return edFirmTelephone;

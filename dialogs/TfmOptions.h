@@ -17,6 +17,13 @@ namespace Ui {
 class TfmOptions;
 }
 
+// What the order form prints at its head, as the settings dialog holds it now.
+struct FirmHeader
+{
+    QPixmap logo;
+    QString firmName, firmAddress, firmTelephone;
+};
+
 // The settings dialog: the six user settings live, while the program runs, as the contents
 // of its fields. Every close saves them; a failed save keeps the dialog open.
 class TfmOptions : public QDialog, public ISettingsFields
@@ -34,6 +41,10 @@ public:
     // picture after "Очистить".
     QPixmap logoPicture() const;
     QString logoFileName() const override;
+
+    // The values other windows use, as the fields hold them now.
+    QString wholesaleThresholdText() const;
+    FirmHeader firmHeader() const;
 
     // ISettingsFields
     QString fieldText(SettingsField field) const override;

@@ -4,7 +4,7 @@
 #include "bench/common/RunBenchmarks.h"
 #include "common/BdFixture.h"
 #include "data/TData.h"
-#include "dialogs/RecordPanelGrid.h"
+#include "dbwidgets/RecordPanelGrid.h"
 #include "dialogs/TfmProfil.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "report/BandReport.h"
 #include "report/OrderForm.h"
 #include "report/RowSource.h"
-#include "report/TfmPrint.h"
+#include "report/view/TfmPrint.h"
 
 #include "common/BdFixture.h"
 #include "data/NumText.h"

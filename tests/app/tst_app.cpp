@@ -3,7 +3,7 @@
 
 #include "app/AppErrorSink.h"
 #include "app/TfmAbout.h"
-#include "app/TfmKarta.h"
+#include "dialogs/TfmKarta.h"
 #include "app/TfmMain.h"
 
 #include "common/BdFixture.h"
@@ -16,8 +16,8 @@
 #include "dialogs/TfmOptions.h"
 #include "dialogs/TfmProfil.h"
 #include "pricing/Calculator.h"
-#include "report/TfmIn.h"
-#include "report/TfmPrint.h"
+#include "report/view/TfmIn.h"
+#include "report/view/TfmPrint.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -153,6 +153,8 @@ private slots:
     void requiredFields();
     void insertAndEditStoreRows();
     void unchangedNewRowIsDropped();
+    void moveToGridRow_data();
+    void moveToGridRow();
     void writeNeedsEditMode();
     void queryIsReadOnly();
 
@@ -527,6 +529,65 @@ void TstData::unchangedNewRowIsDropped()
     data.Lock.fieldByName("LName").setAsString("B");
     data.CloseData(); // an unposted row is not stored
     QCOMPARE(fx.count("Lock"), 1);
+}
+
+void TstData::moveToGridRow_data()
+{
+    // Rows A, B, C; the cursor on B. Inserting there, a grid shows A, the new row, B, C.
+    QTest::addColumn<bool>("inserting"); // else B is being edited
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<DatasetState>("state");
+    QTest::addColumn<QStringList>("stored");
+    const QStringList abc{"A", "B", "C"};
+    QTest::newRow("unchanged new row, to the row before it")
+        << true << false << 0 << "A" << DatasetState::Browse << abc;
+    QTest::newRow("unchanged new row, to the row after it")
+        << true << false << 2 << "B" << DatasetState::Browse << abc;
+    QTest::newRow("unchanged new row, to the last row")
+        << true << false << 3 << "C" << DatasetState::Browse << abc;
+    QTest::newRow("changed new row, to the row after it")
+        << true << true << 2 << "B" << DatasetState::Browse << QStringList{"A", "B", "C", "D"};
+    QTest::newRow("onto the new row itself")
+        << true << true << 1 << "D" << DatasetState::Insert << abc;
+    QTest::newRow("edited row, to another row")
+        << false << true << 2 << "C" << DatasetState::Browse << QStringList{"A", "D", "C"};
+    QTest::newRow("edited row, onto itself")
+        << false << true << 1 << "D" << DatasetState::Edit << abc;
+}
+
+void TstData::moveToGridRow()
+{
+    QFETCH(bool, inserting);
+    QFETCH(bool, changed);
+    QFETCH(int, target);
+    QFETCH(QString, current);
+    QFETCH(DatasetState, state);
+    QFETCH(QStringList, stored);
+    BdFixture fx;
+    for (const char *name : {"A", "B", "C"})
+        fx.addLock(name, 1);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    Table &t = data.Lock;
+    t.moveTo(1);
+    if (inserting)
+        t.insert();
+    else
+        t.edit();
+    if (changed) {
+        t.fieldByName("LName").setAsString("D");
+        t.fieldByName("LPrice").setAsString("4");
+    }
+    t.moveToGridRow(target);
+    QCOMPARE(t.state(), state);
+    QCOMPARE(t.fieldByName("LName").asString(), current);
+    QStringList names;
+    for (const Row &row : fx.rows("Lock", {"LName"}))
+        names.append(row.value(0).toString());
+    QCOMPARE(names, stored);
 }
 
 void TstData::writeNeedsEditMode()

@@ -5,9 +5,9 @@
 // customer dialog is filled and confirmed as a user would. Without --pdf the form goes to
 // the default printer. Exit code 0 when the print command ran to its end.
 #include "NoView.h"
-#include "report/QRPreview.h"
-#include "report/TfmIn.h"
-#include "report/TfmPrint.h"
+#include "report/view/QRPreview.h"
+#include "report/view/TfmIn.h"
+#include "report/view/TfmPrint.h"
 
 #include "common/BdFixture.h"
 #include "data/ErrorGuard.h"

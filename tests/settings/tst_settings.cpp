@@ -102,6 +102,7 @@ private slots:
     void dialogFocus();
     void centredOnMainWindow();
     void dialogFirstStart();
+    void valuesForOtherWindows();
     void chooseLogoThenCancel();
     void chooseUnloadableLogo();
     void clearThenOk();
@@ -493,6 +494,36 @@ void TestSettings::dialogFirstStart()
     // A new suffix acts from the next start only.
     QCOMPARE(CurrencyString(), QStringLiteral("¤old"));
     QCOMPARE(m_errors, QStringList());
+}
+
+void TestSettings::valuesForOtherWindows()
+{
+    const QString logo = fixture(QStringLiteral("header.bmp"));
+    QVERIFY(solidImage(QSize(30, 20), qRgb(0, 0, 200)).save(logo, "bmp"));
+    writeIni("[General]\nFirmName=Firm\nFirmAdres=Street 1\nTelephone=12-34\nOptom=\"3,5\"\nMoney=EUR\n"
+             "imgFileName=" + logo.toUtf8() + "\n");
+    TfmOptions dialog;
+    QVERIFY(guarded([&] { dialog.loadSettings(); }));
+    const FirmHeader loaded = dialog.firmHeader();
+    QCOMPARE(loaded.firmName, QStringLiteral("Firm"));
+    QCOMPARE(loaded.firmAddress, QStringLiteral("Street 1"));
+    QCOMPARE(loaded.firmTelephone, QStringLiteral("12-34"));
+    QCOMPARE(loaded.logo.size(), QSize(30, 20));
+    QCOMPARE(loaded.logo.toImage().pixel(0, 0), qRgb(0, 0, 200));
+    QCOMPARE(dialog.wholesaleThresholdText(), QStringLiteral("3,5"));
+
+    // What the user types counts at once, before any save.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    for (QLineEdit *edit : {dialog.edFirmAdress, dialog.edOpt}) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral("0"));
+    }
+    QCOMPARE(dialog.firmHeader().firmAddress, QStringLiteral("Street 10"));
+    QCOMPARE(dialog.firmHeader().firmTelephone, QStringLiteral("12-34"));
+    QCOMPARE(dialog.wholesaleThresholdText(), QStringLiteral("3,50"));
+    dialog.reject();
 }
 
 void TestSettings::chooseLogoThenCancel()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrderForm.h"
+#include "report/OrderForm.h"
 
 #include <QDialog>
 

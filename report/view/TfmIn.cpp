@@ -1,7 +1,7 @@
 #include "TfmIn.h"
 #include "ui_TfmIn.h"
 
-#include "BandReport.h"
+#include "report/BandReport.h"
 
 #include "data/ErrorGuard.h"
 #include "data/NumText.h"

@@ -1,9 +1,9 @@
 #include "TfmPrint.h"
 
-#include "OrderForm.h"
+#include "report/OrderForm.h"
 #include "QRPreview.h"
 #include "ReportPrinter.h"
-#include "RowSource.h"
+#include "report/RowSource.h"
 #include "TfmIn.h"
 
 #include "data/AppError.h"

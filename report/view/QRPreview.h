@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageSet.h"
+#include "report/PageSet.h"
 
 #include <QScrollArea>
 

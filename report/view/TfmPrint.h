@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BandReport.h"
-#include "PageSet.h"
+#include "report/BandReport.h"
+#include "report/PageSet.h"
 
 #include <QPixmap>
 #include <QWidget>

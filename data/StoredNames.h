@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QLatin1StringView>
+
+// The names stored in the BD folder and in the user's settings, spelt as they are stored.
+// Changing one breaks every existing folder or settings file. Each converts to QString.
+namespace StoredNames {
+
+using Name = QLatin1StringView;
+
+namespace Tables {
+inline constexpr Name databaseName("Davirid"); // the database alias
+inline constexpr Name profile("Profil");
+inline constexpr Name mechanism("Mexanixm");
+inline constexpr Name lock("Lock");
+inline constexpr Name attribute("Atribute");
+inline constexpr Name item("Davirid");
+inline constexpr Name order("Zakaz");
+} // namespace Tables
+
+// One table per file.
+namespace Files {
+inline constexpr Name profileFile("Profil.DB");
+inline constexpr Name mechanismFile("Mexanixm.db");
+inline constexpr Name lockFile("Lock.db");
+inline constexpr Name attributeFile("Atribute.db");
+inline constexpr Name itemFile("Davirid.DB");
+inline constexpr Name orderFile("Zakaz.DB");
+} // namespace Files
+
+namespace Fields {
+// Every table has one.
+inline constexpr Name id("ID");
+
+// Profile.
+inline constexpr Name profileName("PName");
+inline constexpr Name profileRetailPrice("PPrice");
+inline constexpr Name profileWholesalePrice("PPrice2");
+inline constexpr Name profileMaxArea("PMaxSq");
+inline constexpr Name profileMaxWidth("PMaxWidth");
+inline constexpr Name profileMassPerSquareMetre("PMas");
+
+// Mechanism.
+inline constexpr Name mechanismName("MName");
+inline constexpr Name mechanismPrice("MPrice");
+inline constexpr Name mechanismLoad("MMass");
+
+// Lock.
+inline constexpr Name lockName("LName");
+inline constexpr Name lockPrice("LPrice");
+inline constexpr Name lockComment("LComent");
+
+// Attribute.
+inline constexpr Name attributeName("AName");
+inline constexpr Name attributePrice("APrice");
+inline constexpr Name attributeComment("AComent");
+inline constexpr Name attributeIsPercent("APercent");
+
+// Order item.
+inline constexpr Name itemOrderId("ZID");
+inline constexpr Name itemWidth("RWidth");
+inline constexpr Name itemHeight("RHeigth");
+inline constexpr Name itemProfile("RProfil");
+inline constexpr Name itemMechanism("RMexanizm");
+inline constexpr Name itemLock("RLock");
+inline constexpr Name itemAttributes("RAtributs");
+inline constexpr Name itemPrice("RPrice");
+inline constexpr Name itemColor("RColor");
+inline constexpr Name itemCostPrice("PSelfPrice");
+
+// Order.
+inline constexpr Name orderId("ZID");
+inline constexpr Name orderNumber("ZNumber");
+inline constexpr Name customerName("ZName");
+inline constexpr Name customerAddress("ZAdres");
+inline constexpr Name customerTelephone("ZTelephone");
+inline constexpr Name orderTakenDate("ZDateIn");
+inline constexpr Name orderDueDate("ZDateOut");
+inline constexpr Name orderPrice("ZPrice");
+inline constexpr Name orderAdvance("ZAvans");
+inline constexpr Name orderRemainder("ZOstatok");
+inline constexpr Name orderCostPrice("ZSelfPrice");
+inline constexpr Name orderDelivery("ZDostavka");
+
+// Computed by queries.
+inline constexpr Name registerRemainder("Ostatok");
+inline constexpr Name maxOrderNumber("MAX OF ZNumber");
+} // namespace Fields
+
+namespace Indexes {
+inline constexpr Name profileById("ProfilIndex1");
+inline constexpr Name profileByName("INDName");
+inline constexpr Name profileByMaxWidth("ProfilMaxWidth");
+inline constexpr Name itemsByOrder("_tamzid");
+} // namespace Indexes
+
+// Query parameters.
+namespace Params {
+inline constexpr Name width("Width");
+inline constexpr Name area("Sq");
+inline constexpr Name load("Mass");
+inline constexpr Name orderId("ZID");
+inline constexpr Name id("ID");
+inline constexpr Name price("Price");
+} // namespace Params
+
+// The user's settings: the key, and the values under it.
+namespace Settings {
+inline constexpr Name organization("SoftWare");
+inline constexpr Name application("Davirid");
+inline constexpr Name registryKey("HKEY_CURRENT_USER\\SoftWare\\Davirid");
+inline constexpr Name firmName("FirmName");
+inline constexpr Name firmAddress("FirmAdres");
+inline constexpr Name firmTelephone("Telephone");
+inline constexpr Name wholesaleThreshold("Optom");
+inline constexpr Name currency("Money");
+inline constexpr Name logoFile("imgFileName");
+} // namespace Settings
+
+// The statements of the data module, word for word; lines separated by a line break, as
+// Query::sqlText() joins them.
+namespace Sql {
+inline constexpr Name profileFilter("SELECT PName, PPrice, PPrice2, PMaxWidth, PMaxSq, PMas FROM Profil\n"
+                                    "WHERE (PMaxWidth>=:Width and PMaxSq>=:Sq) or (PMaxSq=0 or PMaxWidth=0)\n"
+                                    "ORDER BY PMaxWidth");
+inline constexpr Name mechanismFilter("SELECT MName, MPrice, MMass FROM Mexanixm\n"
+                                      "WHERE MMass>=:Mass or MMass=0\n"
+                                      "ORDER BY MPrice");
+inline constexpr Name locks("SELECT LName, LPrice, LComent FROM Lock");
+inline constexpr Name attributes("SELECT AName, APrice, AComent, APercent FROM Atribute");
+inline constexpr Name orderItems("SELECT * FROM Davirid WHERE ZID=:ZID");
+inline constexpr Name deleteOrderItems("DELETE  FROM Davirid WHERE ZID=:ZID");
+inline constexpr Name deleteItem("DELETE FROM Davirid WHERE ID=:ID");
+inline constexpr Name changeItemPrice("UPDATE Davirid SET RPrice=:Price WHERE ID=:ID");
+inline constexpr Name orders("SELECT * FROM Zakaz");
+inline constexpr Name maxOrderNumber("SELECT MAX( ZNumber )\n"
+                                     "FROM Zakaz");
+} // namespace Sql
+
+} // namespace StoredNames

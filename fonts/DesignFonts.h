@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+// The designs name "MS Sans Serif" (the windows) and "Arial" (the order form). Both are drawn
+// in Liberation Sans: metric-compatible, with Cyrillic, on every platform. Left to the system,
+// "MS Sans Serif" falls back to a wider face. Calling this again changes nothing.
+inline void ensureDesignFonts()
+{
+    const QString liberation = QStringLiteral("Liberation Sans");
+    for (const QString &family : {QStringLiteral("Arial"), QStringLiteral("MS Sans Serif")}) {
+        if (!QFont::substitutes(family).contains(liberation))
+            QFont::insertSubstitution(family, liberation);
+    }
+}
+
+// The dialogs' font: MS Sans Serif at 11 pixels.
+inline QFont dialogFont()
+{
+    ensureDesignFonts();
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(11);
+    return f;
+}
