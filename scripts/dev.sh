@@ -68,9 +68,9 @@ run_fuzzers() {
     cmake -S "$here" -B "$fbuild" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHUTTER_FUZZ=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     cmake --build "$fbuild" --target fuzzers -j "$jobs"
-    local scratch
-    scratch="$(mktemp -d)"
-    trap 'rm -rf "$scratch"' EXIT
+    fuzz_scratch="$(mktemp -d)"
+    trap 'rm -rf "$fuzz_scratch"' EXIT
+    local scratch="$fuzz_scratch"
     mkdir -p "$fbuild/artifacts"
     local failed=()
     local name exe seeds
