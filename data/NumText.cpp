@@ -45,6 +45,19 @@ Digits toDigits(double value, int significant)
     QByteArray s(buf, res.ec == std::errc() ? int(res.ptr - buf) : 0);
     if (s.isEmpty())
         s = "0e+00";
+    // Rounding near the largest double can give a text beyond it ("2E308"), which no one can
+    // type back: such a value is cut to `significant` digits instead of rounded.
+    double back = 0;
+    if (std::from_chars(s.constData(), s.constData() + s.size(), back).ec
+        == std::errc::result_out_of_range) {
+        const auto exact = std::to_chars(buf, buf + sizeof buf, value,
+                                         std::chars_format::scientific, 40);
+        s = QByteArray(buf, int(exact.ptr - buf));
+        const int dot = s.indexOf('.');
+        const int e = s.indexOf('e');
+        if (dot >= 0 && e > dot)
+            s.remove(dot + significant, e - dot - significant); // "d." and significant-1 digits
+    }
     if (s.startsWith('-')) {
         d.negative = true;
         s.remove(0, 1);
