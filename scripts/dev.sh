@@ -90,16 +90,19 @@ run_fuzzers() {
     fi
 }
 
-# Builds everything with AddressSanitizer and UBSan and runs the whole test suite. Leak
-# reports from third-party libraries' own caches are suppressed by scripts/lsan.supp.
+# Builds everything with AddressSanitizer and UBSan and runs the whole test suite; leak
+# checking is on. Should a third-party library's own cache ever show as a leak, name only
+# that library's frames in scripts/lsan.supp, which is then used.
 run_sanitized() {
     local sbuild="$here/build-sanitize"
     install_missing
     cmake -S "$here" -B "$sbuild" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHUTTER_SANITIZE=ON
     cmake --build "$sbuild" -j "$jobs"
     cd "$sbuild"
+    local lsan=""
+    [ -f "$here/scripts/lsan.supp" ] && lsan="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
     ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1" \
-    LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0" \
+    LSAN_OPTIONS="$lsan" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
 }
