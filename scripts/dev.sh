@@ -79,7 +79,8 @@ run_fuzzers() {
         echo "== $name: $seconds s"
         mkdir -p "$scratch/$name"
         cp -r "$seeds"/. "$scratch/$name"/ 2>/dev/null || true
-        if ! "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        if ! LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0" \
+            "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
             -artifact_prefix="$fbuild/artifacts/$name-" -print_final_stats=1 "$scratch/$name"; then
             failed+=("$name")
         fi
@@ -91,8 +92,7 @@ run_fuzzers() {
 }
 
 # Builds everything with AddressSanitizer and UBSan and runs the whole test suite; leak
-# checking is on. Should a third-party library's own cache ever show as a leak, name only
-# that library's frames in scripts/lsan.supp, which is then used.
+# checking is on, with the third-party suppressions of scripts/lsan.supp.
 run_sanitized() {
     local sbuild="$here/build-sanitize"
     install_missing
