@@ -2,6 +2,11 @@
 # Set-up, build, start and test of the roller-shutter calculator on Debian 12.
 #   scripts/dev.sh run    install what is missing, build, create BD, start the calculator
 #   scripts/dev.sh test   install what is missing, build, run every test
+#   scripts/dev.sh fuzz [SECONDS]  install clang, build the fuzzers into build-fuzz, run each
+#                         for SECONDS (default 60) on its seeds
+#   scripts/dev.sh sanitize  build with AddressSanitizer and UBSan into build-sanitize, run
+#                         every test
+# JOBS sets the number of parallel build jobs (default: the number of cores).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -34,6 +39,74 @@ build_all() {
     cmake --build "$build" -j "$(nproc)"
 }
 
+# Tools only the fuzzing build needs (not part of the ordinary set-up).
+fuzz_packages=(clang libclang-rt-14-dev)
+
+install_packages() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+}
+
+jobs="${JOBS:-$(nproc)}"
+
+# Builds the fuzzers and runs each for $1 seconds, its seeds copied into a scratch corpus.
+# Inputs that crash or hang are kept in build-fuzz/artifacts; copy each, once fixed, into the
+# harness's regression folder.
+run_fuzzers() {
+    local seconds="${1:-60}"
+    local fbuild="$here/build-fuzz"
+    install_missing
+    install_packages "${fuzz_packages[@]}"
+    cmake -S "$here" -B "$fbuild" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHUTTER_FUZZ=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    cmake --build "$fbuild" --target fuzzers -j "$jobs"
+    fuzz_scratch="$(mktemp -d)"
+    trap 'rm -rf "$fuzz_scratch"' EXIT
+    local scratch="$fuzz_scratch"
+    mkdir -p "$fbuild/artifacts"
+    local failed=()
+    local name exe seeds
+    while read -r name exe seeds; do
+        [ -n "$name" ] || continue
+        echo "== $name: $seconds s"
+        mkdir -p "$scratch/$name"
+        cp -r "$seeds"/. "$scratch/$name"/ 2>/dev/null || true
+        if ! LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0" \
+            "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+            -artifact_prefix="$fbuild/artifacts/$name-" -print_final_stats=1 "$scratch/$name"; then
+            failed+=("$name")
+        fi
+    done < "$fbuild/fuzzers.txt"
+    if [ ${#failed[@]} -ne 0 ]; then
+        echo "Fuzzers that found a fault: ${failed[*]} (inputs in $fbuild/artifacts)" >&2
+        return 1
+    fi
+}
+
+# Builds everything with AddressSanitizer and UBSan and runs the whole test suite; leak
+# checking is on, with the third-party suppressions of scripts/lsan.supp.
+run_sanitized() {
+    local sbuild="$here/build-sanitize"
+    install_missing
+    cmake -S "$here" -B "$sbuild" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHUTTER_SANITIZE=ON
+    cmake --build "$sbuild" -j "$jobs"
+    cd "$sbuild"
+    local lsan=""
+    [ -f "$here/scripts/lsan.supp" ] && lsan="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
+    ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1" \
+    LSAN_OPTIONS="$lsan" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+}
+
 case "$mode" in
     run)
         install_missing
@@ -51,8 +124,14 @@ case "$mode" in
         cd "$build"
         QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
         ;;
+    fuzz)
+        run_fuzzers "${2:-60}"
+        ;;
+    sanitize)
+        run_sanitized
+        ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|test|fuzz [SECONDS]|sanitize" >&2
         exit 2
         ;;
 esac
