@@ -21,9 +21,10 @@ packages=(
 
 # What must really be there, whatever dpkg says, and the package that brings it:
 #   command NAME PACKAGE | file PATH-PATTERN PACKAGE | pc MODULE PACKAGE | lib NAME PACKAGE
+# (the package that holds the file, so that installing it again brings the file back)
 # Every library that a pkg-config module links (-lNAME) is checked too.
 checks=(
-    "command cmake cmake" "command g++ g++" "command make make" "command pkg-config pkg-config"
+    "command cmake cmake" "command g++ g++" "command make make" "command pkg-config pkgconf"
     "file /usr/lib/*/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake qt6-base-dev"
     "file /usr/lib/*/cmake/Qt6Svg/Qt6SvgConfig.cmake qt6-svg-dev"
     "file /usr/lib/qt6/libexec/moc qt6-base-dev-tools"
@@ -32,14 +33,14 @@ checks=(
     "lib GL libgl-dev"
     "pc libwmf libwmf-dev" "pc pxlib pxlib-dev"
     "file /usr/include/emf2svg.h libemf2svg-dev" "lib emf2svg libemf2svg-dev"
-    "lib expat libexpat1-dev" "lib jpeg libjpeg-dev" "lib png libpng-dev"
+    "lib expat libexpat1-dev" "lib jpeg libjpeg62-turbo-dev" "lib png libpng-dev"
     "file /usr/lib/*/cmake/benchmark/benchmarkConfig.cmake libbenchmark-dev"
     "file /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf fonts-liberation"
     "file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf fonts-dejavu-core"
     "command xvfb-run xvfb" "command Xvfb xvfb" "command xauth xauth"
-    "command cupsd cups-daemon" "command lpadmin cups-client" "command lpstat cups-client"
+    "file /usr/sbin/cupsd cups-daemon" "file /usr/sbin/lpadmin cups-client" "command lpstat cups-client"
     "command pdftotext poppler-utils" "command sqlite3 sqlite3"
-    "command localedef locales" "file /usr/share/i18n/locales/ru_RU locales"
+    "command localedef libc-bin" "file /usr/share/i18n/locales/ru_RU locales"
 )
 
 have_file() { compgen -G "$1" >/dev/null; }
@@ -60,6 +61,8 @@ failed_checks() {
                 elif command -v g++ >/dev/null; then
                     local l
                     for l in $(pkg-config --libs-only-l "$name"); do
+                        # A library with a check of its own is reported there, with its package.
+                        [[ " ${checks[*]} " == *" lib ${l#-l} "* ]] && continue
                         have_lib "${l#-l}" || echo "? library $l (linked by $name)"
                     done
                 fi
