@@ -379,7 +379,9 @@ public:
                 m_buffer.append(chunk, n);
                 continue;
             }
-            throw AppError(QStringLiteral("reading the file ended abnormally (%1; damaged file?)").arg(endOfReader()));
+            const QString end = endOfReader();
+            checkInterrupted(); // Ctrl-C in a terminal reaches the reader too
+            throw AppError(QStringLiteral("reading the file ended abnormally (%1; damaged file?)").arg(end));
         }
     }
 

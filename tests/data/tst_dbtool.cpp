@@ -91,6 +91,7 @@ void writeOldBd(const QString &bd)
 // done, so that the import is surely reading the long one.
 bool startLongImport(QProcess &p, const QString &old, const QString &bd)
 {
+    p.setChildProcessModifier([] { ::setsid(); }); // a process group of its own, as in a terminal
     p.start(QStringLiteral(DBTOOL_PATH), {"import", "--force", old, bd});
     if (!p.waitForStarted(10000))
         return false;
@@ -215,13 +216,16 @@ void TstDbtool::importHangingFileRefused()
 void TstDbtool::importEndsOnSignal_data()
 {
     QTest::addColumn<int>("sig");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("Ctrl-C") << int(SIGINT);
+    QTest::addColumn<bool>("group"); // to the whole process group, readers included, as Ctrl-C in a terminal
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("Ctrl-C in a terminal") << int(SIGINT) << true;
 }
 
 void TstDbtool::importEndsOnSignal()
 {
     QFETCH(int, sig);
+    QFETCH(bool, group);
     QTemporaryDir tmp;
     const QString bd = tmp.path() + "/BD";
     writeOldBd(bd);
@@ -230,7 +234,7 @@ void TstDbtool::importEndsOnSignal()
     QVERIFY(startLongImport(p, longSource(), bd));
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(::kill(pid_t(p.processId()), sig), 0);
+    QCOMPARE(::kill(group ? -pid_t(p.processId()) : pid_t(p.processId()), sig), 0);
     QVERIFY(p.waitForFinished(5000));
     QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
