@@ -822,6 +822,7 @@ void Dataset::remove()
     m_state = DatasetState::Browse;
     m_modified = false;
     m_bufferValid = false;
+    ensureFetched(m_current); // the row that follows takes the cursor, when there is one
     const int n = doKnownRows();
     const int row = m_current < n ? m_current : n - 1;
     m_current = -2;
