@@ -548,8 +548,26 @@ void Dataset::setCurrent(int row)
     const bool changed = row != m_current;
     m_current = row;
     m_bufferValid = false;
-    if (changed)
+    if (!changed)
+        return;
+    if (m_controlsDisabled > 0)
+        m_movedWhileDisabled = true;
+    else
         emit currentChanged(row);
+}
+
+void Dataset::enableControls()
+{
+    if (m_controlsDisabled == 0 || --m_controlsDisabled > 0)
+        return;
+    const int fetchedFrom = m_fetchedFromWhileDisabled;
+    const bool moved = m_movedWhileDisabled;
+    m_fetchedFromWhileDisabled = -1;
+    m_movedWhileDisabled = false;
+    if (fetchedFrom >= 0 && fetchedCount() > fetchedFrom)
+        emit rowsFetched(fetchedFrom, fetchedCount());
+    if (moved)
+        emit currentChanged(cursorRow());
 }
 
 void Dataset::setFieldValue(int index, const QVariant &v)
@@ -572,8 +590,14 @@ bool Dataset::ensureFetched(int row)
     while (row >= doKnownRows() && doCanFetchMore()) {
         const int from = fetchedCount();
         doFetchMore(qMax(64, row + 1 - doKnownRows()));
-        if (fetchedCount() > from)
+        if (fetchedCount() <= from)
+            continue;
+        if (m_controlsDisabled > 0) {
+            if (m_fetchedFromWhileDisabled < 0)
+                m_fetchedFromWhileDisabled = from;
+        } else {
             emit rowsFetched(from, fetchedCount());
+        }
     }
     return row < doKnownRows();
 }

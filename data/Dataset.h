@@ -129,6 +129,13 @@ public:
     void refresh();
     bool isModified() const { return m_modified; }
 
+    // Bound controls stop following the cursor until the last enableControls(): a walk over
+    // the rows then costs no grid update per row. On the last enableControls() the controls
+    // learn of the rows fetched meanwhile and of the row the cursor ended on, once.
+    void disableControls() { ++m_controlsDisabled; }
+    void enableControls();
+    bool controlsDisabled() const { return m_controlsDisabled > 0; }
+
     // Hooks.
     std::function<void(Dataset &)> afterOpen;
 
@@ -174,4 +181,22 @@ protected:
     int m_insertAt = -1;
     QVariantList m_buffer;  // values of the current row (edited values while editing)
     bool m_bufferValid = false;
+
+private:
+    int m_controlsDisabled = 0;
+    bool m_movedWhileDisabled = false;
+    int m_fetchedFromWhileDisabled = -1; // first row fetched while the controls were disabled
+};
+
+// Disables a dataset's controls for a scope (see Dataset::disableControls()).
+class DatasetControlsPause
+{
+public:
+    explicit DatasetControlsPause(Dataset &ds) : m_ds(ds) { m_ds.disableControls(); }
+    ~DatasetControlsPause() { m_ds.enableControls(); }
+    DatasetControlsPause(const DatasetControlsPause &) = delete;
+    DatasetControlsPause &operator=(const DatasetControlsPause &) = delete;
+
+private:
+    Dataset &m_ds;
 };

@@ -189,6 +189,8 @@ void Calculator::KWizardInteriorPage5EnterPage()
 double Calculator::CalcOrderTotal()
 {
     Query &list = m_data.QDavirid;
+    // The order grid follows the cursor once, to the row the walk ends on.
+    const DatasetControlsPause pause(list);
     list.first();
     const Field price = list.fieldByName(QStringLiteral("RPrice"));
     double sum = 0.0;

@@ -56,6 +56,8 @@ PageSetPtr TfmPrint::generate()
     if (m_rows) {
         pages = QuickRep1.generate(m_rows);
     } else {
+        // The order grid follows the cursor once, to the row the walk ends on.
+        const DatasetControlsPause pause(m_data->QDavirid);
         DatasetRowSource rows(m_data->QDavirid);
         pages = QuickRep1.generate(&rows);
     }
