@@ -506,8 +506,8 @@ void Dataset::open()
     m_eof = m_current < 0;
     emit activeChanged(true);
     emit stateChanged(m_state);
-    emit rowsReset();
-    emit currentChanged(m_current);
+    notifyRowsReset();
+    notifyCurrentChanged(m_current);
     if (afterOpen)
         afterOpen(*this);
 }
@@ -525,7 +525,7 @@ void Dataset::close()
     m_buffer.clear();
     m_bufferValid = false;
     emit stateChanged(m_state);
-    emit rowsReset();
+    notifyRowsReset();
     emit activeChanged(false);
 }
 
@@ -548,26 +548,45 @@ void Dataset::setCurrent(int row)
     const bool changed = row != m_current;
     m_current = row;
     m_bufferValid = false;
-    if (!changed)
-        return;
-    if (m_controlsDisabled > 0)
-        m_movedWhileDisabled = true;
-    else
-        emit currentChanged(row);
+    if (changed)
+        notifyCurrentChanged(row);
 }
 
 void Dataset::enableControls()
 {
     if (m_controlsDisabled == 0 || --m_controlsDisabled > 0)
         return;
+    const bool reset = m_resetWhileDisabled;
     const int fetchedFrom = m_fetchedFromWhileDisabled;
     const bool moved = m_movedWhileDisabled;
+    m_resetWhileDisabled = false;
     m_fetchedFromWhileDisabled = -1;
     m_movedWhileDisabled = false;
+    if (reset) {
+        emit rowsReset();
+        emit currentChanged(cursorRow());
+        return;
+    }
     if (fetchedFrom >= 0 && fetchedCount() > fetchedFrom)
         emit rowsFetched(fetchedFrom, fetchedCount());
     if (moved)
         emit currentChanged(cursorRow());
+}
+
+void Dataset::notifyRowsReset()
+{
+    if (m_controlsDisabled > 0)
+        m_resetWhileDisabled = true;
+    else
+        emit rowsReset();
+}
+
+void Dataset::notifyCurrentChanged(int row)
+{
+    if (m_controlsDisabled > 0)
+        m_movedWhileDisabled = true;
+    else
+        emit currentChanged(row);
 }
 
 void Dataset::setFieldValue(int index, const QVariant &v)
@@ -755,9 +774,9 @@ void Dataset::insert()
     m_modified = false;
     m_current = -1;
     m_eof = m_bof = false;
-    emit rowsReset();
+    notifyRowsReset();
     emit stateChanged(m_state);
-    emit currentChanged(m_insertAt);
+    notifyCurrentChanged(m_insertAt);
 }
 
 void Dataset::edit()
@@ -800,9 +819,9 @@ void Dataset::post()
     m_current = row;
     m_eof = m_bof = false;
     if (stored)
-        emit rowsReset();
+        notifyRowsReset();
     emit stateChanged(m_state);
-    emit currentChanged(m_current);
+    notifyCurrentChanged(m_current);
 }
 
 void Dataset::cancel()
@@ -818,9 +837,9 @@ void Dataset::cancel()
         m_current = back;
         m_eof = back < 0;
         m_bof = back <= 0;
-        emit rowsReset();
+        notifyRowsReset();
         emit stateChanged(m_state);
-        emit currentChanged(m_current);
+        notifyCurrentChanged(m_current);
     } else if (m_state == DatasetState::Edit) {
         const bool changed = m_modified;
         m_state = DatasetState::Browse;
@@ -853,7 +872,7 @@ void Dataset::remove()
     setCurrent(row);
     m_eof = row < 0;
     m_bof = row <= 0;
-    emit rowsReset();
+    notifyRowsReset();
     emit stateChanged(m_state);
 }
 
@@ -871,8 +890,8 @@ void Dataset::refresh()
     m_current = row;
     m_eof = row < 0;
     m_bof = row <= 0;
-    emit rowsReset();
-    emit currentChanged(m_current);
+    notifyRowsReset();
+    notifyCurrentChanged(m_current);
 }
 
 int Dataset::doPost(const QVariantList &, int, bool)

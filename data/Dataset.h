@@ -129,9 +129,10 @@ public:
     void refresh();
     bool isModified() const { return m_modified; }
 
-    // Bound controls stop following the cursor until the last enableControls(): a walk over
-    // the rows then costs no grid update per row. On the last enableControls() the controls
-    // learn of the rows fetched meanwhile and of the row the cursor ended on, once.
+    // Bound controls stop following the dataset until the last enableControls(): a walk over
+    // the rows, or closing and opening again, then costs no grid update per step. On the last
+    // enableControls() the controls learn once of what happened meanwhile: the rows changed
+    // (reopened, stored, deleted), else the rows fetched, and the row the cursor stands on.
     void disableControls() { ++m_controlsDisabled; }
     void enableControls();
     bool controlsDisabled() const { return m_controlsDisabled > 0; }
@@ -183,7 +184,10 @@ protected:
     bool m_bufferValid = false;
 
 private:
+    void notifyRowsReset();
+    void notifyCurrentChanged(int row);
     int m_controlsDisabled = 0;
+    bool m_resetWhileDisabled = false;
     bool m_movedWhileDisabled = false;
     int m_fetchedFromWhileDisabled = -1; // first row fetched while the controls were disabled
 };

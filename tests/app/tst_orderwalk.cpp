@@ -1,6 +1,6 @@
-// The order grid while the total and the order form walk the item list: what the user sees
-// afterwards is the list on its last row, scrolled to it, and the grid follows the walk once,
-// not row by row.
+// The grids while their lists are re-run and walked: what the user sees afterwards is the
+// same (the order list on its last row, scrolled to it), and a grid is reset and follows the
+// cursor once per change, not once per step of the work behind it.
 
 #include "app/AppErrorSink.h"
 #include "app/StartUp.h"
@@ -9,6 +9,7 @@
 #include "data/ErrorGuard.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +26,8 @@ private slots:
     void initTestCase();
     void gridAfterWalk_data();
     void gridAfterWalk();
+    void oneResetPerChange_data();
+    void oneResetPerChange();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -90,6 +93,58 @@ void TstOrderWalk::gridAfterWalk()
     QCOMPARE(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum());
     // Opening the list and ending the walk move the grid; the rows walked do not.
     QVERIFY2(follows.count() <= 3, qPrintable(QString::number(follows.count())));
+}
+
+void TstOrderWalk::oneResetPerChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a digit typed into the width field") << "width";
+    QTest::newRow("the show-all mechanisms box ticked") << "allMechanisms";
+    QTest::newRow("the order page entered") << "orderPage";
+}
+
+void TstOrderWalk::oneResetPerChange()
+{
+    QFETCH(QString, change);
+    m_errors.clear();
+    BdFixture fx;
+    fx.addProfil(QStringLiteral("Профиль А"), 10, 8, 0, 0, 3.5);
+    fx.addProfil(QStringLiteral("Профиль Б"), 20, 15, 3000, 5.0, 4.0);
+    fx.addMex(QStringLiteral("Механизм 1"), 50, 0);
+    fx.addMex(QStringLiteral("Механизм 2"), 80, 30);
+    fx.addLock(QStringLiteral("Замок 1"), 5);
+    fx.addItem(0, 1000, 1000, 12.0);
+
+    CalculatorObjects o = createCalculatorObjects(fx.exeFile());
+    TfmMain &w = *o.fmMain;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    DbGrid *grid = w.dbgProfil;
+    if (change == QLatin1String("allMechanisms")) {
+        w.KWizard1->nextButton()->click();
+        grid = w.dbgMexanizm;
+    } else if (change == QLatin1String("orderPage")) {
+        w.KWizard1->nextButton()->click();
+        w.KWizard1->nextButton()->click();
+        grid = w.DBGrid1;
+    }
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy follows(grid->selectionModel(), &QItemSelectionModel::currentRowChanged);
+    if (change == QLatin1String("width")) {
+        w.seWidth->setFocus();
+        QTest::keyClick(w.seWidth, Qt::Key_End);
+        QTest::keyClick(w.seWidth, Qt::Key_0);
+    } else if (change == QLatin1String("allMechanisms")) {
+        w.cbAllMex->click();
+    } else {
+        w.KWizard1->finishButton()->click();
+    }
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(resets.count(), 1);
+    QVERIFY2(follows.count() <= 2, qPrintable(QString::number(follows.count())));
+    // The cursor ends where it did: the order list on its last item, the others on the first.
+    const int expectedRow = change == QLatin1String("orderPage") ? grid->model()->rowCount() - 1 : 0;
+    QCOMPARE(grid->currentIndex().row(), expectedRow);
 }
 
 QTEST_MAIN(TstOrderWalk)
