@@ -14,6 +14,7 @@
 #include "data/ErrorGuard.h"
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -247,17 +248,25 @@ void BM_EnterOrderPage_1000Items(benchmark::State &state)
 }
 BENCHMARK(BM_EnterOrderPage_1000Items)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The floor of a keystroke: a bare QTableView over the same 10,000 profile rows (their
-// display texts in memory), its model reset and the view painted.
+// The floor of a keystroke: a bare QTableView over the same 10,000 profile rows as the grid
+// shows them (their display texts in memory, the grid's size, row height and column widths),
+// its model reset and the view painted.
 class ProfileRows : public QAbstractTableModel
 {
 public:
-    ProfileRows()
+    // The texts as the grid shows them: each value in its field's display form.
+    explicit ProfileRows(const FieldDefs &fields)
     {
+        const QStringList shown{"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq"};
+        const QStringList stored{"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"};
         for (int i = 0; i < kProfiles; ++i) {
+            const QVariantList values = profileRow(i);
             QStringList texts;
-            for (const QVariant &v : profileRow(i).mid(0, 5))
-                texts.append(v.toString());
+            for (const QString &name : shown) {
+                for (const FieldDef &def : fields)
+                    if (def.name == name)
+                        texts.append(fieldDisplayText(def, values.at(stored.indexOf(name))));
+            }
             m_rows.append(texts);
         }
     }
@@ -277,14 +286,18 @@ private:
     QList<QStringList> m_rows;
 };
 
+// The same rows as the profile grid shows them: its size, row height and column widths.
 struct BareTable
 {
     ProfileRows model;
     QTableView view;
-    explicit BareTable(const QSize &size)
+    BareTable(const QTableView &like, const FieldDefs &fields) : model(fields)
     {
         view.setModel(&model);
-        view.resize(size);
+        view.resize(like.size());
+        view.verticalHeader()->setDefaultSectionSize(like.verticalHeader()->defaultSectionSize());
+        for (int c = 0; c < model.columnCount(); ++c)
+            view.setColumnWidth(c, like.columnWidth(c));
         view.show();
         if (!QTest::qWaitForWindowExposed(&view))
             qWarning("the table view was not exposed");
@@ -305,7 +318,7 @@ void BM_DimensionKeystroke_10000Profiles(benchmark::State &state)
     SpinField *field = w.main().seWidth;
     field->setFocus();
     QTest::keyClick(field, Qt::Key_End);
-    BareTable bare(w.main().dbgProfil->size());
+    BareTable bare(*w.main().dbgProfil, w.objects.Data->QProfil.fieldDefs());
     std::vector<double> calc, floor;
     bool digit = true;
     QElapsedTimer t;
