@@ -595,6 +595,7 @@ void TfmMain::KWizardInteriorPage4Page()
             header.firmTelephone = o->edFirmTelephone->text();
         }
         header.total = lbAllSum->text();
+        header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
         m_parts.fmPrint->KWizardInteriorPage4Page(header, QRPreview1);
     });
 }

@@ -197,6 +197,7 @@ double Calculator::CalcOrderTotal()
         list.next();
     }
     OrderTotal = sum;
+    ItemsTotal = sum;
     return sum;
 }
 
