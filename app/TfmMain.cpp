@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +131,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Защитные Тамбены"));
+    setWindowIcon(QIcon(QStringLiteral(":/app/shutter-calc.svg")));
 
     KWizard1 = new KWizard(this);
     KWizard1->setObjectName(QStringLiteral("KWizard1"));
