@@ -19,12 +19,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -129,6 +131,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Защитные Тамбены"));
+    setWindowIcon(QIcon(QStringLiteral(":/app/shutter-calc.svg")));
 
     KWizard1 = new KWizard(this);
     KWizard1->setObjectName(QStringLiteral("KWizard1"));
@@ -218,6 +221,7 @@ void TfmMain::buildProfilPage()
     const QList<QWidget *> order{dbgProfil, seWidth, seHeight, cbAll};
     setTabChain(order);
     KWizardInteriorPage1->setFocusOrder(order);
+    KWizardInteriorPage1->setMainWidget(dbgProfil);
 }
 
 void TfmMain::buildMexanizmPage()
@@ -244,6 +248,7 @@ void TfmMain::buildMexanizmPage()
     const QList<QWidget *> order{cbAllMex, dbgMexanizm};
     setTabChain(order);
     KWizardInteriorPage2->setFocusOrder(order);
+    KWizardInteriorPage2->setMainWidget(dbgMexanizm);
 }
 
 void TfmMain::buildLockPage()
@@ -273,10 +278,17 @@ void TfmMain::buildLockPage()
     connect(clbAtributs, &QListWidget::itemClicked, this, &TfmMain::clbAtributsClick);
     connect(clbPrice, &QListWidget::itemSelectionChanged, this, &TfmMain::clbPriceClick);
     connect(clbPrice, &QListWidget::itemClicked, this, &TfmMain::clbPriceClick);
+    // A click on a tick box ticks without selecting; the row ticked becomes the current one,
+    // so that the comment shown is the one of the attribute ticked.
+    connect(clbAtributs, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        if (item && clbAtributs->currentItem() != item)
+            clbAtributs->setCurrentItem(item);
+    });
 
     const QList<QWidget *> order{dbgLock, dbmLock, dbmAtributs, clbAtributs, clbPrice};
     setTabChain(order);
     KWizardInteriorPage3->setFocusOrder(order);
+    KWizardInteriorPage3->setMainWidget(dbgLock);
 }
 
 void TfmMain::buildOrderPage()
@@ -315,6 +327,7 @@ void TfmMain::buildOrderPage()
     const QList<QWidget *> order{DBGrid1, SpeedButton2, SpeedButton3};
     setTabChain(order);
     KWizardInteriorPage5->setFocusOrder(order);
+    KWizardInteriorPage5->setMainWidget(DBGrid1);
 }
 
 void TfmMain::buildResultPage()
@@ -346,6 +359,7 @@ void TfmMain::buildResultPage()
     const QList<QWidget *> order{QRPreview1, SpeedButton1};
     setTabChain(order);
     KWizardInteriorPage4->setFocusOrder(order);
+    KWizardInteriorPage4->setMainWidget(QRPreview1);
 }
 
 void TfmMain::buildMenus()
@@ -424,17 +438,19 @@ bool TfmMain::allProfilesChecked() const { return cbAll->isChecked(); }
 bool TfmMain::allMechanismsChecked() const { return cbAllMex->isChecked(); }
 namespace {
 // A value label grows with a text longer than its designed width, so that it is not clipped.
-void setValueText(QLabel *label, const QString &text)
+// Assistive technologies hear its caption and its value ("Площадь: 1,80 кв.м.").
+void setValueText(QLabel *label, const QString &caption, const QString &text)
 {
     label->setText(text);
+    label->setAccessibleName(caption + QStringLiteral(": ") + text);
     if (label->sizeHint().width() > label->width())
         label->resize(label->sizeHint().width(), label->height());
 }
 } // namespace
 
-void TfmMain::setAreaText(const QString &text) { setValueText(lbSqr, text); }
-void TfmMain::setMassText(const QString &text) { setValueText(lbMass, text); }
-void TfmMain::setTotalText(const QString &text) { setValueText(lbAllSum, text); }
+void TfmMain::setAreaText(const QString &text) { setValueText(lbSqr, QStringLiteral("Площадь"), text); }
+void TfmMain::setMassText(const QString &text) { setValueText(lbMass, QStringLiteral("Масса тамбены"), text); }
+void TfmMain::setTotalText(const QString &text) { setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text); }
 int TfmMain::attributeCount() const { return clbAtributs->count(); }
 QString TfmMain::attributeText(int index) const { return clbAtributs->item(index)->text(); }
 bool TfmMain::attributeChecked(int index) const { return clbAtributs->item(index)->checkState() == Qt::Checked; }
@@ -596,6 +612,7 @@ void TfmMain::KWizardInteriorPage4Page()
             header.firmTelephone = o->edFirmTelephone->text();
         }
         header.total = lbAllSum->text();
+        header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
         m_parts.fmPrint->KWizardInteriorPage4Page(header, QRPreview1);
     });
 }
@@ -656,7 +673,28 @@ void TfmMain::SpeedButton2Click()
     guarded([this] { KWizard1->firstPage(); });
 }
 
-void TfmMain::SpeedButton3Click() { runCalc(&Calculator::SpeedButton3Click); }
+void TfmMain::SpeedButton3Click()
+{
+    // Deleting an item asks first; Enter and Esc answer «Нет».
+    bool hasItem = false;
+    guarded([&] { hasItem = m_calc && m_parts.Data && !m_parts.Data->QDavirid.isEmpty(); });
+    if (!hasItem) {
+        runCalc(&Calculator::SpeedButton3Click);
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
+                    QStringLiteral("Удалить выбранный тамбен из заказа?"), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("deleteConfirmation"));
+    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    if (box.clickedButton() != yes)
+        return;
+    runCalc(&Calculator::SpeedButton3Click);
+    DBGrid1->setFocus();
+}
 
 void TfmMain::N14Click() { runCalc(&Calculator::N14Click); }
 

@@ -3,6 +3,7 @@
 
 #include "report/BandReport.h"
 
+#include "data/AppError.h"
 #include "data/ErrorGuard.h"
 #include "data/NumText.h"
 #include "pricing/Calculator.h"
@@ -81,13 +82,37 @@ void TfmIn::FormShow()
     Edit4->setText(QString::number(zid));
 }
 
+QString TfmIn::amountProblem(const QString &caption, const QString &text)
+{
+    const QString example = QStringLiteral("например 1500 или 1500") + QLocale().decimalPoint() + QStringLiteral("50");
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Поле «%1» не заполнено. Введите сумму цифрами, %2.").arg(caption, example);
+    double value = 0;
+    if (!tryDecimalInput(text, &value))
+        return QStringLiteral("В поле «%1» не число: «%2». Введите сумму цифрами, %3.").arg(caption, text, example);
+    return QString();
+}
+
 void TfmIn::BitBtn1Click()
 {
-    guarded([this] {
-        const double goods = decimalInput(Edit5->text());
-        if (m_calc)
-            m_calc->OrderTotal = goods;
-    });
+    // Every amount is checked before the dialog closes: a mistyped one keeps the dialog open
+    // with that field selected, and one message says which field holds what.
+    const std::pair<QLineEdit *, QString> amounts[] = {
+        {Edit5, QStringLiteral("Цена изделий")},
+        {Edit6, QStringLiteral("Аванс")},
+        {Edit7, QStringLiteral("Доставка")},
+    };
+    for (const auto &[edit, caption] : amounts) {
+        const QString problem = amountProblem(caption, edit->text());
+        if (problem.isEmpty())
+            continue;
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        guarded([&problem] { throw AppError(problem); });
+        return;
+    }
+    if (m_calc)
+        m_calc->OrderTotal = decimalInput(Edit5->text());
     accept();
 }
 

@@ -29,9 +29,12 @@ public:
     // Fills the order number from CurrentZID, the deadline with today + 7 days and the goods
     // price from OrderTotal (general form, 10 significant digits). Runs on every opening.
     void FormShow();
-    // OK: stores the goods price in OrderTotal (a conversion error is shown, OrderTotal kept)
-    // and closes the dialog as confirmed either way.
+    // OK: checks the goods price, advance and delivery; the first that is not a number is
+    // selected, one message names its field and the dialog stays open. Otherwise stores the
+    // goods price in OrderTotal and closes the dialog as confirmed.
     void BitBtn1Click();
+    // What is wrong with an amount typed into the field captioned `caption` (empty: nothing).
+    static QString amountProblem(const QString &caption, const QString &text);
 
     // The fields as the print command reads them.
     CustomerInput customerInput() const;
