@@ -283,7 +283,7 @@ void TfmOptions::done(int result)
 void TfmOptions::rememberShown()
 {
     m_shown.texts.clear();
-    for (SettingsField f : {SettingsField::FirmName, SettingsField::FirmAdress, SettingsField::FirmTelephone,
+    for (SettingsField f : {SettingsField::FirmName, SettingsField::FirmAddress, SettingsField::FirmTelephone,
                             SettingsField::Opt, SettingsField::Money})
         m_shown.texts.append(fieldText(f));
     m_shown.logoFileName = m_logoFileName;
@@ -296,7 +296,7 @@ void TfmOptions::restoreShown()
     if (!m_shown.valid)
         return;
     int i = 0;
-    for (SettingsField f : {SettingsField::FirmName, SettingsField::FirmAdress, SettingsField::FirmTelephone,
+    for (SettingsField f : {SettingsField::FirmName, SettingsField::FirmAddress, SettingsField::FirmTelephone,
                             SettingsField::Opt, SettingsField::Money})
         setFieldText(f, m_shown.texts.value(i++));
     m_logoFileName = m_shown.logoFileName;

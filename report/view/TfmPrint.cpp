@@ -234,7 +234,8 @@ QString TfmPrint::suggestedPdfFile(const QString &orderNumber)
 
 bool TfmPrint::printsToFile() const
 {
-    return m_printer->outputFormat() == QPrinter::PdfFormat && !m_printer->outputFileName().isEmpty();
+    const QPrinter &p = const_cast<TfmPrint *>(this)->printer();
+    return p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
 }
 
 void TfmPrint::SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent)
@@ -245,14 +246,14 @@ void TfmPrint::SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent)
         return;
     const CustomerInput in = fmIn->customerInput();
     // Printing to a file: the file's name first, so that a cancel leaves everything as it was.
-    attachDefaultQueue(*m_printer);
+    attachDefaultQueue(printer());
     const bool toFile = printsToFile();
     if (toFile) {
         const QString suggested = suggestedPdfFile(in.orderNumber);
         const QString file = m_chooseFile ? m_chooseFile(suggested, parent) : askPdfFile(suggested, parent);
         if (file.isEmpty())
             return;
-        m_printer->setOutputFileName(file);
+        printer().setOutputFileName(file);
     }
     // 2.-9. The form's texts and the report title.
     writeCustomerDetails(QuickRep1, in, calc.OrderTotal, CurrencyString());
@@ -262,7 +263,7 @@ void TfmPrint::SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent)
     print(parent);
     if (toFile) {
         const QString text = QStringLiteral("Бланк заказа сохранён в файл %1")
-                                 .arg(QDir::toNativeSeparators(m_printer->outputFileName()));
+                                 .arg(QDir::toNativeSeparators(printer().outputFileName()));
         if (m_notify)
             m_notify(text, parent);
         else

@@ -771,6 +771,8 @@ void TestApp::qtTextsRussianUnderCLocale()
     QDialogButtonBox box(which);
     QCOMPARE(box.button(which)->text(), text);
     QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(m_settingsDir.path())), QStringLiteral("Папка"));
+}
+
 void TestApp::attributeTickMakesRowCurrent()
 {
     Calc c(*m_fx);
