@@ -1,14 +1,12 @@
 #include "Schema.h"
 
 #include "AppError.h"
+#include "SqliteFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <atomic>
 
 namespace {
 
@@ -169,18 +167,15 @@ void createTables(const QString &folder)
             if (e.compare(def.file, Qt::CaseInsensitive) == 0)
                 throw AppError(QStringLiteral("The table file \"%1\" already exists").arg(dir.filePath(e)));
 
-    static std::atomic<int> counter{0};
     for (const TableDef &def : tables()) {
         const QString path = dir.filePath(def.file);
-        const QString conn = QStringLiteral("shutter-create-%1").arg(++counter);
         QString error;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-            db.setDatabaseName(path);
-            if (!db.open()) {
-                error = db.lastError().text();
+            SqliteFile file(path);
+            if (!file.isOpen()) {
+                error = file.openError().text();
             } else {
-                QSqlQuery q(db);
+                QSqlQuery q(file.db());
                 if (!q.exec(QStringLiteral("BEGIN")))
                     error = q.lastError().text();
                 for (const QString &stmt : createStatements(def)) {
@@ -191,12 +186,8 @@ void createTables(const QString &folder)
                 }
                 if (error.isEmpty() && !q.exec(QStringLiteral("COMMIT")))
                     error = q.lastError().text();
-                q.finish();
-                q = QSqlQuery();
-                db.close();
             }
         }
-        QSqlDatabase::removeDatabase(conn);
         if (!error.isEmpty()) {
             QFile::remove(path);
             throw AppError(QStringLiteral("Cannot create the table file \"%1\": %2").arg(path, error));

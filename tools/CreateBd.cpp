@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "data/Schema.h"
+#include "data/SqliteFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,15 +92,13 @@ QList<DemoTable> demoCatalog()
 
 void fillTable(const QString &path, const DemoTable &demo)
 {
-    static int counter = 0;
-    const QString conn = QStringLiteral("dbtool-demo-%1").arg(++counter);
     QString error;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            error = db.lastError().text();
+        SqliteFile file(path);
+        if (!file.isOpen()) {
+            error = file.openError().text();
         } else {
+            QSqlDatabase db = file.db();
             QStringList cols, marks;
             for (const QString &c : demo.columns) {
                 cols.append(Schema::quoted(c));
@@ -119,16 +118,11 @@ void fillTable(const QString &path, const DemoTable &demo)
                     }
                 }
             }
-            if (error.isEmpty()) {
-                if (!db.commit())
-                    error = db.lastError().text();
-            } else {
-                db.rollback();
-            }
-            db.close();
+            if (error.isEmpty() && !db.commit())
+                error = db.lastError().text();
+            // Leaving the scope rolls back what was not committed.
         }
     }
-    QSqlDatabase::removeDatabase(conn);
     if (!error.isEmpty())
         throw AppError(QStringLiteral("Cannot fill the table file \"%1\": %2").arg(path, error));
 }
