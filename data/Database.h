@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoredNames.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -21,7 +23,7 @@ class Database : public QObject
 {
     Q_OBJECT
 public:
-    explicit Database(const QString &databaseName = QStringLiteral("Davirid"), QObject *parent = nullptr);
+    explicit Database(const QString &databaseName = StoredNames::Tables::databaseName, QObject *parent = nullptr);
     ~Database() override;
 
     QString databaseName() const { return m_name; }
