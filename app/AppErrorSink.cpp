@@ -1,11 +1,11 @@
 #include "AppErrorSink.h"
+#include "QtTextsRu.h"
 
 #include "data/ErrorGuard.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
 
@@ -28,13 +28,19 @@ void setUpApplication()
     // they produce). Numbers the program shows go through QLocale, never through this.
     std::setlocale(LC_NUMERIC, "C");
 
-    // Qt's own texts (standard buttons, the file and print dialogs) in the user's language.
+    // Qt's own texts (standard buttons, the file, print and page set-up dialogs) in Russian,
+    // the language of the whole interface, whatever the system locale says (a new machine often
+    // has none, or C). Only the texts: numbers and dates keep following the locale.
     auto *qtTranslator = new QTranslator(qApp);
-    if (qtTranslator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (qtTranslator->load(QStringLiteral("qtbase_ru"), translations)) {
         QCoreApplication::installTranslator(qtTranslator);
-    else
+    } else {
         delete qtTranslator;
+        qWarning("Qt's Russian texts (qtbase_ru.qm) were not found in %s; Qt's dialogs stay in English",
+                 qPrintable(translations));
+    }
+    QCoreApplication::installTranslator(new QtTextsRu(qApp));
 
     // The title of message boxes. Set as the application name, not the display name, so that
     // window captions stay exactly as designed (a display name is appended to every caption).

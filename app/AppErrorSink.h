@@ -6,5 +6,6 @@ class QString;
 // application's title. Installed once at start-up.
 void showErrorBox(const QString &text);
 void installAppErrorSink();
-// Start-up settings of the application object: its title and the font substitutions.
+// Start-up settings of the application object: its title, the font substitutions and Qt's own
+// texts in Russian whatever the locale.
 void setUpApplication();

@@ -136,13 +136,22 @@ TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui:
     Label3 = m_ui->Label3;
     SpeedButton1 = m_ui->SpeedButton1;
 
+    connect(SpeedButton1, &QPushButton::clicked, this, &TfmAbout::SpeedButton1Click);
+}
+
+void TfmAbout::paintFace()
+{
+    // The picture and the lines' type are made when the box is first shown: drawing and
+    // loading fonts are not start-up work.
+    if (m_facePainted)
+        return;
+    m_facePainted = true;
     Image1->setPixmap(aboutPicture());
     const QFont base = font();
     styleLine(Label1, pixelFont(base, 16, true));
     styleLine(Label2, pixelFont(base, 13, true, true));
     styleLine(Label3, pixelFont(base, 13, true, false, true), QColor(0, 0, 128));
     SpeedButton1->setFont(pixelFont(base, 19, true));
-    connect(SpeedButton1, &QPushButton::clicked, this, &TfmAbout::SpeedButton1Click);
 }
 
 TfmAbout::~TfmAbout() = default;
@@ -154,6 +163,7 @@ void TfmAbout::SpeedButton1Click()
 
 void TfmAbout::showEvent(QShowEvent *event)
 {
+    paintFace();
     // Opens centred over the main window.
     if (QWidget *owner = parentWidget()) {
         QRect r = frameGeometry();

@@ -515,8 +515,8 @@ void Dataset::open()
     m_eof = m_current < 0;
     emit activeChanged(true);
     emit stateChanged(m_state);
-    emit rowsReset();
-    emit currentChanged(m_current);
+    notifyRowsReset();
+    notifyCurrentChanged(m_current);
     if (afterOpen)
         afterOpen(*this);
 }
@@ -534,7 +534,7 @@ void Dataset::close()
     m_buffer.clear();
     m_bufferValid = false;
     emit stateChanged(m_state);
-    emit rowsReset();
+    notifyRowsReset();
     emit activeChanged(false);
 }
 
@@ -558,6 +558,43 @@ void Dataset::setCurrent(int row)
     m_current = row;
     m_bufferValid = false;
     if (changed)
+        notifyCurrentChanged(row);
+}
+
+void Dataset::enableControls()
+{
+    if (m_controlsDisabled == 0 || --m_controlsDisabled > 0)
+        return;
+    const bool reset = m_resetWhileDisabled;
+    const int fetchedFrom = m_fetchedFromWhileDisabled;
+    const bool moved = m_movedWhileDisabled;
+    m_resetWhileDisabled = false;
+    m_fetchedFromWhileDisabled = -1;
+    m_movedWhileDisabled = false;
+    if (reset) {
+        emit rowsReset();
+        emit currentChanged(cursorRow());
+        return;
+    }
+    if (fetchedFrom >= 0 && fetchedCount() > fetchedFrom)
+        emit rowsFetched(fetchedFrom, fetchedCount());
+    if (moved)
+        emit currentChanged(cursorRow());
+}
+
+void Dataset::notifyRowsReset()
+{
+    if (m_controlsDisabled > 0)
+        m_resetWhileDisabled = true;
+    else
+        emit rowsReset();
+}
+
+void Dataset::notifyCurrentChanged(int row)
+{
+    if (m_controlsDisabled > 0)
+        m_movedWhileDisabled = true;
+    else
         emit currentChanged(row);
 }
 
@@ -581,8 +618,14 @@ bool Dataset::ensureFetched(int row)
     while (row >= doKnownRows() && doCanFetchMore()) {
         const int from = fetchedCount();
         doFetchMore(qMax(64, row + 1 - doKnownRows()));
-        if (fetchedCount() > from)
+        if (fetchedCount() <= from)
+            continue;
+        if (m_controlsDisabled > 0) {
+            if (m_fetchedFromWhileDisabled < 0)
+                m_fetchedFromWhileDisabled = from;
+        } else {
             emit rowsFetched(from, fetchedCount());
+        }
     }
     return row < doKnownRows();
 }
@@ -754,9 +797,9 @@ void Dataset::insert()
     m_modified = false;
     m_current = -1;
     m_eof = m_bof = false;
-    emit rowsReset();
+    notifyRowsReset();
     emit stateChanged(m_state);
-    emit currentChanged(m_insertAt);
+    notifyCurrentChanged(m_insertAt);
 }
 
 void Dataset::edit()
@@ -799,9 +842,9 @@ void Dataset::post()
     m_current = row;
     m_eof = m_bof = false;
     if (stored)
-        emit rowsReset();
+        notifyRowsReset();
     emit stateChanged(m_state);
-    emit currentChanged(m_current);
+    notifyCurrentChanged(m_current);
 }
 
 void Dataset::cancel()
@@ -817,9 +860,9 @@ void Dataset::cancel()
         m_current = back;
         m_eof = back < 0;
         m_bof = back <= 0;
-        emit rowsReset();
+        notifyRowsReset();
         emit stateChanged(m_state);
-        emit currentChanged(m_current);
+        notifyCurrentChanged(m_current);
     } else if (m_state == DatasetState::Edit) {
         const bool changed = m_modified;
         m_state = DatasetState::Browse;
@@ -845,13 +888,14 @@ void Dataset::remove()
     m_state = DatasetState::Browse;
     m_modified = false;
     m_bufferValid = false;
+    ensureFetched(m_current); // the row that follows takes the cursor, when there is one
     const int n = doKnownRows();
     const int row = m_current < n ? m_current : n - 1;
     m_current = -2;
     setCurrent(row);
     m_eof = row < 0;
     m_bof = row <= 0;
-    emit rowsReset();
+    notifyRowsReset();
     emit stateChanged(m_state);
 }
 
@@ -869,8 +913,8 @@ void Dataset::refresh()
     m_current = row;
     m_eof = row < 0;
     m_bof = row <= 0;
-    emit rowsReset();
-    emit currentChanged(m_current);
+    notifyRowsReset();
+    notifyCurrentChanged(m_current);
 }
 
 int Dataset::doPost(const QVariantList &, int, bool)

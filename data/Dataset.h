@@ -133,6 +133,14 @@ public:
     void refresh();
     bool isModified() const { return m_modified; }
 
+    // Bound controls stop following the dataset until the last enableControls(): a walk over
+    // the rows, or closing and opening again, then costs no grid update per step. On the last
+    // enableControls() the controls learn once of what happened meanwhile: the rows changed
+    // (reopened, stored, deleted), else the rows fetched, and the row the cursor stands on.
+    void disableControls() { ++m_controlsDisabled; }
+    void enableControls();
+    bool controlsDisabled() const { return m_controlsDisabled > 0; }
+
     // Hooks.
     std::function<void(Dataset &)> afterOpen;
 
@@ -178,4 +186,25 @@ protected:
     int m_insertAt = -1;
     QVariantList m_buffer;  // values of the current row (edited values while editing)
     bool m_bufferValid = false;
+
+private:
+    void notifyRowsReset();
+    void notifyCurrentChanged(int row);
+    int m_controlsDisabled = 0;
+    bool m_resetWhileDisabled = false;
+    bool m_movedWhileDisabled = false;
+    int m_fetchedFromWhileDisabled = -1; // first row fetched while the controls were disabled
+};
+
+// Disables a dataset's controls for a scope (see Dataset::disableControls()).
+class DatasetControlsPause
+{
+public:
+    explicit DatasetControlsPause(Dataset &ds) : m_ds(ds) { m_ds.disableControls(); }
+    ~DatasetControlsPause() { m_ds.enableControls(); }
+    DatasetControlsPause(const DatasetControlsPause &) = delete;
+    DatasetControlsPause &operator=(const DatasetControlsPause &) = delete;
+
+private:
+    Dataset &m_ds;
 };

@@ -31,7 +31,7 @@ struct Digits
     int exponent = 0;  // value = 0.d1d2d3... * 10^(exponent+1)
 };
 
-Digits toDigits(double value, int significant)
+Digits toDigits(double value, int significant, bool cutBeyondLargest = true)
 {
     Digits d;
     if (significant < 1)
@@ -46,6 +46,19 @@ Digits toDigits(double value, int significant)
     QByteArray s(buf, res.ec == std::errc() ? int(res.ptr - buf) : 0);
     if (s.isEmpty())
         s = "0e+00";
+    // Rounding near the largest double can give a text beyond it ("2E308"), which no one can
+    // type back: such a value is cut to `significant` digits instead of rounded.
+    double back = 0;
+    if (cutBeyondLargest && std::from_chars(s.constData(), s.constData() + s.size(), back).ec
+        == std::errc::result_out_of_range) {
+        const auto exact = std::to_chars(buf, buf + sizeof buf, value,
+                                         std::chars_format::scientific, 40);
+        s = QByteArray(buf, int(exact.ptr - buf));
+        const int dot = s.indexOf('.');
+        const int e = s.indexOf('e');
+        if (dot >= 0 && e > dot)
+            s.remove(dot + significant, e - dot - significant); // "d." and significant-1 digits
+    }
     if (s.startsWith('-')) {
         d.negative = true;
         s.remove(0, 1);
@@ -178,7 +191,8 @@ bool roundsToLargest(QString mantissa, const QString &exponent, const QString &d
         return false;
     // value = 0.d1d2d3... * 10^(e+1), as Digits holds it
     const qint64 e = qint64(intDigits) - lead - 1 + exp;
-    const Digits max = toDigits(std::numeric_limits<double>::max(), int(digits.size()));
+    // The largest double rounded (not cut) to as many digits as the text has.
+    const Digits max = toDigits(std::numeric_limits<double>::max(), int(digits.size()), false);
     if (e != max.exponent)
         return e < max.exponent;
     QByteArray maxDigits = max.digits;

@@ -223,10 +223,53 @@ void RecordPanelGrid::rebuildPanels()
 {
     qDeleteAll(m_panels);
     m_panels.clear();
+    m_panelsBuilt = false;
+    // A grid not shown yet makes its panels when it is first shown or a panel is asked for:
+    // the catalog windows cost nothing at start-up and while the data opens.
+    if (isVisible())
+        buildPanels();
+    else
+        refresh();
+}
+
+void RecordPanelGrid::ensurePanels() const
+{
+    if (!m_panelsBuilt)
+        const_cast<RecordPanelGrid *>(this)->buildPanels();
+}
+
+RecordPanel *RecordPanelGrid::panel(int i) const
+{
+    ensurePanels();
+    return m_panels.value(i);
+}
+
+void RecordPanelGrid::showEvent(QShowEvent *e)
+{
+    ensurePanels();
+    QFrame::showEvent(e);
+}
+
+void RecordPanelGrid::buildPanels()
+{
+    qDeleteAll(m_panels);
+    m_panels.clear();
+    m_panelsBuilt = true;
     for (int i = 0; i < m_panelCount; ++i) {
         auto *p = new RecordPanel(this, i, m_defs, this);
         p->bind(m_ds);
         m_panels.append(p);
+    }
+    // Made later than the window's other controls, the panels still follow the grid in the
+    // Tab order, as if they had been made with it.
+    QWidget *previous = this;
+    for (RecordPanel *p : std::as_const(m_panels)) {
+        for (QWidget *w : p->findChildren<QWidget *>()) {
+            if (w->focusPolicy() == Qt::NoFocus) // setTabOrder() passes these by
+                continue;
+            QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
     }
     layoutChildren();
     refresh();
@@ -273,6 +316,7 @@ void RecordPanelGrid::setDataset(Dataset *ds)
 
 RecordPanel *RecordPanelGrid::currentPanel() const
 {
+    ensurePanels();
     for (RecordPanel *p : m_panels) {
         if (p->isCurrent())
             return p;
@@ -294,7 +338,7 @@ void RecordPanelGrid::refresh()
 {
     const int n = visualCount();
     const int cur = visualCurrent();
-    const int count = int(m_panels.size());
+    const int count = m_panelCount;
     if (cur >= 0) {
         if (cur < m_top)
             m_top = cur;
@@ -317,7 +361,7 @@ void RecordPanelGrid::refresh()
 
     m_arranging = true;
     RecordPanel *current = nullptr;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < int(m_panels.size()); ++i) {
         RecordPanel *p = m_panels[i];
         const int v = m_top + i;
         if (v >= n) {
@@ -434,10 +478,10 @@ bool RecordPanelGrid::handleNavigationKey(QKeyEvent *e, bool fromChild, bool fro
         moveBy(1);
         return true;
     case Qt::Key_PageUp:
-        moveBy(-int(m_panels.size()));
+        moveBy(-m_panelCount);
         return true;
     case Qt::Key_PageDown:
-        moveBy(int(m_panels.size()));
+        moveBy(m_panelCount);
         return true;
     case Qt::Key_Home:
         if (fromMemo || (fromChild && !ctrl))

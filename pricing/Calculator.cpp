@@ -95,6 +95,8 @@ void Calculator::seWidthChange()
 void Calculator::cbAllClick()
 {
     Query &q = m_data.QProfil;
+    // The profile grid shows the list re-run once, not closed and then opened.
+    const DatasetControlsPause pause(q);
     q.close();
     try {
         if (m_view.allProfilesChecked()) {
@@ -130,6 +132,7 @@ void Calculator::KWizardInteriorPage2EnterPage()
 void Calculator::cbAllMexClick()
 {
     Query &q = m_data.QMexanizm;
+    const DatasetControlsPause pause(q);
     q.close();
     if (m_view.allMechanismsChecked())
         q.param(0).setAsInteger(0);
@@ -180,6 +183,8 @@ void Calculator::KWizardInteriorPage5EnterPage()
     if (ItemPending)
         AddItem();
     Query &list = m_data.QDavirid;
+    // The order grid shows the list once: re-run, walked for the total.
+    const DatasetControlsPause pause(list);
     list.close();
     list.paramByName(QStringLiteral("ZID")).setAsInteger(CurrentZID);
     list.open();
@@ -189,6 +194,8 @@ void Calculator::KWizardInteriorPage5EnterPage()
 double Calculator::CalcOrderTotal()
 {
     Query &list = m_data.QDavirid;
+    // The order grid follows the cursor once, to the row the walk ends on.
+    const DatasetControlsPause pause(list);
     list.first();
     const Field price = list.fieldByName(QStringLiteral("RPrice"));
     double sum = 0.0;
@@ -213,6 +220,7 @@ void Calculator::ChangeItemPrice()
     change.paramByName(QStringLiteral("ID")).setAsInteger(variantToInteger(list.fieldValue(QStringLiteral("ID"))));
     change.execSQL();
 
+    const DatasetControlsPause pause(list);
     list.close();
     list.open();
     refreshTotal();
@@ -224,6 +232,7 @@ void Calculator::SpeedButton3Click()
     const qint32 id = list.fieldByName(QStringLiteral("ID")).asInteger();
     m_data.QDelRol.paramByName(QStringLiteral("ID")).setAsInteger(id);
     m_data.QDelRol.execSQL();
+    const DatasetControlsPause pause(list);
     list.close();
     list.open();
     refreshTotal();

@@ -46,10 +46,11 @@ QRectF mm(double left, double top, double width, double height)
     return {left, top, width, height};
 }
 
-QImage asset(const char *name)
+// A picture of the form, read when the form is first laid out.
+QString asset(const char *name)
 {
     initReportResources();
-    return QImage(QStringLiteral(":/report/assets/%1.jpg").arg(QLatin1String(name)));
+    return QStringLiteral(":/report/assets/%1.jpg").arg(QLatin1String(name));
 }
 
 const QString kMoneyPlaceholder = QStringLiteral("0,0 у.е.");
@@ -108,11 +109,11 @@ void buildOrderForm(BandReport &r)
                     QStringLiteral("Срок изготовления:__"));
         b->addLabel(QStringLiteral("qlTime"), mm(40.2, 61.4, 51.3, 5.6), value, underscores(24));
 
-        b->addImage(QStringLiteral("QRImage1"), mm(4.2, 68.8, 34.1, 28.8), asset("QRImage1"), Mode::Stretch);
-        b->addImage(QStringLiteral("QRImage4"), mm(40.2, 68.8, 34.1, 28.8), asset("QRImage4"), Mode::Stretch);
-        b->addImage(QStringLiteral("QRImage5"), mm(86.8, 69.3, 31.8, 29.1), asset("QRImage5"), Mode::Stretch);
-        b->addImage(QStringLiteral("QRImage6"), mm(118.5, 69.3, 31.8, 29.1), asset("QRImage6"), Mode::Stretch);
-        b->addImage(QStringLiteral("QRImage7"), mm(150.3, 69.3, 31.8, 29.1), asset("QRImage7"), Mode::Stretch);
+        b->addImageFile(QStringLiteral("QRImage1"), mm(4.2, 68.8, 34.1, 28.8), asset("QRImage1"), Mode::Stretch);
+        b->addImageFile(QStringLiteral("QRImage4"), mm(40.2, 68.8, 34.1, 28.8), asset("QRImage4"), Mode::Stretch);
+        b->addImageFile(QStringLiteral("QRImage5"), mm(86.8, 69.3, 31.8, 29.1), asset("QRImage5"), Mode::Stretch);
+        b->addImageFile(QStringLiteral("QRImage6"), mm(118.5, 69.3, 31.8, 29.1), asset("QRImage6"), Mode::Stretch);
+        b->addImageFile(QStringLiteral("QRImage7"), mm(150.3, 69.3, 31.8, 29.1), asset("QRImage7"), Mode::Stretch);
 
         b->addLabel(QStringLiteral("QRLabel17"), mm(4.2, 99.5, 22.5, 4.5), arial(10, true),
                     QStringLiteral("Управление:"));
@@ -166,13 +167,13 @@ void buildOrderForm(BandReport &r)
     {
         ReportBand *b = r.setBand(BandKind::PageFooter, QStringLiteral("PageFooterBand1"), 21.2);
         const QFont f = arial(10);
-        const QImage line = asset("QRImage2");
+        const QString line = asset("QRImage2");
         b->addLabel(QStringLiteral("QRLabel20"), mm(4.2, 2.1, 8.7, 4.5), f, QStringLiteral("Дата:"));
         b->addSystemData(QStringLiteral("QRSysData1"), mm(14.8, 2.1, 17.2, 4.5), f, Kind::SysDate);
         b->addLabel(QStringLiteral("QRLabel18"), mm(4.2, 8.5, 33.9, 4.5), f, QStringLiteral("Подпись подрядчика"));
-        b->addImage(QStringLiteral("QRImage2"), mm(38.1, 10.6, 48.9, 4.5), line, Mode::Clip);
+        b->addImageFile(QStringLiteral("QRImage2"), mm(38.1, 10.6, 48.9, 4.5), line, Mode::Clip);
         b->addLabel(QStringLiteral("QRLabel19"), mm(101.6, 8.5, 30.7, 4.5), f, QStringLiteral("Подпись заказчика"));
-        b->addImage(QStringLiteral("QRImage3"), mm(135.5, 10.6, 48.9, 4.5), asset("QRImage3"), Mode::Clip);
+        b->addImageFile(QStringLiteral("QRImage3"), mm(135.5, 10.6, 48.9, 4.5), asset("QRImage3"), Mode::Clip);
     }
 }
 

@@ -48,7 +48,7 @@ void printPageSet(const PageSet &pages, QPrinter &printer, QWidget *parent)
         to = std::min(pages.pageCount(), printer.toPage() > 0 ? printer.toPage() : to);
     }
     if (from > to) {
-        throw AppError(QStringLiteral("The chosen pages %1 to %2 are not in the order form, which has %3 page(s)")
+        throw AppError(QStringLiteral("Выбранных страниц с %1 по %2 нет в бланке заказа: в нём страниц — %3")
                            .arg(printer.fromPage())
                            .arg(printer.toPage())
                            .arg(pages.pageCount()));
@@ -66,7 +66,7 @@ void printPageSet(const PageSet &pages, QPrinter &printer, QWidget *parent)
     if (!painter.begin(&printer)) {
         const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
                                                                             : printer.printerName();
-        throw AppError(QStringLiteral("Cannot start printing on \"%1\"").arg(target));
+        throw AppError(QStringLiteral("Не удалось начать печать на «%1»").arg(target));
     }
 
     const int total = (to - from + 1) * copies;

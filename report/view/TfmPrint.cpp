@@ -17,7 +17,7 @@
 #include <QPrinter>
 
 TfmPrint::TfmPrint(TData *data, QWidget *parent)
-    : QWidget(parent), m_data(data), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : QWidget(parent), m_data(data)
 {
     setObjectName(QStringLiteral("fmPrint"));
     // A holder only: a window of its own that is never shown, not a child of its owner's face.
@@ -40,12 +40,23 @@ TfmPrint::TfmPrint(TData *data, QWidget *parent)
     qlAvans = el("qlAvans");
     qlOsatatok = el("qlOsatatok");
 
-    // Start-up printer settings: the default printer, one copy, all pages, no duplex.
-    m_printer->setCopyCount(1);
-    m_printer->setPrintRange(QPrinter::AllPages);
-    m_printer->setDuplex(QPrinter::DuplexNone);
-    m_printer->setPageSize(QPageSize(QPageSize::A4));
-    m_printer->setPageOrientation(QuickRep1.orientation);
+}
+
+QPrinter &TfmPrint::printer()
+{
+    // Made when first needed (printer setup, printing): finding the print system costs
+    // start-up time. Only printer setup changes the form's orientation, so the printer starts
+    // as it would have at start-up.
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // Start-up printer settings: the default printer, one copy, all pages, no duplex.
+        m_printer->setCopyCount(1);
+        m_printer->setPrintRange(QPrinter::AllPages);
+        m_printer->setDuplex(QPrinter::DuplexNone);
+        m_printer->setPageSize(QPageSize(QPageSize::A4));
+        m_printer->setPageOrientation(QuickRep1.orientation);
+    }
+    return *m_printer;
 }
 
 TfmPrint::~TfmPrint() = default;
@@ -56,6 +67,8 @@ PageSetPtr TfmPrint::generate()
     if (m_rows) {
         pages = QuickRep1.generate(m_rows);
     } else {
+        // The order grid follows the cursor once, to the row the walk ends on.
+        const DatasetControlsPause pause(m_data->QDavirid);
         DatasetRowSource rows(m_data->QDavirid);
         pages = QuickRep1.generate(&rows);
     }
@@ -131,9 +144,10 @@ struct PrinterSettings
 
 void TfmPrint::N7Click(QWidget *parent)
 {
-    attachDefaultQueue(*m_printer);
-    const PrinterSettings before(*m_printer);
-    QPrintDialog dialog(m_printer.get(), parent);
+    QPrinter &p = printer();
+    attachDefaultQueue(p);
+    const PrinterSettings before(p);
+    QPrintDialog dialog(&p, parent);
     dialog.setWindowTitle(QStringLiteral("Настройка принтера"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                       | QAbstractPrintDialog::PrintShowPageSize);
@@ -145,19 +159,20 @@ void TfmPrint::N7Click(QWidget *parent)
             ok->setText(QStringLiteral("OK"));
     }
     if (dialog.exec() != QDialog::Accepted) {
-        before.restore(*m_printer);
+        before.restore(p);
         return;
     }
-    QuickRep1.orientation = m_printer->pageLayout().orientation();
+    QuickRep1.orientation = p.pageLayout().orientation();
 }
 
 void TfmPrint::print(QWidget *parent)
 {
-    attachDefaultQueue(*m_printer);
-    if (!printerAvailable(*m_printer))
+    QPrinter &p = printer();
+    attachDefaultQueue(p);
+    if (!printerAvailable(p))
         throw AppError(noPrinterText());
     const PageSetPtr pages = generate();
-    printPageSet(*pages, *m_printer, parent);
+    printPageSet(*pages, p, parent);
 }
 
 void TfmPrint::SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent)

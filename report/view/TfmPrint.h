@@ -55,7 +55,8 @@ public:
     // Generates the form once more and prints it with the kept printer settings.
     void print(QWidget *parent);
 
-    QPrinter &printer() { return *m_printer; }
+    // The printer with the settings kept for the run (made on first use).
+    QPrinter &printer();
     // Where the detail rows come from; null (the default): the item query QDavirid.
     void setRowSource(IRowSource *rows) { m_rows = rows; }
     // Page count of the page set generated last (0 before the first).

@@ -21,8 +21,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QAbstractFileIconProvider>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +126,8 @@ private slots:
     void failingOpenDataStillShowsWindow();
     void readOnlyTablesReportedStillClose();
     void aboutBox();
+    void qtTextsRussianUnderCLocale_data();
+    void qtTextsRussianUnderCLocale();
 
 private:
     QStringList m_errors;
@@ -736,6 +740,29 @@ void TestApp::aboutBox()
     c.fmMain->N2->trigger();
     QCOMPARE(about->result(), int(QDialog::Accepted));
     QVERIFY(!about->isVisible());
+}
+
+void TestApp::qtTextsRussianUnderCLocale_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Cancel") << int(QDialogButtonBox::Cancel) << QStringLiteral("Отмена");
+    QTest::newRow("Yes") << int(QDialogButtonBox::Yes) << QStringLiteral("&Да");
+    QTest::newRow("Close") << int(QDialogButtonBox::Close) << QStringLiteral("Закрыть");
+}
+
+// The run's locale is C, as on a new machine: Qt's own texts still come in Russian, and the
+// file dialog's type column names a folder in Russian too.
+void TestApp::qtTextsRussianUnderCLocale()
+{
+    QFETCH(int, button);
+    QFETCH(QString, text);
+    if (QLocale::system().language() != QLocale::C)
+        QSKIP("the run's locale is not C");
+    const auto which = QDialogButtonBox::StandardButton(button);
+    QDialogButtonBox box(which);
+    QCOMPARE(box.button(which)->text(), text);
+    QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(m_settingsDir.path())), QStringLiteral("Папка"));
 }
 
 QTEST_MAIN(TestApp)

@@ -3,10 +3,42 @@
 #include <QColor>
 #include <QDataStream>
 #include <QIODevice>
+#include <QList>
 #include <QRect>
 
+// One enhanced-metafile record: type, size, then the given 32-bit words.
+inline QByteArray emfRecord(quint32 type, const QList<quint32> &words)
+{
+    QByteArray record;
+    QDataStream out(&record, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << type << quint32(8 + 4 * words.size());
+    for (quint32 w : words)
+        out << w;
+    return record;
+}
+
+// The bytes with a little-endian value written over them at `at`.
+inline QByteArray patched32(QByteArray bytes, int at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (8 * i) & 0xff);
+    return bytes;
+}
+inline QByteArray patched16(QByteArray bytes, int at, quint16 value)
+{
+    bytes[at] = char(value & 0xff);
+    bytes[at + 1] = char(value >> 8);
+    return bytes;
+}
+
 // Minimal metafiles written byte by byte: one filled rectangle on a w x h picture.
-inline QByteArray makeEmf(int w, int h, QRgb fill)
+// makeEmf: a header of 88 bytes, then records at 88 (brush, 24 bytes), 112 (select, 12),
+// 124 (rectangle, 24), then `extra` records, then the end record (20 bytes).
+// makeWmf: the placeable header (22 bytes), the standard header at 22 (18 bytes), records
+// from 40: window origin (10 bytes), window extent (10), brush (14), select (8),
+// rectangle (14), end (6).
+inline QByteArray makeEmf(int w, int h, QRgb fill, const QByteArray &extra = QByteArray())
 {
     QByteArray body;
     QDataStream out(&body, QIODevice::WriteOnly);
@@ -20,6 +52,7 @@ inline QByteArray makeEmf(int w, int h, QRgb fill)
     // EMR_RECTANGLE over the whole picture
     out << quint32(43) << quint32(24);
     rect(0, 0, w - 1, h - 1);
+    out.writeRawData(extra.constData(), int(extra.size()));
     // EMR_EOF
     out << quint32(14) << quint32(20) << quint32(0) << quint32(16) << quint32(20);
 

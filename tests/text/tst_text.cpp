@@ -190,6 +190,15 @@ void TstText::general_data()
     QTest::newRow("small exponent") << "ru_RU" << 0.0000012 << 15 << "1,2E-6";
     QTest::newRow("small positional") << "en_US" << 0.00001 << 15 << "0.00001";
     QTest::newRow("negative") << "ru_RU" << -3.75 << 15 << "-3,75";
+    // Rounded up, these would lie beyond the largest double and could not be typed back.
+    QTest::newRow("largest double, 15 digits cut")
+        << "ru_RU" << std::numeric_limits<double>::max() << 15 << "1,79769313486231E308";
+    QTest::newRow("largest double, one digit cut")
+        << "en_US" << std::numeric_limits<double>::max() << 1 << "1E308";
+    QTest::newRow("lowest double, 15 digits cut")
+        << "en_US" << std::numeric_limits<double>::lowest() << 15 << "-1.79769313486231E308";
+    QTest::newRow("near the largest, 17 digits exact")
+        << "en_US" << std::numeric_limits<double>::max() << 17 << "1.7976931348623157E308";
 }
 
 void TstText::general()
