@@ -65,7 +65,8 @@ QList<TableDef> buildTables()
                        f("ZDateIn", T::Date), f("ZDateOut", T::Date), f("ZPrice", T::Money),
                        f("ZAvans", T::Money), f("ZOstatok", T::Money), f("ZSelfPrice", T::Money),
                        f("ZDostavka", T::Money)},
-                      {}});
+                      // Serve the order register: newest first and the date range.
+                      {ix("ZakazNumber", {QStringLiteral("ZNumber")}), ix("ZakazDateIn", {QStringLiteral("ZDateIn")})}});
     return t;
 }
 
