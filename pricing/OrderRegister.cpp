@@ -238,6 +238,32 @@ QList<OrderSummary> OrderRegister::search(const QString &text, const QDate &from
     return out;
 }
 
+QList<OrderItem> OrderRegister::items(qint64 number) const
+{
+    Q q(m_db.sql());
+    q.setForwardOnly(true);
+    // Through the item index _tamzid.
+    run(q,
+        QStringLiteral("SELECT ID, RWidth, RHeigth, RProfil, RMexanizm, RLock, RAtributs, RColor, RPrice "
+                       "FROM Davirid WHERE ZID = ? ORDER BY ID"),
+        {double(number)}, QStringLiteral("Не удалось прочитать изделия заказа"));
+    QList<OrderItem> out;
+    while (q.next()) {
+        OrderItem i;
+        i.id = q.value(0).toLongLong();
+        i.width = q.value(1).toInt();
+        i.height = q.value(2).toInt();
+        i.profile = q.value(3).toString();
+        i.mechanism = q.value(4).toString();
+        i.lock = q.value(5).toString();
+        i.attributes = q.value(6).toString();
+        i.color = q.value(7).toString();
+        i.price = q.value(8).toDouble();
+        out.append(i);
+    }
+    return out;
+}
+
 OrderSummary OrderRegister::order(qint64 number) const
 {
     Q q(m_db.sql());

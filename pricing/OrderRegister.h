@@ -26,6 +26,15 @@ struct OrderSummary
     double total() const { return header.price + header.delivery; }
 };
 
+// One item of a stored order.
+struct OrderItem
+{
+    qint64 id = 0;
+    int width = 0, height = 0;
+    QString profile, mechanism, lock, attributes, color;
+    double price = 0.0;
+};
+
 // The order register over the tables Zakaz (one row per stored order) and Davirid (items;
 // an order's items carry its number in ZID, the items of the order being collected carry 0).
 // Widgetless; runs bound statements on the connection of `db`, which must be connected.
@@ -58,6 +67,8 @@ public:
     // (0: no bound), so that a view reads the next window when it scrolls.
     QList<OrderSummary> search(const QString &text, const QDate &from = {}, const QDate &to = {},
                                int limit = 200, qint64 below = 0) const;
+    // The items of order `number` (0: the order being collected), in the order they were added.
+    QList<OrderItem> items(qint64 number) const;
     // The stored order `number`; throws when there is none.
     OrderSummary order(qint64 number) const;
 
