@@ -65,8 +65,11 @@ QList<TableDef> buildTables()
                        f("ZDateIn", T::Date), f("ZDateOut", T::Date), f("ZPrice", T::Money),
                        f("ZAvans", T::Money), f("ZOstatok", T::Money), f("ZSelfPrice", T::Money),
                        f("ZDostavka", T::Money)},
-                      // Serve the order register: newest first and the date range.
-                      {ix("ZakazNumber", {QStringLiteral("ZNumber")}), ix("ZakazDateIn", {QStringLiteral("ZDateIn")})}});
+                      // Serve the order register: newest first, with every field a search
+                      // compares, so that a search reads the index alone; and the date range.
+                      {ix("ZakazNumber", {QStringLiteral("ZNumber"), QStringLiteral("ZName"), QStringLiteral("ZTelephone"),
+                                          QStringLiteral("ZDateIn")}),
+                       ix("ZakazDateIn", {QStringLiteral("ZDateIn")})}});
     return t;
 }
 

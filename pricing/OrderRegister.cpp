@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -196,46 +197,95 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber)
 QList<OrderSummary> OrderRegister::search(const QString &text, const QDate &from, const QDate &to, int limit,
                                           qint64 below) const
 {
-    const QString needle = text.trimmed();
-    // The statement is one of a fixed set; what was typed is only ever bound.
-    QString sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM Zakaz WHERE 1");
+    QList<OrderSummary> out;
+    qint64 next = below;
+    do {
+        const Window w = searchWindow(text, from, to, limit - int(out.size()), next);
+        out.append(w.orders);
+        next = w.continueBelow;
+    } while (next > 0 && out.size() < limit);
+    return out;
+}
+
+OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDate &from, const QDate &to, int limit,
+                                                  qint64 below, int scan) const
+{
+    const QString what = QStringLiteral("Не удалось найти заказы");
+    const QString index = QStringLiteral(" INDEXED BY ") + QString(StoredNames::Indexes::ordersByNumber);
+    Window w;
+    if (limit <= 0 || scan <= 0)
+        return w;
+
+    // The lowest number of the `scan` newest orders below the bound, walked along the index.
+    std::optional<double> low;
+    {
+        Q q(m_db.sql());
+        if (below > 0)
+            run(q,
+                QStringLiteral("SELECT ZNumber FROM Zakaz") + index
+                    + QStringLiteral(" WHERE ZNumber < ? ORDER BY ZNumber DESC LIMIT 1 OFFSET ?"),
+                {double(below), scan - 1}, what);
+        else
+            run(q, QStringLiteral("SELECT ZNumber FROM Zakaz") + index + QStringLiteral(" ORDER BY ZNumber DESC LIMIT 1 OFFSET ?"),
+                {scan - 1}, what);
+        if (q.next())
+            low = q.value(0).toDouble();
+    }
+
+    // The matches among them: the inner statement compares within the number index, which
+    // holds every field compared, newest first, and stops at `limit`; the outer one reads the
+    // rows found. The statement is one of a fixed set; what was typed is only ever bound.
+    QString where = QStringLiteral(" WHERE ZNumber IS NOT NULL");
     QVariantList binds;
+    if (below > 0) {
+        where += QStringLiteral(" AND ZNumber < ?");
+        binds << double(below);
+    }
+    if (low) {
+        where += QStringLiteral(" AND ZNumber >= ?");
+        binds << *low;
+    }
+    const QString needle = text.trimmed();
     if (!needle.isEmpty()) {
         bool isNumber = false;
         const qint64 n = needle.toLongLong(&isNumber);
         const QString pattern = globPattern(needle, true);
-        sql += QStringLiteral(" AND (ZNumber = ? OR ZName GLOB ? OR ZTelephone GLOB ?)");
+        where += QStringLiteral(" AND (ZNumber = ? OR ZName GLOB ? OR ZTelephone GLOB ?)");
         binds << (isNumber ? QVariant(double(n)) : QVariant()) << pattern << pattern;
     }
     if (from.isValid()) {
-        sql += QStringLiteral(" AND ZDateIn >= ?");
+        where += QStringLiteral(" AND ZDateIn >= ?");
         binds << dateValue(from);
     }
     if (to.isValid()) {
-        sql += QStringLiteral(" AND ZDateIn <= ?");
+        where += QStringLiteral(" AND ZDateIn <= ?");
         binds << dateValue(to);
     }
-    if (below > 0) {
-        sql += QStringLiteral(" AND ZNumber < ?");
-        binds << double(below);
-    }
-    // Newest first, walked along the number index, stopping at the window's end.
-    sql += QStringLiteral(" ORDER BY ZNumber DESC LIMIT ?");
     binds << limit;
-
-    Q q(m_db.sql());
-    q.setForwardOnly(true);
-    const QString what = QStringLiteral("Не удалось найти заказы");
-    if (!q.prepare(sql))
-        throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
-    QList<OrderSummary> out;
-    while (q.next())
-        out.append(readSummary(q));
-    return out;
+    const QString sql = QStringLiteral("SELECT ") + kColumns
+                        + QStringLiteral(" FROM Zakaz WHERE rowid IN (SELECT rowid FROM Zakaz") + index + where
+                        + QStringLiteral(" ORDER BY ZNumber DESC LIMIT ?) ORDER BY ZNumber DESC");
+    {
+        Q q(m_db.sql());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+        while (q.next())
+            w.orders.append(readSummary(q));
+    }
+    if (w.orders.size() >= limit) {
+        w.continueBelow = w.orders.last().header.number;
+    } else if (low) {
+        // Not enough found: the next step starts after the last order looked at, if any is left.
+        Q q(m_db.sql());
+        run(q, QStringLiteral("SELECT 1 FROM Zakaz WHERE ZNumber < ? LIMIT 1"), {*low}, what);
+        w.continueBelow = q.next() ? qint64(*low) : 0;
+    }
+    return w;
 }
 
 QList<OrderItem> OrderRegister::items(qint64 number) const
@@ -356,7 +406,7 @@ void OrderRegister::ensureIndexes()
     const QString what = QStringLiteral("Не удалось создать индекс журнала заказов");
     run(q,
         QStringLiteral("CREATE INDEX IF NOT EXISTS Zakaz.") + QString(StoredNames::Indexes::ordersByNumber)
-            + QStringLiteral(" ON Zakaz (ZNumber)"),
+            + QStringLiteral(" ON Zakaz (ZNumber, ZName, ZTelephone, ZDateIn)"),
         {}, what);
     run(q,
         QStringLiteral("CREATE INDEX IF NOT EXISTS Zakaz.") + QString(StoredNames::Indexes::ordersByDate)

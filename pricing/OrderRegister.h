@@ -64,9 +64,22 @@ public:
     // The orders whose number equals `text` or whose customer name or telephone contains it
     // (letter case ignored), taken within [from, to] (a null date leaves that end open), newest
     // (highest number) first, at most `limit` of them and only those numbered below `below`
-    // (0: no bound), so that a view reads the next window when it scrolls.
+    // (0: no bound). Reads window after window until `limit` orders are found or the history
+    // ends.
     QList<OrderSummary> search(const QString &text, const QDate &from = {}, const QDate &to = {},
                                int limit = 200, qint64 below = 0) const;
+
+    // One step of a search, for a view that reads as it scrolls: looks at no more than the
+    // `scan` newest orders numbered below `below` (0: no bound) and returns those of them that
+    // match, at most `limit`, so that a step costs the same however long the history is.
+    struct Window
+    {
+        QList<OrderSummary> orders;
+        qint64 continueBelow = 0; // where the next step starts; 0: no older order is left
+    };
+    static constexpr int kScanWindow = 10000;
+    Window searchWindow(const QString &text, const QDate &from, const QDate &to, int limit, qint64 below,
+                        int scan = kScanWindow) const;
     // The items of order `number` (0: the order being collected), in the order they were added.
     QList<OrderItem> items(qint64 number) const;
     // The stored order `number`; throws when there is none.

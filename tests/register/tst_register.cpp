@@ -232,6 +232,20 @@ void TstRegister::searchWindows()
     QCOMPARE(numbers(s.reg.search("", {}, {}, 3)), QList<qint64>({7, 6, 5}));
     QCOMPARE(numbers(s.reg.search("", {}, {}, 3, 5)), QList<qint64>({4, 3, 2}));
     QCOMPARE(numbers(s.reg.search("нечёт", {}, {}, 2, 5)), QList<qint64>({3, 1}));
+    // Steps that look at three orders each: what they find, and where the next one starts.
+    QList<QList<qint64>> found;
+    QList<qint64> next;
+    qint64 below = 0;
+    do {
+        const OrderRegister::Window w = s.reg.searchWindow("НЕЧЁТ", {}, {}, 10, below, 3);
+        found.append(numbers(w.orders));
+        next.append(w.continueBelow);
+        below = w.continueBelow;
+    } while (below > 0 && found.size() < 10);
+    QCOMPARE(found, QList<QList<qint64>>({{7, 5}, {3}, {1}}));
+    QCOMPARE(next, QList<qint64>({5, 2, 0}));
+    // A full window ends at its last order.
+    QCOMPARE(s.reg.searchWindow("", {}, {}, 2, 0, 3).continueBelow, 6);
 }
 
 void TstRegister::payment_data()
