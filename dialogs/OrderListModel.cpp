@@ -9,16 +9,16 @@ OrderListModel::OrderListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void OrderListModel::search(OrderRegister *reg, const QString &text, const QDate &from, const QDate &to)
 {
-    QList<OrderSummary> rows;
+    OrderRegister::Window w;
     if (reg)
-        rows = reg->search(text, from, to, kWindow); // may throw: the list stays as it was
+        w = reg->searchWindow(text, from, to, kWindow, 0); // may throw: the list stays as it was
     beginResetModel();
     m_reg = reg;
     m_text = text;
     m_from = from;
     m_to = to;
-    m_rows = std::move(rows);
-    m_more = m_rows.size() == kWindow;
+    m_rows = std::move(w.orders);
+    m_next = w.continueBelow;
     endResetModel();
 }
 
@@ -79,22 +79,24 @@ QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, in
 
 bool OrderListModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_more && m_reg;
+    return !parent.isValid() && m_next > 0 && m_reg;
 }
 
 void OrderListModel::fetchMore(const QModelIndex &parent)
 {
-    if (!canFetchMore(parent) || m_rows.isEmpty())
+    if (!canFetchMore(parent))
         return;
-    // Called by the view while it paints: an error is shown, never thrown through Qt.
-    m_more = false; // a failed read is not tried again on every paint
+    const qint64 below = m_next;
+    m_next = 0; // a failed read is not tried again on every paint
+    // Called by the view while it lays out: an error is shown, never thrown through Qt.
     guarded([&] {
-        const QList<OrderSummary> more = m_reg->search(m_text, m_from, m_to, kWindow, m_rows.last().header.number);
-        m_more = more.size() == kWindow;
-        if (more.isEmpty())
-            return;
-        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + more.size() - 1));
-        m_rows.append(more);
-        endInsertRows();
+        OrderRegister::Window w = m_reg->searchWindow(m_text, m_from, m_to, kWindow, below);
+        m_next = w.continueBelow;
+        if (!w.orders.isEmpty()) {
+            beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + w.orders.size() - 1));
+            m_rows.append(w.orders);
+            endInsertRows();
+        }
     });
+    emit windowRead();
 }

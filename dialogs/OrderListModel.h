@@ -20,6 +20,8 @@ public:
     void search(OrderRegister *reg, const QString &text, const QDate &from, const QDate &to);
     // The order of a row (valid rows only).
     const OrderSummary &order(int row) const { return m_rows.at(row); }
+    // Whether older orders are still to be looked at.
+    bool searching() const { return m_next > 0; }
     // Replaces the stored values of one row (after a payment).
     void updateOrder(int row, const OrderSummary &order);
     // The row of an order number, -1 when it is not read.
@@ -32,10 +34,14 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
+signals:
+    // A further window was read (the list may have grown).
+    void windowRead();
+
 private:
     OrderRegister *m_reg = nullptr;
     QString m_text;
     QDate m_from, m_to;
     QList<OrderSummary> m_rows;
-    bool m_more = false;
+    qint64 m_next = 0; // where the next window starts; 0: the history is read to its end
 };

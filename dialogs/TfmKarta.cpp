@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -142,6 +143,14 @@ TfmKarta::TfmKarta(QWidget *parent)
     connect(m_copy, &QPushButton::clicked, this, [this] { guarded([this] { copyIntoCurrent(); }); });
     connect(m_delete, &QPushButton::clicked, this, [this] { guarded([this] { deleteOrder(); }); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_orders, &OrderListModel::windowRead, this, [this] {
+        if (!m_orderView->currentIndex().isValid() && m_orders->rowCount() > 0) {
+            m_orderView->setCurrentIndex(m_orders->index(0, 0));
+            guarded([this] { showCurrentOrder(); });
+        }
+        showFound();
+        continueSearch();
+    });
     m_orderView->installEventFilter(this);
     showCurrentOrder();
 }
@@ -183,13 +192,37 @@ void TfmKarta::refresh()
     OrderRegister *reg = m_reg && m_db->isConnected() ? m_reg.get() : nullptr;
     const bool period = m_period->isChecked();
     m_orders->search(reg, m_search->text(), period ? m_from->date() : QDate(), period ? m_to->date() : QDate());
-    const int count = m_orders->rowCount();
-    setLabel(m_found, count == 0 ? QStringLiteral("Заказы не найдены")
-                      : m_orders->canFetchMore({}) ? QStringLiteral("Показаны последние %1 заказов, прокрутите список, чтобы увидеть ещё").arg(count)
-                                                     : QStringLiteral("Найдено заказов: %1").arg(count));
-    if (!(keep && selectOrder(keep)) && count > 0)
+    if (!(keep && selectOrder(keep)) && m_orders->rowCount() > 0)
         m_orderView->setCurrentIndex(m_orders->index(0, 0));
+    showFound();
     showCurrentOrder();
+    continueSearch();
+}
+
+void TfmKarta::continueSearch()
+{
+    // Too few orders found yet: the next window is read in a later turn of the event loop,
+    // so that typing goes on between windows; scrolling asks for the ones after a full list.
+    if (m_continuePending || !m_orders->searching() || m_orders->rowCount() >= OrderListModel::kWindow)
+        return;
+    m_continuePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_continuePending = false;
+        m_orders->fetchMore({});
+    });
+}
+
+void TfmKarta::showFound()
+{
+    const int count = m_orders->rowCount();
+    if (m_orders->searching())
+        setLabel(m_found, count == 0 ? QStringLiteral("Идёт поиск в более ранних заказах…")
+                                     : QStringLiteral("Показаны последние найденные заказы: %1; прокрутите список, "
+                                                      "чтобы увидеть более ранние")
+                                           .arg(count));
+    else
+        setLabel(m_found, count == 0 ? QStringLiteral("Заказы не найдены")
+                                     : QStringLiteral("Найдено заказов: %1").arg(count));
 }
 
 qint64 TfmKarta::currentNumber() const

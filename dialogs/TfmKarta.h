@@ -53,10 +53,13 @@ protected:
 
 private:
     void showCurrentOrder();
+    void showFound();
+    void continueSearch();
     void setLabel(QLabel *label, const QString &text);
 
     std::unique_ptr<OrderRegister> m_reg;
     Database *m_db = nullptr;
+    bool m_continuePending = false;
     OrderListModel *m_orders;
     QStandardItemModel *m_items;
     QLineEdit *m_search;
