@@ -4,6 +4,7 @@
 #include "QRPreview.h"
 #include "ReportPrinter.h"
 #include "report/RowSource.h"
+#include "StoredOrder.h"
 #include "TfmIn.h"
 
 #include "data/AppError.h"
@@ -170,4 +171,11 @@ void TfmPrint::SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent)
     writeCustomerDetails(QuickRep1, fmIn->customerInput(), calc.OrderTotal, CurrencyString());
     // 10. One generation for the printer.
     print(parent);
+    // 11. A printed order is kept: stored with its items, which leave the order being collected.
+    if (m_data && m_data->Db.isConnected()) {
+        storePrintedOrder(m_data->Db, fmIn->customerInput(), calc.OrderTotal, calc.CurrentZID);
+        m_data->QDavirid.close();
+        m_data->QDavirid.open();
+        calc.CalcOrderTotal();
+    }
 }
