@@ -2,7 +2,9 @@
 #include "ui_TfmIn.h"
 
 #include "report/BandReport.h"
+#include "CustomerCompleter.h"
 
+#include "data/Database.h"
 #include "data/ErrorGuard.h"
 #include "data/NumText.h"
 #include "pricing/Calculator.h"
@@ -47,6 +49,13 @@ TfmIn::TfmIn(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmIn
 
 TfmIn::~TfmIn() = default;
 
+void TfmIn::setDatabase(Database *db)
+{
+    m_db = db;
+    delete m_customers;
+    m_customers = db ? new CustomerCompleter(db, Edit1, Edit2, Edit3, this) : nullptr;
+}
+
 void TfmIn::showEvent(QShowEvent *event)
 {
     // Only when the dialog opens, not when the window system shows it again (a restore).
@@ -79,10 +88,19 @@ void TfmIn::FormShow()
     Edit5->setText(generalText(total, 10));
     DateTimePicker1->setDate(QDate::currentDate().addDays(7));
     Edit4->setText(QString::number(zid));
+    if (m_db && m_db->isConnected() && zid == 0)
+        Edit4->setText(QString::number(proposedOrderNumber(*m_db)));
 }
 
 void TfmIn::BitBtn1Click()
 {
+    // A number that another order holds stays in the dialog to be changed.
+    if (m_db && m_db->isConnected()
+        && !guarded([this] { checkOrderNumber(*m_db, Edit4->text(), m_calc ? m_calc->CurrentZID : 0); })) {
+        Edit4->setFocus();
+        Edit4->selectAll();
+        return;
+    }
     guarded([this] {
         const double goods = decimalInput(Edit5->text());
         if (m_calc)

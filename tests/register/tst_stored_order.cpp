@@ -9,7 +9,9 @@
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +77,9 @@ private slots:
     void header_data();
     void header();
     void printedKeptFoundReprintedPaid();
+    void dialogNumber_data();
+    void dialogNumber();
+    void earlierCustomers();
 };
 
 void TstStoredOrder::header_data()
@@ -187,6 +192,82 @@ void TstStoredOrder::printedKeptFoundReprintedPaid()
     QCOMPARE(errors, QStringList());
     QCOMPARE(fx.rows("Zakaz", {"ZAvans", "ZOstatok"}), QList<QVariantList>({{900.0, 700.5}}));
     setErrorSink({});
+}
+
+namespace {
+
+// A register of three orders and the customer dialog on it, shown.
+struct Dialog
+{
+    BdFixture fx;
+    TData data;
+    TfmIn dlg;
+    QStringList errors;
+    Dialog()
+    {
+        setErrorSink([this](const QString &t) { errors.append(t); });
+        const char *const names[] = {"Кузнецов Иван", "Кузьмина Ольга", "Петров Пётр"};
+        int n = 0;
+        for (const char *name : names) {
+            ++n;
+            fx.insert("Zakaz", {{"ZNumber", double(n)}, {"ZName", QString::fromUtf8(name)},
+                                {"ZAdres", QStringLiteral("ул. Мира, %1").arg(n)}, {"ZTelephone", QStringLiteral("%1%1%1").arg(n)}});
+        }
+        data.setExecutableFile(fx.exeFile());
+        data.OpenData();
+        dlg.setDatabase(&data.Db);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    }
+    ~Dialog() { setErrorSink({}); }
+};
+
+} // namespace
+
+void TstStoredOrder::dialogNumber_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("proposed") << QString() << QString();
+    QTest::newRow("another free number") << "10" << QString();
+    QTest::newRow("number of another order") << "2" << "Номер заказа 2 уже занят другим заказом. Введите другой номер.";
+    QTest::newRow("not a number") << "два" << "Номер заказа должен быть целым числом больше нуля.";
+}
+
+void TstStoredOrder::dialogNumber()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, error);
+    Dialog d;
+    QCOMPARE(d.dlg.Edit4->text(), QStringLiteral("4"));
+    if (!typed.isEmpty())
+        d.dlg.Edit4->setText(typed);
+    QTest::mouseClick(d.dlg.BitBtn1, Qt::LeftButton);
+    QCOMPARE(d.errors, error.isEmpty() ? QStringList() : QStringList({error}));
+    QCOMPARE(d.dlg.isVisible(), !error.isEmpty());
+    QCOMPARE(d.dlg.result(), error.isEmpty() ? int(QDialog::Accepted) : 0);
+}
+
+void TstStoredOrder::earlierCustomers()
+{
+    Dialog d;
+    d.dlg.Edit1->setFocus();
+    typeText(d.dlg.Edit1, "куз");
+    QAbstractItemView *popup = d.dlg.findChild<QCompleter *>("cmpCustomers")->popup();
+    QTRY_VERIFY(popup->isVisible());
+    QStringList offered;
+    for (int r = 0; r < popup->model()->rowCount(); ++r)
+        offered.append(popup->model()->index(r, 0).data().toString());
+    QCOMPARE(offered, QStringList({"Кузьмина Ольга — ул. Мира, 2, 222", "Кузнецов Иван — ул. Мира, 1, 111"}));
+    // The keyboard chooses the second one.
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    QCOMPARE(d.dlg.Edit1->text(), QStringLiteral("Кузнецов Иван"));
+    QCOMPARE(d.dlg.Edit2->text(), QStringLiteral("ул. Мира, 1"));
+    QCOMPARE(d.dlg.Edit3->text(), QStringLiteral("111"));
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(d.errors, QStringList());
 }
 
 QTEST_MAIN(TstStoredOrder)
