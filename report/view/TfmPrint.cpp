@@ -173,9 +173,10 @@ void TfmPrint::SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent)
     print(parent);
     // 11. A printed order is kept: stored with its items, which leave the order being collected.
     if (m_data && m_data->Db.isConnected()) {
-        storePrintedOrder(m_data->Db, fmIn->customerInput(), calc.OrderTotal, calc.CurrentZID);
+        const qint64 number = storePrintedOrder(m_data->Db, fmIn->customerInput(), calc.OrderTotal, calc.CurrentZID);
         m_data->QDavirid.close();
         m_data->QDavirid.open();
         calc.CalcOrderTotal();
+        emit orderStored(number);
     }
 }
