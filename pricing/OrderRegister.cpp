@@ -211,22 +211,22 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
                                                   qint64 below, int scan) const
 {
     const QString what = QStringLiteral("Не удалось найти заказы");
-    const QString index = QStringLiteral(" INDEXED BY ") + QString(StoredNames::Indexes::ordersByNumber);
     Window w;
     if (limit <= 0 || scan <= 0)
         return w;
 
+    // No index is named in the statements: a folder made before the register's indexes (and
+    // one that cannot be written, where they cannot be added) is searched too, more slowly.
     // The lowest number of the `scan` newest orders below the bound, walked along the index.
     std::optional<double> low;
     {
         Q q(m_db.sql());
         if (below > 0)
             run(q,
-                QStringLiteral("SELECT ZNumber FROM Zakaz") + index
-                    + QStringLiteral(" WHERE ZNumber < ? ORDER BY ZNumber DESC LIMIT 1 OFFSET ?"),
+                QStringLiteral("SELECT ZNumber FROM Zakaz WHERE ZNumber < ? ORDER BY ZNumber DESC LIMIT 1 OFFSET ?"),
                 {double(below), scan - 1}, what);
         else
-            run(q, QStringLiteral("SELECT ZNumber FROM Zakaz") + index + QStringLiteral(" ORDER BY ZNumber DESC LIMIT 1 OFFSET ?"),
+            run(q, QStringLiteral("SELECT ZNumber FROM Zakaz WHERE ZNumber IS NOT NULL ORDER BY ZNumber DESC LIMIT 1 OFFSET ?"),
                 {scan - 1}, what);
         if (q.next())
             low = q.value(0).toDouble();
@@ -263,7 +263,7 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     }
     binds << limit;
     const QString sql = QStringLiteral("SELECT ") + kColumns
-                        + QStringLiteral(" FROM Zakaz WHERE rowid IN (SELECT rowid FROM Zakaz") + index + where
+                        + QStringLiteral(" FROM Zakaz WHERE rowid IN (SELECT rowid FROM Zakaz") + where
                         + QStringLiteral(" ORDER BY ZNumber DESC LIMIT ?) ORDER BY ZNumber DESC");
     {
         Q q(m_db.sql());

@@ -68,6 +68,7 @@ private slots:
     void search_data();
     void search();
     void searchWindows();
+    void folderWithoutRegisterIndexes();
     void payment_data();
     void payment();
     void copyIntoCurrent();
@@ -246,6 +247,25 @@ void TstRegister::searchWindows()
     QCOMPARE(next, QList<qint64>({5, 2, 0}));
     // A full window ends at its last order.
     QCOMPARE(s.reg.searchWindow("", {}, {}, 2, 0, 3).continueBelow, 6);
+}
+
+void TstRegister::folderWithoutRegisterIndexes()
+{
+    Session s;
+    s.reg.storeOrder(header(1, "Иванов"));
+    s.reg.storeOrder(header(2, "Петров"));
+    s.data.Db.close();
+    s.fx.exec("Zakaz", "DROP INDEX ZakazNumber");
+    s.fx.exec("Zakaz", "DROP INDEX ZakazDateIn");
+    s.data.Db.open();
+    QCOMPARE(numbers(s.reg.search("")), QList<qint64>({2, 1}));
+    QCOMPARE(numbers(s.reg.search("иван")), QList<qint64>({1}));
+    QCOMPARE(s.reg.nextFreeNumber(), 3);
+    // Added when the folder can be written.
+    s.reg.ensureIndexes();
+    QCOMPARE(numbers(s.reg.search("петр")), QList<qint64>({2}));
+    QVERIFY(s.fx.indexes("Zakaz").contains("ZakazNumber"));
+    QVERIFY(s.fx.indexes("Zakaz").contains("ZakazDateIn"));
 }
 
 void TstRegister::payment_data()
