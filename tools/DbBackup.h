@@ -16,7 +16,3 @@ int runBackup(const QStringList &args);
 // was in place is kept as <BD folder>.before-restore-YYYY-MM-DD-HHMMSS. Nothing is changed
 // when a check fails. Returns 0 done, 1 failure, 2 wrong arguments.
 int runRestore(const QStringList &args);
-
-// Checks the table files of `folder`: every table file there, its table, its columns and
-// SQLite's integrity check. Throws AppError naming the first file that fails.
-void checkTableFolder(const QString &folder);
