@@ -15,11 +15,15 @@
 #include "report/view/QRPreview.h"
 #include "report/view/TfmIn.h"
 #include "data/NumText.h"
+#include "data/TableBackup.h"
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmPrint.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -27,6 +31,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -376,6 +381,8 @@ void TfmMain::buildMenus()
     acOrders = addItem(mnOrders, QStringLiteral("acOrders"), QStringLiteral("Заказы…"), &TfmMain::OrdersClick);
     acOrders->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     addAction(acOrders); // the key works wherever the focus is in the window
+    acBackup = addItem(mnOrders, QStringLiteral("acBackup"), QStringLiteral("Резервная копия базы…"),
+                       &TfmMain::BackupClick);
     N2 = bar->addAction(QStringLiteral("О Программе"));
     N2->setObjectName(QStringLiteral("N2"));
     connect(N2, &QAction::triggered, this, &TfmMain::N2Click);
@@ -688,6 +695,25 @@ void TfmMain::reprintOrder(qint64 number)
         m_parts.fmPrint->KWizardInteriorPage4Page(header, nullptr);
         QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible() ? static_cast<QWidget *>(m_parts.fmKarta) : this;
         reprintStoredOrder(*m_parts.fmPrint, m_parts.Data->Db, number, parent);
+    });
+}
+
+void TfmMain::BackupClick()
+{
+    guarded([this] {
+        if (!m_parts.Data)
+            return;
+        const QString bd = m_parts.Data->Db.isConnected() ? m_parts.Data->Db.folder()
+                                                          : dbFolderForExecutable(QCoreApplication::applicationFilePath());
+        const QString dest = QFileDialog::getExistingDirectory(this, QStringLiteral("Куда сохранить резервную копию базы"),
+                                                               QFileInfo(bd).absolutePath());
+        if (dest.isEmpty())
+            return;
+        const QString made = backupTables(bd, dest);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Резервная копия базы"),
+                        QStringLiteral("Копия базы сохранена в папке «%1».").arg(made), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("mbBackupDone"));
+        box.exec();
     });
 }
 

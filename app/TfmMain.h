@@ -118,6 +118,8 @@ public:
     void OrdersClick();
     void reprintOrder(qint64 number);
     void refreshCurrentOrder();
+    // A backup of the BD folder into a dated folder under a folder the user picks.
+    void BackupClick();
 
     // Controls.
     KWizard *KWizard1 = nullptr;
@@ -170,6 +172,7 @@ public:
     QAction *N2 = nullptr;
     QMenu *mnOrders = nullptr;
     QAction *acOrders = nullptr;
+    QAction *acBackup = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QAction *N14 = nullptr;
     QAction *N12 = nullptr;
