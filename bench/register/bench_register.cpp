@@ -1,19 +1,27 @@
 // The order register of a firm that has kept 100,000 orders with 1,000,000 items, through the
 // real register window: opening it (built, shown, first list painted), one keystroke in its
-// search field (the list read again and repainted), and storing a printed order with the
-// register call the print command makes. Each step is timed on its own; "median_ms" is the
+// search field (the list read again and repainted); storing a printed order with the register
+// call the print command makes, and the whole print command with its real dialog. Each step is timed on its own; "median_ms" is the
 // median step.
 #include "bench/common/RunBenchmarks.h"
 #include "common/BdFixture.h"
 #include "data/TData.h"
 #include "dialogs/TfmKarta.h"
+#include "pricing/Calculator.h"
 #include "pricing/OrderRegister.h"
+#include "report/NoView.h"
+#include "report/view/TfmIn.h"
+#include "report/view/TfmPrint.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTableView>
 #include <QTest>
 
@@ -236,6 +244,50 @@ void BM_StoreOrder_RegisterCall(benchmark::State &state)
     reportMedian(state, ms);
 }
 BENCHMARK(BM_StoreOrder_RegisterCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The whole print command on a register of 100,000 orders: the customer dialog opened and
+// confirmed with its proposed number, the form printed to a PDF file, the order stored.
+void BM_PrintCommand_RealDialog(benchmark::State &state)
+{
+    History &h = history();
+    QTemporaryDir dir;
+    NoView view;
+    Calculator calc(h.data, view);
+    TfmPrint print(&h.data);
+    print.printer().setOutputFormat(QPrinter::PdfFormat);
+    print.printer().setOutputFileName(dir.filePath(QStringLiteral("order.pdf")));
+    TfmIn fmIn;
+    fmIn.setDatabase(&h.data.Db);
+    h.data.QDavirid.paramByName(QStringLiteral("ZID")).setAsInteger(0);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        for (int i = 0; i < 5; ++i) {
+            QSqlQuery q(h.data.Db.sql());
+            q.prepare("INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RPrice) VALUES (0, 1000, 1500, 'AR/39', 1234.5)");
+            if (!q.exec())
+                state.SkipWithError("an item could not be written");
+        }
+        h.data.QDavirid.close();
+        h.data.QDavirid.open();
+        calc.OrderTotal = calc.CalcOrderTotal();
+        QTimer::singleShot(0, &fmIn, [&] {
+            fmIn.Edit1->setText(QStringLiteral("Новый заказчик"));
+            fmIn.BitBtn1->click();
+        });
+        bool stored = false;
+        const auto c = QObject::connect(&print, &TfmPrint::orderStored, [&stored] { stored = true; });
+        const auto t0 = Clock::now();
+        print.SpeedButton1Click(&fmIn, calc, nullptr);
+        const double t = msSince(t0);
+        QObject::disconnect(c);
+        if (!stored)
+            state.SkipWithError("the order was not stored");
+        state.SetIterationTime(t / 1000.0);
+        ms.push_back(t);
+    }
+    reportMedian(state, ms);
+}
+BENCHMARK(BM_PrintCommand_RealDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
