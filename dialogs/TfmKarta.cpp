@@ -41,7 +41,10 @@ QTableView *grid(const char *objectName, const QString &accessibleName)
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setTabKeyNavigation(false); // Tab leaves the grid for the next control
     v->verticalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSection(true);
+    // One line per row: the text that does not fit is cut with an ellipsis.
+    v->setWordWrap(false);
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
     return v;
 }
 
@@ -77,12 +80,17 @@ TfmKarta::TfmKarta(QWidget *parent)
 
     m_orderView = grid("gridOrders", QStringLiteral("Заказы"));
     m_orderView->setModel(m_orders);
+    m_orderView->horizontalHeader()->setSectionResizeMode(OrderListModel::Customer, QHeaderView::Stretch);
+    m_orderView->setColumnWidth(OrderListModel::Number, 70);
+    m_orderView->setColumnWidth(OrderListModel::Date, 90);
     m_found = named(new QLabel, "lbFound", QString());
     m_details = named(new QLabel, "lbOrder", QString());
     m_details->setWordWrap(true);
     m_details->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_itemView = grid("gridItems", QStringLiteral("Изделия заказа"));
     m_itemView->setModel(m_items);
+    m_itemView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents); // a few rows
+    m_itemView->horizontalHeader()->setStretchLastSection(true);
 
     m_reprint = named(new QPushButton(QStringLiteral("&Печать")), "btnReprint", QStringLiteral("Напечатать заказ снова"));
     m_payment = named(new QPushButton(QStringLiteral("&Оплата…")), "btnPayment", QStringLiteral("Записать оплату"));
