@@ -171,7 +171,7 @@ void TfmPrint::SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent)
     writeCustomerDetails(QuickRep1, fmIn->customerInput(), calc.OrderTotal, CurrencyString());
     // 10. One generation for the printer.
     print(parent);
-    // 11. A printed order is kept: stored with its items, which leave the order being collected.
+    // Then a printed order is kept: stored with its items, which leave the order being collected.
     if (m_data && m_data->Db.isConnected()) {
         const qint64 number = storePrintedOrder(m_data->Db, fmIn->customerInput(), calc.OrderTotal, calc.CurrentZID);
         m_data->QDavirid.close();
