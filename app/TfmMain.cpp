@@ -14,10 +14,16 @@
 #include "pricing/Calculator.h"
 #include "report/view/QRPreview.h"
 #include "report/view/TfmIn.h"
+#include "data/NumText.h"
+#include "data/TableBackup.h"
+#include "report/view/StoredOrder.h"
 #include "report/view/TfmPrint.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QInputDialog>
@@ -382,6 +388,14 @@ void TfmMain::buildMenus()
     N10 = addItem(N1, QStringLiteral("N10"), QStringLiteral("Добавить/изменить атрибут"), &TfmMain::N10Click);
     N11 = addItem(N1, QStringLiteral("N11"), QStringLiteral("Параметры"), &TfmMain::N11Click);
     N7 = addItem(N1, QStringLiteral("N7"), QStringLiteral("Настройка принтера"), &TfmMain::N7Click);
+    mnOrders = bar->addMenu(QStringLiteral("Заказы"));
+    mnOrders->setObjectName(QStringLiteral("mnOrders"));
+    mnOrders->menuAction()->setObjectName(QStringLiteral("mnOrders"));
+    acOrders = addItem(mnOrders, QStringLiteral("acOrders"), QStringLiteral("Заказы…"), &TfmMain::OrdersClick);
+    acOrders->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    addAction(acOrders); // the key works wherever the focus is in the window
+    acBackup = addItem(mnOrders, QStringLiteral("acBackup"), QStringLiteral("Резервная копия базы…"),
+                       &TfmMain::BackupClick);
     N2 = bar->addAction(QStringLiteral("О Программе"));
     N2->setObjectName(QStringLiteral("N2"));
     connect(N2, &QAction::triggered, this, &TfmMain::N2Click);
@@ -428,6 +442,16 @@ void TfmMain::attach(const Parts &parts)
     dbmAtributs->bind(&data->Atributs, QStringLiteral("AComent"));
     if (parts.fmIn)
         parts.fmIn->setOrderState(m_calc.get());
+    if (parts.fmIn)
+        parts.fmIn->setDatabase(&data->Db);
+    if (parts.fmKarta) {
+        parts.fmKarta->setDatabase(&data->Db);
+        connect(parts.fmKarta, &TfmKarta::reprintRequested, this, &TfmMain::reprintOrder);
+        connect(parts.fmKarta, &TfmKarta::copiedIntoCurrent, this, [this] { refreshCurrentOrder(); });
+    }
+    // A printed order's items have left the current order.
+    if (parts.fmPrint)
+        connect(parts.fmPrint, &TfmPrint::orderStored, this, [this] { refreshCurrentOrder(); });
 }
 
 // ---- ICalcView ----
@@ -665,6 +689,60 @@ void TfmMain::SpeedButton1Click()
     guarded([this] {
         if (m_parts.fmPrint && m_calc)
             m_parts.fmPrint->SpeedButton1Click(m_parts.fmIn, *m_calc, this);
+    });
+}
+
+void TfmMain::OrdersClick() { showModal(m_parts.fmKarta); }
+
+void TfmMain::reprintOrder(qint64 number)
+{
+    guarded([this, number] {
+        if (!m_parts.fmPrint || !m_parts.Data)
+            return;
+        // The firm's header as the result page writes it, then the stored order's own texts.
+        TfmPrint::ResultPageHeader header;
+        if (TfmOptions *o = m_parts.fmOptions) {
+            header.logo = o->logoPicture();
+            header.firmName = o->edFirmName->text();
+            header.firmAdress = o->edFirmAdress->text();
+            header.firmTelephone = o->edFirmTelephone->text();
+        }
+        header.total = lbAllSum->text();
+        m_parts.fmPrint->KWizardInteriorPage4Page(header, nullptr);
+        QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible() ? static_cast<QWidget *>(m_parts.fmKarta) : this;
+        reprintStoredOrder(*m_parts.fmPrint, m_parts.Data->Db, number, parent);
+    });
+}
+
+void TfmMain::BackupClick()
+{
+    guarded([this] {
+        if (!m_parts.Data)
+            return;
+        const QString bd = m_parts.Data->Db.isConnected() ? m_parts.Data->Db.folder()
+                                                          : dbFolderForExecutable(QCoreApplication::applicationFilePath());
+        const QString dest = QFileDialog::getExistingDirectory(this, QStringLiteral("Куда сохранить резервную копию базы"),
+                                                               QFileInfo(bd).absolutePath());
+        if (dest.isEmpty())
+            return;
+        const QString made = backupTables(bd, dest);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Резервная копия базы"),
+                        QStringLiteral("Копия базы сохранена в папке «%1».").arg(made), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("mbBackupDone"));
+        box.exec();
+    });
+}
+
+void TfmMain::refreshCurrentOrder()
+{
+    guarded([this] {
+        if (!m_parts.Data || !m_calc || !m_parts.Data->Db.isConnected())
+            return;
+        Query &list = m_parts.Data->QDavirid;
+        list.close();
+        list.paramByName(QStringLiteral("ZID")).setAsInteger(m_calc->CurrentZID);
+        list.open();
+        setTotalText(moneyText2(m_calc->CalcOrderTotal()));
     });
 }
 

@@ -2,8 +2,10 @@
 #include "ui_TfmIn.h"
 
 #include "report/BandReport.h"
+#include "CustomerCompleter.h"
 
 #include "data/AppError.h"
+#include "data/Database.h"
 #include "data/ErrorGuard.h"
 #include "data/NumText.h"
 #include "pricing/Calculator.h"
@@ -48,6 +50,13 @@ TfmIn::TfmIn(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmIn
 
 TfmIn::~TfmIn() = default;
 
+void TfmIn::setDatabase(Database *db)
+{
+    m_db = db;
+    delete m_customers;
+    m_customers = db ? new CustomerCompleter(db, Edit1, Edit2, Edit3, this) : nullptr;
+}
+
 void TfmIn::showEvent(QShowEvent *event)
 {
     // Only when the dialog opens, not when the window system shows it again (a restore).
@@ -80,6 +89,8 @@ void TfmIn::FormShow()
     Edit5->setText(generalText(total, 10));
     DateTimePicker1->setDate(QDate::currentDate().addDays(7));
     Edit4->setText(QString::number(zid));
+    if (m_db && m_db->isConnected() && zid == 0)
+        Edit4->setText(QString::number(proposedOrderNumber(*m_db)));
 }
 
 QString TfmIn::amountProblem(const QString &caption, const QString &text)
@@ -109,6 +120,13 @@ void TfmIn::BitBtn1Click()
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
         guarded([&problem] { throw AppError(problem); });
+        return;
+    }
+    // A number that another order holds stays in the dialog to be changed.
+    if (m_db && m_db->isConnected()
+        && !guarded([this] { checkOrderNumber(*m_db, Edit4->text(), m_calc ? m_calc->CurrentZID : 0); })) {
+        Edit4->setFocus();
+        Edit4->selectAll();
         return;
     }
     if (m_calc)

@@ -7,6 +7,8 @@
 #include <memory>
 
 class Calculator;
+class CustomerCompleter;
+class Database;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +27,9 @@ public:
     // The order state the dialog shows and changes: CurrentZID and OrderTotal of the
     // calculator. Without one the dialog offers order 0 and a goods price of 0.
     void setOrderState(Calculator *calc) { m_calc = calc; }
+    // The order register's connection: the dialog then proposes the next free order number,
+    // refuses a number of another order and offers earlier customers by name.
+    void setDatabase(Database *db);
 
     // Fills the order number from CurrentZID, the deadline with today + 7 days and the goods
     // price from OrderTotal (general form, 10 significant digits). Runs on every opening.
@@ -50,4 +55,6 @@ protected:
 private:
     std::unique_ptr<Ui::TfmIn> m_ui;
     Calculator *m_calc = nullptr;
+    Database *m_db = nullptr;
+    CustomerCompleter *m_customers = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "QRPreview.h"
 #include "ReportPrinter.h"
 #include "report/RowSource.h"
+#include "StoredOrder.h"
 #include "TfmIn.h"
 
 #include "data/AppError.h"
@@ -268,5 +269,13 @@ void TfmPrint::SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent)
             m_notify(text, parent);
         else
             tellSaved(text, parent);
+    }
+    // Then a printed order is kept: stored with its items, which leave the order being collected.
+    if (m_data && m_data->Db.isConnected()) {
+        const qint64 number = storePrintedOrder(m_data->Db, fmIn->customerInput(), calc.OrderTotal, calc.CurrentZID);
+        m_data->QDavirid.close();
+        m_data->QDavirid.open();
+        calc.CalcOrderTotal();
+        emit orderStored(number);
     }
 }

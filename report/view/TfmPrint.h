@@ -80,6 +80,10 @@ public:
     // Page count of the page set generated last (0 before the first).
     int lastPageCount() const { return m_lastPageCount; }
 
+signals:
+    // The print command stored the order it printed; its items left the current order.
+    void orderStored(qint64 number);
+
 private:
     TData *m_data;
     std::unique_ptr<QPrinter> m_printer;
