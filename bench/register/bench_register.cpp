@@ -256,6 +256,9 @@ void BM_PrintCommand_RealDialog(benchmark::State &state)
     TfmPrint print(&h.data);
     print.printer().setOutputFormat(QPrinter::PdfFormat);
     print.printer().setOutputFileName(dir.filePath(QStringLiteral("order.pdf")));
+    // The file name as the name dialog would give it back, without the dialog.
+    print.setFileChooser([&dir](const QString &, QWidget *) { return dir.filePath(QStringLiteral("order.pdf")); });
+    print.setNotifier([](const QString &, QWidget *) {});
     TfmIn fmIn;
     fmIn.setDatabase(&h.data.Db);
     h.data.QDavirid.paramByName(QStringLiteral("ZID")).setAsInteger(0);

@@ -138,6 +138,8 @@ void TstStoredOrder::printedKeptFoundReprintedPaid()
         TfmPrint print(&data);
         print.printer().setOutputFormat(QPrinter::PdfFormat);
         print.printer().setOutputFileName(first);
+        print.setFileChooser([first](const QString &, QWidget *) { return first; });
+        print.setNotifier([](const QString &, QWidget *) {});
         TfmIn dlg;
         QTimer::singleShot(0, &dlg, [&] {
             const CustomerInput in = input("1");
