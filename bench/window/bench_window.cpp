@@ -115,7 +115,7 @@ struct Window
         QApplication::processEvents();
     }
     TfmMain &main() const { return *objects.fmMain; }
-    KWizard &wizard() const { return *objects.fmMain->KWizard1; }
+    KWizard &wizard() const { return *objects.fmMain->findChild<KWizard *>("KWizard1"); }
     // A button press by the keyboard, as a user does it: the focus on the button, Space.
     void press(QPushButton *b) const { QTest::keyClick(b, Qt::Key_Space); }
     void paint() const { QApplication::processEvents(); }
@@ -179,12 +179,12 @@ void BM_StoreItem(benchmark::State &state)
         w.press(w.wizard().finishButton());
         w.paint();
         state.PauseTiming();
-        if (w.page() != 3 || w.main().DBGrid1->model()->rowCount() != 1) {
+        if (w.page() != 3 || w.main().findChild<DbGrid *>("DBGrid1")->model()->rowCount() != 1) {
             state.SkipWithError("the item was not listed on the order page");
             break;
         }
-        w.press(w.main().SpeedButton3); // delete the item
-        w.press(w.main().SpeedButton2); // add: back to the profile page
+        w.press(w.main().findChild<QPushButton *>("SpeedButton3")); // delete the item
+        w.press(w.main().findChild<QPushButton *>("SpeedButton2")); // add: back to the profile page
         if (failed(state))
             break;
         state.ResumeTiming();
@@ -220,7 +220,7 @@ void BM_OrderToResultPage_1000Items(benchmark::State &state)
         w.paint();
         state.ResumeTiming();
     }
-    w.press(w.main().SpeedButton3); // the item stored on the way
+    w.press(w.main().findChild<QPushButton *>("SpeedButton3")); // the item stored on the way
 }
 BENCHMARK(BM_OrderToResultPage_1000Items)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -244,7 +244,7 @@ void BM_EnterOrderPage_1000Items(benchmark::State &state)
         }
         state.ResumeTiming();
     }
-    w.press(w.main().SpeedButton3);
+    w.press(w.main().findChild<QPushButton *>("SpeedButton3"));
 }
 BENCHMARK(BM_EnterOrderPage_1000Items)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -315,10 +315,10 @@ struct BareTable
 void BM_DimensionKeystroke_10000Profiles(benchmark::State &state)
 {
     Window w(fullFolder());
-    SpinField *field = w.main().seWidth;
+    SpinField *field = w.main().findChild<SpinField *>("seWidth");
     field->setFocus();
     QTest::keyClick(field, Qt::Key_End);
-    BareTable bare(*w.main().dbgProfil, w.objects.Data->QProfil.fieldDefs());
+    BareTable bare(*w.main().findChild<DbGrid *>("dbgProfil"), w.objects.Data->QProfil.fieldDefs());
     std::vector<double> calc, floor;
     bool digit = true;
     QElapsedTimer t;

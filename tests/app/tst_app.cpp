@@ -83,7 +83,7 @@ struct Calc
         fmMain->activateWindow();
         return QTest::qWaitForWindowActive(fmMain.get());
     }
-    KWizard *wizard() const { return fmMain->KWizard1; }
+    KWizard *wizard() const { return fmMain->findChild<KWizard *>("KWizard1"); }
 };
 
 // Types `text` key by key, as a keyboard of any layout would: each character its own key
@@ -169,7 +169,7 @@ void TestApp::startUpState()
 {
     Calc c(*m_fx);
     // The first activation happens while the window is built.
-    QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage1);
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage1"));
     QVERIFY(c.fmMain->calculator()->ItemPending);
     QVERIFY(c.show());
 
@@ -182,15 +182,15 @@ void TestApp::startUpState()
     QVERIFY(!c.wizard()->finishButton()->isVisible());
     QCOMPARE(c.wizard()->defaultButton(), c.wizard()->nextButton());
     QVERIFY(c.wizard()->nextButton()->isDefault());
-    QCOMPARE(c.fmMain->lbSqr->text(), QStringLiteral("---"));
-    QCOMPARE(c.fmMain->seWidth->text(), QStringLiteral("1000"));
-    QCOMPARE(c.fmMain->seHeight->text(), QStringLiteral("1000"));
-    QVERIFY(!c.fmMain->cbAll->isChecked());
-    QCOMPARE(QApplication::focusWidget(), c.fmMain->dbgProfil);
+    QCOMPARE(c.fmMain->findChild<QLabel *>("lbSqr")->text(), QStringLiteral("---"));
+    QCOMPARE(c.fmMain->findChild<SpinField *>("seWidth")->text(), QStringLiteral("1000"));
+    QCOMPARE(c.fmMain->findChild<SpinField *>("seHeight")->text(), QStringLiteral("1000"));
+    QVERIFY(!c.fmMain->findChild<QCheckBox *>("cbAll")->isChecked());
+    QCOMPARE(QApplication::focusWidget(), c.fmMain->findChild<DbGrid *>("dbgProfil"));
     // OpenData ran: the grids list the catalog, the attribute lists are filled.
-    QCOMPARE(c.fmMain->dbgProfil->model()->rowCount(), 2);
-    QCOMPARE(c.fmMain->clbAtributs->count(), 3);
-    QCOMPARE(c.fmMain->clbPrice->item(2)->text(), QStringLiteral("10 %"));
+    QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->model()->rowCount(), 2);
+    QCOMPARE(c.fmMain->findChild<QListWidget *>("clbAtributs")->count(), 3);
+    QCOMPARE(c.fmMain->findChild<QListWidget *>("clbPrice")->item(2)->text(), QStringLiteral("10 %"));
 }
 
 // A walk through the wizard: each step is a button press, a key on the focused control, or
@@ -262,7 +262,7 @@ void TestApp::navigation()
         else if (step == QLatin1String("cancel"))
             QVERIFY2(press(w->cancelButton()), "Cancel hidden");
         else if (step == QLatin1String("add"))
-            c.fmMain->SpeedButton2->click();
+            c.fmMain->findChild<QPushButton *>("SpeedButton2")->click();
         else if (step == QLatin1String("enter") || step == QLatin1String("esc")) {
             QWidget *target = QApplication::focusWidget();
             QVERIFY(target);
@@ -304,23 +304,23 @@ void TestApp::navigation()
 void TestApp::gridModel()
 {
     Calc c(*m_fx);
-    QAbstractItemModel *model = c.fmMain->dbgProfil->model();
+    QAbstractItemModel *model = c.fmMain->findChild<DbGrid *>("dbgProfil")->model();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(c.show());
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Наименование"));
     QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("Профиль Б"));
-    QCOMPARE(c.fmMain->dbgProfil->columnWidth(0), 296);
-    QCOMPARE(c.fmMain->dbgProfil->columnWidth(1), DbGrid::DefaultColumnWidth);
+    QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->columnWidth(0), 296);
+    QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->columnWidth(1), DbGrid::DefaultColumnWidth);
 
     // The query reruns as a dimension changes: 2500 x 1000 leaves the wider profile only.
-    c.fmMain->seWidth->setText(QStringLiteral("2500"));
+    c.fmMain->findChild<SpinField *>("seWidth")->setText(QStringLiteral("2500"));
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Профиль Б"));
 
     // Clicking a row moves the query's cursor; the cursor moving moves the selection.
-    c.fmMain->seWidth->setText(QStringLiteral("1000"));
-    QTableView *grid = c.fmMain->dbgProfil;
+    c.fmMain->findChild<SpinField *>("seWidth")->setText(QStringLiteral("1000"));
+    QTableView *grid = c.fmMain->findChild<DbGrid *>("dbgProfil");
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(1, 0)).center());
     QCOMPARE(c.Data->QProfil.currentRow(), 1);
     c.Data->QProfil.first();
@@ -335,7 +335,7 @@ void TestApp::gridColumnFieldFollowsVisualOrder()
     QVERIFY(c.show());
     QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 1), QStringLiteral("PPrice"));
     // The user drags "Цена (опт)" in front of "Цена".
-    c.fmMain->dbgProfil->horizontalHeader()->moveSection(2, 1);
+    c.fmMain->findChild<DbGrid *>("dbgProfil")->horizontalHeader()->moveSection(2, 1);
     QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 1), QStringLiteral("PPrice2"));
     QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 2), QStringLiteral("PPrice"));
     QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Lock, 1), QStringLiteral("LPrice"));
@@ -377,7 +377,7 @@ void TestApp::spinField()
 
     Calc c(*m_fx);
     QVERIFY(c.show());
-    SpinField *se = c.fmMain->seWidth;
+    SpinField *se = c.fmMain->findChild<SpinField *>("seWidth");
     se->setFocus();
     se->setText(start);
     QSignalSpy rejections(se, &SpinField::keyRejected);
@@ -388,7 +388,7 @@ void TestApp::spinField()
     else if (special == 2)
         QTest::keyClick(se, Qt::Key_Down);
     else if (special == 3)
-        c.fmMain->seHeight->setFocus();
+        c.fmMain->findChild<SpinField *>("seHeight")->setFocus();
     QCOMPARE(se->text(), text);
     QCOMPARE(rejections.count(), rejected);
     QCOMPARE(c.wizard()->activeIndex(), 0);
@@ -428,7 +428,7 @@ void TestApp::dimensionInputPricedAsShown()
 
     Calc c(*m_fx);
     QVERIFY(c.show());
-    SpinField *se = c.fmMain->seWidth;
+    SpinField *se = c.fmMain->findChild<SpinField *>("seWidth");
     se->setFocus();
     se->setText(QString());
     QSignalSpy rejections(se, &SpinField::keyRejected);
@@ -442,7 +442,7 @@ void TestApp::dimensionInputPricedAsShown()
     } else {
         typeKeys(se, input);
     }
-    c.fmMain->seHeight->setFocus(); // leave the field
+    c.fmMain->findChild<SpinField *>("seHeight")->setFocus(); // leave the field
     QCOMPARE(se->text(), shown);
     QCOMPARE(rejections.count() > 0, rejected);
 
@@ -462,20 +462,20 @@ void TestApp::dimensionChangeRecalculates()
 {
     Calc c(*m_fx);
     QVERIFY(c.show());
-    SpinField *se = c.fmMain->seWidth;
+    SpinField *se = c.fmMain->findChild<SpinField *>("seWidth");
     se->setFocus();
     QTest::keyClick(se, Qt::Key_End);
     // Every keystroke raises the change event: 10000 x 1000 mm.
     QTest::keyClick(se, Qt::Key_0);
-    QCOMPARE(c.fmMain->lbSqr->text(), QStringLiteral("10.00 кв.м."));
-    QCOMPARE(c.fmMain->dbgProfil->model()->rowCount(), 0);
+    QCOMPARE(c.fmMain->findChild<QLabel *>("lbSqr")->text(), QStringLiteral("10.00 кв.м."));
+    QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->model()->rowCount(), 0);
     QTest::keyClick(se, Qt::Key_Backspace);
-    QCOMPARE(c.fmMain->lbSqr->text(), QStringLiteral("1.00 кв.м."));
-    QCOMPARE(c.fmMain->dbgProfil->model()->rowCount(), 2);
+    QCOMPARE(c.fmMain->findChild<QLabel *>("lbSqr")->text(), QStringLiteral("1.00 кв.м."));
+    QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->model()->rowCount(), 2);
     // A longer area text is shown whole.
     se->setText(QStringLiteral("1000000"));
-    QCOMPARE(c.fmMain->lbSqr->text(), QStringLiteral("1000.00 кв.м."));
-    QVERIFY(c.fmMain->lbSqr->width() >= c.fmMain->lbSqr->sizeHint().width());
+    QCOMPARE(c.fmMain->findChild<QLabel *>("lbSqr")->text(), QStringLiteral("1000.00 кв.м."));
+    QVERIFY(c.fmMain->findChild<QLabel *>("lbSqr")->width() >= c.fmMain->findChild<QLabel *>("lbSqr")->sizeHint().width());
     QCOMPARE(m_errors, QStringList());
 }
 
@@ -501,10 +501,10 @@ void TestApp::attributeMirroring()
     QVERIFY(c.show());
     c.wizard()->nextButton()->click();
     c.wizard()->nextButton()->click();
-    QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage3);
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage3"));
 
-    QListWidget *clicked = clickPrice ? c.fmMain->clbPrice : c.fmMain->clbAtributs;
-    QListWidget *other = clickPrice ? c.fmMain->clbAtributs : c.fmMain->clbPrice;
+    QListWidget *clicked = clickPrice ? c.fmMain->findChild<QListWidget *>("clbPrice") : c.fmMain->findChild<QListWidget *>("clbAtributs");
+    QListWidget *other = clickPrice ? c.fmMain->findChild<QListWidget *>("clbAtributs") : c.fmMain->findChild<QListWidget *>("clbPrice");
     QSignalSpy otherClicks(other, &QListWidget::itemClicked);
     QTest::mouseClick(clicked->viewport(), Qt::LeftButton, {}, clicked->visualItemRect(clicked->item(row)).center());
 
@@ -513,9 +513,9 @@ void TestApp::attributeMirroring()
     QVERIFY(other->item(row)->isSelected());
     QCOMPARE(otherClicks.count(), 0);
     QCOMPARE(c.Data->Atributs.currentRow(), row);
-    QCOMPARE(c.fmMain->dbmAtributs->toPlainText(), comment);
-    for (int i = 0; i < c.fmMain->clbAtributs->count(); ++i)
-        QCOMPARE(c.fmMain->clbAtributs->item(i)->checkState(), Qt::Unchecked);
+    QCOMPARE(c.fmMain->findChild<DbMemo *>("dbmAtributs")->toPlainText(), comment);
+    for (int i = 0; i < c.fmMain->findChild<QListWidget *>("clbAtributs")->count(); ++i)
+        QCOMPARE(c.fmMain->findChild<QListWidget *>("clbAtributs")->item(i)->checkState(), Qt::Unchecked);
     QCOMPARE(m_errors, QStringList());
 }
 
@@ -525,10 +525,10 @@ void TestApp::attributeCommentStoredOnMove()
     QVERIFY(c.show());
     c.wizard()->nextButton()->click();
     c.wizard()->nextButton()->click();
-    QListWidget *names = c.fmMain->clbAtributs;
+    QListWidget *names = c.fmMain->findChild<QListWidget *>("clbAtributs");
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(2)).center());
 
-    DbMemo *memo = c.fmMain->dbmAtributs;
+    DbMemo *memo = c.fmMain->findChild<DbMemo *>("dbmAtributs");
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(memo, QStringLiteral(" new"));
@@ -552,7 +552,7 @@ void TestApp::attributeCommentStoredOnClose()
     QVERIFY(c.show());
     c.wizard()->nextButton()->click();
     c.wizard()->nextButton()->click();
-    DbMemo *memo = c.fmMain->dbmAtributs;
+    DbMemo *memo = c.fmMain->findChild<DbMemo *>("dbmAtributs");
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(memo, QStringLiteral(" last"));
@@ -587,15 +587,15 @@ void TestApp::orderGridSelectionFollowsFocus()
     c.wizard()->nextButton()->click();
     c.wizard()->nextButton()->click();
     c.wizard()->finishButton()->click();
-    DbGrid *order = c.fmMain->DBGrid1;
+    DbGrid *order = c.fmMain->findChild<DbGrid *>("DBGrid1");
     QCOMPARE(QApplication::focusWidget(), order);
     const QColor base = order->palette().color(QPalette::Base);
     QCOMPARE(base, QColor(166, 202, 240));
     QVERIFY(order->palette().color(QPalette::Highlight) != base);
-    c.fmMain->SpeedButton2->setFocus();
+    c.fmMain->findChild<QPushButton *>("SpeedButton2")->setFocus();
     QCOMPARE(order->palette().color(QPalette::Highlight), base);
     // The catalog grids keep their selection in sight.
-    QVERIFY(c.fmMain->dbgProfil->palette().color(QPalette::Highlight) != QColor(192, 220, 192));
+    QVERIFY(c.fmMain->findChild<DbGrid *>("dbgProfil")->palette().color(QPalette::Highlight) != QColor(192, 220, 192));
 
     // A double click on an item asks for its new price; the item list and total follow.
     QStringList asked;
@@ -614,12 +614,12 @@ void TestApp::orderGridSelectionFollowsFocus()
     order->setFocus();
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10), order->viewport()->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(order->viewport(), &menuKey);
-    QVERIFY(c.fmMain->PopupMenu1->isVisible());
-    QCOMPARE(c.fmMain->PopupMenu1->actions().size(), 3);
-    c.fmMain->PopupMenu1->hide();
+    QVERIFY(c.fmMain->findChild<QMenu *>("PopupMenu1")->isVisible());
+    QCOMPARE(c.fmMain->findChild<QMenu *>("PopupMenu1")->actions().size(), 3);
+    c.fmMain->findChild<QMenu *>("PopupMenu1")->hide();
     // "Добавть" leads back to the profile page.
-    c.fmMain->N13->trigger();
-    QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage1);
+    c.fmMain->findChild<QAction *>("N13")->trigger();
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage1"));
     QCOMPARE(m_errors, QStringList());
 }
 
@@ -627,27 +627,27 @@ void TestApp::failingHandlerShowsMessage()
 {
     Calc c(*m_fx);
     QVERIFY(c.show());
-    auto *threshold = c.fmMain->parts().fmOptions->edOpt;
+    auto *threshold = c.fmMain->parts().fmOptions->findChild<QLineEdit *>("edOpt");
     threshold->setText(QStringLiteral("x"));
     c.wizard()->nextButton()->click();
     c.wizard()->nextButton()->click();
-    QCOMPARE(QApplication::focusWidget(), c.fmMain->dbgLock);
-    QTest::keyClick(c.fmMain->dbgLock, Qt::Key_Return); // presses Finish
+    QCOMPARE(QApplication::focusWidget(), c.fmMain->findChild<DbGrid *>("dbgLock"));
+    QTest::keyClick(c.fmMain->findChild<DbGrid *>("dbgLock"), Qt::Key_Return); // presses Finish
 
     // The order page's enter event failed: the message is shown, the change stopped there,
     // the lock page is still the active (and visible) page, nothing is stored.
     QCOMPARE(m_errors, QStringList{QStringLiteral("'x' is not a valid floating point value.")});
-    QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage3);
-    QVERIFY(c.fmMain->KWizardInteriorPage3->isVisible());
-    QVERIFY(!c.fmMain->KWizardInteriorPage5->isVisible());
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage3"));
+    QVERIFY(c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage3")->isVisible());
+    QVERIFY(!c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage5")->isVisible());
     QCOMPARE(m_fx->count(QStringLiteral("Davirid")), 0);
     // The focus is back in the lock page's grid, so Enter presses Finish again.
-    QCOMPARE(QApplication::focusWidget(), c.fmMain->dbgLock);
+    QCOMPARE(QApplication::focusWidget(), c.fmMain->findChild<DbGrid *>("dbgLock"));
 
     // The program goes on: with a threshold fixed, Finish stores the item.
     threshold->setText(QStringLiteral("2.5"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage5);
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage5"));
     QCOMPARE(m_fx->count(QStringLiteral("Davirid")), 1);
     QCOMPARE(m_errors.size(), 1);
 }
@@ -656,7 +656,7 @@ void TestApp::defaultHandlerShowsCriticalBox()
 {
     Calc c(*m_fx);
     QVERIFY(c.show());
-    c.fmMain->parts().fmOptions->edOpt->setText(QStringLiteral("x"));
+    c.fmMain->parts().fmOptions->findChild<QLineEdit *>("edOpt")->setText(QStringLiteral("x"));
     c.wizard()->nextButton()->click();
     c.wizard()->nextButton()->click();
 
@@ -683,7 +683,7 @@ void TestApp::defaultHandlerShowsCriticalBox()
     QCOMPARE(icon, QMessageBox::Critical);
     // The program goes on with the lock page.
     QVERIFY(c.fmMain->isVisible());
-    QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage3);
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage3"));
 }
 
 void TestApp::failingOpenDataStillShowsWindow()
@@ -696,7 +696,7 @@ void TestApp::failingOpenDataStillShowsWindow()
     QVERIFY(c.fmMain->isVisible());
     QCOMPARE(c.wizard()->activeIndex(), 0);
     // The lists after the failing step stay empty.
-    QCOMPARE(c.fmMain->clbAtributs->count(), 0);
+    QCOMPARE(c.fmMain->findChild<QListWidget *>("clbAtributs")->count(), 0);
 
     // Restoring the minimized window is no new showing: the data is not opened again.
     c.fmMain->showMinimized();
@@ -723,7 +723,7 @@ void TestApp::readOnlyTablesReportedStillClose()
     QCOMPARE(m_errors.size(), 1);
     QVERIFY2(m_errors.at(0).startsWith(QStringLiteral("Таблицы в папке «%1» нельзя изменить").arg(m_fx->bdFolder())),
              qPrintable(m_errors.at(0)));
-    QCOMPARE(c.fmMain->dbgProfil->model()->rowCount(), 2); // the catalog is there to price with
+    QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->model()->rowCount(), 2); // the catalog is there to price with
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!c.fmMain->isVisible());
     QCOMPARE(m_errors.size(), 1);
@@ -745,7 +745,7 @@ void TestApp::aboutBox()
     QCOMPARE(about->Label3->pos(), QPoint(216, 144));
     QCOMPARE(about->SpeedButton1->geometry(), QRect(160, 240, 129, 41));
     QTimer::singleShot(0, about->SpeedButton1, &QPushButton::click);
-    c.fmMain->N2->trigger();
+    c.fmMain->findChild<QAction *>("N2")->trigger();
     QCOMPARE(about->result(), int(QDialog::Accepted));
     QVERIFY(!about->isVisible());
 }
@@ -791,8 +791,8 @@ void TestApp::attributeTickMakesRowCurrent()
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
         QCOMPARE(item->checkState(), Qt::Checked);
         QCOMPARE(list->currentRow(), row);
-        QCOMPARE(c.fmMain->clbPrice->currentRow(), row);
-        QCOMPARE(c.fmMain->dbmAtributs->toPlainText(), QStringLiteral("Комментарий %1").arg(row + 1));
+        QCOMPARE(c.fmMain->findChild<QListWidget *>("clbPrice")->currentRow(), row);
+        QCOMPARE(c.fmMain->findChild<DbMemo *>("dbmAtributs")->toPlainText(), QStringLiteral("Комментарий %1").arg(row + 1));
     }
     QCOMPARE(m_errors, QStringList());
 }
@@ -814,7 +814,7 @@ void TestApp::valueLabelsSpeakTheirValue()
     QFETCH(int, page);
     Calc c(*m_fx);
     QVERIFY(c.show());
-    c.fmMain->seWidth->setValue(1500);
+    c.fmMain->findChild<SpinField *>("seWidth")->setValue(1500);
     if (page >= 1)
         c.wizard()->nextButton()->click();
     if (page >= 2) {
@@ -828,7 +828,7 @@ void TestApp::valueLabelsSpeakTheirValue()
     QVERIFY(a);
     QCOMPARE(a->text(QAccessible::Name), caption + QStringLiteral(": ") + l->text());
     // It follows a change of the value.
-    c.fmMain->seWidth->setValue(2000);
+    c.fmMain->findChild<SpinField *>("seWidth")->setValue(2000);
     if (page == 0)
         QCOMPARE(a->text(QAccessible::Name), caption + QStringLiteral(": ") + l->text());
     QCOMPARE(m_errors, QStringList());
@@ -873,7 +873,7 @@ void TestApp::deleteAsksWithNoAsDefault()
     c.wizard()->nextButton()->click();
     c.wizard()->nextButton()->click();
     c.wizard()->finishButton()->click();
-    QCOMPARE(c.fmMain->DBGrid1->model()->rowCount(), 1);
+    QCOMPARE(c.fmMain->findChild<DbGrid *>("DBGrid1")->model()->rowCount(), 1);
     auto *remove = c.fmMain->findChild<QPushButton *>(QStringLiteral("SpeedButton3"));
     QVERIFY(remove);
 
@@ -900,7 +900,7 @@ void TestApp::deleteAsksWithNoAsDefault()
     remove->click();
     QCOMPARE(question, QStringLiteral("Удалить выбранный тамбен из заказа?"));
     QCOMPARE(defaultText, QStringLiteral("Нет"));
-    QCOMPARE(c.fmMain->DBGrid1->model()->rowCount(), 1);
+    QCOMPARE(c.fmMain->findChild<DbGrid *>("DBGrid1")->model()->rowCount(), 1);
 
     // «Да» deletes it.
     answer([](QMessageBox *box) {
@@ -909,7 +909,7 @@ void TestApp::deleteAsksWithNoAsDefault()
                 b->click();
     });
     remove->click();
-    QCOMPARE(c.fmMain->DBGrid1->model()->rowCount(), 0);
+    QCOMPARE(c.fmMain->findChild<DbGrid *>("DBGrid1")->model()->rowCount(), 0);
     QCOMPARE(m_errors, QStringList());
 }
 

@@ -72,21 +72,21 @@ void TstOrderWalk::gridAfterWalk()
     TfmMain &w = *o.fmMain;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.KWizard1->nextButton()->click();
-    w.KWizard1->nextButton()->click();
+    w.findChild<KWizard *>("KWizard1")->nextButton()->click();
+    w.findChild<KWizard *>("KWizard1")->nextButton()->click();
 
-    DbGrid *grid = w.DBGrid1;
+    DbGrid *grid = w.findChild<DbGrid *>("DBGrid1");
     QSignalSpy follows(grid->selectionModel(), &QItemSelectionModel::currentRowChanged);
-    w.KWizard1->finishButton()->click();
-    QCOMPARE(w.KWizard1->activePage(), w.KWizardInteriorPage5);
+    w.findChild<KWizard *>("KWizard1")->finishButton()->click();
+    QCOMPARE(w.findChild<KWizard *>("KWizard1")->activePage(), w.findChild<KWizardPage *>("KWizardInteriorPage5"));
     if (toResult) {
         follows.clear();
-        w.KWizard1->nextButton()->click();
-        QCOMPARE(w.KWizard1->activePage(), w.KWizardInteriorPage4);
+        w.findChild<KWizard *>("KWizard1")->nextButton()->click();
+        QCOMPARE(w.findChild<KWizard *>("KWizard1")->activePage(), w.findChild<KWizardPage *>("KWizardInteriorPage4"));
     }
     QCOMPARE(m_errors, QStringList());
     const int items = stored + 1;
-    QCOMPARE(w.lbAllSum->text().isEmpty(), false);
+    QCOMPARE(w.findChild<QLabel *>("lbAllSum")->text().isEmpty(), false);
     QCOMPARE(grid->model()->rowCount(), items);
     // The walk ends on the last item: the grid shows it current and scrolled into view.
     QCOMPARE(grid->currentIndex().row(), items - 1);
@@ -119,25 +119,25 @@ void TstOrderWalk::oneResetPerChange()
     TfmMain &w = *o.fmMain;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    DbGrid *grid = w.dbgProfil;
+    DbGrid *grid = w.findChild<DbGrid *>("dbgProfil");
     if (change == QLatin1String("allMechanisms")) {
-        w.KWizard1->nextButton()->click();
-        grid = w.dbgMexanizm;
+        w.findChild<KWizard *>("KWizard1")->nextButton()->click();
+        grid = w.findChild<DbGrid *>("dbgMexanizm");
     } else if (change == QLatin1String("orderPage")) {
-        w.KWizard1->nextButton()->click();
-        w.KWizard1->nextButton()->click();
-        grid = w.DBGrid1;
+        w.findChild<KWizard *>("KWizard1")->nextButton()->click();
+        w.findChild<KWizard *>("KWizard1")->nextButton()->click();
+        grid = w.findChild<DbGrid *>("DBGrid1");
     }
     QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
     QSignalSpy follows(grid->selectionModel(), &QItemSelectionModel::currentRowChanged);
     if (change == QLatin1String("width")) {
-        w.seWidth->setFocus();
-        QTest::keyClick(w.seWidth, Qt::Key_End);
-        QTest::keyClick(w.seWidth, Qt::Key_0);
+        w.findChild<SpinField *>("seWidth")->setFocus();
+        QTest::keyClick(w.findChild<SpinField *>("seWidth"), Qt::Key_End);
+        QTest::keyClick(w.findChild<SpinField *>("seWidth"), Qt::Key_0);
     } else if (change == QLatin1String("allMechanisms")) {
-        w.cbAllMex->click();
+        w.findChild<QCheckBox *>("cbAllMex")->click();
     } else {
-        w.KWizard1->finishButton()->click();
+        w.findChild<KWizard *>("KWizard1")->finishButton()->click();
     }
     QCOMPARE(m_errors, QStringList());
     QCOMPARE(resets.count(), 1);
