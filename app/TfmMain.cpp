@@ -151,8 +151,8 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
         KWizard1->addPage(p);
         return p;
     };
-    KWizardInteriorPage1 = makePage(QStringLiteral("KWizardInteriorPage1"), QStringLiteral("Профиль "),
-                                    QStringLiteral("Введите размеры и выберете профиль"));
+    KWizardInteriorPage1 = new ProfilePage(KWizard1);
+    KWizard1->addPage(KWizardInteriorPage1);
     KWizardInteriorPage2 = makePage(QStringLiteral("KWizardInteriorPage2"), QStringLiteral("Механизмы управления "),
                                     QStringLiteral("Выберете механизм управления"));
     KWizardInteriorPage3 = makePage(QStringLiteral("KWizardInteriorPage3"), QStringLiteral("Запорный механизм и аксессуары"),
@@ -167,12 +167,14 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     KWizardInteriorPage5->setEnabledButtons(B::Next | B::Finish | B::Cancel);
     KWizardInteriorPage4->setEnabledButtons(B::Back | B::Finish | B::Cancel);
 
-    buildProfilPage();
     buildMexanizmPage();
     buildLockPage();
     buildOrderPage();
     buildResultPage();
     buildMenus();
+
+    connect(KWizardInteriorPage1, &ProfilePage::dimensionChanged, this, &TfmMain::seWidthChange);
+    connect(KWizardInteriorPage1, &ProfilePage::showAllClicked, this, &TfmMain::cbAllClick);
 
     // Page events; every handler runs under the default error handler.
     KWizardInteriorPage1->OnEnterPage = [this](KWizardPage *) { return KWizardInteriorPage1EnterPage(); };
@@ -195,40 +197,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 }
 
 TfmMain::~TfmMain() = default;
-
-void TfmMain::buildProfilPage()
-{
-    QWidget *page = KWizardInteriorPage1;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    dbgProfil = makeGrid(page, QStringLiteral("dbgProfil"), kCatalogGridColor, QStringLiteral("Профили"));
-    dbgProfil->setSelectionVisibleWithoutFocus(true);
-    layout->addWidget(dbgProfil, 1);
-
-    Panel3 = makeStrip(page, QStringLiteral("Panel3"), 70);
-    layout->addWidget(Panel3);
-    Label1 = makeLabel(Panel3, QStringLiteral("Label1"), QStringLiteral("Ширина (мм)"), 40, 12);
-    seWidth = makeDimensionField(Panel3, QStringLiteral("seWidth"), 112, 8, QStringLiteral("Ширина (мм)"));
-    Label1->setBuddy(seWidth);
-    Label2 = makeLabel(Panel3, QStringLiteral("Label2"), QStringLiteral("Высота (мм)"), 40, 44);
-    seHeight = makeDimensionField(Panel3, QStringLiteral("seHeight"), 112, 40, QStringLiteral("Высота (мм)"));
-    Label2->setBuddy(seHeight);
-    Label5 = makeLabel(Panel3, QStringLiteral("Label5"), QStringLiteral("Площадь"), 264, 26, 16, true);
-    lbSqr = makeValueLabel(Panel3, QStringLiteral("lbSqr"), QStringLiteral("---"), 350, 26, 96, 16,
-                           QStringLiteral("Площадь"));
-    cbAll = makeLeftTextCheckBox(Panel3, QStringLiteral("cbAll"), QStringLiteral("Показать все виды профиля"), 448, 29, 169);
-
-    connect(seWidth, &SpinField::changed, this, &TfmMain::seWidthChange);
-    connect(seHeight, &SpinField::changed, this, &TfmMain::seWidthChange);
-    connect(cbAll, &QCheckBox::clicked, this, &TfmMain::cbAllClick);
-
-    const QList<QWidget *> order{dbgProfil, seWidth, seHeight, cbAll};
-    setTabChain(order);
-    KWizardInteriorPage1->setFocusOrder(order);
-    KWizardInteriorPage1->setMainWidget(dbgProfil);
-}
 
 void TfmMain::buildMexanizmPage()
 {
@@ -421,7 +389,7 @@ void TfmMain::attach(const Parts &parts)
     m_calc->ItemPending = m_itemPendingAtStart;
     data->setAttributeLists(this);
 
-    dbgProfil->bind(&data->QProfil, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 296},
+    KWizardInteriorPage1->bind(&data->QProfil, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 296},
                                      {QStringLiteral("PPrice"), QStringLiteral("Цена"), 0},
                                      {QStringLiteral("PPrice2"), QStringLiteral("Цена (опт)"), 0},
                                      {QStringLiteral("PMaxWidth"), QStringLiteral("Макс. ширина"), 83},
@@ -456,9 +424,9 @@ void TfmMain::attach(const Parts &parts)
 
 // ---- ICalcView ----
 
-QString TfmMain::widthText() const { return seWidth->text(); }
-QString TfmMain::heightText() const { return seHeight->text(); }
-bool TfmMain::allProfilesChecked() const { return cbAll->isChecked(); }
+QString TfmMain::widthText() const { return KWizardInteriorPage1->widthText(); }
+QString TfmMain::heightText() const { return KWizardInteriorPage1->heightText(); }
+bool TfmMain::allProfilesChecked() const { return KWizardInteriorPage1->showAll(); }
 bool TfmMain::allMechanismsChecked() const { return cbAllMex->isChecked(); }
 namespace {
 // A value label grows with a text longer than its designed width, so that it is not clipped.
@@ -472,7 +440,7 @@ void setValueText(QLabel *label, const QString &caption, const QString &text)
 }
 } // namespace
 
-void TfmMain::setAreaText(const QString &text) { setValueText(lbSqr, QStringLiteral("Площадь"), text); }
+void TfmMain::setAreaText(const QString &text) { KWizardInteriorPage1->setAreaText(text); }
 void TfmMain::setMassText(const QString &text) { setValueText(lbMass, QStringLiteral("Масса тамбены"), text); }
 void TfmMain::setTotalText(const QString &text) { setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text); }
 int TfmMain::attributeCount() const { return clbAtributs->count(); }
@@ -488,7 +456,7 @@ QString TfmMain::gridColumnField(Grid grid, int position) const
 {
     switch (grid) {
     case Grid::Profil:
-        return dbgProfil->fieldAtPosition(position);
+        return KWizardInteriorPage1->fieldAtPosition(position);
     case Grid::Mexanizm:
         return dbgMexanizm->fieldAtPosition(position);
     case Grid::Lock:

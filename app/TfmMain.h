@@ -3,6 +3,7 @@
 #include "dbwidgets/DbGrid.h"
 #include "dbwidgets/DbMemo.h"
 #include "KWizard.h"
+#include "ProfilePage.h"
 #include "SpinField.h"
 
 #include "data/TData.h"
@@ -121,23 +122,18 @@ public:
     // A backup of the BD folder into a dated folder under a folder the user picks.
     void BackupClick();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
     // Controls.
     KWizard *KWizard1 = nullptr;
-    KWizardPage *KWizardInteriorPage1 = nullptr;
+    ProfilePage *KWizardInteriorPage1 = nullptr;
     KWizardPage *KWizardInteriorPage2 = nullptr;
     KWizardPage *KWizardInteriorPage3 = nullptr;
     KWizardPage *KWizardInteriorPage5 = nullptr;
     KWizardPage *KWizardInteriorPage4 = nullptr;
-
-    DbGrid *dbgProfil = nullptr;
-    QWidget *Panel3 = nullptr;
-    QLabel *Label1 = nullptr;
-    SpinField *seWidth = nullptr;
-    QLabel *Label2 = nullptr;
-    SpinField *seHeight = nullptr;
-    QLabel *Label5 = nullptr;
-    QLabel *lbSqr = nullptr;
-    QCheckBox *cbAll = nullptr;
 
     QWidget *Panel2 = nullptr;
     QLabel *Label7 = nullptr;
@@ -178,12 +174,6 @@ public:
     QAction *N12 = nullptr;
     QAction *N13 = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    void buildProfilPage();
     void buildMexanizmPage();
     void buildLockPage();
     void buildOrderPage();

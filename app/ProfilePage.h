@@ -1,0 +1,45 @@
+#pragma once
+
+#include "KWizard.h"
+
+#include "dbwidgets/DatasetModel.h"
+
+class Dataset;
+class DbGrid;
+class QCheckBox;
+class QLabel;
+class SpinField;
+
+// The wizard's first page: the profile catalog over the dimension strip (width, height, the
+// area worked out, show all profiles).
+class ProfilePage : public KWizardPage
+{
+    Q_OBJECT
+public:
+    explicit ProfilePage(QWidget *parent = nullptr);
+
+    void bind(Dataset *profiles, const QList<GridColumn> &columns);
+
+    QString widthText() const;
+    QString heightText() const;
+    bool showAll() const;
+    void setAreaText(const QString &text);
+    // Field shown in the given visual column of the profile grid.
+    QString fieldAtPosition(int position) const;
+
+signals:
+    // The width or the height was changed.
+    void dimensionChanged();
+    void showAllClicked();
+
+private:
+    DbGrid *dbgProfil = nullptr;
+    QWidget *Panel3 = nullptr;
+    QLabel *Label1 = nullptr;
+    SpinField *seWidth = nullptr;
+    QLabel *Label2 = nullptr;
+    SpinField *seHeight = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *lbSqr = nullptr;
+    QCheckBox *cbAll = nullptr;
+};
