@@ -153,8 +153,8 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     };
     KWizardInteriorPage1 = new ProfilePage(KWizard1);
     KWizard1->addPage(KWizardInteriorPage1);
-    KWizardInteriorPage2 = makePage(QStringLiteral("KWizardInteriorPage2"), QStringLiteral("Механизмы управления "),
-                                    QStringLiteral("Выберете механизм управления"));
+    KWizardInteriorPage2 = new MechanismPage(KWizard1);
+    KWizard1->addPage(KWizardInteriorPage2);
     KWizardInteriorPage3 = makePage(QStringLiteral("KWizardInteriorPage3"), QStringLiteral("Запорный механизм и аксессуары"),
                                     QStringLiteral("Выберете запорный механизи и аксессуары"));
     KWizardInteriorPage5 = makePage(QStringLiteral("KWizardInteriorPage5"), QStringLiteral("Заказ № 1"),
@@ -167,7 +167,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     KWizardInteriorPage5->setEnabledButtons(B::Next | B::Finish | B::Cancel);
     KWizardInteriorPage4->setEnabledButtons(B::Back | B::Finish | B::Cancel);
 
-    buildMexanizmPage();
     buildLockPage();
     buildOrderPage();
     buildResultPage();
@@ -175,6 +174,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 
     connect(KWizardInteriorPage1, &ProfilePage::dimensionChanged, this, &TfmMain::seWidthChange);
     connect(KWizardInteriorPage1, &ProfilePage::showAllClicked, this, &TfmMain::cbAllClick);
+    connect(KWizardInteriorPage2, &MechanismPage::showAllClicked, this, &TfmMain::cbAllMexClick);
 
     // Page events; every handler runs under the default error handler.
     KWizardInteriorPage1->OnEnterPage = [this](KWizardPage *) { return KWizardInteriorPage1EnterPage(); };
@@ -197,33 +197,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 }
 
 TfmMain::~TfmMain() = default;
-
-void TfmMain::buildMexanizmPage()
-{
-    QWidget *page = KWizardInteriorPage2;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    dbgMexanizm = makeGrid(page, QStringLiteral("dbgMexanizm"), kCatalogGridColor, QStringLiteral("Механизмы управления"));
-    dbgMexanizm->setSelectionVisibleWithoutFocus(true);
-    layout->addWidget(dbgMexanizm, 1);
-
-    Panel2 = makeStrip(page, QStringLiteral("Panel2"), 70);
-    layout->addWidget(Panel2);
-    Label7 = makeLabel(Panel2, QStringLiteral("Label7"), QStringLiteral("Масса тамбены:"), 40, 26, 16, true);
-    // The value keeps a gap after its caption where the caption's font runs wider.
-    lbMass = makeValueLabel(Panel2, QStringLiteral("lbMass"), QStringLiteral("--"),
-                            qMax(168, Label7->geometry().right() + 8), 26, 220, 16, QStringLiteral("Масса тамбены"));
-    cbAllMex = makeLeftTextCheckBox(Panel2, QStringLiteral("cbAllMex"), QStringLiteral("Показать все механизмы управления"),
-                                    400, 29, 217);
-    connect(cbAllMex, &QCheckBox::clicked, this, &TfmMain::cbAllMexClick);
-
-    const QList<QWidget *> order{cbAllMex, dbgMexanizm};
-    setTabChain(order);
-    KWizardInteriorPage2->setFocusOrder(order);
-    KWizardInteriorPage2->setMainWidget(dbgMexanizm);
-}
 
 void TfmMain::buildLockPage()
 {
@@ -394,7 +367,7 @@ void TfmMain::attach(const Parts &parts)
                                      {QStringLiteral("PPrice2"), QStringLiteral("Цена (опт)"), 0},
                                      {QStringLiteral("PMaxWidth"), QStringLiteral("Макс. ширина"), 83},
                                      {QStringLiteral("PMaxSq"), QStringLiteral("Макс. площадь"), 87}});
-    dbgMexanizm->bind(&data->QMexanizm, {{QStringLiteral("MName"), QStringLiteral("Наименование"), 386},
+    KWizardInteriorPage2->bind(&data->QMexanizm, {{QStringLiteral("MName"), QStringLiteral("Наименование"), 386},
                                          {QStringLiteral("MPrice"), QStringLiteral("Цена"), 69},
                                          {QStringLiteral("MMass"), QStringLiteral("Грузоподемность"), 111}});
     dbgLock->bind(&data->QLock, {{QStringLiteral("LName"), QStringLiteral("Наименование"), 217},
@@ -427,7 +400,7 @@ void TfmMain::attach(const Parts &parts)
 QString TfmMain::widthText() const { return KWizardInteriorPage1->widthText(); }
 QString TfmMain::heightText() const { return KWizardInteriorPage1->heightText(); }
 bool TfmMain::allProfilesChecked() const { return KWizardInteriorPage1->showAll(); }
-bool TfmMain::allMechanismsChecked() const { return cbAllMex->isChecked(); }
+bool TfmMain::allMechanismsChecked() const { return KWizardInteriorPage2->showAll(); }
 namespace {
 // A value label grows with a text longer than its designed width, so that it is not clipped.
 // Assistive technologies hear its caption and its value ("Площадь: 1,80 кв.м.").
@@ -441,7 +414,7 @@ void setValueText(QLabel *label, const QString &caption, const QString &text)
 } // namespace
 
 void TfmMain::setAreaText(const QString &text) { KWizardInteriorPage1->setAreaText(text); }
-void TfmMain::setMassText(const QString &text) { setValueText(lbMass, QStringLiteral("Масса тамбены"), text); }
+void TfmMain::setMassText(const QString &text) { KWizardInteriorPage2->setMassText(text); }
 void TfmMain::setTotalText(const QString &text) { setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text); }
 int TfmMain::attributeCount() const { return clbAtributs->count(); }
 QString TfmMain::attributeText(int index) const { return clbAtributs->item(index)->text(); }
@@ -458,7 +431,7 @@ QString TfmMain::gridColumnField(Grid grid, int position) const
     case Grid::Profil:
         return KWizardInteriorPage1->fieldAtPosition(position);
     case Grid::Mexanizm:
-        return dbgMexanizm->fieldAtPosition(position);
+        return KWizardInteriorPage2->fieldAtPosition(position);
     case Grid::Lock:
         return dbgLock->fieldAtPosition(position);
     }

@@ -3,6 +3,7 @@
 #include "dbwidgets/DbGrid.h"
 #include "dbwidgets/DbMemo.h"
 #include "KWizard.h"
+#include "MechanismPage.h"
 #include "ProfilePage.h"
 #include "SpinField.h"
 
@@ -130,16 +131,10 @@ private:
     // Controls.
     KWizard *KWizard1 = nullptr;
     ProfilePage *KWizardInteriorPage1 = nullptr;
-    KWizardPage *KWizardInteriorPage2 = nullptr;
+    MechanismPage *KWizardInteriorPage2 = nullptr;
     KWizardPage *KWizardInteriorPage3 = nullptr;
     KWizardPage *KWizardInteriorPage5 = nullptr;
     KWizardPage *KWizardInteriorPage4 = nullptr;
-
-    QWidget *Panel2 = nullptr;
-    QLabel *Label7 = nullptr;
-    QLabel *lbMass = nullptr;
-    QCheckBox *cbAllMex = nullptr;
-    DbGrid *dbgMexanizm = nullptr;
 
     DbGrid *dbgLock = nullptr;
     DbMemo *dbmLock = nullptr;
@@ -174,7 +169,6 @@ private:
     QAction *N12 = nullptr;
     QAction *N13 = nullptr;
 
-    void buildMexanizmPage();
     void buildLockPage();
     void buildOrderPage();
     void buildResultPage();

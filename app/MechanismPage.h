@@ -1,0 +1,36 @@
+#pragma once
+
+#include "KWizard.h"
+
+#include "dbwidgets/DatasetModel.h"
+
+class Dataset;
+class DbGrid;
+class QCheckBox;
+class QLabel;
+
+// The wizard's second page: the mechanism catalog over a strip with the shutter's mass and
+// the box that shows every mechanism.
+class MechanismPage : public KWizardPage
+{
+    Q_OBJECT
+public:
+    explicit MechanismPage(QWidget *parent = nullptr);
+
+    void bind(Dataset *mechanisms, const QList<GridColumn> &columns);
+
+    bool showAll() const;
+    void setMassText(const QString &text);
+    // Field shown in the given visual column of the mechanism grid.
+    QString fieldAtPosition(int position) const;
+
+signals:
+    void showAllClicked();
+
+private:
+    QWidget *Panel2 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *lbMass = nullptr;
+    QCheckBox *cbAllMex = nullptr;
+    DbGrid *dbgMexanizm = nullptr;
+};
