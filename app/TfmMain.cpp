@@ -155,8 +155,8 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     KWizard1->addPage(KWizardInteriorPage1);
     KWizardInteriorPage2 = new MechanismPage(KWizard1);
     KWizard1->addPage(KWizardInteriorPage2);
-    KWizardInteriorPage3 = makePage(QStringLiteral("KWizardInteriorPage3"), QStringLiteral("Запорный механизм и аксессуары"),
-                                    QStringLiteral("Выберете запорный механизи и аксессуары"));
+    KWizardInteriorPage3 = new LockPage(KWizard1);
+    KWizard1->addPage(KWizardInteriorPage3);
     KWizardInteriorPage5 = makePage(QStringLiteral("KWizardInteriorPage5"), QStringLiteral("Заказ № 1"),
                                     QStringLiteral("Список тамбен в заказе (Чтобы изменить цену щелкните два раза по нужной тамбене)"));
     KWizardInteriorPage4 = makePage(QStringLiteral("KWizardInteriorPage4"), QStringLiteral("Результат"),
@@ -167,7 +167,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     KWizardInteriorPage5->setEnabledButtons(B::Next | B::Finish | B::Cancel);
     KWizardInteriorPage4->setEnabledButtons(B::Back | B::Finish | B::Cancel);
 
-    buildLockPage();
     buildOrderPage();
     buildResultPage();
     buildMenus();
@@ -175,6 +174,8 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     connect(KWizardInteriorPage1, &ProfilePage::dimensionChanged, this, &TfmMain::seWidthChange);
     connect(KWizardInteriorPage1, &ProfilePage::showAllClicked, this, &TfmMain::cbAllClick);
     connect(KWizardInteriorPage2, &MechanismPage::showAllClicked, this, &TfmMain::cbAllMexClick);
+    connect(KWizardInteriorPage3, &LockPage::namesClicked, this, &TfmMain::clbAtributsClick);
+    connect(KWizardInteriorPage3, &LockPage::pricesClicked, this, &TfmMain::clbPriceClick);
 
     // Page events; every handler runs under the default error handler.
     KWizardInteriorPage1->OnEnterPage = [this](KWizardPage *) { return KWizardInteriorPage1EnterPage(); };
@@ -197,46 +198,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 }
 
 TfmMain::~TfmMain() = default;
-
-void TfmMain::buildLockPage()
-{
-    QWidget *page = KWizardInteriorPage3;
-
-    dbgLock = makeGrid(page, QStringLiteral("dbgLock"), kCatalogGridColor, QStringLiteral("Запорные механизмы"));
-    dbgLock->setSelectionVisibleWithoutFocus(true);
-    dbgLock->setGeometry(16, 91, 297, 187);
-
-    dbmLock = new DbMemo(page);
-    dbmLock->setObjectName(QStringLiteral("dbmLock"));
-    dbmLock->setReadOnly(true);
-    dbmLock->setGeometry(16, 288, 297, 90);
-    dbmLock->setAccessibleName(QStringLiteral("Описание запорного механизма"));
-
-    dbmAtributs = new DbMemo(page);
-    dbmAtributs->setObjectName(QStringLiteral("dbmAtributs"));
-    dbmAtributs->setGeometry(328, 288, 289, 90);
-    dbmAtributs->setAccessibleName(QStringLiteral("Описание аксессуара"));
-
-    clbAtributs = makeFaceList(page, QStringLiteral("clbAtributs"), QRect(328, 96, 185, 185), QStringLiteral("Аксессуары"));
-    clbPrice = makeFaceList(page, QStringLiteral("clbPrice"), QRect(512, 96, 105, 185), QStringLiteral("Цены аксессуаров"));
-
-    // A click (or a keyboard move) in either list, once the row is selected.
-    connect(clbAtributs, &QListWidget::itemSelectionChanged, this, &TfmMain::clbAtributsClick);
-    connect(clbAtributs, &QListWidget::itemClicked, this, &TfmMain::clbAtributsClick);
-    connect(clbPrice, &QListWidget::itemSelectionChanged, this, &TfmMain::clbPriceClick);
-    connect(clbPrice, &QListWidget::itemClicked, this, &TfmMain::clbPriceClick);
-    // A click on a tick box ticks without selecting; the row ticked becomes the current one,
-    // so that the comment shown is the one of the attribute ticked.
-    connect(clbAtributs, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
-        if (item && clbAtributs->currentItem() != item)
-            clbAtributs->setCurrentItem(item);
-    });
-
-    const QList<QWidget *> order{dbgLock, dbmLock, dbmAtributs, clbAtributs, clbPrice};
-    setTabChain(order);
-    KWizardInteriorPage3->setFocusOrder(order);
-    KWizardInteriorPage3->setMainWidget(dbgLock);
-}
 
 void TfmMain::buildOrderPage()
 {
@@ -360,7 +321,7 @@ void TfmMain::attach(const Parts &parts)
         return;
     m_calc = std::make_unique<Calculator>(*data, *this);
     m_calc->ItemPending = m_itemPendingAtStart;
-    data->setAttributeLists(this);
+    data->setAttributeLists(KWizardInteriorPage3);
 
     KWizardInteriorPage1->bind(&data->QProfil, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 296},
                                      {QStringLiteral("PPrice"), QStringLiteral("Цена"), 0},
@@ -370,8 +331,9 @@ void TfmMain::attach(const Parts &parts)
     KWizardInteriorPage2->bind(&data->QMexanizm, {{QStringLiteral("MName"), QStringLiteral("Наименование"), 386},
                                          {QStringLiteral("MPrice"), QStringLiteral("Цена"), 69},
                                          {QStringLiteral("MMass"), QStringLiteral("Грузоподемность"), 111}});
-    dbgLock->bind(&data->QLock, {{QStringLiteral("LName"), QStringLiteral("Наименование"), 217},
-                                 {QStringLiteral("LPrice"), QStringLiteral("Цена"), 61}});
+    KWizardInteriorPage3->bind(&data->QLock, {{QStringLiteral("LName"), QStringLiteral("Наименование"), 217},
+                                              {QStringLiteral("LPrice"), QStringLiteral("Цена"), 61}},
+                               &data->Atributs);
     DBGrid1->bind(&data->QDavirid, {{QStringLiteral("RWidth"), QStringLiteral("Ширина"), 57},
                                     {QStringLiteral("RHeigth"), QStringLiteral("Высота"), 58},
                                     {QStringLiteral("RProfil"), QStringLiteral("Профиль"), 130},
@@ -379,8 +341,6 @@ void TfmMain::attach(const Parts &parts)
                                     {QStringLiteral("RLock"), QStringLiteral("Запор. механ."), 80},
                                     {QStringLiteral("RAtributs"), QStringLiteral("Атрибуты"), 120},
                                     {QStringLiteral("RPrice"), QStringLiteral("Цена"), 0}});
-    dbmLock->bind(&data->QLock, QStringLiteral("LComent"));
-    dbmAtributs->bind(&data->Atributs, QStringLiteral("AComent"));
     if (parts.fmIn)
         parts.fmIn->setOrderState(m_calc.get());
     if (parts.fmIn)
@@ -416,9 +376,9 @@ void setValueText(QLabel *label, const QString &caption, const QString &text)
 void TfmMain::setAreaText(const QString &text) { KWizardInteriorPage1->setAreaText(text); }
 void TfmMain::setMassText(const QString &text) { KWizardInteriorPage2->setMassText(text); }
 void TfmMain::setTotalText(const QString &text) { setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text); }
-int TfmMain::attributeCount() const { return clbAtributs->count(); }
-QString TfmMain::attributeText(int index) const { return clbAtributs->item(index)->text(); }
-bool TfmMain::attributeChecked(int index) const { return clbAtributs->item(index)->checkState() == Qt::Checked; }
+int TfmMain::attributeCount() const { return KWizardInteriorPage3->attributeCount(); }
+QString TfmMain::attributeText(int index) const { return KWizardInteriorPage3->attributeText(index); }
+bool TfmMain::attributeChecked(int index) const { return KWizardInteriorPage3->attributeChecked(index); }
 
 QString TfmMain::thresholdText() const
 {
@@ -433,7 +393,7 @@ QString TfmMain::gridColumnField(Grid grid, int position) const
     case Grid::Mexanizm:
         return KWizardInteriorPage2->fieldAtPosition(position);
     case Grid::Lock:
-        return dbgLock->fieldAtPosition(position);
+        return KWizardInteriorPage3->fieldAtPosition(position);
     }
     return {};
 }
@@ -450,35 +410,6 @@ QString TfmMain::inputBox(const QString &caption, const QString &prompt, const Q
     if (auto *edit = box.findChild<QLineEdit *>())
         edit->setMinimumWidth(box.fontMetrics().horizontalAdvance(caption) * 2 + 100);
     return box.exec() == QDialog::Accepted ? box.textValue() : text;
-}
-
-// ---- IAttributeLists ----
-
-void TfmMain::clearAttributeLists()
-{
-    const QSignalBlocker b1(clbAtributs);
-    const QSignalBlocker b2(clbPrice);
-    clbAtributs->clear();
-    clbPrice->clear();
-}
-
-void TfmMain::appendAttributeName(const QString &name)
-{
-    auto *item = new QListWidgetItem(name);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-    item->setToolTip(name);
-    item->setSizeHint(QSize(clbAtributs->viewport()->width(), kAttributeRowHeight));
-    const QSignalBlocker b(clbAtributs);
-    clbAtributs->addItem(item);
-}
-
-void TfmMain::appendAttributePrice(const QString &priceText)
-{
-    auto *item = new QListWidgetItem(priceText);
-    item->setSizeHint(QSize(clbPrice->viewport()->width(), kAttributeRowHeight));
-    const QSignalBlocker b(clbPrice);
-    clbPrice->addItem(item);
 }
 
 // ---- Operations and handlers ----
@@ -518,7 +449,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
     // A comment typed into dbmAtributs is stored before the data closes, not dropped; a change
     // left pending in a catalog editor is not stored.
     guarded([this] {
-        if (m_parts.Data && dbmAtributs->hasPendingEdit())
+        if (m_parts.Data && KWizardInteriorPage3->attributeCommentPending())
             m_parts.Data->Atributs.post();
     });
     const bool ok = guarded([this] {
@@ -595,34 +526,12 @@ void TfmMain::cbAllMexClick() { runCalc(&Calculator::cbAllMexClick); }
 
 void TfmMain::clbAtributsClick()
 {
-    guarded([this] { mirrorAttributes(clbAtributs, clbPrice); });
+    guarded([this] { KWizardInteriorPage3->mirrorAttributes(true); });
 }
 
 void TfmMain::clbPriceClick()
 {
-    guarded([this] { mirrorAttributes(clbPrice, clbAtributs); });
-}
-
-void TfmMain::mirrorAttributes(QListWidget *clicked, QListWidget *other)
-{
-    if (!m_parts.Data)
-        return;
-    const int count = clicked->count();
-    if (count == 0)
-        return;
-    Table &atributs = m_parts.Data->Atributs;
-    atributs.first();
-    for (int i = 0; i < count; ++i) {
-        if (clicked->item(i)->isSelected()) {
-            // Only the selection changes; the other list's click is not raised.
-            if (i < other->count()) {
-                const QSignalBlocker quiet(other);
-                other->setCurrentRow(i);
-            }
-            return;
-        }
-        atributs.next();
-    }
+    guarded([this] { KWizardInteriorPage3->mirrorAttributes(false); });
 }
 
 void TfmMain::SpeedButton1Click()

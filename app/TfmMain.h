@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dbwidgets/DbGrid.h"
-#include "dbwidgets/DbMemo.h"
 #include "KWizard.h"
+#include "LockPage.h"
 #include "MechanismPage.h"
 #include "ProfilePage.h"
 #include "SpinField.h"
@@ -36,8 +36,8 @@ class TfmProfil;
 // The main window: the calculator wizard of five pages (profile, mechanism, lock, order,
 // result), its menus and the handlers that wire the pages to the pricing logic, the report
 // and the dialogs. The controls are read and written by the pricing logic through ICalcView,
-// and by the data module's attribute hook through IAttributeLists.
-class TfmMain : public QMainWindow, public ICalcView, public IAttributeLists
+// and the data module fills the lock page's attribute lists.
+class TfmMain : public QMainWindow, public ICalcView
 {
     Q_OBJECT
 public:
@@ -78,11 +78,6 @@ public:
     QString thresholdText() const override;
     QString gridColumnField(Grid grid, int position) const override;
     QString inputBox(const QString &caption, const QString &prompt, const QString &text) override;
-
-    // IAttributeLists
-    void clearAttributeLists() override;
-    void appendAttributeName(const QString &name) override;
-    void appendAttributePrice(const QString &priceText) override;
 
     // The input box the price change asks; tests put their own in.
     using InputBox = std::function<QString(const QString &caption, const QString &prompt, const QString &text)>;
@@ -132,15 +127,9 @@ private:
     KWizard *KWizard1 = nullptr;
     ProfilePage *KWizardInteriorPage1 = nullptr;
     MechanismPage *KWizardInteriorPage2 = nullptr;
-    KWizardPage *KWizardInteriorPage3 = nullptr;
+    LockPage *KWizardInteriorPage3 = nullptr;
     KWizardPage *KWizardInteriorPage5 = nullptr;
     KWizardPage *KWizardInteriorPage4 = nullptr;
-
-    DbGrid *dbgLock = nullptr;
-    DbMemo *dbmLock = nullptr;
-    DbMemo *dbmAtributs = nullptr;
-    QListWidget *clbAtributs = nullptr;
-    QListWidget *clbPrice = nullptr;
 
     DbGrid *DBGrid1 = nullptr;
     QWidget *Panel4 = nullptr;
@@ -169,11 +158,9 @@ private:
     QAction *N12 = nullptr;
     QAction *N13 = nullptr;
 
-    void buildLockPage();
     void buildOrderPage();
     void buildResultPage();
     void buildMenus();
-    void mirrorAttributes(QListWidget *clicked, QListWidget *other);
     // Runs a pricing handler under the default error handler; nothing before the data is attached.
     bool runCalc(void (Calculator::*handler)());
     template<typename Dialog>

@@ -5,6 +5,7 @@
 #include "app/TfmAbout.h"
 #include "dialogs/TfmKarta.h"
 #include "app/TfmMain.h"
+#include "dbwidgets/DbMemo.h"
 
 #include "common/BdFixture.h"
 #include "common/OrdinaryUser.h"

@@ -1,0 +1,118 @@
+#include "LockPage.h"
+
+#include "PageControls.h"
+
+#include "data/Table.h"
+#include "dbwidgets/DbGrid.h"
+#include "dbwidgets/DbMemo.h"
+
+#include <QListWidget>
+
+namespace {
+constexpr int kAttributeRowHeight = 16; // both attribute lists, so that their rows line up
+}
+
+LockPage::LockPage(QWidget *parent) : KWizardPage(parent)
+{
+    setObjectName(QStringLiteral("KWizardInteriorPage3"));
+    setTitle(QStringLiteral("Запорный механизм и аксессуары"));
+    setSubtitle(QStringLiteral("Выберете запорный механизи и аксессуары"));
+
+    dbgLock = makeGrid(this, QStringLiteral("dbgLock"), kCatalogGridColor, QStringLiteral("Запорные механизмы"));
+    dbgLock->setSelectionVisibleWithoutFocus(true);
+    dbgLock->setGeometry(16, 91, 297, 187);
+
+    dbmLock = new DbMemo(this);
+    dbmLock->setObjectName(QStringLiteral("dbmLock"));
+    dbmLock->setReadOnly(true);
+    dbmLock->setGeometry(16, 288, 297, 90);
+    dbmLock->setAccessibleName(QStringLiteral("Описание запорного механизма"));
+
+    dbmAtributs = new DbMemo(this);
+    dbmAtributs->setObjectName(QStringLiteral("dbmAtributs"));
+    dbmAtributs->setGeometry(328, 288, 289, 90);
+    dbmAtributs->setAccessibleName(QStringLiteral("Описание аксессуара"));
+
+    clbAtributs = makeFaceList(this, QStringLiteral("clbAtributs"), QRect(328, 96, 185, 185), QStringLiteral("Аксессуары"));
+    clbPrice = makeFaceList(this, QStringLiteral("clbPrice"), QRect(512, 96, 105, 185), QStringLiteral("Цены аксессуаров"));
+
+    connect(clbAtributs, &QListWidget::itemSelectionChanged, this, &LockPage::namesClicked);
+    connect(clbAtributs, &QListWidget::itemClicked, this, &LockPage::namesClicked);
+    connect(clbPrice, &QListWidget::itemSelectionChanged, this, &LockPage::pricesClicked);
+    connect(clbPrice, &QListWidget::itemClicked, this, &LockPage::pricesClicked);
+    // A click on a tick box ticks without selecting; the row ticked becomes the current one,
+    // so that the comment shown is the one of the attribute ticked.
+    connect(clbAtributs, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        if (item && clbAtributs->currentItem() != item)
+            clbAtributs->setCurrentItem(item);
+    });
+
+    const QList<QWidget *> order{dbgLock, dbmLock, dbmAtributs, clbAtributs, clbPrice};
+    setTabChain(order);
+    setFocusOrder(order);
+    setMainWidget(dbgLock);
+}
+
+void LockPage::bind(Dataset *locks, const QList<GridColumn> &columns, Table *attributes)
+{
+    dbgLock->bind(locks, columns);
+    dbmLock->bind(locks, QStringLiteral("LComent"));
+    dbmAtributs->bind(attributes, QStringLiteral("AComent"));
+    m_attributes = attributes;
+}
+
+QString LockPage::fieldAtPosition(int position) const { return dbgLock->fieldAtPosition(position); }
+int LockPage::attributeCount() const { return clbAtributs->count(); }
+QString LockPage::attributeText(int index) const { return clbAtributs->item(index)->text(); }
+bool LockPage::attributeChecked(int index) const { return clbAtributs->item(index)->checkState() == Qt::Checked; }
+bool LockPage::attributeCommentPending() const { return dbmAtributs->hasPendingEdit(); }
+
+void LockPage::mirrorAttributes(bool fromNames)
+{
+    if (!m_attributes)
+        return;
+    QListWidget *clicked = fromNames ? clbAtributs : clbPrice;
+    QListWidget *other = fromNames ? clbPrice : clbAtributs;
+    const int count = clicked->count();
+    if (count == 0)
+        return;
+    m_attributes->first();
+    for (int i = 0; i < count; ++i) {
+        if (clicked->item(i)->isSelected()) {
+            // Only the selection changes; the other list's click is not raised.
+            if (i < other->count()) {
+                const QSignalBlocker quiet(other);
+                other->setCurrentRow(i);
+            }
+            return;
+        }
+        m_attributes->next();
+    }
+}
+
+void LockPage::clearAttributeLists()
+{
+    const QSignalBlocker b1(clbAtributs);
+    const QSignalBlocker b2(clbPrice);
+    clbAtributs->clear();
+    clbPrice->clear();
+}
+
+void LockPage::appendAttributeName(const QString &name)
+{
+    auto *item = new QListWidgetItem(name);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    item->setToolTip(name);
+    item->setSizeHint(QSize(clbAtributs->viewport()->width(), kAttributeRowHeight));
+    const QSignalBlocker b(clbAtributs);
+    clbAtributs->addItem(item);
+}
+
+void LockPage::appendAttributePrice(const QString &priceText)
+{
+    auto *item = new QListWidgetItem(priceText);
+    item->setSizeHint(QSize(clbPrice->viewport()->width(), kAttributeRowHeight));
+    const QSignalBlocker b(clbPrice);
+    clbPrice->addItem(item);
+}

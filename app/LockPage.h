@@ -1,0 +1,56 @@
+#pragma once
+
+#include "KWizard.h"
+
+#include "data/TData.h"
+#include "dbwidgets/DatasetModel.h"
+
+class Dataset;
+class DbGrid;
+class DbMemo;
+class QListWidget;
+class Table;
+
+// The wizard's third page: the lock catalog with the lock's description, and the attributes
+// as two lists side by side (names with their ticks, prices) over the attribute's comment.
+// The data module fills the lists through IAttributeLists; a row chosen in either list is
+// chosen in the other as well, and the attribute table follows it.
+class LockPage : public KWizardPage, public IAttributeLists
+{
+    Q_OBJECT
+public:
+    explicit LockPage(QWidget *parent = nullptr);
+
+    void bind(Dataset *locks, const QList<GridColumn> &columns, Table *attributes);
+
+    // Field shown in the given visual column of the lock grid.
+    QString fieldAtPosition(int position) const;
+    // The attribute list: its entries, their names and ticks.
+    int attributeCount() const;
+    QString attributeText(int index) const;
+    bool attributeChecked(int index) const;
+    // A comment typed into the attribute's memo is waiting in the row's editing.
+    bool attributeCommentPending() const;
+
+    // The list of names (`fromNames`) or of prices was clicked: the other list and the
+    // attribute table move to the row selected in it.
+    void mirrorAttributes(bool fromNames);
+
+    // IAttributeLists
+    void clearAttributeLists() override;
+    void appendAttributeName(const QString &name) override;
+    void appendAttributePrice(const QString &priceText) override;
+
+signals:
+    // A click (or a keyboard move) in the list of names or of prices, once the row is selected.
+    void namesClicked();
+    void pricesClicked();
+
+private:
+    DbGrid *dbgLock = nullptr;
+    DbMemo *dbmLock = nullptr;
+    DbMemo *dbmAtributs = nullptr;
+    QListWidget *clbAtributs = nullptr;
+    QListWidget *clbPrice = nullptr;
+    Table *m_attributes = nullptr;
+};
