@@ -157,8 +157,8 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     KWizard1->addPage(KWizardInteriorPage2);
     KWizardInteriorPage3 = new LockPage(KWizard1);
     KWizard1->addPage(KWizardInteriorPage3);
-    KWizardInteriorPage5 = makePage(QStringLiteral("KWizardInteriorPage5"), QStringLiteral("Заказ № 1"),
-                                    QStringLiteral("Список тамбен в заказе (Чтобы изменить цену щелкните два раза по нужной тамбене)"));
+    KWizardInteriorPage5 = new OrderPage(KWizard1);
+    KWizard1->addPage(KWizardInteriorPage5);
     KWizardInteriorPage4 = makePage(QStringLiteral("KWizardInteriorPage4"), QStringLiteral("Результат"),
                                     QStringLiteral("цена и распечатка"));
 
@@ -167,7 +167,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     KWizardInteriorPage5->setEnabledButtons(B::Next | B::Finish | B::Cancel);
     KWizardInteriorPage4->setEnabledButtons(B::Back | B::Finish | B::Cancel);
 
-    buildOrderPage();
     buildResultPage();
     buildMenus();
 
@@ -176,6 +175,9 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     connect(KWizardInteriorPage2, &MechanismPage::showAllClicked, this, &TfmMain::cbAllMexClick);
     connect(KWizardInteriorPage3, &LockPage::namesClicked, this, &TfmMain::clbAtributsClick);
     connect(KWizardInteriorPage3, &LockPage::pricesClicked, this, &TfmMain::clbPriceClick);
+    connect(KWizardInteriorPage5, &OrderPage::addClicked, this, &TfmMain::SpeedButton2Click);
+    connect(KWizardInteriorPage5, &OrderPage::deleteClicked, this, &TfmMain::SpeedButton3Click);
+    connect(KWizardInteriorPage5, &OrderPage::itemDoubleClicked, this, &TfmMain::DBGrid1DblClick);
 
     // Page events; every handler runs under the default error handler.
     KWizardInteriorPage1->OnEnterPage = [this](KWizardPage *) { return KWizardInteriorPage1EnterPage(); };
@@ -198,45 +200,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 }
 
 TfmMain::~TfmMain() = default;
-
-void TfmMain::buildOrderPage()
-{
-    QWidget *page = KWizardInteriorPage5;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    DBGrid1 = makeGrid(page, QStringLiteral("DBGrid1"), kOrderGridColor, QStringLiteral("Тамбены в заказе"));
-    DBGrid1->setSelectionVisibleWithoutFocus(false);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(DBGrid1, 1);
-
-    Panel4 = makeStrip(page, QStringLiteral("Panel4"), 62);
-    layout->addWidget(Panel4);
-    auto makeButton = [this](const QString &name, const QString &text, const QRect &g) {
-        auto *b = new QPushButton(text, Panel4);
-        b->setObjectName(name);
-        QFont f = b->font();
-        f.setBold(true);
-        b->setFont(f);
-        b->setGeometry(g);
-        return b;
-    };
-    SpeedButton2 = makeButton(QStringLiteral("SpeedButton2"), QStringLiteral("Добавить тамбен"), QRect(16, 16, 105, 33));
-    SpeedButton3 = makeButton(QStringLiteral("SpeedButton3"), QStringLiteral("Удалить тамбен"), QRect(136, 16, 113, 33));
-    Label4 = makeLabel(Panel4, QStringLiteral("Label4"), QStringLiteral("Общая стоимость:"), 313, 12, 19, true);
-    lbAllSum = makeValueLabel(Panel4, QStringLiteral("lbAllSum"), QStringLiteral("--"), 502, 12, 135, 19,
-                              QStringLiteral("Общая стоимость"));
-
-    connect(SpeedButton2, &QPushButton::clicked, this, &TfmMain::SpeedButton2Click);
-    connect(SpeedButton3, &QPushButton::clicked, this, &TfmMain::SpeedButton3Click);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TfmMain::DBGrid1DblClick);
-
-    const QList<QWidget *> order{DBGrid1, SpeedButton2, SpeedButton3};
-    setTabChain(order);
-    KWizardInteriorPage5->setFocusOrder(order);
-    KWizardInteriorPage5->setMainWidget(DBGrid1);
-}
 
 void TfmMain::buildResultPage()
 {
@@ -307,9 +270,9 @@ void TfmMain::buildMenus()
     N14 = addItem(PopupMenu1, QStringLiteral("N14"), QStringLiteral("Изменить цену"), &TfmMain::N14Click);
     N12 = addItem(PopupMenu1, QStringLiteral("N12"), QStringLiteral("Удалить"), &TfmMain::SpeedButton3Click);
     N13 = addItem(PopupMenu1, QStringLiteral("N13"), QStringLiteral("Добавть"), &TfmMain::SpeedButton2Click);
-    // The right mouse button and the context-menu key.
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos));
+    // The right mouse button and the context-menu key on the order's items.
+    connect(KWizardInteriorPage5, &OrderPage::contextMenuRequested, PopupMenu1, [this](const QPoint &pos) {
+        PopupMenu1->popup(pos);
     });
 }
 
@@ -334,7 +297,7 @@ void TfmMain::attach(const Parts &parts)
     KWizardInteriorPage3->bind(&data->QLock, {{QStringLiteral("LName"), QStringLiteral("Наименование"), 217},
                                               {QStringLiteral("LPrice"), QStringLiteral("Цена"), 61}},
                                &data->Atributs);
-    DBGrid1->bind(&data->QDavirid, {{QStringLiteral("RWidth"), QStringLiteral("Ширина"), 57},
+    KWizardInteriorPage5->bind(&data->QDavirid, {{QStringLiteral("RWidth"), QStringLiteral("Ширина"), 57},
                                     {QStringLiteral("RHeigth"), QStringLiteral("Высота"), 58},
                                     {QStringLiteral("RProfil"), QStringLiteral("Профиль"), 130},
                                     {QStringLiteral("RMexanizm"), QStringLiteral("Механизм управ."), 102},
@@ -375,7 +338,7 @@ void setValueText(QLabel *label, const QString &caption, const QString &text)
 
 void TfmMain::setAreaText(const QString &text) { KWizardInteriorPage1->setAreaText(text); }
 void TfmMain::setMassText(const QString &text) { KWizardInteriorPage2->setMassText(text); }
-void TfmMain::setTotalText(const QString &text) { setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text); }
+void TfmMain::setTotalText(const QString &text) { KWizardInteriorPage5->setTotalText(text); }
 int TfmMain::attributeCount() const { return KWizardInteriorPage3->attributeCount(); }
 QString TfmMain::attributeText(int index) const { return KWizardInteriorPage3->attributeText(index); }
 bool TfmMain::attributeChecked(int index) const { return KWizardInteriorPage3->attributeChecked(index); }
@@ -507,7 +470,7 @@ void TfmMain::KWizardInteriorPage4Page()
             header.firmAdress = o->edFirmAdress->text();
             header.firmTelephone = o->edFirmTelephone->text();
         }
-        header.total = lbAllSum->text();
+        header.total = KWizardInteriorPage5->totalText();
         header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
         m_parts.fmPrint->KWizardInteriorPage4Page(header, QRPreview1);
     });
@@ -557,7 +520,7 @@ void TfmMain::reprintOrder(qint64 number)
             header.firmAdress = o->edFirmAdress->text();
             header.firmTelephone = o->edFirmTelephone->text();
         }
-        header.total = lbAllSum->text();
+        header.total = KWizardInteriorPage5->totalText();
         m_parts.fmPrint->KWizardInteriorPage4Page(header, nullptr);
         QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible() ? static_cast<QWidget *>(m_parts.fmKarta) : this;
         reprintStoredOrder(*m_parts.fmPrint, m_parts.Data->Db, number, parent);
@@ -621,7 +584,7 @@ void TfmMain::SpeedButton3Click()
     if (box.clickedButton() != yes)
         return;
     runCalc(&Calculator::SpeedButton3Click);
-    DBGrid1->setFocus();
+    KWizardInteriorPage5->focusItems();
 }
 
 void TfmMain::N14Click() { runCalc(&Calculator::N14Click); }

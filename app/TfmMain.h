@@ -2,6 +2,7 @@
 
 #include "dbwidgets/DbGrid.h"
 #include "KWizard.h"
+#include "OrderPage.h"
 #include "LockPage.h"
 #include "MechanismPage.h"
 #include "ProfilePage.h"
@@ -128,15 +129,8 @@ private:
     ProfilePage *KWizardInteriorPage1 = nullptr;
     MechanismPage *KWizardInteriorPage2 = nullptr;
     LockPage *KWizardInteriorPage3 = nullptr;
-    KWizardPage *KWizardInteriorPage5 = nullptr;
+    OrderPage *KWizardInteriorPage5 = nullptr;
     KWizardPage *KWizardInteriorPage4 = nullptr;
-
-    DbGrid *DBGrid1 = nullptr;
-    QWidget *Panel4 = nullptr;
-    QPushButton *SpeedButton2 = nullptr;
-    QPushButton *SpeedButton3 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *lbAllSum = nullptr;
 
     QRPreview *QRPreview1 = nullptr;
     QWidget *Panel1 = nullptr;
@@ -158,7 +152,6 @@ private:
     QAction *N12 = nullptr;
     QAction *N13 = nullptr;
 
-    void buildOrderPage();
     void buildResultPage();
     void buildMenus();
     // Runs a pricing handler under the default error handler; nothing before the data is attached.

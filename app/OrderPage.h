@@ -1,0 +1,42 @@
+#pragma once
+
+#include "KWizard.h"
+
+#include "dbwidgets/DatasetModel.h"
+
+class Dataset;
+class DbGrid;
+class QLabel;
+class QPushButton;
+
+// The wizard's order page: the order's items over a strip with the buttons that add and
+// delete an item and the order's total.
+class OrderPage : public KWizardPage
+{
+    Q_OBJECT
+public:
+    explicit OrderPage(QWidget *parent = nullptr);
+
+    void bind(Dataset *items, const QList<GridColumn> &columns);
+
+    void setTotalText(const QString &text);
+    QString totalText() const;
+    // The focus goes back to the item list.
+    void focusItems();
+
+signals:
+    void addClicked();
+    void deleteClicked();
+    // An item was double-clicked (or activated by its key).
+    void itemDoubleClicked();
+    // The item list's context menu was asked for at this screen position.
+    void contextMenuRequested(const QPoint &globalPos);
+
+private:
+    DbGrid *DBGrid1 = nullptr;
+    QWidget *Panel4 = nullptr;
+    QPushButton *SpeedButton2 = nullptr;
+    QPushButton *SpeedButton3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *lbAllSum = nullptr;
+};
