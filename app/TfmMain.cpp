@@ -1,7 +1,12 @@
 #include "TfmMain.h"
 
-#include "dbwidgets/PixelFont.h"
-#include "PrinterIcon.h"
+#include "KWizard.h"
+#include "LockPage.h"
+#include "MechanismPage.h"
+#include "OrderPage.h"
+#include "ProfilePage.h"
+#include "ResultPage.h"
+
 #include "TfmAbout.h"
 #include "dialogs/TfmKarta.h"
 
@@ -12,14 +17,12 @@
 #include "dialogs/TfmOptions.h"
 #include "dialogs/TfmProfil.h"
 #include "pricing/Calculator.h"
-#include "report/view/QRPreview.h"
 #include "report/view/TfmIn.h"
 #include "data/NumText.h"
 #include "data/TableBackup.h"
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmPrint.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -27,111 +30,12 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
-
-namespace {
-
-const QColor kCatalogGridColor(192, 220, 192);
-const QColor kOrderGridColor(166, 202, 240);
-constexpr int kAttributeRowHeight = 16; // both attribute lists, so that their rows line up
-
-QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, int x, int y,
-                  int pixels = 0, bool bold = false)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    if (pixels > 0)
-        l->setFont(pixelFont(l->font(), pixels, bold));
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
-// A value label that other code writes into: wide enough for its longest text.
-QLabel *makeValueLabel(QWidget *parent, const QString &name, const QString &text, int x, int y,
-                       int width, int pixels, const QString &accessible)
-{
-    QLabel *l = makeLabel(parent, name, text, x, y, pixels, true);
-    l->resize(width, l->sizeHint().height());
-    l->setAccessibleName(accessible);
-    return l;
-}
-
-QWidget *makeStrip(QWidget *parent, const QString &name, int height)
-{
-    auto *w = new QWidget(parent);
-    w->setObjectName(name);
-    w->setFixedHeight(height);
-    return w;
-}
-
-// A check box whose text stands left of the box.
-QCheckBox *makeLeftTextCheckBox(QWidget *parent, const QString &name, const QString &text, int x, int y, int width)
-{
-    auto *cb = new QCheckBox(text, parent);
-    cb->setObjectName(name);
-    cb->setLayoutDirection(Qt::RightToLeft);
-    cb->setGeometry(x, y, width, 17);
-    // Opaque and in front, so that a long value label to its left runs under it instead of
-    // through its text.
-    cb->setAutoFillBackground(true);
-    cb->raise();
-    return cb;
-}
-
-SpinField *makeDimensionField(QWidget *parent, const QString &name, int x, int y, const QString &accessible)
-{
-    auto *se = new SpinField(parent);
-    se->setObjectName(name);
-    se->setRange(0, 100000000);
-    se->setSingleStep(10);
-    se->setValue(1000);
-    se->setGeometry(x, y, 73, 22);
-    se->setAccessibleName(accessible);
-    return se;
-}
-
-DbGrid *makeGrid(QWidget *parent, const QString &name, const QColor &color, const QString &accessible)
-{
-    auto *g = new DbGrid(parent);
-    g->setObjectName(name);
-    g->setBackgroundColor(color);
-    g->setAccessibleName(accessible);
-    return g;
-}
-
-QListWidget *makeFaceList(QWidget *parent, const QString &name, const QRect &geometry, const QString &accessible)
-{
-    auto *l = new QListWidget(parent);
-    l->setObjectName(name);
-    l->setGeometry(geometry);
-    l->setSelectionMode(QAbstractItemView::SingleSelection);
-    l->setAccessibleName(accessible);
-    // Long names end in an ellipsis instead of a scroll bar; the two lists keep equal rows.
-    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    l->setTextElideMode(Qt::ElideRight);
-    l->setUniformItemSizes(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    l->setPalette(p);
-    return l;
-}
-
-void setTabChain(const QList<QWidget *> &widgets)
-{
-    for (int i = 1; i < widgets.size(); ++i)
-        QWidget::setTabOrder(widgets[i - 1], widgets[i]);
-}
-
-} // namespace
 
 TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 {
@@ -143,14 +47,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     KWizard1->setObjectName(QStringLiteral("KWizard1"));
     setCentralWidget(KWizard1);
 
-    auto makePage = [this](const QString &name, const QString &title, const QString &subtitle) {
-        auto *p = new KWizardPage(KWizard1);
-        p->setObjectName(name);
-        p->setTitle(title);
-        p->setSubtitle(subtitle);
-        KWizard1->addPage(p);
-        return p;
-    };
     KWizardInteriorPage1 = new ProfilePage(KWizard1);
     KWizard1->addPage(KWizardInteriorPage1);
     KWizardInteriorPage2 = new MechanismPage(KWizard1);
@@ -159,15 +55,14 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     KWizard1->addPage(KWizardInteriorPage3);
     KWizardInteriorPage5 = new OrderPage(KWizard1);
     KWizard1->addPage(KWizardInteriorPage5);
-    KWizardInteriorPage4 = makePage(QStringLiteral("KWizardInteriorPage4"), QStringLiteral("Результат"),
-                                    QStringLiteral("цена и распечатка"));
+    KWizardInteriorPage4 = new ResultPage(KWizard1);
+    KWizard1->addPage(KWizardInteriorPage4);
 
     using B = KWizardPage;
     KWizardInteriorPage3->setVisibleButtons(B::Back | B::Finish | B::Cancel);
     KWizardInteriorPage5->setEnabledButtons(B::Next | B::Finish | B::Cancel);
     KWizardInteriorPage4->setEnabledButtons(B::Back | B::Finish | B::Cancel);
 
-    buildResultPage();
     buildMenus();
 
     connect(KWizardInteriorPage1, &ProfilePage::dimensionChanged, this, &TfmMain::seWidthChange);
@@ -178,6 +73,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     connect(KWizardInteriorPage5, &OrderPage::addClicked, this, &TfmMain::SpeedButton2Click);
     connect(KWizardInteriorPage5, &OrderPage::deleteClicked, this, &TfmMain::SpeedButton3Click);
     connect(KWizardInteriorPage5, &OrderPage::itemDoubleClicked, this, &TfmMain::DBGrid1DblClick);
+    connect(KWizardInteriorPage4, &ResultPage::printClicked, this, &TfmMain::SpeedButton1Click);
 
     // Page events; every handler runs under the default error handler.
     KWizardInteriorPage1->OnEnterPage = [this](KWizardPage *) { return KWizardInteriorPage1EnterPage(); };
@@ -200,38 +96,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 }
 
 TfmMain::~TfmMain() = default;
-
-void TfmMain::buildResultPage()
-{
-    QWidget *page = KWizardInteriorPage4;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    QRPreview1 = new QRPreview(page);
-    QRPreview1->setObjectName(QStringLiteral("QRPreview1"));
-    QRPreview1->setAccessibleName(QStringLiteral("Бланк заказа"));
-    layout->addWidget(QRPreview1, 1);
-
-    Panel1 = makeStrip(page, QStringLiteral("Panel1"), 41);
-    layout->addWidget(Panel1);
-    SpeedButton1 = new QPushButton(printerIcon(), QStringLiteral("Распечатать"), Panel1);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setFlat(true);
-    SpeedButton1->setIconSize(QSize(16, 16));
-    QFont f = SpeedButton1->font();
-    f.setBold(true);
-    SpeedButton1->setFont(f);
-    SpeedButton1->setGeometry(16, 3, 137, 30);
-    // A flat button draws no frame, so it shows the keyboard focus with one of its own.
-    SpeedButton1->setStyleSheet(QStringLiteral("QPushButton:focus { border: 1px dotted palette(highlight); }"));
-    connect(SpeedButton1, &QPushButton::clicked, this, &TfmMain::SpeedButton1Click);
-
-    const QList<QWidget *> order{QRPreview1, SpeedButton1};
-    setTabChain(order);
-    KWizardInteriorPage4->setFocusOrder(order);
-    KWizardInteriorPage4->setMainWidget(QRPreview1);
-}
 
 void TfmMain::buildMenus()
 {
@@ -324,18 +188,6 @@ QString TfmMain::widthText() const { return KWizardInteriorPage1->widthText(); }
 QString TfmMain::heightText() const { return KWizardInteriorPage1->heightText(); }
 bool TfmMain::allProfilesChecked() const { return KWizardInteriorPage1->showAll(); }
 bool TfmMain::allMechanismsChecked() const { return KWizardInteriorPage2->showAll(); }
-namespace {
-// A value label grows with a text longer than its designed width, so that it is not clipped.
-// Assistive technologies hear its caption and its value ("Площадь: 1,80 кв.м.").
-void setValueText(QLabel *label, const QString &caption, const QString &text)
-{
-    label->setText(text);
-    label->setAccessibleName(caption + QStringLiteral(": ") + text);
-    if (label->sizeHint().width() > label->width())
-        label->resize(label->sizeHint().width(), label->height());
-}
-} // namespace
-
 void TfmMain::setAreaText(const QString &text) { KWizardInteriorPage1->setAreaText(text); }
 void TfmMain::setMassText(const QString &text) { KWizardInteriorPage2->setMassText(text); }
 void TfmMain::setTotalText(const QString &text) { KWizardInteriorPage5->setTotalText(text); }
@@ -472,7 +324,7 @@ void TfmMain::KWizardInteriorPage4Page()
         }
         header.total = KWizardInteriorPage5->totalText();
         header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
-        m_parts.fmPrint->KWizardInteriorPage4Page(header, QRPreview1);
+        KWizardInteriorPage4->showPages(m_parts.fmPrint->KWizardInteriorPage4Page(header));
     });
 }
 
@@ -521,7 +373,7 @@ void TfmMain::reprintOrder(qint64 number)
             header.firmTelephone = o->edFirmTelephone->text();
         }
         header.total = KWizardInteriorPage5->totalText();
-        m_parts.fmPrint->KWizardInteriorPage4Page(header, nullptr);
+        m_parts.fmPrint->KWizardInteriorPage4Page(header);
         QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible() ? static_cast<QWidget *>(m_parts.fmKarta) : this;
         reprintStoredOrder(*m_parts.fmPrint, m_parts.Data->Db, number, parent);
     });

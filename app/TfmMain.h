@@ -1,14 +1,5 @@
 #pragma once
 
-#include "dbwidgets/DbGrid.h"
-#include "KWizard.h"
-#include "OrderPage.h"
-#include "LockPage.h"
-#include "MechanismPage.h"
-#include "ProfilePage.h"
-#include "SpinField.h"
-
-#include "data/TData.h"
 #include "pricing/ICalcView.h"
 
 #include <QMainWindow>
@@ -16,14 +7,17 @@
 #include <memory>
 
 class QAction;
-class QCheckBox;
-class QLabel;
-class QListWidget;
 class QMenu;
-class QPushButton;
+
+class KWizard;
+class LockPage;
+class MechanismPage;
+class OrderPage;
+class ProfilePage;
+class ResultPage;
+class TData;
 
 class Calculator;
-class QRPreview;
 class TfmAbout;
 class TfmAtributs;
 class TfmIn;
@@ -130,11 +124,7 @@ private:
     MechanismPage *KWizardInteriorPage2 = nullptr;
     LockPage *KWizardInteriorPage3 = nullptr;
     OrderPage *KWizardInteriorPage5 = nullptr;
-    KWizardPage *KWizardInteriorPage4 = nullptr;
-
-    QRPreview *QRPreview1 = nullptr;
-    QWidget *Panel1 = nullptr;
-    QPushButton *SpeedButton1 = nullptr;
+    ResultPage *KWizardInteriorPage4 = nullptr;
 
     QMenu *N1 = nullptr;
     QAction *N6 = nullptr;
@@ -152,7 +142,6 @@ private:
     QAction *N12 = nullptr;
     QAction *N13 = nullptr;
 
-    void buildResultPage();
     void buildMenus();
     // Runs a pricing handler under the default error handler; nothing before the data is attached.
     bool runCalc(void (Calculator::*handler)());

@@ -10,7 +10,11 @@
 #include "common/BdFixture.h"
 
 #include "app/AppErrorSink.h"
+#include "app/KWizard.h"
+#include "app/SpinField.h"
 #include "app/StartUp.h"
+#include "data/Dataset.h"
+#include "dbwidgets/DbGrid.h"
 #include "data/ErrorGuard.h"
 
 #include <QAbstractTableModel>

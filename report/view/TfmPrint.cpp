@@ -1,7 +1,6 @@
 #include "TfmPrint.h"
 
 #include "report/OrderForm.h"
-#include "QRPreview.h"
 #include "ReportPrinter.h"
 #include "report/RowSource.h"
 #include "StoredOrder.h"
@@ -84,7 +83,7 @@ PageSetPtr TfmPrint::generate()
     return pages;
 }
 
-void TfmPrint::KWizardInteriorPage4Page(const ResultPageHeader &h, QRPreview *QRPreview1)
+PageSetPtr TfmPrint::KWizardInteriorPage4Page(const ResultPageHeader &h)
 {
     qiLogo->image = h.logo.isNull() ? QImage() : h.logo.toImage();
     qlFirmName->text = h.firmName;
@@ -96,13 +95,7 @@ void TfmPrint::KWizardInteriorPage4Page(const ResultPageHeader &h, QRPreview *QR
     qlItogo->text = moneyText(total, 2, 10, CurrencyString());
     qlSumWords->text = sumInWordsText(total);
     qlOsatatok->text = moneyText(total - m_advance, 2, 10, CurrencyString());
-    QuickRep1Preview(generate(), QRPreview1);
-}
-
-void TfmPrint::QuickRep1Preview(PageSetPtr pages, QRPreview *QRPreview1)
-{
-    if (QRPreview1)
-        QRPreview1->setPageSet(std::move(pages));
+    return generate();
 }
 
 namespace {

@@ -12,7 +12,6 @@
 class Calculator;
 class IRowSource;
 class QPrinter;
-class QRPreview;
 class TData;
 class TfmIn;
 
@@ -44,11 +43,9 @@ public:
 
     // The result page was shown: header and goods line set afresh, the total (in figures and
     // in words) and the remainder worked out from the goods total and the delivery and advance
-    // of the last print (0 before the first), a new page set generated and shown in the
-    // preview (replacing the one shown before).
-    void KWizardInteriorPage4Page(const ResultPageHeader &h, QRPreview *QRPreview1);
-    // The report's preview event: hands the page set to the preview.
-    void QuickRep1Preview(PageSetPtr pages, QRPreview *QRPreview1);
+    // of the last print (0 before the first), and a new page set generated: the one the
+    // result page's preview shows (replacing the one shown before).
+    PageSetPtr KWizardInteriorPage4Page(const ResultPageHeader &h);
     // Printer setup: printer, copies, orientation, page range; kept for the rest of the run.
     void N7Click(QWidget *parent);
     // The print command: customer details, form texts, printing.

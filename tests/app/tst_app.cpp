@@ -4,7 +4,11 @@
 #include "app/AppErrorSink.h"
 #include "app/TfmAbout.h"
 #include "dialogs/TfmKarta.h"
+#include "app/KWizard.h"
+#include "app/SpinField.h"
 #include "app/TfmMain.h"
+#include "data/Dataset.h"
+#include "dbwidgets/DbGrid.h"
 #include "dbwidgets/DbMemo.h"
 
 #include "common/BdFixture.h"

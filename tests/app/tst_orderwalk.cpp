@@ -3,7 +3,11 @@
 // cursor once per change, not once per step of the work behind it.
 
 #include "app/AppErrorSink.h"
+#include "app/KWizard.h"
+#include "app/SpinField.h"
 #include "app/StartUp.h"
+#include "data/Dataset.h"
+#include "dbwidgets/DbGrid.h"
 
 #include "common/BdFixture.h"
 #include "data/ErrorGuard.h"

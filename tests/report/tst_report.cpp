@@ -764,7 +764,7 @@ void TestReport::previewReplacesPageSet()
     QRPreview preview;
     ResultPageHeader h{QPixmap(), QStringLiteral("ООО Ставни"), QStringLiteral("пр. Мира, 1"),
                        QStringLiteral("555-12-12"), QStringLiteral("2\u00A0500,00 у.е.")};
-    print.KWizardInteriorPage4Page(h, &preview);
+    preview.setPageSet(print.KWizardInteriorPage4Page(h));
     std::weak_ptr<const PageSet> first = preview.pageSet();
     QVERIFY(!first.expired());
     QCOMPARE(preview.pageSet()->pageCount(), 2);
@@ -776,7 +776,7 @@ void TestReport::previewReplacesPageSet()
     QCOMPARE(preview.pageSizePixels().width(), qRound(210 / 25.4 * dpi));
 
     h.firmName = QStringLiteral("ООО Ставни и Ворота");
-    print.KWizardInteriorPage4Page(h, &preview);
+    preview.setPageSet(print.KWizardInteriorPage4Page(h));
     QVERIFY(first.expired()); // the previous page set is released
     const auto &title = preview.pageSet()->bandSnapshots().at(size_t(preview.pageSet()->bandsOnPage(0).front()->band));
     QCOMPARE(title.elements.front().text, h.firmName);
@@ -1004,7 +1004,7 @@ void TestReport::previewAgreesAfterPrint()
     QRPreview preview;
     ResultPageHeader h{QPixmap(), QStringLiteral("Ф"), QStringLiteral("А"), QStringLiteral("Т"),
                        moneyText(1800, 2, 10, CurrencyString()), 1800};
-    print.KWizardInteriorPage4Page(h, &preview);
+    preview.setPageSet(print.KWizardInteriorPage4Page(h));
     QCOMPARE(print.qlItogo->text, moneyText(1800, 2, 10, CurrencyString()));
     QCOMPARE(print.qlOsatatok->text, moneyText(1800, 2, 10, CurrencyString()));
 
@@ -1025,7 +1025,7 @@ void TestReport::previewAgreesAfterPrint()
     // The order grows to 2000; the page is shown again.
     h.total = moneyText(2000, 2, 10, CurrencyString());
     h.totalAmount = 2000;
-    print.KWizardInteriorPage4Page(h, &preview);
+    preview.setPageSet(print.KWizardInteriorPage4Page(h));
     QCOMPARE(print.qlResult->text, h.total);
     QCOMPARE(print.qlItogo->text, moneyText(2100, 2, 10, CurrencyString()));   // + delivery
     QCOMPARE(print.qlOsatatok->text, moneyText(1600, 2, 10, CurrencyString())); // - advance

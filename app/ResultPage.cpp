@@ -1,0 +1,46 @@
+#include "ResultPage.h"
+
+#include "PageControls.h"
+#include "PrinterIcon.h"
+
+#include "report/view/QRPreview.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ResultPage::ResultPage(QWidget *parent) : KWizardPage(parent)
+{
+    setObjectName(QStringLiteral("KWizardInteriorPage4"));
+    setTitle(QStringLiteral("Результат"));
+    setSubtitle(QStringLiteral("цена и распечатка"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    QRPreview1 = new QRPreview(this);
+    QRPreview1->setObjectName(QStringLiteral("QRPreview1"));
+    QRPreview1->setAccessibleName(QStringLiteral("Бланк заказа"));
+    layout->addWidget(QRPreview1, 1);
+
+    Panel1 = makeStrip(this, QStringLiteral("Panel1"), 41);
+    layout->addWidget(Panel1);
+    SpeedButton1 = new QPushButton(printerIcon(), QStringLiteral("Распечатать"), Panel1);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setFlat(true);
+    SpeedButton1->setIconSize(QSize(16, 16));
+    QFont f = SpeedButton1->font();
+    f.setBold(true);
+    SpeedButton1->setFont(f);
+    SpeedButton1->setGeometry(16, 3, 137, 30);
+    // A flat button draws no frame, so it shows the keyboard focus with one of its own.
+    SpeedButton1->setStyleSheet(QStringLiteral("QPushButton:focus { border: 1px dotted palette(highlight); }"));
+    connect(SpeedButton1, &QPushButton::clicked, this, &ResultPage::printClicked);
+
+    const QList<QWidget *> order{QRPreview1, SpeedButton1};
+    setTabChain(order);
+    setFocusOrder(order);
+    setMainWidget(QRPreview1);
+}
+
+void ResultPage::showPages(PageSetPtr pages) { QRPreview1->setPageSet(std::move(pages)); }

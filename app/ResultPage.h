@@ -1,0 +1,27 @@
+#pragma once
+
+#include "KWizard.h"
+
+#include "report/PageSet.h"
+
+class QPushButton;
+class QRPreview;
+
+// The wizard's last page: the order form's preview over the print button.
+class ResultPage : public KWizardPage
+{
+    Q_OBJECT
+public:
+    explicit ResultPage(QWidget *parent = nullptr);
+
+    // The preview shows page 1 of `pages`, replacing the set shown before.
+    void showPages(PageSetPtr pages);
+
+signals:
+    void printClicked();
+
+private:
+    QRPreview *QRPreview1 = nullptr;
+    QWidget *Panel1 = nullptr;
+    QPushButton *SpeedButton1 = nullptr;
+};
