@@ -169,8 +169,6 @@ void TfmMain::attach(const Parts &parts)
                                     {QStringLiteral("RAtributs"), QStringLiteral("Атрибуты"), 120},
                                     {QStringLiteral("RPrice"), QStringLiteral("Цена"), 0}});
     if (parts.fmIn)
-        parts.fmIn->setOrderState(m_calc.get());
-    if (parts.fmIn)
         parts.fmIn->setDatabase(&data->Db);
     if (parts.fmKarta) {
         parts.fmKarta->setDatabase(&data->Db);
@@ -352,8 +350,8 @@ void TfmMain::clbPriceClick()
 void TfmMain::SpeedButton1Click()
 {
     guarded([this] {
-        if (m_parts.fmPrint && m_calc)
-            m_parts.fmPrint->SpeedButton1Click(m_parts.fmIn, *m_calc, this);
+        if (m_parts.fmPrint && m_parts.fmIn && m_calc)
+            runPrintCommand(*m_parts.fmIn, *m_parts.fmPrint, *m_calc, this);
     });
 }
 

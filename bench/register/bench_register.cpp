@@ -274,13 +274,13 @@ void BM_PrintCommand_RealDialog(benchmark::State &state)
         h.data.QDavirid.open();
         calc.OrderTotal = calc.CalcOrderTotal();
         QTimer::singleShot(0, &fmIn, [&] {
-            fmIn.Edit1->setText(QStringLiteral("Новый заказчик"));
-            fmIn.BitBtn1->click();
+            fmIn.findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("Новый заказчик"));
+            fmIn.findChild<QPushButton *>("BitBtn1")->click();
         });
         bool stored = false;
         const auto c = QObject::connect(&print, &TfmPrint::orderStored, [&stored] { stored = true; });
         const auto t0 = Clock::now();
-        print.SpeedButton1Click(&fmIn, calc, nullptr);
+        runPrintCommand(fmIn, print, calc, nullptr);
         const double t = msSince(t0);
         QObject::disconnect(c);
         if (!stored)

@@ -8,7 +8,6 @@
 #include "data/Database.h"
 #include "data/ErrorGuard.h"
 #include "data/NumText.h"
-#include "pricing/Calculator.h"
 
 #include <QKeyEvent>
 #include <QLocale>
@@ -23,29 +22,18 @@ TfmIn::TfmIn(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmIn
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    Edit1 = m_ui->Edit1;
-    Edit2 = m_ui->Edit2;
-    Edit3 = m_ui->Edit3;
-    Edit4 = m_ui->Edit4;
-    Edit5 = m_ui->Edit5;
-    Edit6 = m_ui->Edit6;
-    Edit7 = m_ui->Edit7;
-    DateTimePicker1 = m_ui->DateTimePicker1;
-    BitBtn1 = m_ui->BitBtn1;
-    BitBtn2 = m_ui->BitBtn2;
-
-    DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    m_ui->DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     // Tab leaves the date picker for the next field, as in every other field of the dialog;
     // the day, month and year are reached with the Left and Right keys.
-    DateTimePicker1->installEventFilter(this);
-    QPalette silver = Edit5->palette();
+    m_ui->DateTimePicker1->installEventFilter(this);
+    QPalette silver = m_ui->Edit5->palette();
     silver.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
-    Edit5->setPalette(silver);
+    m_ui->Edit5->setPalette(silver);
 
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    connect(BitBtn1, &QPushButton::clicked, this, &TfmIn::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TfmIn::BitBtn1Click);
+    connect(m_ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TfmIn::~TfmIn() = default;
@@ -54,7 +42,7 @@ void TfmIn::setDatabase(Database *db)
 {
     m_db = db;
     delete m_customers;
-    m_customers = db ? new CustomerCompleter(db, Edit1, Edit2, Edit3, this) : nullptr;
+    m_customers = db ? new CustomerCompleter(db, m_ui->Edit1, m_ui->Edit2, m_ui->Edit3, this) : nullptr;
 }
 
 void TfmIn::showEvent(QShowEvent *event)
@@ -65,12 +53,12 @@ void TfmIn::showEvent(QShowEvent *event)
         guarded([this] { FormShow(); });
     QDialog::showEvent(event);
     if (opening)
-        Edit4->setFocus();
+        m_ui->Edit4->setFocus();
 }
 
 bool TfmIn::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == DateTimePicker1 && event->type() == QEvent::KeyPress) {
+    if (watched == m_ui->DateTimePicker1 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers other = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && other == Qt::NoModifier) {
@@ -82,15 +70,22 @@ bool TfmIn::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TfmIn::setOrder(qint32 orderId, double goodsTotal)
+{
+    m_orderId = orderId;
+    m_goodsTotal = goodsTotal;
+}
+
 void TfmIn::FormShow()
 {
-    const double total = m_calc ? m_calc->OrderTotal : 0.0;
-    const qint32 zid = m_calc ? m_calc->CurrentZID : 0;
-    Edit5->setText(generalText(total, 10));
-    DateTimePicker1->setDate(QDate::currentDate().addDays(7));
-    Edit4->setText(QString::number(zid));
+    m_confirmedTotal.reset();
+    const double total = m_goodsTotal;
+    const qint32 zid = m_orderId;
+    m_ui->Edit5->setText(generalText(total, 10));
+    m_ui->DateTimePicker1->setDate(QDate::currentDate().addDays(7));
+    m_ui->Edit4->setText(QString::number(zid));
     if (m_db && m_db->isConnected() && zid == 0)
-        Edit4->setText(QString::number(proposedOrderNumber(*m_db)));
+        m_ui->Edit4->setText(QString::number(proposedOrderNumber(*m_db)));
 }
 
 QString TfmIn::amountProblem(const QString &caption, const QString &text)
@@ -109,9 +104,9 @@ void TfmIn::BitBtn1Click()
     // Every amount is checked before the dialog closes: a mistyped one keeps the dialog open
     // with that field selected, and one message says which field holds what.
     const std::pair<QLineEdit *, QString> amounts[] = {
-        {Edit5, QStringLiteral("Цена изделий")},
-        {Edit6, QStringLiteral("Аванс")},
-        {Edit7, QStringLiteral("Доставка")},
+        {m_ui->Edit5, QStringLiteral("Цена изделий")},
+        {m_ui->Edit6, QStringLiteral("Аванс")},
+        {m_ui->Edit7, QStringLiteral("Доставка")},
     };
     for (const auto &[edit, caption] : amounts) {
         const QString problem = amountProblem(caption, edit->text());
@@ -124,26 +119,25 @@ void TfmIn::BitBtn1Click()
     }
     // A number that another order holds stays in the dialog to be changed.
     if (m_db && m_db->isConnected()
-        && !guarded([this] { checkOrderNumber(*m_db, Edit4->text(), m_calc ? m_calc->CurrentZID : 0); })) {
-        Edit4->setFocus();
-        Edit4->selectAll();
+        && !guarded([this] { checkOrderNumber(*m_db, m_ui->Edit4->text(), m_orderId); })) {
+        m_ui->Edit4->setFocus();
+        m_ui->Edit4->selectAll();
         return;
     }
-    if (m_calc)
-        m_calc->OrderTotal = decimalInput(Edit5->text());
+    m_confirmedTotal = decimalInput(m_ui->Edit5->text());
     accept();
 }
 
 CustomerInput TfmIn::customerInput() const
 {
     CustomerInput in;
-    in.orderNumber = Edit4->text();
-    in.name = Edit1->text();
-    in.address = Edit2->text();
-    in.telephone = Edit3->text();
-    in.deadline = DateTimePicker1->date();
-    in.goodsPrice = Edit5->text();
-    in.advance = Edit6->text();
-    in.delivery = Edit7->text();
+    in.orderNumber = m_ui->Edit4->text();
+    in.name = m_ui->Edit1->text();
+    in.address = m_ui->Edit2->text();
+    in.telephone = m_ui->Edit3->text();
+    in.deadline = m_ui->DateTimePicker1->date();
+    in.goodsPrice = m_ui->Edit5->text();
+    in.advance = m_ui->Edit6->text();
+    in.delivery = m_ui->Edit7->text();
     return in;
 }

@@ -22,12 +22,10 @@
 #include <QPushButton>
 #include <QPrinter>
 
-TfmPrint::TfmPrint(TData *data, QWidget *parent)
-    : QWidget(parent), m_data(data)
+TfmPrint::TfmPrint(TData *data, QObject *parent)
+    : QObject(parent), m_data(data)
 {
     setObjectName(QStringLiteral("fmPrint"));
-    // A holder only: a window of its own that is never shown, not a child of its owner's face.
-    setWindowFlag(Qt::Window);
     buildOrderForm(QuickRep1);
     auto el = [this](const char *name) { return &QuickRep1.element(QLatin1String(name)); };
     qlFirmName = el("qlFirmName");
@@ -232,13 +230,19 @@ bool TfmPrint::printsToFile() const
     return p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
 }
 
-void TfmPrint::SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent)
+void runPrintCommand(TfmIn &customer, TfmPrint &print, Calculator &calc, QWidget *parent)
 {
     // 1. The customer's details; anything but OK stops here.
-    fmIn->setOrderState(&calc);
-    if (fmIn->exec() != QDialog::Accepted)
+    customer.setOrder(calc.CurrentZID, calc.OrderTotal);
+    if (customer.exec() != QDialog::Accepted)
         return;
-    const CustomerInput in = fmIn->customerInput();
+    if (const std::optional<double> total = customer.confirmedGoodsTotal())
+        calc.OrderTotal = *total;
+    print.printOrder(customer.customerInput(), calc, parent);
+}
+
+void TfmPrint::printOrder(const CustomerInput &in, Calculator &calc, QWidget *parent)
+{
     // Printing to a file: the file's name first, so that a cancel leaves everything as it was.
     attachDefaultQueue(printer());
     const bool toFile = printsToFile();
@@ -265,7 +269,7 @@ void TfmPrint::SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent)
     }
     // Then a printed order is kept: stored with its items, which leave the order being collected.
     if (m_data && m_data->Db.isConnected()) {
-        const qint64 number = storePrintedOrder(m_data->Db, fmIn->customerInput(), calc.OrderTotal, calc.CurrentZID);
+        const qint64 number = storePrintedOrder(m_data->Db, in, calc.OrderTotal, calc.CurrentZID);
         m_data->QDavirid.close();
         m_data->QDavirid.open();
         calc.CalcOrderTotal();

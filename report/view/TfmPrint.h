@@ -3,8 +3,8 @@
 #include "report/BandReport.h"
 #include "report/PageSet.h"
 
+#include <QObject>
 #include <QPixmap>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -12,8 +12,10 @@
 class Calculator;
 class IRowSource;
 class QPrinter;
+class QWidget;
 class TData;
 class TfmIn;
+struct CustomerInput;
 
 // What the result page shows in the order form's header.
 struct ResultPageHeader
@@ -23,15 +25,16 @@ struct ResultPageHeader
     double totalAmount = 0; // the amount that `total` shows
 };
 
-// The holder of the order form QuickRep1 (never shown). The form and its element texts live
-// for the whole run; a text written into an element stays until something overwrites it.
-class TfmPrint : public QWidget
+// The holder of the order form QuickRep1 and of the printer settings. The form and its element
+// texts live for the whole run; a text written into an element stays until something
+// overwrites it.
+class TfmPrint : public QObject
 {
     Q_OBJECT
 public:
     using ResultPageHeader = ::ResultPageHeader;
 
-    explicit TfmPrint(TData *data, QWidget *parent = nullptr);
+    explicit TfmPrint(TData *data, QObject *parent = nullptr);
     ~TfmPrint() override;
 
     BandReport QuickRep1;
@@ -48,8 +51,11 @@ public:
     PageSetPtr KWizardInteriorPage4Page(const ResultPageHeader &h);
     // Printer setup: printer, copies, orientation, page range; kept for the rest of the run.
     void N7Click(QWidget *parent);
-    // The print command: customer details, form texts, printing.
-    void SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent);
+    // The print command once the customer's details are confirmed: printing to a file asks
+    // for the file first (a cancel changes nothing), then the form's texts, the report title
+    // and printing; a printed order is stored with its items, which leave the current order
+    // (calc's order), and orderStored is signalled.
+    void printOrder(const CustomerInput &in, Calculator &calc, QWidget *parent);
 
     // Lays out the form from the elements' current texts and the item rows.
     PageSetPtr generate();
@@ -91,3 +97,7 @@ private:
     double m_delivery = 0; // as confirmed at the last print
     double m_advance = 0;
 };
+
+// The print command of the result page: the customer dialog opened for calc's current order;
+// once confirmed, its goods price becomes the order's total and the order is printed.
+void runPrintCommand(TfmIn &customer, TfmPrint &print, Calculator &calc, QWidget *parent);

@@ -90,14 +90,14 @@ int main(int argc, char **argv)
         fmIn.setDatabase(&data.Db);
         QObject::connect(&print, &TfmPrint::orderStored, [&number](qint64 n) { number = n; });
         QTimer::singleShot(0, &fmIn, [&] {
-            fmIn.Edit1->setText(QStringLiteral("Кузнецова Мария Петровна"));
-            fmIn.Edit2->setText(QStringLiteral("ул. Садовая, д. 5, кв. 12"));
-            fmIn.Edit3->setText(QStringLiteral("8-917-123-45-67"));
-            fmIn.Edit6->setText(QStringLiteral("500"));
-            fmIn.Edit7->setText(QStringLiteral("100"));
-            fmIn.BitBtn1->click();
+            fmIn.findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("Кузнецова Мария Петровна"));
+            fmIn.findChild<QLineEdit *>("Edit2")->setText(QStringLiteral("ул. Садовая, д. 5, кв. 12"));
+            fmIn.findChild<QLineEdit *>("Edit3")->setText(QStringLiteral("8-917-123-45-67"));
+            fmIn.findChild<QLineEdit *>("Edit6")->setText(QStringLiteral("500"));
+            fmIn.findChild<QLineEdit *>("Edit7")->setText(QStringLiteral("100"));
+            fmIn.findChild<QPushButton *>("BitBtn1")->click();
         });
-        guarded([&] { print.SpeedButton1Click(&fmIn, calc, nullptr); });
+        guarded([&] { runPrintCommand(fmIn, print, calc, nullptr); });
     } else if (step == QLatin1String("reprint")) {
         TfmKarta karta;
         karta.setDatabase(&data.Db);

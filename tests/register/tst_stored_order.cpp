@@ -143,15 +143,15 @@ void TstStoredOrder::printedKeptFoundReprintedPaid()
         TfmIn dlg;
         QTimer::singleShot(0, &dlg, [&] {
             const CustomerInput in = input("1");
-            dlg.Edit4->setText(in.orderNumber);
-            dlg.Edit1->setText(in.name);
-            dlg.Edit2->setText(in.address);
-            dlg.Edit3->setText(in.telephone);
-            dlg.Edit6->setText(in.advance);
-            dlg.Edit7->setText(in.delivery);
-            dlg.BitBtn1->click();
+            dlg.findChild<QLineEdit *>("Edit4")->setText(in.orderNumber);
+            dlg.findChild<QLineEdit *>("Edit1")->setText(in.name);
+            dlg.findChild<QLineEdit *>("Edit2")->setText(in.address);
+            dlg.findChild<QLineEdit *>("Edit3")->setText(in.telephone);
+            dlg.findChild<QLineEdit *>("Edit6")->setText(in.advance);
+            dlg.findChild<QLineEdit *>("Edit7")->setText(in.delivery);
+            dlg.findChild<QPushButton *>("BitBtn1")->click();
         });
-        print.SpeedButton1Click(&dlg, calc, nullptr);
+        runPrintCommand(dlg, print, calc, nullptr);
         QCOMPARE(pdfTitle(first), QStringLiteral("1"));
         // Stored: the row as printed, the items numbered; the order being collected is empty.
         QCOMPARE(fx.rows("Zakaz", {"ZNumber", "ZName", "ZPrice", "ZDostavka", "ZAvans", "ZOstatok"}),
@@ -241,10 +241,10 @@ void TstStoredOrder::dialogNumber()
     QFETCH(QString, typed);
     QFETCH(QString, error);
     Dialog d;
-    QCOMPARE(d.dlg.Edit4->text(), QStringLiteral("4"));
+    QCOMPARE(d.dlg.findChild<QLineEdit *>("Edit4")->text(), QStringLiteral("4"));
     if (!typed.isEmpty())
-        d.dlg.Edit4->setText(typed);
-    QTest::mouseClick(d.dlg.BitBtn1, Qt::LeftButton);
+        d.dlg.findChild<QLineEdit *>("Edit4")->setText(typed);
+    QTest::mouseClick(d.dlg.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
     QCOMPARE(d.errors, error.isEmpty() ? QStringList() : QStringList({error}));
     QCOMPARE(d.dlg.isVisible(), !error.isEmpty());
     QCOMPARE(d.dlg.result(), error.isEmpty() ? int(QDialog::Accepted) : 0);
@@ -253,8 +253,8 @@ void TstStoredOrder::dialogNumber()
 void TstStoredOrder::earlierCustomers()
 {
     Dialog d;
-    d.dlg.Edit1->setFocus();
-    typeText(d.dlg.Edit1, "куз");
+    d.dlg.findChild<QLineEdit *>("Edit1")->setFocus();
+    typeText(d.dlg.findChild<QLineEdit *>("Edit1"), "куз");
     QAbstractItemView *popup = d.dlg.findChild<QCompleter *>("cmpCustomers")->popup();
     QTRY_VERIFY(popup->isVisible());
     QStringList offered;
@@ -265,9 +265,9 @@ void TstStoredOrder::earlierCustomers()
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Return);
-    QCOMPARE(d.dlg.Edit1->text(), QStringLiteral("Кузнецов Иван"));
-    QCOMPARE(d.dlg.Edit2->text(), QStringLiteral("ул. Мира, 1"));
-    QCOMPARE(d.dlg.Edit3->text(), QStringLiteral("111"));
+    QCOMPARE(d.dlg.findChild<QLineEdit *>("Edit1")->text(), QStringLiteral("Кузнецов Иван"));
+    QCOMPARE(d.dlg.findChild<QLineEdit *>("Edit2")->text(), QStringLiteral("ул. Мира, 1"));
+    QCOMPARE(d.dlg.findChild<QLineEdit *>("Edit3")->text(), QStringLiteral("111"));
     QVERIFY(!popup->isVisible());
     QCOMPARE(d.errors, QStringList());
 }

@@ -110,15 +110,15 @@ int main(int argc, char **argv)
     TfmIn fmIn;
     const QString order = cli.value(QStringLiteral("order"));
     QTimer::singleShot(0, &fmIn, [&] {
-        fmIn.Edit4->setText(order);
-        fmIn.Edit1->setText(QStringLiteral("Кузнецова Мария Петровна"));
-        fmIn.Edit2->setText(QStringLiteral("ул. Садовая, д. 5, кв. 12"));
-        fmIn.Edit3->setText(QStringLiteral("8-917-123-45-67"));
-        fmIn.Edit6->setText(QStringLiteral("500"));
-        fmIn.Edit7->setText(QStringLiteral("100"));
-        fmIn.BitBtn1->click();
+        fmIn.findChild<QLineEdit *>("Edit4")->setText(order);
+        fmIn.findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("Кузнецова Мария Петровна"));
+        fmIn.findChild<QLineEdit *>("Edit2")->setText(QStringLiteral("ул. Садовая, д. 5, кв. 12"));
+        fmIn.findChild<QLineEdit *>("Edit3")->setText(QStringLiteral("8-917-123-45-67"));
+        fmIn.findChild<QLineEdit *>("Edit6")->setText(QStringLiteral("500"));
+        fmIn.findChild<QLineEdit *>("Edit7")->setText(QStringLiteral("100"));
+        fmIn.findChild<QPushButton *>("BitBtn1")->click();
     });
-    const bool ok = guarded([&] { print.SpeedButton1Click(&fmIn, calc, nullptr); });
+    const bool ok = guarded([&] { runPrintCommand(fmIn, print, calc, nullptr); });
     std::printf("pages %d\n", print.lastPageCount());
     return ok && failures == 0 ? 0 : 1;
 }

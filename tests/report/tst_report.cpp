@@ -484,56 +484,52 @@ void TestReport::dialogLayout()
     TfmIn dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Введите данные"));
     QCOMPARE(dlg.size(), QSize(444, 326));
-    const QList<QWidget *> order = {dlg.Edit4, dlg.Edit1, dlg.Edit2, dlg.Edit3, dlg.DateTimePicker1,
-                                    dlg.Edit5, dlg.Edit6, dlg.Edit7, dlg.BitBtn1, dlg.BitBtn2};
+    const QList<QWidget *> order = {dlg.findChild<QLineEdit *>("Edit4"), dlg.findChild<QLineEdit *>("Edit1"), dlg.findChild<QLineEdit *>("Edit2"), dlg.findChild<QLineEdit *>("Edit3"), dlg.findChild<QDateEdit *>("DateTimePicker1"),
+                                    dlg.findChild<QLineEdit *>("Edit5"), dlg.findChild<QLineEdit *>("Edit6"), dlg.findChild<QLineEdit *>("Edit7"), dlg.findChild<QPushButton *>("BitBtn1"), dlg.findChild<QPushButton *>("BitBtn2")};
     const QList<int> tops = {16, 48, 80, 112, 144, 176, 208, 240};
     const QList<int> widths = {89, 289, 289, 121, 121, 121, 121, 121};
     for (int i = 0; i < tops.size(); ++i)
         QCOMPARE(order[i]->geometry(), QRect(144, tops[i], widths[i], 21));
-    QCOMPARE(dlg.BitBtn1->geometry(), QRect(88, 288, 115, 25));
-    QCOMPARE(dlg.BitBtn2->geometry(), QRect(224, 288, 105, 25));
+    QCOMPARE(dlg.findChild<QPushButton *>("BitBtn1")->geometry(), QRect(88, 288, 115, 25));
+    QCOMPARE(dlg.findChild<QPushButton *>("BitBtn2")->geometry(), QRect(224, 288, 105, 25));
     for (int i = 0; i + 1 < order.size(); ++i) {
         QWidget *next = order[i]->nextInFocusChain();
         while (next->focusPolicy() == Qt::NoFocus || !order.contains(next))
             next = next->nextInFocusChain();
         QCOMPARE(next->objectName(), order[i + 1]->objectName());
     }
-    QVERIFY(dlg.BitBtn1->isDefault());
-    QCOMPARE(dlg.Edit5->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
-    QCOMPARE(dlg.Edit6->text(), QStringLiteral("0"));
-    QCOMPARE(dlg.Edit7->text(), QStringLiteral("0"));
+    QVERIFY(dlg.findChild<QPushButton *>("BitBtn1")->isDefault());
+    QCOMPARE(dlg.findChild<QLineEdit *>("Edit5")->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+    QCOMPARE(dlg.findChild<QLineEdit *>("Edit6")->text(), QStringLiteral("0"));
+    QCOMPARE(dlg.findChild<QLineEdit *>("Edit7")->text(), QStringLiteral("0"));
 }
 
 void TestReport::dialogFormShow()
 {
-    TData data;
-    NoView view;
-    Calculator calc(data, view);
-    calc.OrderTotal = 12345.5;
     TfmIn dlg;
-    dlg.setOrderState(&calc);
-    dlg.Edit4->setText(QStringLiteral("99"));
-    dlg.Edit1->setText(QStringLiteral("Кто-то"));
-    dlg.DateTimePicker1->setDate(QDate(2000, 1, 1));
+    dlg.setOrder(0, 12345.5);
+    dlg.findChild<QLineEdit *>("Edit4")->setText(QStringLiteral("99"));
+    dlg.findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("Кто-то"));
+    dlg.findChild<QDateEdit *>("DateTimePicker1")->setDate(QDate(2000, 1, 1));
     dlg.FormShow();
-    QCOMPARE(dlg.Edit4->text(), QStringLiteral("0"));
-    QCOMPARE(dlg.Edit5->text(), QStringLiteral("12345,5"));
-    QCOMPARE(dlg.DateTimePicker1->date(), QDate::currentDate().addDays(7));
-    QCOMPARE(dlg.Edit1->text(), QStringLiteral("Кто-то"));
+    QCOMPARE(dlg.findChild<QLineEdit *>("Edit4")->text(), QStringLiteral("0"));
+    QCOMPARE(dlg.findChild<QLineEdit *>("Edit5")->text(), QStringLiteral("12345,5"));
+    QCOMPARE(dlg.findChild<QDateEdit *>("DateTimePicker1")->date(), QDate::currentDate().addDays(7));
+    QCOMPARE(dlg.findChild<QLineEdit *>("Edit1")->text(), QStringLiteral("Кто-то"));
 
     // Every opening refills the three fields, whatever was typed the last time.
     for (int opening = 0; opening < 2; ++opening) {
-        dlg.Edit4->setText(QStringLiteral("17"));
-        dlg.Edit5->setText(QStringLiteral("1"));
-        dlg.DateTimePicker1->setDate(QDate(2000, 1, 1));
-        calc.OrderTotal = 100.25 + opening;
+        dlg.findChild<QLineEdit *>("Edit4")->setText(QStringLiteral("17"));
+        dlg.findChild<QLineEdit *>("Edit5")->setText(QStringLiteral("1"));
+        dlg.findChild<QDateEdit *>("DateTimePicker1")->setDate(QDate(2000, 1, 1));
+        dlg.setOrder(0, 100.25 + opening);
         QString zid, goods;
         QDate deadline;
         QWidget *focus = nullptr;
         QTimer::singleShot(0, &dlg, [&] {
-            zid = dlg.Edit4->text();
-            goods = dlg.Edit5->text();
-            deadline = dlg.DateTimePicker1->date();
+            zid = dlg.findChild<QLineEdit *>("Edit4")->text();
+            goods = dlg.findChild<QLineEdit *>("Edit5")->text();
+            deadline = dlg.findChild<QDateEdit *>("DateTimePicker1")->date();
             focus = dlg.focusWidget();
             dlg.reject();
         });
@@ -541,8 +537,8 @@ void TestReport::dialogFormShow()
         QCOMPARE(zid, QStringLiteral("0"));
         QCOMPARE(goods, opening == 0 ? QStringLiteral("100,25") : QStringLiteral("101,25"));
         QCOMPARE(deadline, QDate::currentDate().addDays(7));
-        QCOMPARE(focus, dlg.Edit4);
-        QCOMPARE(dlg.Edit1->text(), QStringLiteral("Кто-то"));
+        QCOMPARE(focus, dlg.findChild<QLineEdit *>("Edit4"));
+        QCOMPARE(dlg.findChild<QLineEdit *>("Edit1")->text(), QStringLiteral("Кто-то"));
     }
 }
 
@@ -570,8 +566,8 @@ void TestReport::dialogTabLeavesDate()
     start->setFocus();
     // The cursor stands in a part of the date that has another part in the direction of the
     // move: the day going forward, the year going back.
-    if (start == dlg.DateTimePicker1)
-        dlg.DateTimePicker1->setCurrentSection(forward ? QDateTimeEdit::DaySection
+    if (start == dlg.findChild<QDateEdit *>("DateTimePicker1"))
+        dlg.findChild<QDateEdit *>("DateTimePicker1")->setCurrentSection(forward ? QDateTimeEdit::DaySection
                                                        : QDateTimeEdit::YearSection);
     if (forward)
         QTest::keyClick(start, Qt::Key_Tab);
@@ -611,21 +607,17 @@ void TestReport::dialogOk()
     QFETCH(QString, wrongField);
     QFETCH(QString, message);
 
-    TData data;
-    NoView view;
-    Calculator calc(data, view);
-    calc.OrderTotal = 777.0;
     TfmIn dlg;
-    dlg.setOrderState(&calc);
+    dlg.setOrder(0, 777.0);
     m_errors.clear();
     bool openAfterOk = false;
     QString focused, selected;
     QTimer::singleShot(0, &dlg, [&] {
-        dlg.Edit1->setText(QStringLiteral("Иванов"));
-        dlg.Edit5->setText(goods);
-        dlg.Edit6->setText(advance);
-        dlg.Edit7->setText(delivery);
-        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+        dlg.findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("Иванов"));
+        dlg.findChild<QLineEdit *>("Edit5")->setText(goods);
+        dlg.findChild<QLineEdit *>("Edit6")->setText(advance);
+        dlg.findChild<QLineEdit *>("Edit7")->setText(delivery);
+        QTest::mouseClick(dlg.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
         openAfterOk = dlg.isVisible();
         if (QWidget *w = dlg.focusWidget())
             focused = w->objectName();
@@ -637,7 +629,7 @@ void TestReport::dialogOk()
     const int result = dlg.exec();
     if (wrongField.isEmpty()) {
         QCOMPARE(result, int(QDialog::Accepted));
-        QCOMPARE(calc.OrderTotal, 1500.25);
+        QCOMPARE(dlg.confirmedGoodsTotal(), std::optional<double>(1500.25));
         QCOMPARE(m_errors, QStringList());
         return;
     }
@@ -647,8 +639,8 @@ void TestReport::dialogOk()
     QCOMPARE(selected, dlg.findChild<QLineEdit *>(wrongField)->text());
     QCOMPARE(m_errors, QStringList{message});
     QCOMPARE(result, int(QDialog::Rejected));
-    QCOMPARE(calc.OrderTotal, 777.0);
-    QCOMPARE(dlg.Edit1->text(), QStringLiteral("Иванов")); // nothing typed is lost
+    QVERIFY(!dlg.confirmedGoodsTotal()); // the order keeps its total
+    QCOMPARE(dlg.findChild<QLineEdit *>("Edit1")->text(), QStringLiteral("Иванов")); // nothing typed is lost
 }
 
 void TestReport::printRangeAndCopies_data()
@@ -871,13 +863,13 @@ void TestReport::printCommandToPdfFile()
     print.setNotifier([&](const QString &text, QWidget *) { told = text; });
     TfmIn dlg;
     QTimer::singleShot(0, &dlg, [&] {
-        dlg.Edit4->setText(QStringLiteral("17"));
-        dlg.Edit1->setText(QStringLiteral("Смирнова Анна"));
-        dlg.Edit7->setText(QStringLiteral("100"));
-        dlg.Edit6->setText(QStringLiteral("500"));
-        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+        dlg.findChild<QLineEdit *>("Edit4")->setText(QStringLiteral("17"));
+        dlg.findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("Смирнова Анна"));
+        dlg.findChild<QLineEdit *>("Edit7")->setText(QStringLiteral("100"));
+        dlg.findChild<QLineEdit *>("Edit6")->setText(QStringLiteral("500"));
+        QTest::mouseClick(dlg.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
     });
-    print.SpeedButton1Click(&dlg, calc, nullptr);
+    runPrintCommand(dlg, print, calc, nullptr);
 
     QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("Заказ-17.pdf"));
     QCOMPARE(QFileInfo(suggested).absolutePath(), m_home.filePath(QStringLiteral("Документы")));
@@ -922,10 +914,10 @@ void TestReport::printToFileCancelled()
     print.setNotifier([&](const QString &, QWidget *) { told = true; });
     TfmIn dlg;
     QTimer::singleShot(0, &dlg, [&] {
-        dlg.Edit1->setText(QStringLiteral("Орлов"));
-        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+        dlg.findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("Орлов"));
+        QTest::mouseClick(dlg.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
     });
-    print.SpeedButton1Click(&dlg, calc, nullptr);
+    runPrintCommand(dlg, print, calc, nullptr);
     // No name, no print: nothing written into the form, no file, nothing told.
     QCOMPARE(changed(before, texts(print.QuickRep1)), QStringList());
     QVERIFY(!QFileInfo::exists(file));
@@ -961,9 +953,9 @@ void TestReport::pdfFileDialog()
             mode = fd->acceptMode();
             fd->reject();
         });
-        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dlg.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
     });
-    print.SpeedButton1Click(&dlg, calc, nullptr);
+    runPrintCommand(dlg, print, calc, nullptr);
     QCOMPARE(QFileInfo(name).fileName(), QStringLiteral("Заказ-42.pdf"));
     QCOMPARE(folder, m_home.filePath(QStringLiteral("Документы")));
     QVERIFY(confirms);
@@ -1014,12 +1006,12 @@ void TestReport::previewAgreesAfterPrint()
     print.setNotifier([](const QString &, QWidget *) {});
     TfmIn dlg;
     QTimer::singleShot(0, &dlg, [&] {
-        dlg.Edit5->setText(QStringLiteral("1500"));
-        dlg.Edit7->setText(QStringLiteral("100"));
-        dlg.Edit6->setText(QStringLiteral("500"));
-        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+        dlg.findChild<QLineEdit *>("Edit5")->setText(QStringLiteral("1500"));
+        dlg.findChild<QLineEdit *>("Edit7")->setText(QStringLiteral("100"));
+        dlg.findChild<QLineEdit *>("Edit6")->setText(QStringLiteral("500"));
+        QTest::mouseClick(dlg.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
     });
-    print.SpeedButton1Click(&dlg, calc, nullptr);
+    runPrintCommand(dlg, print, calc, nullptr);
     QCOMPARE(print.qlItogo->text, moneyText(1600, 2, 10, CurrencyString()));
 
     // The order grows to 2000; the page is shown again.
@@ -1050,12 +1042,12 @@ void TestReport::noPrinterIsReported()
     QVERIFY(!printerAvailable(print.printer()));
     TfmIn dlg;
     QTimer::singleShot(0, &dlg, [&] {
-        dlg.Edit1->setText(QStringLiteral("Орлов"));
-        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+        dlg.findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("Орлов"));
+        QTest::mouseClick(dlg.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
     });
     QString raised;
     try {
-        print.SpeedButton1Click(&dlg, calc, nullptr);
+        runPrintCommand(dlg, print, calc, nullptr);
     } catch (const AppError &e) {
         raised = e.text();
     }
