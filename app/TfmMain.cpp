@@ -7,20 +7,14 @@
 #include "ProfilePage.h"
 #include "ResultPage.h"
 
-#include "TfmAbout.h"
-#include "dialogs/TfmKarta.h"
-
 #include "data/ErrorGuard.h"
-#include "dialogs/TfmAtributs.h"
-#include "dialogs/TfmLock.h"
-#include "dialogs/TfmMex.h"
-#include "dialogs/TfmOptions.h"
-#include "dialogs/TfmProfil.h"
-#include "pricing/Calculator.h"
-#include "report/view/TfmIn.h"
 #include "data/NumText.h"
 #include "data/TableBackup.h"
+#include "dialogs/TfmKarta.h"
+#include "dialogs/TfmOptions.h"
+#include "pricing/Calculator.h"
 #include "report/view/StoredOrder.h"
+#include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
 
 #include <QCloseEvent>
@@ -195,7 +189,7 @@ bool TfmMain::attributeChecked(int index) const { return KWizardInteriorPage3->a
 
 QString TfmMain::thresholdText() const
 {
-    return m_parts.fmOptions ? m_parts.fmOptions->edOpt->text() : QString();
+    return m_parts.fmOptions ? m_parts.fmOptions->wholesaleThresholdText() : QString();
 }
 
 QString TfmMain::gridColumnField(Grid grid, int position) const
@@ -283,6 +277,19 @@ bool TfmMain::runCalc(void (Calculator::*handler)())
     });
 }
 
+ResultPageHeader TfmMain::firmPageHeader() const
+{
+    ResultPageHeader header;
+    if (m_parts.fmOptions) {
+        const FirmHeader firm = m_parts.fmOptions->firmHeader();
+        header.logo = firm.logo;
+        header.firmName = firm.firmName;
+        header.firmAdress = firm.firmAddress;
+        header.firmTelephone = firm.firmTelephone;
+    }
+    return header;
+}
+
 bool TfmMain::KWizardInteriorPage1EnterPage()
 {
     return guarded([this] {
@@ -313,13 +320,7 @@ void TfmMain::KWizardInteriorPage4Page()
     guarded([this] {
         if (!m_parts.fmPrint)
             return;
-        TfmPrint::ResultPageHeader header;
-        if (TfmOptions *o = m_parts.fmOptions) {
-            header.logo = o->logoPicture();
-            header.firmName = o->edFirmName->text();
-            header.firmAdress = o->edFirmAdress->text();
-            header.firmTelephone = o->edFirmTelephone->text();
-        }
+        TfmPrint::ResultPageHeader header = firmPageHeader();
         header.total = KWizardInteriorPage5->totalText();
         header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
         KWizardInteriorPage4->showPages(m_parts.fmPrint->KWizardInteriorPage4Page(header));
@@ -363,13 +364,7 @@ void TfmMain::reprintOrder(qint64 number)
         if (!m_parts.fmPrint || !m_parts.Data)
             return;
         // The firm's header as the result page writes it, then the stored order's own texts.
-        TfmPrint::ResultPageHeader header;
-        if (TfmOptions *o = m_parts.fmOptions) {
-            header.logo = o->logoPicture();
-            header.firmName = o->edFirmName->text();
-            header.firmAdress = o->edFirmAdress->text();
-            header.firmTelephone = o->edFirmTelephone->text();
-        }
+        TfmPrint::ResultPageHeader header = firmPageHeader();
         header.total = KWizardInteriorPage5->totalText();
         m_parts.fmPrint->KWizardInteriorPage4Page(header);
         QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible() ? static_cast<QWidget *>(m_parts.fmKarta) : this;
@@ -441,8 +436,7 @@ void TfmMain::N14Click() { runCalc(&Calculator::N14Click); }
 
 void TfmMain::DBGrid1DblClick() { runCalc(&Calculator::DBGrid1DblClick); }
 
-template<typename Dialog>
-void TfmMain::showModal(Dialog *dialog)
+void TfmMain::showModal(QDialog *dialog)
 {
     guarded([dialog] {
         if (dialog)

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAction;
+class QDialog;
 class QMenu;
 
 class KWizard;
@@ -16,17 +17,13 @@ class OrderPage;
 class ProfilePage;
 class ResultPage;
 class TData;
+struct ResultPageHeader;
 
 class Calculator;
-class TfmAbout;
-class TfmAtributs;
 class TfmIn;
 class TfmKarta;
-class TfmLock;
-class TfmMex;
 class TfmOptions;
 class TfmPrint;
-class TfmProfil;
 
 // The main window: the calculator wizard of five pages (profile, mechanism, lock, order,
 // result), its menus and the handlers that wire the pages to the pricing logic, the report
@@ -42,13 +39,14 @@ public:
         TData *Data = nullptr;
         TfmKarta *fmKarta = nullptr;
         TfmOptions *fmOptions = nullptr;
-        TfmProfil *fmProfil = nullptr;
-        TfmMex *fmMex = nullptr;
-        TfmLock *fmLock = nullptr;
-        TfmAtributs *fmAtributs = nullptr;
+        // The catalog windows: only opened.
+        QDialog *fmProfil = nullptr;
+        QDialog *fmMex = nullptr;
+        QDialog *fmLock = nullptr;
+        QDialog *fmAtributs = nullptr;
         TfmPrint *fmPrint = nullptr;
         TfmIn *fmIn = nullptr;
-        TfmAbout *fmAbout = nullptr;
+        QDialog *fmAbout = nullptr;
     };
 
     explicit TfmMain(QWidget *parent = nullptr);
@@ -143,10 +141,11 @@ private:
     QAction *N13 = nullptr;
 
     void buildMenus();
+    // The order form's header as the settings give it: logo, firm name, address, telephone.
+    ResultPageHeader firmPageHeader() const;
     // Runs a pricing handler under the default error handler; nothing before the data is attached.
     bool runCalc(void (Calculator::*handler)());
-    template<typename Dialog>
-    void showModal(Dialog *dialog);
+    void showModal(QDialog *dialog);
 
     Parts m_parts;
     std::unique_ptr<Calculator> m_calc;

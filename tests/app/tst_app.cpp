@@ -739,7 +739,8 @@ void TestApp::aboutBox()
 {
     Calc c(*m_fx);
     QVERIFY(c.show());
-    TfmAbout *about = c.fmMain->parts().fmAbout;
+    auto *about = qobject_cast<TfmAbout *>(c.fmMain->parts().fmAbout);
+    QVERIFY(about);
     QCOMPARE(about->windowTitle(), QStringLiteral("О Программе"));
     QCOMPARE(about->size(), QSize(451, 282));
     QCOMPARE(about->Image1->geometry(), QRect(0, 0, 451, 282));
