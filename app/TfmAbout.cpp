@@ -132,13 +132,7 @@ TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui:
     setFixedSize(451, 282);
     setWindowIcon(QIcon(QStringLiteral(":/app/shutter-calc.svg")));
 
-    Image1 = m_ui->Image1;
-    Label1 = m_ui->Label1;
-    Label2 = m_ui->Label2;
-    Label3 = m_ui->Label3;
-    SpeedButton1 = m_ui->SpeedButton1;
-
-    connect(SpeedButton1, &QPushButton::clicked, this, &TfmAbout::SpeedButton1Click);
+    connect(m_ui->SpeedButton1, &QPushButton::clicked, this, &TfmAbout::SpeedButton1Click);
 }
 
 void TfmAbout::paintFace()
@@ -148,12 +142,12 @@ void TfmAbout::paintFace()
     if (m_facePainted)
         return;
     m_facePainted = true;
-    Image1->setPixmap(aboutPicture());
+    m_ui->Image1->setPixmap(aboutPicture());
     const QFont base = font();
-    styleLine(Label1, pixelFont(base, 16, true));
-    styleLine(Label2, pixelFont(base, 13, true, true));
-    styleLine(Label3, pixelFont(base, 13, true, false, true), QColor(0, 0, 128));
-    SpeedButton1->setFont(pixelFont(base, 19, true));
+    styleLine(m_ui->Label1, pixelFont(base, 16, true));
+    styleLine(m_ui->Label2, pixelFont(base, 13, true, true));
+    styleLine(m_ui->Label3, pixelFont(base, 13, true, false, true), QColor(0, 0, 128));
+    m_ui->SpeedButton1->setFont(pixelFont(base, 19, true));
 }
 
 TfmAbout::~TfmAbout() = default;

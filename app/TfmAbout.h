@@ -4,9 +4,6 @@
 
 #include <memory>
 
-class QLabel;
-class QPushButton;
-
 namespace Ui {
 class TfmAbout;
 }
@@ -24,12 +21,6 @@ public:
     static QPixmap aboutPicture();
 
     void SpeedButton1Click();
-
-    QLabel *Image1 = nullptr;
-    QLabel *Label1 = nullptr; // version
-    QLabel *Label2 = nullptr; // author
-    QLabel *Label3 = nullptr; // contact
-    QPushButton *SpeedButton1 = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
