@@ -2,9 +2,9 @@
 #include "QtTextsRu.h"
 
 #include "data/ErrorGuard.h"
+#include "fonts/DesignFonts.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
@@ -46,9 +46,5 @@ void setUpApplication()
     // window captions stay exactly as designed (a display name is appended to every caption).
     QCoreApplication::setApplicationName(QStringLiteral("Защитные Тамбены"));
     // The window fonts, metric-compatible on every platform, with Cyrillic.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    QApplication::setFont(f);
+    QApplication::setFont(dialogFont());
 }

@@ -2,7 +2,8 @@
 
 #include "RowSource.h"
 
-#include <QFont>
+#include "fonts/DesignFonts.h"
+
 
 namespace {
 constexpr double kFitTolerance = 1e-6; // mm; band heights are given to a tenth of a millimetre
@@ -30,18 +31,9 @@ BandSnapshot snapshot(const ReportBand &band)
 }
 } // namespace
 
-void ensureReportFonts()
-{
-    const QString liberation = QStringLiteral("Liberation Sans");
-    for (const QString &family : {QStringLiteral("Arial"), QStringLiteral("MS Sans Serif")}) {
-        if (!QFont::substitutes(family).contains(liberation))
-            QFont::insertSubstitution(family, liberation);
-    }
-}
-
 BandReport::BandReport()
 {
-    ensureReportFonts();
+    ensureDesignFonts();
 }
 
 ReportBand *BandReport::setBand(BandKind kind, const QString &name, double heightMm, BandFrame frame)

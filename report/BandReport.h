@@ -42,7 +42,3 @@ public:
 private:
     std::unique_ptr<ReportBand> m_bands[5];
 };
-
-// Arial and MS Sans Serif, the report's and dialogs' design fonts, are drawn with the metric
-// compatible Liberation Sans where they are missing. Safe to call more than once.
-void ensureReportFonts();

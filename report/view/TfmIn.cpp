@@ -1,13 +1,13 @@
 #include "TfmIn.h"
 #include "ui_TfmIn.h"
 
-#include "report/BandReport.h"
 #include "CustomerCompleter.h"
 
 #include "data/AppError.h"
 #include "data/Database.h"
 #include "data/ErrorGuard.h"
 #include "data/NumText.h"
+#include "fonts/DesignFonts.h"
 
 #include <QKeyEvent>
 #include <QLocale>
@@ -16,7 +16,7 @@
 
 TfmIn::TfmIn(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmIn>())
 {
-    ensureReportFonts();
+    ensureDesignFonts();
     m_ui->setupUi(this);
     setFixedSize(444, 326);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
