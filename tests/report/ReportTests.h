@@ -1,0 +1,113 @@
+#pragma once
+
+// What the order form's tests share: item rows, reading a PDF back, the form's writable texts,
+// customer details, and the Russian locale the form is read in.
+
+#include "report/BandReport.h"
+#include "report/OrderForm.h"
+#include "report/RowSource.h"
+
+#include "data/ErrorGuard.h"
+#include "data/NumText.h"
+
+#include <QLocale>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+
+inline ListRowSource items(int count)
+{
+    ListRowSource rows;
+    for (int i = 0; i < count; ++i) {
+        rows.append({{QStringLiteral("RWidth"), QString::number(1000 + i)},
+                     {QStringLiteral("RHeigth"), QString::number(1200 + i)},
+                     {QStringLiteral("RProfil"), QStringLiteral("Профиль %1").arg(i + 1)},
+                     {QStringLiteral("RMexanizm"), QStringLiteral("Привод %1").arg(i + 1)},
+                     {QStringLiteral("RLock"), QStringLiteral("Замок %1").arg(i + 1)},
+                     {QStringLiteral("RAtributs"), QStringLiteral("Уголок декоративный, ")},
+                     {QStringLiteral("RPrice"), QStringLiteral("%1,00 у.е.").arg(100 * (i + 1))}});
+    }
+    return rows;
+}
+
+inline int pdfPageCount(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(10000))
+        return -1;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression re(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    const auto m = re.match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+inline QString pdfText(const QString &file, int page = 0)
+{
+    QStringList args;
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    args << file << QStringLiteral("-");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0x00A0), QLatin1Char(' '));
+}
+
+inline QString pdfTitle(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished(10000);
+    static const QRegularExpression re(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption);
+    return re.match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).trimmed();
+}
+
+inline const QStringList kWritable = {
+    QStringLiteral("qlNZakaz"),   QStringLiteral("qlNZakazHead"), QStringLiteral("qlName"),
+    QStringLiteral("qlAdresZak"), QStringLiteral("qlTelephon"),   QStringLiteral("qlTime"),
+    QStringLiteral("qlResult"),   QStringLiteral("qlDostavka"),   QStringLiteral("qlItogo"),
+    QStringLiteral("qlAvans"),    QStringLiteral("qlOsatatok")};
+
+inline QMap<QString, QString> texts(const BandReport &r)
+{
+    QMap<QString, QString> m;
+    for (const QString &n : kWritable)
+        m[n] = r.element(n).text;
+    m[QStringLiteral("title")] = r.title;
+    return m;
+}
+
+inline QStringList changed(const QMap<QString, QString> &before, const QMap<QString, QString> &after)
+{
+    QStringList out;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (before.value(it.key()) != it.value())
+            out << it.key();
+    out.sort();
+    return out;
+}
+
+inline CustomerInput input(const QString &order, const QString &goods, const QString &delivery,
+                    const QString &advance, const QString &name = QStringLiteral("Иванов И. И."))
+{
+    CustomerInput in;
+    in.orderNumber = order;
+    in.name = name;
+    in.address = QStringLiteral("ул. Ленина, 5");
+    in.telephone = QStringLiteral("22-33-44");
+    in.deadline = QDate(2026, 3, 14);
+    in.goodsPrice = goods;
+    in.delivery = delivery;
+    in.advance = advance;
+    return in;
+}
+
+// The locale and currency the form is read in; error messages are collected into `errors`.
+inline void setUpReportTest(QStringList *errors)
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    CurrencyString() = QStringLiteral("у.е.");
+    setErrorSink([errors](const QString &text) { *errors << text; });
+}
