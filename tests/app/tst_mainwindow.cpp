@@ -1,5 +1,7 @@
 // The calculator window on real widgets: start-up state, the wizard's navigation and keys,
-// the dimension fields, the attribute lists and the default error handler.
+// the dimension fields, the attribute lists, failing handlers, closing, accessible values.
+
+#include "MainWindowTests.h"
 
 #include "app/AppErrorSink.h"
 #include "app/TfmAbout.h"
@@ -10,7 +12,6 @@
 #include "data/Dataset.h"
 #include "dbwidgets/DbGrid.h"
 #include "dbwidgets/DbMemo.h"
-
 #include "common/BdFixture.h"
 #include "common/OrdinaryUser.h"
 #include "data/ErrorGuard.h"
@@ -23,7 +24,6 @@
 #include "pricing/Calculator.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
-
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
@@ -42,68 +42,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <memory>
 
-namespace {
-
-// The catalog every test starts from.
-void fillCatalog(BdFixture &fx)
-{
-    fx.addProfil(QStringLiteral("Профиль А"), 10, 8, 2000, 2.0, 3.5);
-    fx.addProfil(QStringLiteral("Профиль Б"), 20, 15, 3000, 5.0, 4.0);
-    fx.addMex(QStringLiteral("Механизм 1"), 50, 30);
-    fx.addMex(QStringLiteral("Механизм 2"), 80, 0);
-    fx.addLock(QStringLiteral("Замок 1"), 5, QStringLiteral("Замок с ключом"));
-    fx.addLock(QStringLiteral("Замок 2"), 7, QStringLiteral("Засов"));
-    fx.addAttr(QStringLiteral("Ручка"), 3, false, QStringLiteral("Комментарий 1"));
-    fx.addAttr(QStringLiteral("Пружина"), 4, false, QStringLiteral("Комментарий 2"));
-    fx.addAttr(QStringLiteral("Щеколда"), 10, true, QStringLiteral("Комментарий 3"));
-}
-
-// The objects of start-up, in their order, over a BD fixture.
-struct Calc
-{
-    std::unique_ptr<TData> Data;
-    std::unique_ptr<TfmMain> fmMain;
-
-    explicit Calc(BdFixture &fx)
-    {
-        fmMain = std::make_unique<TfmMain>();
-        auto *fmKarta = new TfmKarta(fmMain.get());
-        auto *fmOptions = new TfmOptions(fmMain.get());
-        guarded([fmOptions] { fmOptions->loadSettings(); });
-        Data = std::make_unique<TData>();
-        Data->setExecutableFile(fx.exeFile());
-        fmMain->attach({Data.get(), fmKarta, fmOptions, new TfmProfil(Data.get(), fmMain.get()),
-                        new TfmMex(Data.get(), fmMain.get()), new TfmLock(Data.get(), fmMain.get()),
-                        new TfmAtributs(Data.get(), fmMain.get()), new TfmPrint(Data.get(), fmMain.get()),
-                        new TfmIn(fmMain.get()), new TfmAbout(fmMain.get())});
-    }
-    ~Calc() { fmMain.reset(); }
-
-    bool show()
-    {
-        fmMain->show();
-        fmMain->activateWindow();
-        return QTest::qWaitForWindowActive(fmMain.get());
-    }
-    KWizard *wizard() const { return fmMain->findChild<KWizard *>("KWizard1"); }
-};
-
-// Types `text` key by key, as a keyboard of any layout would: each character its own key
-// press with that text (QTest::keyClicks knows Latin-1 only).
-void typeKeys(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        const Qt::Key key = c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, w, key, QString(c), Qt::NoModifier);
-    }
-}
-
-} // namespace
-
-class TestApp : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 
@@ -115,10 +56,7 @@ private slots:
     void startUpState();
     void navigation_data();
     void navigation();
-    void gridModel();
     void gridColumnFieldFollowsVisualOrder();
-    void spinField_data();
-    void spinField();
     void dimensionInputPricedAsShown_data();
     void dimensionInputPricedAsShown();
     void dimensionChangeRecalculates();
@@ -127,14 +65,9 @@ private slots:
     void attributeCommentStoredOnMove();
     void attributeCommentStoredOnClose();
     void editorChangeNotStoredOnClose();
-    void orderGridSelectionFollowsFocus();
     void failingHandlerShowsMessage();
-    void defaultHandlerShowsCriticalBox();
     void failingOpenDataStillShowsWindow();
     void readOnlyTablesReportedStillClose();
-    void aboutBox();
-    void qtTextsRussianUnderCLocale_data();
-    void qtTextsRussianUnderCLocale();
     void attributeTickMakesRowCurrent();
     void valueLabelsSpeakTheirValue_data();
     void valueLabelsSpeakTheirValue();
@@ -148,29 +81,25 @@ private:
     std::unique_ptr<BdFixture> m_fx;
 };
 
-void TestApp::initTestCase()
+void TestMainWindow::initTestCase()
 {
     QVERIFY(m_settingsDir.isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-    QLocale::setDefault(QLocale::c());
-    setUpApplication();
-    QApplication::setQuitOnLastWindowClosed(false);
-    setErrorSink([this](const QString &text) { m_errors << text; });
+    setUpAppTest(m_settingsDir, &m_errors);
 }
 
-void TestApp::init()
+void TestMainWindow::init()
 {
     m_errors.clear();
     m_fx = std::make_unique<BdFixture>();
     fillCatalog(*m_fx);
 }
 
-void TestApp::cleanup()
+void TestMainWindow::cleanup()
 {
     m_fx.reset();
 }
 
-void TestApp::startUpState()
+void TestMainWindow::startUpState()
 {
     Calc c(*m_fx);
     // The first activation happens while the window is built.
@@ -200,7 +129,7 @@ void TestApp::startUpState()
 
 // A walk through the wizard: each step is a button press, a key on the focused control, or
 // putting the focus on a named control.
-void TestApp::navigation_data()
+void TestMainWindow::navigation_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<int>("page");   // active page index at the end; -1: window closed
@@ -241,7 +170,7 @@ void TestApp::navigation_data()
     QTest::newRow("cancel closes with the close query") << (toResult + QStringList{"cancel"}) << -1 << "" << 0;
 }
 
-void TestApp::navigation()
+void TestMainWindow::navigation()
 {
     QFETCH(QStringList, steps);
     QFETCH(int, page);
@@ -306,35 +235,7 @@ void TestApp::navigation()
     }
 }
 
-void TestApp::gridModel()
-{
-    Calc c(*m_fx);
-    QAbstractItemModel *model = c.fmMain->findChild<DbGrid *>("dbgProfil")->model();
-    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QVERIFY(c.show());
-    QCOMPARE(model->rowCount(), 2);
-    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Наименование"));
-    QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("Профиль Б"));
-    QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->columnWidth(0), 296);
-    QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->columnWidth(1), DbGrid::DefaultColumnWidth);
-
-    // The query reruns as a dimension changes: 2500 x 1000 leaves the wider profile only.
-    c.fmMain->findChild<SpinField *>("seWidth")->setText(QStringLiteral("2500"));
-    QCOMPARE(model->rowCount(), 1);
-    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Профиль Б"));
-
-    // Clicking a row moves the query's cursor; the cursor moving moves the selection.
-    c.fmMain->findChild<SpinField *>("seWidth")->setText(QStringLiteral("1000"));
-    QTableView *grid = c.fmMain->findChild<DbGrid *>("dbgProfil");
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(1, 0)).center());
-    QCOMPARE(c.Data->QProfil.currentRow(), 1);
-    c.Data->QProfil.first();
-    QCOMPARE(grid->currentIndex().row(), 0);
-    QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
-    QVERIFY(!grid->selectionModel()->isRowSelected(1, {}));
-}
-
-void TestApp::gridColumnFieldFollowsVisualOrder()
+void TestMainWindow::gridColumnFieldFollowsVisualOrder()
 {
     Calc c(*m_fx);
     QVERIFY(c.show());
@@ -346,62 +247,9 @@ void TestApp::gridColumnFieldFollowsVisualOrder()
     QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Lock, 1), QStringLiteral("LPrice"));
 }
 
-void TestApp::spinField_data()
-{
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("keys");  // typed at the end of the text
-    QTest::addColumn<int>("special");   // 0 none, 1 Up, 2 Down, 3 leave the field
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("rejected");
-
-    QTest::newRow("letter beeps, text unchanged") << "1000" << "a" << 0 << "1000" << 1;
-    QTest::newRow("digits typed, signs and separators beep") << "1000" << "5-+.," << 0 << "10005" << 4;
-    QTest::newRow("space beeps") << "1" << " 500" << 0 << "1500" << 1;
-    QTest::newRow("full-width and Arabic-Indic digit keys beep")
-        << "1" << QString::fromUtf8("５٥") << 0 << "1" << 2;
-    QTest::newRow("up on 1000") << "1000" << "" << 1 << "1010" << 0;
-    QTest::newRow("down on 1000") << "1000" << "" << 2 << "990" << 0;
-    QTest::newRow("up at the maximum stays") << "100000000" << "" << 1 << "100000000" << 0;
-    QTest::newRow("down below zero pulled to 0") << "5" << "" << 2 << "0" << 0;
-    QTest::newRow("up on an empty field counts from 0") << "" << "" << 1 << "10" << 0;
-    QTest::newRow("set text keeps the ASCII digits") << "-12.5" << "" << 0 << "125" << 0;
-    QTest::newRow("leaving above the maximum") << "200000000" << "" << 3 << "100000000" << 0;
-    QTest::newRow("leaving beyond 64 bits") << "123456789012345678901234" << "" << 3 << "100000000" << 0;
-    QTest::newRow("leaving empty shows 0") << "" << "" << 3 << "0" << 0;
-    QTest::newRow("leaving with leading zeros") << "01500" << "" << 3 << "1500" << 0;
-    QTest::newRow("leaving in range keeps the text") << "1500" << "" << 3 << "1500" << 0;
-}
-
-void TestApp::spinField()
-{
-    QFETCH(QString, start);
-    QFETCH(QString, keys);
-    QFETCH(int, special);
-    QFETCH(QString, text);
-    QFETCH(int, rejected);
-
-    Calc c(*m_fx);
-    QVERIFY(c.show());
-    SpinField *se = c.fmMain->findChild<SpinField *>("seWidth");
-    se->setFocus();
-    se->setText(start);
-    QSignalSpy rejections(se, &SpinField::keyRejected);
-    QTest::keyClick(se, Qt::Key_End);
-    typeKeys(se, keys);
-    if (special == 1)
-        QTest::keyClick(se, Qt::Key_Up);
-    else if (special == 2)
-        QTest::keyClick(se, Qt::Key_Down);
-    else if (special == 3)
-        c.fmMain->findChild<SpinField *>("seHeight")->setFocus();
-    QCOMPARE(se->text(), text);
-    QCOMPARE(rejections.count(), rejected);
-    QCOMPARE(c.wizard()->activeIndex(), 0);
-}
-
 // However text gets into the width field, what the field shows after leaving it is the width
 // the item is stored and priced with.
-void TestApp::dimensionInputPricedAsShown_data()
+void TestMainWindow::dimensionInputPricedAsShown_data()
 {
     QTest::addColumn<QString>("how"); // paste, input method, keys: into the emptied field
     QTest::addColumn<QString>("input");
@@ -424,7 +272,7 @@ void TestApp::dimensionInputPricedAsShown_data()
     QTest::newRow("typed digits") << "keys" << "1500" << "1500" << false;
 }
 
-void TestApp::dimensionInputPricedAsShown()
+void TestMainWindow::dimensionInputPricedAsShown()
 {
     QFETCH(QString, how);
     QFETCH(QString, input);
@@ -463,7 +311,7 @@ void TestApp::dimensionInputPricedAsShown()
         QCOMPARE(rows.at(0).at(1).toDouble(), 1.5 * 10.0 + 50.0 + 5.0);
 }
 
-void TestApp::dimensionChangeRecalculates()
+void TestMainWindow::dimensionChangeRecalculates()
 {
     Calc c(*m_fx);
     QVERIFY(c.show());
@@ -484,7 +332,7 @@ void TestApp::dimensionChangeRecalculates()
     QCOMPARE(m_errors, QStringList());
 }
 
-void TestApp::attributeMirroring_data()
+void TestMainWindow::attributeMirroring_data()
 {
     QTest::addColumn<bool>("clickPrice"); // click in clbPrice (else in clbAtributs)
     QTest::addColumn<int>("row");
@@ -496,7 +344,7 @@ void TestApp::attributeMirroring_data()
     QTest::newRow("second name") << false << 1 << "Комментарий 2";
 }
 
-void TestApp::attributeMirroring()
+void TestMainWindow::attributeMirroring()
 {
     QFETCH(bool, clickPrice);
     QFETCH(int, row);
@@ -524,7 +372,7 @@ void TestApp::attributeMirroring()
     QCOMPARE(m_errors, QStringList());
 }
 
-void TestApp::attributeCommentStoredOnMove()
+void TestMainWindow::attributeCommentStoredOnMove()
 {
     Calc c(*m_fx);
     QVERIFY(c.show());
@@ -551,7 +399,7 @@ void TestApp::attributeCommentStoredOnMove()
     QCOMPARE(memo->toPlainText(), QStringLiteral("Комментарий 1"));
 }
 
-void TestApp::attributeCommentStoredOnClose()
+void TestMainWindow::attributeCommentStoredOnClose()
 {
     Calc c(*m_fx);
     QVERIFY(c.show());
@@ -569,7 +417,7 @@ void TestApp::attributeCommentStoredOnClose()
     QCOMPARE(stored.at(0).at(0).toString(), QStringLiteral("Комментарий 1 last"));
 }
 
-void TestApp::editorChangeNotStoredOnClose()
+void TestMainWindow::editorChangeNotStoredOnClose()
 {
     Calc c(*m_fx);
     QVERIFY(c.show());
@@ -585,50 +433,7 @@ void TestApp::editorChangeNotStoredOnClose()
     QCOMPARE(stored.at(0).at(0).toString(), QStringLiteral("Ручка"));
 }
 
-void TestApp::orderGridSelectionFollowsFocus()
-{
-    Calc c(*m_fx);
-    QVERIFY(c.show());
-    c.wizard()->nextButton()->click();
-    c.wizard()->nextButton()->click();
-    c.wizard()->finishButton()->click();
-    DbGrid *order = c.fmMain->findChild<DbGrid *>("DBGrid1");
-    QCOMPARE(QApplication::focusWidget(), order);
-    const QColor base = order->palette().color(QPalette::Base);
-    QCOMPARE(base, QColor(166, 202, 240));
-    QVERIFY(order->palette().color(QPalette::Highlight) != base);
-    c.fmMain->findChild<QPushButton *>("SpeedButton2")->setFocus();
-    QCOMPARE(order->palette().color(QPalette::Highlight), base);
-    // The catalog grids keep their selection in sight.
-    QVERIFY(c.fmMain->findChild<DbGrid *>("dbgProfil")->palette().color(QPalette::Highlight) != QColor(192, 220, 192));
-
-    // A double click on an item asks for its new price; the item list and total follow.
-    QStringList asked;
-    c.fmMain->setInputBox([&asked](const QString &caption, const QString &prompt, const QString &text) {
-        asked << caption << prompt << text;
-        return QStringLiteral("100");
-    });
-    const QPoint firstRow = order->visualRect(order->model()->index(0, 0)).center();
-    QTest::mouseClick(order->viewport(), Qt::LeftButton, {}, firstRow);
-    QTest::mouseDClick(order->viewport(), Qt::LeftButton, {}, firstRow);
-    QCOMPARE(asked, (QStringList{QStringLiteral("Изменение цены"), QStringLiteral("Введите цену"), QStringLiteral("65")}));
-    QCOMPARE(m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("RPrice")}).at(0).at(0).toDouble(), 100.0);
-    QCOMPARE(order->model()->rowCount(), 1);
-
-    // The context-menu key opens the grid's context menu.
-    order->setFocus();
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10), order->viewport()->mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(order->viewport(), &menuKey);
-    QVERIFY(c.fmMain->findChild<QMenu *>("PopupMenu1")->isVisible());
-    QCOMPARE(c.fmMain->findChild<QMenu *>("PopupMenu1")->actions().size(), 3);
-    c.fmMain->findChild<QMenu *>("PopupMenu1")->hide();
-    // "Добавть" leads back to the profile page.
-    c.fmMain->findChild<QAction *>("N13")->trigger();
-    QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage1"));
-    QCOMPARE(m_errors, QStringList());
-}
-
-void TestApp::failingHandlerShowsMessage()
+void TestMainWindow::failingHandlerShowsMessage()
 {
     Calc c(*m_fx);
     QVERIFY(c.show());
@@ -657,41 +462,7 @@ void TestApp::failingHandlerShowsMessage()
     QCOMPARE(m_errors.size(), 1);
 }
 
-void TestApp::defaultHandlerShowsCriticalBox()
-{
-    Calc c(*m_fx);
-    QVERIFY(c.show());
-    c.fmMain->parts().fmOptions->findChild<QLineEdit *>("edOpt")->setText(QStringLiteral("x"));
-    c.wizard()->nextButton()->click();
-    c.wizard()->nextButton()->click();
-
-    // The application's own handler: the box is read and closed as soon as it is up.
-    installAppErrorSink();
-    struct Restore { TestApp *t; ~Restore() { setErrorSink([t = t](const QString &text) { t->m_errors << text; }); } } restore{this};
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            box->accept();
-        }
-    });
-    poll.start(10);
-    c.wizard()->finishButton()->click();
-    poll.stop();
-
-    QCOMPARE(title, QStringLiteral("Защитные Тамбены"));
-    QCOMPARE(text, QStringLiteral("'x' is not a valid floating point value."));
-    QCOMPARE(icon, QMessageBox::Critical);
-    // The program goes on with the lock page.
-    QVERIFY(c.fmMain->isVisible());
-    QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage3"));
-}
-
-void TestApp::failingOpenDataStillShowsWindow()
+void TestMainWindow::failingOpenDataStillShowsWindow()
 {
     m_fx->removeTableFile(QStringLiteral("Lock"));
     Calc c(*m_fx);
@@ -714,7 +485,7 @@ void TestApp::failingOpenDataStillShowsWindow()
 
 // Tables that cannot be written: start-up says so, naming the folder, and the window still
 // closes (it stayed open for good before: every close met the engine's write error).
-void TestApp::readOnlyTablesReportedStillClose()
+void TestMainWindow::readOnlyTablesReportedStillClose()
 {
     if (OrdinaryUser::mustRerun()) {
         OrdinaryUser::rerunCurrentRow();
@@ -735,51 +506,7 @@ void TestApp::readOnlyTablesReportedStillClose()
     QCOMPARE(m_fx->count(QStringLiteral("Davirid")), 1);
 }
 
-void TestApp::aboutBox()
-{
-    Calc c(*m_fx);
-    QVERIFY(c.show());
-    auto *about = qobject_cast<TfmAbout *>(c.fmMain->parts().fmAbout);
-    QVERIFY(about);
-    QCOMPARE(about->windowTitle(), QStringLiteral("О Программе"));
-    QCOMPARE(about->size(), QSize(451, 282));
-    QCOMPARE(about->findChild<QLabel *>("Image1")->geometry(), QRect(0, 0, 451, 282));
-    QCOMPARE(TfmAbout::aboutPicture().size(), QSize(382, 250));
-    QCOMPARE(about->findChild<QLabel *>("Label1")->text(), QStringLiteral("Версия: 1.0.0"));
-    QCOMPARE(about->findChild<QLabel *>("Label1")->pos(), QPoint(216, 88));
-    QVERIFY(about->findChild<QLabel *>("Label2")->text().startsWith(QStringLiteral("Автор: ")));
-    QCOMPARE(about->findChild<QLabel *>("Label3")->pos(), QPoint(216, 144));
-    QCOMPARE(about->findChild<QPushButton *>("SpeedButton1")->geometry(), QRect(160, 240, 129, 41));
-    QTimer::singleShot(0, about->findChild<QPushButton *>("SpeedButton1"), &QPushButton::click);
-    c.fmMain->findChild<QAction *>("N2")->trigger();
-    QCOMPARE(about->result(), int(QDialog::Accepted));
-    QVERIFY(!about->isVisible());
-}
-
-void TestApp::qtTextsRussianUnderCLocale_data()
-{
-    QTest::addColumn<int>("button");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("Cancel") << int(QDialogButtonBox::Cancel) << QStringLiteral("Отмена");
-    QTest::newRow("Yes") << int(QDialogButtonBox::Yes) << QStringLiteral("&Да");
-    QTest::newRow("Close") << int(QDialogButtonBox::Close) << QStringLiteral("Закрыть");
-}
-
-// The run's locale is C, as on a new machine: Qt's own texts still come in Russian, and the
-// file dialog's type column names a folder in Russian too.
-void TestApp::qtTextsRussianUnderCLocale()
-{
-    QFETCH(int, button);
-    QFETCH(QString, text);
-    if (QLocale::system().language() != QLocale::C)
-        QSKIP("the run's locale is not C");
-    const auto which = QDialogButtonBox::StandardButton(button);
-    QDialogButtonBox box(which);
-    QCOMPARE(box.button(which)->text(), text);
-    QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(m_settingsDir.path())), QStringLiteral("Папка"));
-}
-
-void TestApp::attributeTickMakesRowCurrent()
+void TestMainWindow::attributeTickMakesRowCurrent()
 {
     Calc c(*m_fx);
     QVERIFY(c.show());
@@ -803,7 +530,7 @@ void TestApp::attributeTickMakesRowCurrent()
     QCOMPARE(m_errors, QStringList());
 }
 
-void TestApp::valueLabelsSpeakTheirValue_data()
+void TestMainWindow::valueLabelsSpeakTheirValue_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("caption");
@@ -813,7 +540,7 @@ void TestApp::valueLabelsSpeakTheirValue_data()
     QTest::newRow("order total") << "lbAllSum" << "Общая стоимость" << 2;
 }
 
-void TestApp::valueLabelsSpeakTheirValue()
+void TestMainWindow::valueLabelsSpeakTheirValue()
 {
     QFETCH(QString, label);
     QFETCH(QString, caption);
@@ -840,7 +567,7 @@ void TestApp::valueLabelsSpeakTheirValue()
     QCOMPARE(m_errors, QStringList());
 }
 
-void TestApp::pageChangeFocusesMainList_data()
+void TestMainWindow::pageChangeFocusesMainList_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("list");
@@ -850,7 +577,7 @@ void TestApp::pageChangeFocusesMainList_data()
     QTest::newRow("order") << 3 << "DBGrid1";
 }
 
-void TestApp::pageChangeFocusesMainList()
+void TestMainWindow::pageChangeFocusesMainList()
 {
     QFETCH(int, page);
     QFETCH(QString, list);
@@ -872,7 +599,7 @@ void TestApp::pageChangeFocusesMainList()
     }
 }
 
-void TestApp::deleteAsksWithNoAsDefault()
+void TestMainWindow::deleteAsksWithNoAsDefault()
 {
     Calc c(*m_fx);
     QVERIFY(c.show());
@@ -919,5 +646,5 @@ void TestApp::deleteAsksWithNoAsDefault()
     QCOMPARE(m_errors, QStringList());
 }
 
-QTEST_MAIN(TestApp)
-#include "tst_app.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,93 @@
+#pragma once
+
+// What the calculator window's tests share: the catalog they start from, the objects of
+// start-up over a BD fixture, typing by key, and the run's set-up.
+
+#include "app/AppErrorSink.h"
+#include "app/KWizard.h"
+#include "app/TfmAbout.h"
+#include "app/TfmMain.h"
+
+#include "common/BdFixture.h"
+#include "data/ErrorGuard.h"
+#include "data/TData.h"
+#include "dialogs/TfmAtributs.h"
+#include "dialogs/TfmKarta.h"
+#include "dialogs/TfmLock.h"
+#include "dialogs/TfmMex.h"
+#include "dialogs/TfmOptions.h"
+#include "dialogs/TfmProfil.h"
+#include "report/view/TfmIn.h"
+#include "report/view/TfmPrint.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The catalog every test starts from.
+inline void fillCatalog(BdFixture &fx)
+{
+    fx.addProfil(QStringLiteral("Профиль А"), 10, 8, 2000, 2.0, 3.5);
+    fx.addProfil(QStringLiteral("Профиль Б"), 20, 15, 3000, 5.0, 4.0);
+    fx.addMex(QStringLiteral("Механизм 1"), 50, 30);
+    fx.addMex(QStringLiteral("Механизм 2"), 80, 0);
+    fx.addLock(QStringLiteral("Замок 1"), 5, QStringLiteral("Замок с ключом"));
+    fx.addLock(QStringLiteral("Замок 2"), 7, QStringLiteral("Засов"));
+    fx.addAttr(QStringLiteral("Ручка"), 3, false, QStringLiteral("Комментарий 1"));
+    fx.addAttr(QStringLiteral("Пружина"), 4, false, QStringLiteral("Комментарий 2"));
+    fx.addAttr(QStringLiteral("Щеколда"), 10, true, QStringLiteral("Комментарий 3"));
+}
+
+// The objects of start-up, in their order, over a BD fixture.
+struct Calc
+{
+    std::unique_ptr<TData> Data;
+    std::unique_ptr<TfmMain> fmMain;
+
+    explicit Calc(BdFixture &fx)
+    {
+        fmMain = std::make_unique<TfmMain>();
+        auto *fmKarta = new TfmKarta(fmMain.get());
+        auto *fmOptions = new TfmOptions(fmMain.get());
+        guarded([fmOptions] { fmOptions->loadSettings(); });
+        Data = std::make_unique<TData>();
+        Data->setExecutableFile(fx.exeFile());
+        fmMain->attach({Data.get(), fmKarta, fmOptions, new TfmProfil(Data.get(), fmMain.get()),
+                        new TfmMex(Data.get(), fmMain.get()), new TfmLock(Data.get(), fmMain.get()),
+                        new TfmAtributs(Data.get(), fmMain.get()), new TfmPrint(Data.get(), fmMain.get()),
+                        new TfmIn(fmMain.get()), new TfmAbout(fmMain.get())});
+    }
+    ~Calc() { fmMain.reset(); }
+
+    bool show()
+    {
+        fmMain->show();
+        fmMain->activateWindow();
+        return QTest::qWaitForWindowActive(fmMain.get());
+    }
+    KWizard *wizard() const { return fmMain->findChild<KWizard *>("KWizard1"); }
+};
+
+// Types `text` key by key, as a keyboard of any layout would: each character its own key
+// press with that text (QTest::keyClicks knows Latin-1 only).
+inline void typeKeys(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        const Qt::Key key = c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, w, key, QString(c), Qt::NoModifier);
+    }
+}
+
+// Settings into `settings`, the C locale of a new machine, the application's set-up; error
+// messages are collected into `errors`.
+inline void setUpAppTest(const QTemporaryDir &settings, QStringList *errors)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    QLocale::setDefault(QLocale::c());
+    setUpApplication();
+    QApplication::setQuitOnLastWindowClosed(false);
+    setErrorSink([errors](const QString &text) { *errors << text; });
+}

@@ -1,0 +1,122 @@
+// The data-bound grids on the calculator window: the profile grid's model, columns and
+// cursor; the order grid's selection, price change and context menu.
+
+#include "MainWindowTests.h"
+
+#include "app/SpinField.h"
+#include "data/Dataset.h"
+#include "dbwidgets/DbGrid.h"
+
+#include <QAbstractItemModelTester>
+#include <QMenu>
+#include <QPushButton>
+
+class TestDbGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void gridModel();
+    void orderGridSelectionFollowsFocus();
+
+private:
+    QStringList m_errors;
+    QTemporaryDir m_settingsDir;
+    std::unique_ptr<BdFixture> m_fx;
+};
+
+void TestDbGrid::initTestCase()
+{
+    QVERIFY(m_settingsDir.isValid());
+    setUpAppTest(m_settingsDir, &m_errors);
+}
+
+void TestDbGrid::init()
+{
+    m_errors.clear();
+    m_fx = std::make_unique<BdFixture>();
+    fillCatalog(*m_fx);
+}
+
+void TestDbGrid::cleanup()
+{
+    m_fx.reset();
+}
+
+void TestDbGrid::gridModel()
+{
+    Calc c(*m_fx);
+    QAbstractItemModel *model = c.fmMain->findChild<DbGrid *>("dbgProfil")->model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(c.show());
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Наименование"));
+    QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("Профиль Б"));
+    QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->columnWidth(0), 296);
+    QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->columnWidth(1), DbGrid::DefaultColumnWidth);
+
+    // The query reruns as a dimension changes: 2500 x 1000 leaves the wider profile only.
+    c.fmMain->findChild<SpinField *>("seWidth")->setText(QStringLiteral("2500"));
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Профиль Б"));
+
+    // Clicking a row moves the query's cursor; the cursor moving moves the selection.
+    c.fmMain->findChild<SpinField *>("seWidth")->setText(QStringLiteral("1000"));
+    QTableView *grid = c.fmMain->findChild<DbGrid *>("dbgProfil");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(1, 0)).center());
+    QCOMPARE(c.Data->QProfil.currentRow(), 1);
+    c.Data->QProfil.first();
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
+    QVERIFY(!grid->selectionModel()->isRowSelected(1, {}));
+}
+
+void TestDbGrid::orderGridSelectionFollowsFocus()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    c.wizard()->finishButton()->click();
+    DbGrid *order = c.fmMain->findChild<DbGrid *>("DBGrid1");
+    QCOMPARE(QApplication::focusWidget(), order);
+    const QColor base = order->palette().color(QPalette::Base);
+    QCOMPARE(base, QColor(166, 202, 240));
+    QVERIFY(order->palette().color(QPalette::Highlight) != base);
+    c.fmMain->findChild<QPushButton *>("SpeedButton2")->setFocus();
+    QCOMPARE(order->palette().color(QPalette::Highlight), base);
+    // The catalog grids keep their selection in sight.
+    QVERIFY(c.fmMain->findChild<DbGrid *>("dbgProfil")->palette().color(QPalette::Highlight) != QColor(192, 220, 192));
+
+    // A double click on an item asks for its new price; the item list and total follow.
+    QStringList asked;
+    c.fmMain->setInputBox([&asked](const QString &caption, const QString &prompt, const QString &text) {
+        asked << caption << prompt << text;
+        return QStringLiteral("100");
+    });
+    const QPoint firstRow = order->visualRect(order->model()->index(0, 0)).center();
+    QTest::mouseClick(order->viewport(), Qt::LeftButton, {}, firstRow);
+    QTest::mouseDClick(order->viewport(), Qt::LeftButton, {}, firstRow);
+    QCOMPARE(asked, (QStringList{QStringLiteral("Изменение цены"), QStringLiteral("Введите цену"), QStringLiteral("65")}));
+    QCOMPARE(m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("RPrice")}).at(0).at(0).toDouble(), 100.0);
+    QCOMPARE(order->model()->rowCount(), 1);
+
+    // The context-menu key opens the grid's context menu.
+    order->setFocus();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10), order->viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(order->viewport(), &menuKey);
+    QVERIFY(c.fmMain->findChild<QMenu *>("PopupMenu1")->isVisible());
+    QCOMPARE(c.fmMain->findChild<QMenu *>("PopupMenu1")->actions().size(), 3);
+    c.fmMain->findChild<QMenu *>("PopupMenu1")->hide();
+    // "Добавть" leads back to the profile page.
+    c.fmMain->findChild<QAction *>("N13")->trigger();
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage1"));
+    QCOMPARE(m_errors, QStringList());
+}
+
+QTEST_MAIN(TestDbGrid)
+#include "tst_dbgrid.moc"
