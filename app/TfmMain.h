@@ -10,6 +10,7 @@ class QAction;
 class QDialog;
 class QMenu;
 
+class Calculator;
 class KWizard;
 class LockPage;
 class MechanismPage;
@@ -17,18 +18,17 @@ class OrderPage;
 class ProfilePage;
 class ResultPage;
 class TData;
-struct ResultPageHeader;
-
-class Calculator;
 class TfmIn;
 class TfmKarta;
 class TfmOptions;
 class TfmPrint;
+struct ResultPageHeader;
 
 // The main window: the calculator wizard of five pages (profile, mechanism, lock, order,
 // result), its menus and the handlers that wire the pages to the pricing logic, the report
-// and the dialogs. The controls are read and written by the pricing logic through ICalcView,
-// and the data module fills the lock page's attribute lists.
+// and the dialogs. Each page builds its own controls and hands out their values; the pricing
+// logic reads and writes them through ICalcView, which the window answers from the pages, and
+// the data module fills the lock page's attribute lists.
 class TfmMain : public QMainWindow, public ICalcView
 {
     Q_OBJECT
