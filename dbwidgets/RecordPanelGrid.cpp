@@ -1,6 +1,9 @@
 #include "RecordPanelGrid.h"
 
-#include "DataControls.h"
+#include "DBCheckBox.h"
+#include "DBEdit.h"
+#include "DBMemo.h"
+#include "DBText.h"
 #include "GuardedText.h"
 
 #include "data/DataSource.h"

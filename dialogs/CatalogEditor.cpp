@@ -1,7 +1,7 @@
 #include "CatalogEditor.h"
 
 #include "dbwidgets/DBNavigator.h"
-#include "dbwidgets/DataControls.h"
+#include "dbwidgets/DataControl.h"
 #include "dbwidgets/GuardedText.h"
 
 #include "data/DataSource.h"
@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include "data/NumText.h"
 #include "data/TData.h"
 #include "dbwidgets/DBNavigator.h"
-#include "dbwidgets/DataControls.h"
+#include "dbwidgets/DBMemo.h"
+#include "dbwidgets/DBText.h"
+#include "dbwidgets/DataControl.h"
 #include "dbwidgets/RecordPanelGrid.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmLock.h"
@@ -13,6 +15,7 @@
 #include "dialogs/TfmProfil.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
