@@ -1,11 +1,11 @@
 #include "TfmOptions.h"
 #include "ui_TfmOptions.h"
 
-#include "CatalogEditor.h"
 #include "PictureLoader.h"
 
 #include "data/AppError.h"
 #include "data/ErrorGuard.h"
+#include "fonts/DesignFonts.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -82,7 +82,7 @@ TfmOptions::TfmOptions(QWidget *parent)
                           | Qt::MSWindowsFixedSizeDialogHint)
     , ui(std::make_unique<Ui::TfmOptions>())
 {
-    setFont(CatalogEditor::windowFont()); // the dialogs' one font
+    setFont(dialogFont()); // the dialogs' one font
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmOptions"));
     setFixedSize(531, 255);

@@ -48,7 +48,7 @@ struct Editor
     }
     ~Editor() { data.CloseData(); }
 
-    RecordPanelGrid *grid() const { return w->DBCtrlGrid1; }
+    RecordPanelGrid *grid() const { return w->template findChild<RecordPanelGrid *>("DBCtrlGrid1"); }
     Dataset *ds() const { return grid()->dataset(); }
     RecordPanel *panel(int i) const { return grid()->panel(i); }
     template<typename W = QWidget>
@@ -57,7 +57,10 @@ struct Editor
         DataControl *c = panel(panelIndex)->control(field);
         return c ? qobject_cast<W *>(c->widget()) : nullptr;
     }
-    QToolButton *button(DBNavigator::Button b) const { return w->DBNavigator1->button(b); }
+    DBNavigator *navigator() const { return w->template findChild<DBNavigator *>("DBNavigator1"); }
+    QToolButton *button(DBNavigator::Button b) const { return navigator()->button(b); }
+    QPushButton *ok() const { return w->template findChild<QPushButton *>("BitBtn1"); }
+    QPushButton *cancel() const { return w->template findChild<QPushButton *>("BitBtn2"); }
 };
 
 // Types characters, Cyrillic ones included (QTest::keyClicks takes Latin-1 only).
@@ -214,25 +217,30 @@ void TstEditors::layout()
     else
         w = std::make_unique<TfmAtributs>(&data);
 
+    auto *grid = w->findChild<RecordPanelGrid *>("DBCtrlGrid1");
+    auto *navigator = w->findChild<DBNavigator *>("DBNavigator1");
+    auto *okButton = w->findChild<QPushButton *>("BitBtn1");
+    auto *cancelButton = w->findChild<QPushButton *>("BitBtn2");
+    QVERIFY(grid && navigator && okButton && cancelButton);
     QCOMPARE(w->objectName(), window);
     QCOMPARE(w->windowTitle(), caption);
     QCOMPARE(w->size(), client);
     QCOMPARE(w->minimumSize(), client);
     QCOMPARE(w->maximumSize(), client);
-    QCOMPARE(w->DBCtrlGrid1->geometry(), QRect(0, 0, client.width(), gridHeight));
-    QCOMPARE(w->DBCtrlGrid1->panelCount(), 3);
-    QCOMPARE(w->DBCtrlGrid1->panel(1)->geometry(), QRect(QPoint(0, panel.height()), panel));
-    QCOMPARE(w->DBCtrlGrid1->scrollBar()->geometry().left(), panel.width());
-    QCOMPARE(w->DBNavigator1->geometry(), QRect(0, gridHeight, client.width(), 25));
-    QCOMPARE(w->BitBtn1->geometry(), ok);
-    QCOMPARE(w->BitBtn1->text(), QStringLiteral("OK"));
-    QCOMPARE(w->BitBtn2->geometry(), cancel);
-    QCOMPARE(w->BitBtn2->text(), QStringLiteral("Отмена"));
-    QCOMPARE(w->DBNavigator1->button(DBNavigator::First)->toolTip(), firstHint);
-    QCOMPARE(w->DBNavigator1->button(DBNavigator::Cancel)->toolTip(), cancelHint);
+    QCOMPARE(grid->geometry(), QRect(0, 0, client.width(), gridHeight));
+    QCOMPARE(grid->panelCount(), 3);
+    QCOMPARE(grid->panel(1)->geometry(), QRect(QPoint(0, panel.height()), panel));
+    QCOMPARE(grid->scrollBar()->geometry().left(), panel.width());
+    QCOMPARE(navigator->geometry(), QRect(0, gridHeight, client.width(), 25));
+    QCOMPARE(okButton->geometry(), ok);
+    QCOMPARE(okButton->text(), QStringLiteral("OK"));
+    QCOMPARE(cancelButton->geometry(), cancel);
+    QCOMPARE(cancelButton->text(), QStringLiteral("Отмена"));
+    QCOMPARE(navigator->button(DBNavigator::First)->toolTip(), firstHint);
+    QCOMPARE(navigator->button(DBNavigator::Cancel)->toolTip(), cancelHint);
     QCOMPARE(w->font().pixelSize(), 11);
 
-    RecordPanel *p = w->DBCtrlGrid1->panel(2);
+    RecordPanel *p = grid->panel(2);
     QCOMPARE(p->frameStyle(), int(QFrame::Panel | QFrame::Raised));
     QCOMPARE(p->numberCaption()->text(), QStringLiteral("№"));
     QCOMPARE(p->numberCaption()->pos(), QPoint(8, 8));
@@ -399,7 +407,7 @@ void TstEditors::deleteAsksFirst()
     fx.addAttr("Ручка", 2.5, false);
     Editor<TfmAtributs> e(fx);
     int asked = 0;
-    e.w->DBNavigator1->setConfirmDelete([&](QWidget *) {
+    e.navigator()->setConfirmDelete([&](QWidget *) {
         ++asked;
         return confirm;
     });
@@ -652,7 +660,7 @@ void TstEditors::okStoresPendingChange()
     typeOver(e.control(0, "LName"), QStringLiteral("Ригель 2"));
     QTest::mouseClick(e.control<DBMemo>(0, "LComent")->viewport(), Qt::LeftButton);
     typeText(e.control(0, "LComent"), QStringLiteral("для ворот"));
-    e.w->BitBtn1->click();
+    e.ok()->click();
     QCOMPARE(g_errors, QStringList());
     QVERIFY(!e.w->isVisible());
     QCOMPARE(e.w->result(), int(QDialog::Accepted));
@@ -670,7 +678,7 @@ void TstEditors::okKeepsWindowOnFailedPost()
     QCOMPARE(e.grid()->currentPanel()->index(), 0);
     QCOMPARE(e.grid()->visualCount(), 2);
     typeOver(e.control(0, "PPrice"), QStringLiteral("15"));
-    e.w->BitBtn1->click();
+    e.ok()->click();
     QCOMPARE(g_errors, QStringList{"Field 'PName' must have a value."});
     QVERIFY(e.w->isVisible());
     QCOMPARE(e.ds()->state(), DatasetState::Insert);
@@ -696,10 +704,10 @@ void TstEditors::cancelLeavesRowInEditing()
     Editor<TfmLock> e(fx);
     typeOver(e.control(0, "LName"), QStringLiteral("Ригель 2"));
     if (how == "click") {
-        QTest::mouseClick(e.w->BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(e.cancel(), Qt::LeftButton);
     } else if (how == "enter") {
-        e.w->BitBtn2->setFocus();
-        QTest::keyClick(e.w->BitBtn2, Qt::Key_Return);
+        e.cancel()->setFocus();
+        QTest::keyClick(e.cancel(), Qt::Key_Return);
     } else if (how == "esc") {
         QTest::keyClick(e.control(0, "LName"), Qt::Key_Escape);
     } else {
@@ -728,7 +736,7 @@ void TstEditors::percentAttributeListedAfterRestart()
         QTest::mouseClick(e.control(1, "APercent"), Qt::LeftButton);
         QVERIFY(e.control<QCheckBox>(1, "APercent")->isChecked());
         QCOMPARE(e.ds()->currentRow(), 1);
-        e.w->BitBtn1->click();
+        e.ok()->click();
         QCOMPARE(g_errors, QStringList());
     }
     // The next start lists it as a percentage.
