@@ -5,6 +5,7 @@
 
 #include "data/ErrorGuard.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -129,6 +130,7 @@ TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui:
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(451, 282);
+    setWindowIcon(QIcon(QStringLiteral(":/app/shutter-calc.svg")));
 
     Image1 = m_ui->Image1;
     Label1 = m_ui->Label1;

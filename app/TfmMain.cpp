@@ -14,17 +14,25 @@
 #include "pricing/Calculator.h"
 #include "report/view/QRPreview.h"
 #include "report/view/TfmIn.h"
+#include "data/NumText.h"
+#include "data/TableBackup.h"
+#include "report/view/StoredOrder.h"
 #include "report/view/TfmPrint.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -129,6 +137,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Защитные Тамбены"));
+    setWindowIcon(QIcon(QStringLiteral(":/app/shutter-calc.svg")));
 
     KWizard1 = new KWizard(this);
     KWizard1->setObjectName(QStringLiteral("KWizard1"));
@@ -218,6 +227,7 @@ void TfmMain::buildProfilPage()
     const QList<QWidget *> order{dbgProfil, seWidth, seHeight, cbAll};
     setTabChain(order);
     KWizardInteriorPage1->setFocusOrder(order);
+    KWizardInteriorPage1->setMainWidget(dbgProfil);
 }
 
 void TfmMain::buildMexanizmPage()
@@ -244,6 +254,7 @@ void TfmMain::buildMexanizmPage()
     const QList<QWidget *> order{cbAllMex, dbgMexanizm};
     setTabChain(order);
     KWizardInteriorPage2->setFocusOrder(order);
+    KWizardInteriorPage2->setMainWidget(dbgMexanizm);
 }
 
 void TfmMain::buildLockPage()
@@ -273,10 +284,17 @@ void TfmMain::buildLockPage()
     connect(clbAtributs, &QListWidget::itemClicked, this, &TfmMain::clbAtributsClick);
     connect(clbPrice, &QListWidget::itemSelectionChanged, this, &TfmMain::clbPriceClick);
     connect(clbPrice, &QListWidget::itemClicked, this, &TfmMain::clbPriceClick);
+    // A click on a tick box ticks without selecting; the row ticked becomes the current one,
+    // so that the comment shown is the one of the attribute ticked.
+    connect(clbAtributs, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        if (item && clbAtributs->currentItem() != item)
+            clbAtributs->setCurrentItem(item);
+    });
 
     const QList<QWidget *> order{dbgLock, dbmLock, dbmAtributs, clbAtributs, clbPrice};
     setTabChain(order);
     KWizardInteriorPage3->setFocusOrder(order);
+    KWizardInteriorPage3->setMainWidget(dbgLock);
 }
 
 void TfmMain::buildOrderPage()
@@ -315,6 +333,7 @@ void TfmMain::buildOrderPage()
     const QList<QWidget *> order{DBGrid1, SpeedButton2, SpeedButton3};
     setTabChain(order);
     KWizardInteriorPage5->setFocusOrder(order);
+    KWizardInteriorPage5->setMainWidget(DBGrid1);
 }
 
 void TfmMain::buildResultPage()
@@ -346,6 +365,7 @@ void TfmMain::buildResultPage()
     const QList<QWidget *> order{QRPreview1, SpeedButton1};
     setTabChain(order);
     KWizardInteriorPage4->setFocusOrder(order);
+    KWizardInteriorPage4->setMainWidget(QRPreview1);
 }
 
 void TfmMain::buildMenus()
@@ -368,6 +388,14 @@ void TfmMain::buildMenus()
     N10 = addItem(N1, QStringLiteral("N10"), QStringLiteral("Добавить/изменить атрибут"), &TfmMain::N10Click);
     N11 = addItem(N1, QStringLiteral("N11"), QStringLiteral("Параметры"), &TfmMain::N11Click);
     N7 = addItem(N1, QStringLiteral("N7"), QStringLiteral("Настройка принтера"), &TfmMain::N7Click);
+    mnOrders = bar->addMenu(QStringLiteral("Заказы"));
+    mnOrders->setObjectName(QStringLiteral("mnOrders"));
+    mnOrders->menuAction()->setObjectName(QStringLiteral("mnOrders"));
+    acOrders = addItem(mnOrders, QStringLiteral("acOrders"), QStringLiteral("Заказы…"), &TfmMain::OrdersClick);
+    acOrders->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    addAction(acOrders); // the key works wherever the focus is in the window
+    acBackup = addItem(mnOrders, QStringLiteral("acBackup"), QStringLiteral("Резервная копия базы…"),
+                       &TfmMain::BackupClick);
     N2 = bar->addAction(QStringLiteral("О Программе"));
     N2->setObjectName(QStringLiteral("N2"));
     connect(N2, &QAction::triggered, this, &TfmMain::N2Click);
@@ -414,6 +442,16 @@ void TfmMain::attach(const Parts &parts)
     dbmAtributs->bind(&data->Atributs, QStringLiteral("AComent"));
     if (parts.fmIn)
         parts.fmIn->setOrderState(m_calc.get());
+    if (parts.fmIn)
+        parts.fmIn->setDatabase(&data->Db);
+    if (parts.fmKarta) {
+        parts.fmKarta->setDatabase(&data->Db);
+        connect(parts.fmKarta, &TfmKarta::reprintRequested, this, &TfmMain::reprintOrder);
+        connect(parts.fmKarta, &TfmKarta::copiedIntoCurrent, this, [this] { refreshCurrentOrder(); });
+    }
+    // A printed order's items have left the current order.
+    if (parts.fmPrint)
+        connect(parts.fmPrint, &TfmPrint::orderStored, this, [this] { refreshCurrentOrder(); });
 }
 
 // ---- ICalcView ----
@@ -424,17 +462,19 @@ bool TfmMain::allProfilesChecked() const { return cbAll->isChecked(); }
 bool TfmMain::allMechanismsChecked() const { return cbAllMex->isChecked(); }
 namespace {
 // A value label grows with a text longer than its designed width, so that it is not clipped.
-void setValueText(QLabel *label, const QString &text)
+// Assistive technologies hear its caption and its value ("Площадь: 1,80 кв.м.").
+void setValueText(QLabel *label, const QString &caption, const QString &text)
 {
     label->setText(text);
+    label->setAccessibleName(caption + QStringLiteral(": ") + text);
     if (label->sizeHint().width() > label->width())
         label->resize(label->sizeHint().width(), label->height());
 }
 } // namespace
 
-void TfmMain::setAreaText(const QString &text) { setValueText(lbSqr, text); }
-void TfmMain::setMassText(const QString &text) { setValueText(lbMass, text); }
-void TfmMain::setTotalText(const QString &text) { setValueText(lbAllSum, text); }
+void TfmMain::setAreaText(const QString &text) { setValueText(lbSqr, QStringLiteral("Площадь"), text); }
+void TfmMain::setMassText(const QString &text) { setValueText(lbMass, QStringLiteral("Масса тамбены"), text); }
+void TfmMain::setTotalText(const QString &text) { setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text); }
 int TfmMain::attributeCount() const { return clbAtributs->count(); }
 QString TfmMain::attributeText(int index) const { return clbAtributs->item(index)->text(); }
 bool TfmMain::attributeChecked(int index) const { return clbAtributs->item(index)->checkState() == Qt::Checked; }
@@ -596,6 +636,7 @@ void TfmMain::KWizardInteriorPage4Page()
             header.firmTelephone = o->edFirmTelephone->text();
         }
         header.total = lbAllSum->text();
+        header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
         m_parts.fmPrint->KWizardInteriorPage4Page(header, QRPreview1);
     });
 }
@@ -651,12 +692,87 @@ void TfmMain::SpeedButton1Click()
     });
 }
 
+void TfmMain::OrdersClick() { showModal(m_parts.fmKarta); }
+
+void TfmMain::reprintOrder(qint64 number)
+{
+    guarded([this, number] {
+        if (!m_parts.fmPrint || !m_parts.Data)
+            return;
+        // The firm's header as the result page writes it, then the stored order's own texts.
+        TfmPrint::ResultPageHeader header;
+        if (TfmOptions *o = m_parts.fmOptions) {
+            header.logo = o->logoPicture();
+            header.firmName = o->edFirmName->text();
+            header.firmAdress = o->edFirmAdress->text();
+            header.firmTelephone = o->edFirmTelephone->text();
+        }
+        header.total = lbAllSum->text();
+        m_parts.fmPrint->KWizardInteriorPage4Page(header, nullptr);
+        QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible() ? static_cast<QWidget *>(m_parts.fmKarta) : this;
+        reprintStoredOrder(*m_parts.fmPrint, m_parts.Data->Db, number, parent);
+    });
+}
+
+void TfmMain::BackupClick()
+{
+    guarded([this] {
+        if (!m_parts.Data)
+            return;
+        const QString bd = m_parts.Data->Db.isConnected() ? m_parts.Data->Db.folder()
+                                                          : dbFolderForExecutable(QCoreApplication::applicationFilePath());
+        const QString dest = QFileDialog::getExistingDirectory(this, QStringLiteral("Куда сохранить резервную копию базы"),
+                                                               QFileInfo(bd).absolutePath());
+        if (dest.isEmpty())
+            return;
+        const QString made = backupTables(bd, dest);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Резервная копия базы"),
+                        QStringLiteral("Копия базы сохранена в папке «%1».").arg(made), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("mbBackupDone"));
+        box.exec();
+    });
+}
+
+void TfmMain::refreshCurrentOrder()
+{
+    guarded([this] {
+        if (!m_parts.Data || !m_calc || !m_parts.Data->Db.isConnected())
+            return;
+        Query &list = m_parts.Data->QDavirid;
+        list.close();
+        list.paramByName(QStringLiteral("ZID")).setAsInteger(m_calc->CurrentZID);
+        list.open();
+        setTotalText(moneyText2(m_calc->CalcOrderTotal()));
+    });
+}
+
 void TfmMain::SpeedButton2Click()
 {
     guarded([this] { KWizard1->firstPage(); });
 }
 
-void TfmMain::SpeedButton3Click() { runCalc(&Calculator::SpeedButton3Click); }
+void TfmMain::SpeedButton3Click()
+{
+    // Deleting an item asks first; Enter and Esc answer «Нет».
+    bool hasItem = false;
+    guarded([&] { hasItem = m_calc && m_parts.Data && !m_parts.Data->QDavirid.isEmpty(); });
+    if (!hasItem) {
+        runCalc(&Calculator::SpeedButton3Click);
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
+                    QStringLiteral("Удалить выбранный тамбен из заказа?"), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("deleteConfirmation"));
+    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    if (box.clickedButton() != yes)
+        return;
+    runCalc(&Calculator::SpeedButton3Click);
+    DBGrid1->setFocus();
+}
 
 void TfmMain::N14Click() { runCalc(&Calculator::N14Click); }
 

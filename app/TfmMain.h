@@ -114,6 +114,12 @@ public:
     void N11Click();
     void N7Click();
     void N2Click();
+    // The order register: opened from the menu (Ctrl+K); its orders printed again, copied in.
+    void OrdersClick();
+    void reprintOrder(qint64 number);
+    void refreshCurrentOrder();
+    // A backup of the BD folder into a dated folder under a folder the user picks.
+    void BackupClick();
 
     // Controls.
     KWizard *KWizard1 = nullptr;
@@ -164,6 +170,9 @@ public:
     QAction *N11 = nullptr;
     QAction *N7 = nullptr;
     QAction *N2 = nullptr;
+    QMenu *mnOrders = nullptr;
+    QAction *acOrders = nullptr;
+    QAction *acBackup = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QAction *N14 = nullptr;
     QAction *N12 = nullptr;

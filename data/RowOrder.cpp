@@ -23,14 +23,16 @@ QStringList equalPrefix(const QStringList &fields, const QVariantList &values, i
 
 } // namespace
 
-void RowOrder::setSource(const QString &name, const QString &table, const QStringList &indexFields)
+void RowOrder::setSource(const QString &name, const QString &tableRef, const QString &rowKey,
+                         const QStringList &indexFields)
 {
     m_name = name;
-    m_table = Schema::quoted(table) + QLatin1Char('.') + Schema::quoted(table);
+    m_table = tableRef;
+    m_rowKey = rowKey;
     m_fields.clear();
     for (const QString &f : indexFields)
         m_fields.append(Schema::quoted(f));
-    m_orderBy = (m_fields + QStringList{QStringLiteral("rowid")}).join(QStringLiteral(", "));
+    m_orderBy = (m_fields + QStringList{m_rowKey}).join(QStringLiteral(", "));
     clear();
 }
 
@@ -51,7 +53,7 @@ int RowOrder::fetch(const QSqlDatabase &db, int rows)
 {
     if (!m_more || rows <= 0)
         return 0;
-    const QString select = QStringLiteral("SELECT rowid") + (m_fields.isEmpty() ? QString() : QStringLiteral(", "))
+    const QString select = QStringLiteral("SELECT ") + m_rowKey + (m_fields.isEmpty() ? QString() : QStringLiteral(", "))
                            + m_fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_table;
     // The rows after the last known key, in index order: first those that share all of its
     // index values (by rowid), then those that share one value fewer and exceed it in the
@@ -70,7 +72,7 @@ int RowOrder::fetch(const QSqlDatabase &db, int rows)
             Step s;
             QStringList terms = equalPrefix(m_fields, m_last.values, level, &s.binds);
             if (level == k) {
-                terms.append(QStringLiteral("rowid > ?"));
+                terms.append(m_rowKey + QStringLiteral(" > ?"));
                 s.binds.append(m_last.rowid);
             } else if (isNull(m_last.values.at(level))) {
                 terms.append(m_fields.at(level) + QStringLiteral(" IS NOT NULL"));
@@ -119,9 +121,9 @@ bool RowOrder::readKey(const QSqlDatabase &db, qint64 rowid, Key *key) const
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT rowid") + (m_fields.isEmpty() ? QString() : QStringLiteral(", "))
+    if (!q.prepare(QStringLiteral("SELECT ") + m_rowKey + (m_fields.isEmpty() ? QString() : QStringLiteral(", "))
                    + m_fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_table
-                   + QStringLiteral(" WHERE rowid = ?")))
+                   + QStringLiteral(" WHERE ") + m_rowKey + QStringLiteral(" = ?")))
         fail(q.lastError().text());
     q.addBindValue(rowid);
     if (!q.exec())
@@ -157,7 +159,7 @@ qint64 RowOrder::rowsBefore(const QSqlDatabase &db, const Key &key) const
         QVariantList binds;
         QStringList terms = equalPrefix(m_fields, key.values, level, &binds);
         if (level == k) {
-            terms.append(QStringLiteral("rowid < ?"));
+            terms.append(m_rowKey + QStringLiteral(" < ?"));
             binds.append(key.rowid);
             count(terms, binds);
         } else if (!isNull(key.values.at(level))) {

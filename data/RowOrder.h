@@ -5,15 +5,17 @@
 #include <QStringList>
 #include <QVariant>
 
-// The row order of a table in the order of an index (its columns, then the rowid), read in
+// The row order of a table in the order of an index (its columns, then the row key), read in
 // windows through the index instead of at once: the cost of opening, storing and deleting
 // follows the rows used, not the size of the table. Rows are numbered from 0; the first
 // known() rows are known, more follow while more() is true.
 class RowOrder
 {
 public:
-    // `name` prefixes the error texts ("<name>: <SQL error>").
-    void setSource(const QString &name, const QString &table, const QStringList &indexFields);
+    // `name` prefixes the error texts ("<name>: <SQL error>"); `tableRef` and `rowKey` name the
+    // table and a row's key in SQL (Connection::tableRef(), Connection::rowKey()).
+    void setSource(const QString &name, const QString &tableRef, const QString &rowKey,
+                   const QStringList &indexFields);
 
     void clear(); // nothing known; the next fetch starts at the first row
     // Reads up to `rows` more rows of the order; returns how many were added.
@@ -40,9 +42,10 @@ private:
     [[noreturn]] void fail(const QString &text) const;
 
     QString m_name;
-    QString m_table;      // quoted "<table>"."<table>"
+    QString m_table;      // the table as named in SQL
+    QString m_rowKey;     // a row's key in SQL
     QStringList m_fields; // quoted index columns
-    QString m_orderBy;    // the index columns, then the rowid
+    QString m_orderBy;    // the index columns, then the row key
     QList<qint64> m_rowids;
     Key m_last; // key of the last known row
     bool m_more = true;

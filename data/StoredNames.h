@@ -92,6 +92,9 @@ inline constexpr Name profileById("ProfilIndex1");
 inline constexpr Name profileByName("INDName");
 inline constexpr Name profileByMaxWidth("ProfilMaxWidth");
 inline constexpr Name itemsByOrder("_tamzid");
+// The order register: newest first, a date range.
+inline constexpr Name ordersByNumber("ZakazNumber");
+inline constexpr Name ordersByDate("ZakazDateIn");
 } // namespace Indexes
 
 // Query parameters.

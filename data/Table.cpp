@@ -1,6 +1,7 @@
 #include "Table.h"
 
 #include "AppError.h"
+#include "Connection.h"
 #include "Database.h"
 #include "Schema.h"
 
@@ -39,18 +40,19 @@ void Table::releaseStatements()
     m_rowQuery.reset();
 }
 
-QString Table::orderBy() const
+QString Table::tableRef() const
 {
-    QStringList cols;
-    for (const QString &f : m_indexFields)
-        cols.append(quoted(f));
-    cols.append(QStringLiteral("rowid"));
-    return cols.join(QStringLiteral(", "));
+    return m_db->connection().tableRef(m_tableName);
+}
+
+QString Table::rowKey() const
+{
+    return m_db->connection().rowKey(m_tableName);
 }
 
 void Table::loadOrder()
 {
-    m_order.setSource(name(), m_tableName, m_indexFields);
+    m_order.setSource(name(), tableRef(), rowKey(), m_indexFields);
     m_order.fetch(m_db->sql(), kOrderWindow);
     m_cache.clear();
 }
@@ -69,28 +71,14 @@ void Table::doOpen()
                  .arg(m_db->tableFilePath(m_tableName), missing.join(QStringLiteral(", "))));
 
     if (!m_indexName.isEmpty()) {
-        QSqlQuery q(m_db->sql());
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE")
-                      .arg(quoted(m_tableName)));
-        q.addBindValue(m_indexName);
-        if (!q.exec())
-            fail(q.lastError().text());
-        const bool found = q.next();
-        q.finish();
-        if (!found)
-            fail(QStringLiteral("Index '%1' not found in the table file \"%2\"")
-                     .arg(m_indexName, m_db->tableFilePath(m_tableName)));
-        if (m_indexFields.isEmpty()) {
-            QSqlQuery cols(m_db->sql());
-            cols.setForwardOnly(true);
-            cols.prepare(QStringLiteral("SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno"));
-            cols.addBindValue(m_indexName);
-            cols.addBindValue(m_tableName);
-            if (cols.exec())
-                while (cols.next())
-                    m_indexFields.append(cols.value(0).toString());
+        QStringList columns;
+        try {
+            columns = m_db->connection().indexColumns(m_tableName, m_indexName);
+        } catch (const AppError &e) {
+            fail(e.text());
         }
+        if (m_indexFields.isEmpty())
+            m_indexFields = columns;
     }
     loadOrder();
 }
@@ -122,9 +110,8 @@ QSqlQuery &Table::rowQuery()
     if (!m_rowQuery) {
         m_rowQuery = std::make_unique<QSqlQuery>(m_db->sql());
         m_rowQuery->setForwardOnly(true);
-        if (!m_rowQuery->prepare(QStringLiteral("SELECT %1 FROM %2.%3 WHERE rowid = ?")
-                                     .arg(m_columns.join(QStringLiteral(", ")), quoted(m_tableName),
-                                          quoted(m_tableName)))) {
+        if (!m_rowQuery->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                     .arg(m_columns.join(QStringLiteral(", ")), tableRef(), rowKey()))) {
             const QString text = m_rowQuery->lastError().text();
             m_rowQuery.reset();
             fail(text);
@@ -174,9 +161,8 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
         QStringList marks;
         for (int i = 0; i < cols.size(); ++i)
             marks.append(QStringLiteral("?"));
-        q.prepare(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
-                      .arg(quoted(m_tableName), quoted(m_tableName), cols.join(QStringLiteral(", ")),
-                           marks.join(QStringLiteral(", "))));
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(tableRef(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
         for (const QVariant &b : binds)
             q.addBindValue(b);
         if (!q.exec())
@@ -191,8 +177,7 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
     QStringList sets;
     for (const QString &c : cols)
         sets.append(c + QStringLiteral(" = ?"));
-    q.prepare(QStringLiteral("UPDATE %1.%2 SET %3 WHERE rowid = ?")
-                  .arg(quoted(m_tableName), quoted(m_tableName), sets.join(QStringLiteral(", "))));
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(tableRef(), sets.join(QStringLiteral(", ")), rowKey()));
     for (const QVariant &b : binds)
         q.addBindValue(b);
     q.addBindValue(rowid);
@@ -216,7 +201,7 @@ void Table::doDelete(int row)
 {
     const qint64 rowid = m_order.rowid(row);
     QSqlQuery q(m_db->sql());
-    q.prepare(QStringLiteral("DELETE FROM %1.%2 WHERE rowid = ?").arg(quoted(m_tableName), quoted(m_tableName)));
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tableRef(), rowKey()));
     q.addBindValue(rowid);
     if (!q.exec())
         fail(q.lastError().text());

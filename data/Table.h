@@ -44,7 +44,8 @@ protected:
 private:
     void loadOrder();
     void releaseStatements();
-    QString orderBy() const;
+    QString tableRef() const; // the table as named in SQL, by the connection
+    QString rowKey() const;   // a row's key in SQL
     QSqlQuery &rowQuery();
 
     QPointer<Database> m_db;

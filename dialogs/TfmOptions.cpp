@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 
 // Resources of a static library are linked in only when referenced.
@@ -251,9 +252,10 @@ void TfmOptions::BitBtn3Click()
                                        : runPictureDialog(m_logoFileName);
         if (file.isEmpty())
             return;
-        // The chosen name is the logo file name even when the picture cannot be loaded.
-        m_logoFileName = file;
+        // Only a picture that loads becomes the logo; a failure keeps the previous one, and
+        // its file name.
         loadLogo(file);
+        m_logoFileName = file;
     });
 }
 
@@ -267,9 +269,38 @@ void TfmOptions::BitBtn4Click()
 
 void TfmOptions::done(int result)
 {
-    if (!guarded([this] { m_store.save(*this); }))
-        return; // the dialog stays open
+    if (result == QDialog::Accepted) {
+        if (!guarded([this] { m_store.save(*this); }))
+            return; // the dialog stays open
+    } else {
+        // "Отмена", Esc and the close box: the fields go back to what they held when the
+        // dialog opened, which is what is stored; nothing is written.
+        restoreShown();
+    }
     QDialog::done(result);
+}
+
+void TfmOptions::rememberShown()
+{
+    m_shown.texts.clear();
+    for (SettingsField f : {SettingsField::FirmName, SettingsField::FirmAddress, SettingsField::FirmTelephone,
+                            SettingsField::Opt, SettingsField::Money})
+        m_shown.texts.append(fieldText(f));
+    m_shown.logoFileName = m_logoFileName;
+    m_shown.logo = m_logo;
+    m_shown.valid = true;
+}
+
+void TfmOptions::restoreShown()
+{
+    if (!m_shown.valid)
+        return;
+    int i = 0;
+    for (SettingsField f : {SettingsField::FirmName, SettingsField::FirmAddress, SettingsField::FirmTelephone,
+                            SettingsField::Opt, SettingsField::Money})
+        setFieldText(f, m_shown.texts.value(i++));
+    m_logoFileName = m_shown.logoFileName;
+    setLogo(m_shown.logo);
 }
 
 void TfmOptions::showEvent(QShowEvent *event)
@@ -290,6 +321,8 @@ void TfmOptions::showEvent(QShowEvent *event)
         frame.moveCenter(mainWindow->frameGeometry().center());
         move(frame.topLeft());
     }
+    if (!event->spontaneous())
+        rememberShown();
     QDialog::showEvent(event);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -25,7 +26,8 @@ struct FirmHeader
 };
 
 // The settings dialog: the six user settings live, while the program runs, as the contents
-// of its fields. Every close saves them; a failed save keeps the dialog open.
+// of its fields. OK saves them (a failed save keeps the dialog open); a cancel puts back
+// what was shown.
 class TfmOptions : public QDialog, public ISettingsFields
 {
     Q_OBJECT
@@ -60,8 +62,9 @@ public:
     // The picture-file open dialog with its preview (created on first use).
     QFileDialog *pictureDialog();
 
-    // Saves the settings, then closes. Every way of closing (OK, "Отмена", Esc, the close
-    // box) comes here.
+    // Every way of closing comes here. OK saves the settings, then closes (a failed save keeps
+    // the dialog open); "Отмена", Esc and the close box put back what the fields held when
+    // the dialog was shown and store nothing.
     void done(int result) override;
 
     // "Выбрать" and "Очистить".
@@ -89,6 +92,8 @@ private:
     QLineEdit *edit(SettingsField field) const;
     void setLogo(const QPixmap &picture);
     QString runPictureDialog(const QString &currentFile);
+    void rememberShown();
+    void restoreShown();
 
     std::unique_ptr<Ui::TfmOptions> ui;
     SettingsStore m_store;
@@ -96,6 +101,14 @@ private:
     QPixmap m_logo;
     PictureChooser m_chooser;
     QFileDialog *odOpen = nullptr;
+    // The contents when the dialog was shown, put back by a cancel.
+    struct Shown
+    {
+        bool valid = false;
+        QStringList texts;
+        QString logoFileName;
+        QPixmap logo;
+    } m_shown;
 };
 
 // The built-in default logo (215 x 69, true colour).

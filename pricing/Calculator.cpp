@@ -204,6 +204,7 @@ double Calculator::CalcOrderTotal()
         list.next();
     }
     OrderTotal = sum;
+    ItemsTotal = sum;
     return sum;
 }
 

@@ -15,6 +15,7 @@ public:
     bool ItemPending = false; // a shutter has been configured since the profile page was entered
     double ItemPrice = 0.0;   // the price last worked out
     double OrderTotal = 0.0;  // the goods total; the customer dialog may overwrite it
+    double ItemsTotal = 0.0;  // the sum of the items as last worked out (the order page shows it)
     qint32 CurrentZID = 0;    // the order whose items are collected
 
     // Operations.

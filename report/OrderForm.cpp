@@ -2,6 +2,7 @@
 
 #include "BandReport.h"
 
+#include "data/AmountInWords.h"
 #include "data/NumText.h"
 
 #include <QImage>
@@ -55,6 +56,11 @@ QString asset(const char *name)
 
 const QString kMoneyPlaceholder = QStringLiteral("0,0 у.е.");
 } // namespace
+
+QString sumInWordsText(double amount)
+{
+    return QStringLiteral("Сумма прописью: ") + rublesInWords(amount);
+}
 
 QString underscores(int count)
 {
@@ -147,7 +153,7 @@ void buildOrderForm(BandReport &r)
 
     // Summary: the money lines, directly above the page footer.
     {
-        ReportBand *b = r.setBand(BandKind::Summary, QStringLiteral("SummaryBand1"), 27.5,
+        ReportBand *b = r.setBand(BandKind::Summary, QStringLiteral("SummaryBand1"), kSummaryHeight,
                                   BandFrame::topLine(2));
         const QFont f = arial(10);
         const QFont bold = arial(10, true);
@@ -161,6 +167,9 @@ void buildOrderForm(BandReport &r)
         b->addLabel(QStringLiteral("qlAvans"), mm(74.1, 16.9, 11.9, 4.5), f, kMoneyPlaceholder);
         b->addLabel(QStringLiteral("QRLabel10"), mm(27.5, 21.2, 15.1, 4.5), bold, QStringLiteral("Остаток:"));
         b->addLabel(QStringLiteral("qlOsatatok"), mm(74.1, 21.2, 12.2, 4.5), bold, kMoneyPlaceholder);
+        // The total in words, on a line of its own below the money lines.
+        b->addLabel(QStringLiteral("qlSumWords"), mm(27.5, 25.9, 162.5, 4.5), font(QStringLiteral("Arial"), 9, false, true),
+                    sumInWordsText(0));
     }
 
     // Page footer: date and signature lines on every page.
@@ -204,6 +213,7 @@ void writeCustomerDetails(BandReport &form, const CustomerInput &in, double orde
     const double goods = decimalInput(in.goodsPrice);
     const double delivery = decimalInput(in.delivery);
     set("qlItogo", moneyText(goods + delivery, 2, 10, suffix));
+    set("qlSumWords", sumInWordsText(goods + delivery));
     // Advance, as typed.
     set("qlAvans", in.advance + suffix);
     // Remainder.

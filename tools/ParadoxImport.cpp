@@ -4,6 +4,7 @@
 
 #include "data/AppError.h"
 #include "data/Schema.h"
+#include "data/SqliteFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -18,7 +19,6 @@
 
 #include <QDataStream>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -170,34 +170,16 @@ QVariant storedValue(const FieldDef &def, const QVariant &v, int recno)
     return QVariant();
 }
 
-// One SQLite connection of our own, closed and removed however the scope is left.
-class Connection
+// The new table file on a connection of its own, closed and removed however the scope is left
+// (a transaction left open is rolled back).
+class NewTableFile : public SqliteFile
 {
 public:
-    explicit Connection(const QString &path)
+    explicit NewTableFile(const QString &path) : SqliteFile(path)
     {
-        static std::atomic<int> counter{0};
-        m_name = QStringLiteral("paradox-import-%1").arg(++counter);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            throw AppError(QStringLiteral("cannot open the new table file \"%1\": %2").arg(path, db.lastError().text()));
+        if (!isOpen())
+            throw AppError(QStringLiteral("cannot open the new table file \"%1\": %2").arg(path, openError().text()));
     }
-    ~Connection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            if (db.isOpen()) {
-                db.rollback();
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
 };
 
 // A table is read in a child process of its own, which sends the rows, converted to what our
@@ -441,8 +423,8 @@ ParadoxTableResult importTable(const TableDef &def, const QString &sourcePath, c
         names.append(quoted(f.name));
         marks.append(QStringLiteral("?"));
     }
-    Connection conn(targetPath);
-    QSqlDatabase db = conn.db();
+    NewTableFile file(targetPath);
+    QSqlDatabase db = file.db();
     if (!db.transaction())
         throw AppError(QStringLiteral("cannot write the new table file \"%1\": %2").arg(targetPath, db.lastError().text()));
     QSqlQuery insert(db);

@@ -1,8 +1,11 @@
 // dbtool: the database tool of the calculator.
 //   dbtool create [--demo] [--force] [--if-missing] <folder>
 //   dbtool import [--force] [--codepage N] <Paradox folder> <new BD folder>
+//   dbtool backup [--from <BD folder>] <destination>
+//   dbtool restore <backup folder> <BD folder>
 
 #include "CreateBd.h"
+#include "DbBackup.h"
 #include "ParadoxImport.h"
 
 #include <QCoreApplication>
@@ -22,6 +25,8 @@ struct Command
 const Command kCommands[] = {
     {"create", runCreate, "create [--demo] [--force] [--if-missing] <folder>"},
     {"import", runParadoxImport, "import [--force] [--codepage N] <Paradox folder> <new BD folder>"},
+    {"backup", runBackup, "backup [--from <BD folder>] <destination>"},
+    {"restore", runRestore, "restore <backup folder> <BD folder>"},
 };
 
 int usage()

@@ -4,6 +4,7 @@
 #include "QRPreview.h"
 #include "ReportPrinter.h"
 #include "report/RowSource.h"
+#include "StoredOrder.h"
 #include "TfmIn.h"
 
 #include "data/AppError.h"
@@ -11,7 +12,13 @@
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QPrinter>
@@ -39,6 +46,7 @@ TfmPrint::TfmPrint(TData *data, QWidget *parent)
     qlItogo = el("qlItogo");
     qlAvans = el("qlAvans");
     qlOsatatok = el("qlOsatatok");
+    qlSumWords = el("qlSumWords");
 
 }
 
@@ -83,6 +91,11 @@ void TfmPrint::KWizardInteriorPage4Page(const ResultPageHeader &h, QRPreview *QR
     qlAdress->text = h.firmAdress;
     qlTel->text = h.firmTelephone;
     qlResult->text = h.total;
+    // Every line that follows from the goods total shows the same state as the goods line.
+    const double total = h.totalAmount + m_delivery;
+    qlItogo->text = moneyText(total, 2, 10, CurrencyString());
+    qlSumWords->text = sumInWordsText(total);
+    qlOsatatok->text = moneyText(total - m_advance, 2, 10, CurrencyString());
     QuickRep1Preview(generate(), QRPreview1);
 }
 
@@ -175,14 +188,94 @@ void TfmPrint::print(QWidget *parent)
     printPageSet(*pages, p, parent);
 }
 
+namespace {
+QString askPdfFile(const QString &suggested, QWidget *parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("Сохранить бланк заказа"));
+    dialog.setObjectName(QStringLiteral("pdfFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("Файлы PDF (*.pdf)")});
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файлов:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Сохранить"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+    dialog.setDirectory(QFileInfo(suggested).absolutePath());
+    dialog.selectFile(QFileInfo(suggested).fileName());
+    // An existing file is replaced only after the dialog asked (Qt's default).
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+}
+
+void tellSaved(const QString &text, QWidget *parent)
+{
+    QMessageBox::information(parent, QCoreApplication::applicationName(), text);
+}
+} // namespace
+
+QString TfmPrint::suggestedPdfFile(const QString &orderNumber)
+{
+    QString name = orderNumber.trimmed();
+    for (QChar &c : name) {
+        if (c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    }
+    if (name.isEmpty())
+        name = QStringLiteral("_");
+    // The documents folder; the home folder where there is none (none is created).
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(QStringLiteral("Заказ-%1.pdf").arg(name));
+}
+
+bool TfmPrint::printsToFile() const
+{
+    const QPrinter &p = const_cast<TfmPrint *>(this)->printer();
+    return p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
+}
+
 void TfmPrint::SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent)
 {
     // 1. The customer's details; anything but OK stops here.
     fmIn->setOrderState(&calc);
     if (fmIn->exec() != QDialog::Accepted)
         return;
+    const CustomerInput in = fmIn->customerInput();
+    // Printing to a file: the file's name first, so that a cancel leaves everything as it was.
+    attachDefaultQueue(printer());
+    const bool toFile = printsToFile();
+    if (toFile) {
+        const QString suggested = suggestedPdfFile(in.orderNumber);
+        const QString file = m_chooseFile ? m_chooseFile(suggested, parent) : askPdfFile(suggested, parent);
+        if (file.isEmpty())
+            return;
+        printer().setOutputFileName(file);
+    }
     // 2.-9. The form's texts and the report title.
-    writeCustomerDetails(QuickRep1, fmIn->customerInput(), calc.OrderTotal, CurrencyString());
+    writeCustomerDetails(QuickRep1, in, calc.OrderTotal, CurrencyString());
+    m_delivery = decimalInput(in.delivery);
+    m_advance = decimalInput(in.advance);
     // 10. One generation for the printer.
     print(parent);
+    if (toFile) {
+        const QString text = QStringLiteral("Бланк заказа сохранён в файл %1")
+                                 .arg(QDir::toNativeSeparators(printer().outputFileName()));
+        if (m_notify)
+            m_notify(text, parent);
+        else
+            tellSaved(text, parent);
+    }
+    // Then a printed order is kept: stored with its items, which leave the order being collected.
+    if (m_data && m_data->Db.isConnected()) {
+        const qint64 number = storePrintedOrder(m_data->Db, fmIn->customerInput(), calc.OrderTotal, calc.CurrentZID);
+        m_data->QDavirid.close();
+        m_data->QDavirid.open();
+        calc.CalcOrderTotal();
+        emit orderStored(number);
+    }
 }

@@ -20,6 +20,7 @@
 #include "report/view/TfmPrint.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QAbstractFileIconProvider>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include <QMessageBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -128,6 +130,12 @@ private slots:
     void aboutBox();
     void qtTextsRussianUnderCLocale_data();
     void qtTextsRussianUnderCLocale();
+    void attributeTickMakesRowCurrent();
+    void valueLabelsSpeakTheirValue_data();
+    void valueLabelsSpeakTheirValue();
+    void pageChangeFocusesMainList_data();
+    void pageChangeFocusesMainList();
+    void deleteAsksWithNoAsDefault();
 
 private:
     QStringList m_errors;
@@ -198,9 +206,9 @@ void TestApp::navigation_data()
     const QStringList toOrder = toLock + QStringList{QStringLiteral("finish")};
     const QStringList toResult = toOrder + QStringList{QStringLiteral("next")};
 
-    QTest::newRow("next enters the mechanism page") << QStringList{"next"} << 1 << "cbAllMex" << 0;
+    QTest::newRow("next enters the mechanism page") << QStringList{"next"} << 1 << "dbgMexanizm" << 0;
     QTest::newRow("enter in a dimension field presses Next")
-        << QStringList{"focus:seWidth", "enter"} << 1 << "cbAllMex" << 0;
+        << QStringList{"focus:seWidth", "enter"} << 1 << "dbgMexanizm" << 0;
     QTest::newRow("enter in the profile grid presses Next") << QStringList{"enter"} << 1 << "" << 0;
     QTest::newRow("lock page focuses its grid") << toLock << 2 << "dbgLock" << 0;
     QTest::newRow("profile-next-back-next-next-finish stores one item")
@@ -763,6 +771,146 @@ void TestApp::qtTextsRussianUnderCLocale()
     QDialogButtonBox box(which);
     QCOMPARE(box.button(which)->text(), text);
     QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(m_settingsDir.path())), QStringLiteral("Папка"));
+}
+
+void TestApp::attributeTickMakesRowCurrent()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    auto *list = c.fmMain->findChild<QListWidget *>(QStringLiteral("clbAtributs"));
+    QVERIFY(list);
+    for (int row : {2, 0}) {
+        QListWidgetItem *item = list->item(row);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = list->visualItemRect(item);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+        QCOMPARE(item->checkState(), Qt::Checked);
+        QCOMPARE(list->currentRow(), row);
+        QCOMPARE(c.fmMain->clbPrice->currentRow(), row);
+        QCOMPARE(c.fmMain->dbmAtributs->toPlainText(), QStringLiteral("Комментарий %1").arg(row + 1));
+    }
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestApp::valueLabelsSpeakTheirValue_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("page"); // how far the wizard goes: 0 profile, 1 mechanism, 2 order
+    QTest::newRow("area") << "lbSqr" << "Площадь" << 0;
+    QTest::newRow("mass") << "lbMass" << "Масса тамбены" << 1;
+    QTest::newRow("order total") << "lbAllSum" << "Общая стоимость" << 2;
+}
+
+void TestApp::valueLabelsSpeakTheirValue()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, caption);
+    QFETCH(int, page);
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.fmMain->seWidth->setValue(1500);
+    if (page >= 1)
+        c.wizard()->nextButton()->click();
+    if (page >= 2) {
+        c.wizard()->nextButton()->click();
+        c.wizard()->finishButton()->click();
+    }
+    auto *l = c.fmMain->findChild<QLabel *>(label);
+    QVERIFY(l);
+    QVERIFY(l->text() != QLatin1String("--") && l->text() != QLatin1String("---"));
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(l);
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), caption + QStringLiteral(": ") + l->text());
+    // It follows a change of the value.
+    c.fmMain->seWidth->setValue(2000);
+    if (page == 0)
+        QCOMPARE(a->text(QAccessible::Name), caption + QStringLiteral(": ") + l->text());
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestApp::pageChangeFocusesMainList_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("profiles") << 0 << "dbgProfil";
+    QTest::newRow("mechanisms") << 1 << "dbgMexanizm";
+    QTest::newRow("locks") << 2 << "dbgLock";
+    QTest::newRow("order") << 3 << "DBGrid1";
+}
+
+void TestApp::pageChangeFocusesMainList()
+{
+    QFETCH(int, page);
+    QFETCH(QString, list);
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    for (int i = 0; i < page; ++i) {
+        if (i == 2)
+            c.wizard()->finishButton()->click();
+        else
+            c.wizard()->nextButton()->click();
+    }
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), list);
+    // Back again from the next page lands in the list too.
+    if (page == 1) {
+        c.wizard()->nextButton()->click();
+        c.wizard()->backButton()->click();
+        QCOMPARE(QApplication::focusWidget()->objectName(), list);
+    }
+}
+
+void TestApp::deleteAsksWithNoAsDefault()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    c.wizard()->finishButton()->click();
+    QCOMPARE(c.fmMain->DBGrid1->model()->rowCount(), 1);
+    auto *remove = c.fmMain->findChild<QPushButton *>(QStringLiteral("SpeedButton3"));
+    QVERIFY(remove);
+
+    // Answers the confirmation once it is open.
+    const auto answer = [](std::function<void(QMessageBox *)> act) {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                act(box);
+            }
+        });
+        poll->start(10);
+    };
+
+    // Enter answers the default, «Нет»: the item stays.
+    QString question, defaultText;
+    answer([&](QMessageBox *box) {
+        question = box->text();
+        defaultText = box->defaultButton() ? box->defaultButton()->text().remove(QLatin1Char('&')) : QString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    remove->click();
+    QCOMPARE(question, QStringLiteral("Удалить выбранный тамбен из заказа?"));
+    QCOMPARE(defaultText, QStringLiteral("Нет"));
+    QCOMPARE(c.fmMain->DBGrid1->model()->rowCount(), 1);
+
+    // «Да» deletes it.
+    answer([](QMessageBox *box) {
+        for (QAbstractButton *b : box->buttons())
+            if (QString(b->text()).remove(QLatin1Char('&')) == QStringLiteral("Да"))
+                b->click();
+    });
+    remove->click();
+    QCOMPARE(c.fmMain->DBGrid1->model()->rowCount(), 0);
+    QCOMPARE(m_errors, QStringList());
 }
 
 QTEST_MAIN(TestApp)

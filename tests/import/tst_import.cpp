@@ -1,6 +1,7 @@
 #include "import/ParadoxWriter.h"
 
 #include "data/AppError.h"
+#include "data/SqliteFile.h"
 #include "data/TData.h"
 #include "tools/ParadoxImport.h"
 
@@ -262,16 +263,11 @@ void TestImport::storesValuesAsPlainSqlite()
 
     const auto probe = [&](const QString &file, const QString &sql) {
         QStringList out;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
-            db.setDatabaseName(tmp.filePath("BD/" + file));
-            db.open();
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                for (int i = 0; i < q.record().count(); ++i)
-                    out.append(q.value(i).toString());
-        }
-        QSqlDatabase::removeDatabase("probe");
+        SqliteFile db(tmp.filePath("BD/" + file));
+        QSqlQuery q(db.db());
+        if (q.exec(sql) && q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                out.append(q.value(i).toString());
         return out;
     };
     QCOMPARE(probe("Profil.DB", "SELECT typeof(PPrice), PPrice, typeof(PPrice2) FROM Profil WHERE ID = 4"),

@@ -102,6 +102,9 @@ int main(int argc, char **argv)
     if (cli.isSet(QStringLiteral("pdf"))) {
         print.printer().setOutputFormat(QPrinter::PdfFormat);
         print.printer().setOutputFileName(cli.value(QStringLiteral("pdf")));
+        const QString file = cli.value(QStringLiteral("pdf"));
+        print.setFileChooser([file](const QString &, QWidget *) { return file; });
+        print.setNotifier([](const QString &text, QWidget *) { std::printf("%s\n", qPrintable(text)); });
     }
 
     TfmIn fmIn;

@@ -19,6 +19,8 @@
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
@@ -40,7 +42,7 @@ namespace {
 // Millimetres of the A4 form: 10 mm margins, footer 21.2 at the bottom.
 constexpr double kTop = 10.0;
 constexpr double kFooterTop = 297.0 - 10.0 - 21.2;
-constexpr double kTitle = 104.5, kHeader = 15.6, kDetail = 21.2, kSummary = 27.5;
+constexpr double kTitle = 104.5, kHeader = 15.6, kDetail = 21.2, kSummary = 30.5;
 
 ListRowSource items(int count)
 {
@@ -167,14 +169,33 @@ private slots:
     void previewNewPageSetStartsAtTop();
     void itemQueryRows();
     void printCommandToPdfFile();
+    void printToFileCancelled();
+    void pdfFileDialog();
+    void suggestedPdfFile_data();
+    void suggestedPdfFile();
+    void previewAgreesAfterPrint();
     void noPrinterIsReported();
 
 private:
     QStringList m_errors;
+    QTemporaryDir m_home;
 };
 
 void TestReport::initTestCase()
 {
+    // A documents folder of the test's own (the user's folders file lives in the
+    // configuration folder).
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+    QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("config"))));
+    QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("Документы"))));
+    QFile dirs(m_home.filePath(QStringLiteral("config/user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(m_home.filePath(QStringLiteral("Документы"))) + "\"\n");
+    dirs.close();
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+             m_home.filePath(QStringLiteral("Документы")));
+
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     CurrencyString() = QStringLiteral("у.е.");
     setErrorSink([this](const QString &text) { m_errors << text; });
@@ -563,18 +584,32 @@ void TestReport::dialogTabLeavesDate()
 void TestReport::dialogOk_data()
 {
     QTest::addColumn<QString>("goods");
-    QTest::addColumn<double>("orderTotal");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("number") << QStringLiteral("1500,25") << 1500.25 << QString();
-    QTest::newRow("not a number") << QStringLiteral("12a") << 777.0
-                                  << QStringLiteral("'12a' is not a valid floating point value.");
+    QTest::addColumn<QString>("advance");
+    QTest::addColumn<QString>("delivery");
+    QTest::addColumn<QString>("wrongField"); // empty: every amount is a number
+    QTest::addColumn<QString>("message");
+    QTest::newRow("numbers") << "1500,25" << "0" << "100" << QString() << QString();
+    QTest::newRow("mistyped goods price")
+        << "15о0" << "0" << "0" << "Edit5"
+        << "В поле «Цена изделий» не число: «15о0». Введите сумму цифрами, например 1500 или 1500,50.";
+    QTest::newRow("empty goods price")
+        << "" << "0" << "0" << "Edit5"
+        << "Поле «Цена изделий» не заполнено. Введите сумму цифрами, например 1500 или 1500,50.";
+    QTest::newRow("mistyped advance")
+        << "1500" << "5оо" << "0" << "Edit6"
+        << "В поле «Аванс» не число: «5оо». Введите сумму цифрами, например 1500 или 1500,50.";
+    QTest::newRow("mistyped delivery")
+        << "1500" << "0" << "1OO" << "Edit7"
+        << "В поле «Доставка» не число: «1OO». Введите сумму цифрами, например 1500 или 1500,50.";
 }
 
 void TestReport::dialogOk()
 {
     QFETCH(QString, goods);
-    QFETCH(double, orderTotal);
-    QFETCH(QString, error);
+    QFETCH(QString, advance);
+    QFETCH(QString, delivery);
+    QFETCH(QString, wrongField);
+    QFETCH(QString, message);
 
     TData data;
     NoView view;
@@ -583,13 +618,37 @@ void TestReport::dialogOk()
     TfmIn dlg;
     dlg.setOrderState(&calc);
     m_errors.clear();
+    bool openAfterOk = false;
+    QString focused, selected;
     QTimer::singleShot(0, &dlg, [&] {
+        dlg.Edit1->setText(QStringLiteral("Иванов"));
         dlg.Edit5->setText(goods);
+        dlg.Edit6->setText(advance);
+        dlg.Edit7->setText(delivery);
         QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+        openAfterOk = dlg.isVisible();
+        if (QWidget *w = dlg.focusWidget())
+            focused = w->objectName();
+        if (auto *edit = qobject_cast<QLineEdit *>(dlg.focusWidget()))
+            selected = edit->selectedText();
+        if (dlg.isVisible())
+            dlg.reject();
     });
-    QCOMPARE(dlg.exec(), int(QDialog::Accepted)); // confirmed even when the price is refused
-    QCOMPARE(calc.OrderTotal, orderTotal);
-    QCOMPARE(m_errors, error.isEmpty() ? QStringList() : QStringList{error});
+    const int result = dlg.exec();
+    if (wrongField.isEmpty()) {
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(calc.OrderTotal, 1500.25);
+        QCOMPARE(m_errors, QStringList());
+        return;
+    }
+    // The dialog stays open with the wrong field selected and says, once, what is wrong.
+    QVERIFY(openAfterOk);
+    QCOMPARE(focused, wrongField);
+    QCOMPARE(selected, dlg.findChild<QLineEdit *>(wrongField)->text());
+    QCOMPARE(m_errors, QStringList{message});
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(calc.OrderTotal, 777.0);
+    QCOMPARE(dlg.Edit1->text(), QStringLiteral("Иванов")); // nothing typed is lost
 }
 
 void TestReport::printRangeAndCopies_data()
@@ -801,8 +860,15 @@ void TestReport::printCommandToPdfFile()
     TfmPrint print(&data);
     ListRowSource rows = items(3);
     print.setRowSource(&rows);
+    // Printing to a file was chosen in printer setup (with some other name).
     print.printer().setOutputFormat(QPrinter::PdfFormat);
-    print.printer().setOutputFileName(file);
+    print.printer().setOutputFileName(dir.filePath(QStringLiteral("setup.pdf")));
+    QString suggested, told;
+    print.setFileChooser([&](const QString &s, QWidget *) {
+        suggested = s;
+        return file;
+    });
+    print.setNotifier([&](const QString &text, QWidget *) { told = text; });
     TfmIn dlg;
     QTimer::singleShot(0, &dlg, [&] {
         dlg.Edit4->setText(QStringLiteral("17"));
@@ -813,13 +879,164 @@ void TestReport::printCommandToPdfFile()
     });
     print.SpeedButton1Click(&dlg, calc, nullptr);
 
+    QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("Заказ-17.pdf"));
+    QCOMPARE(QFileInfo(suggested).absolutePath(), m_home.filePath(QStringLiteral("Документы")));
+    QCOMPARE(told, QStringLiteral("Бланк заказа сохранён в файл %1").arg(QDir::toNativeSeparators(file)));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("setup.pdf"))));
     QCOMPARE(pdfPageCount(file), 1);
     QCOMPARE(pdfTitle(file), QStringLiteral("17"));
     const QString text = pdfText(file);
     for (const QString &want : {QStringLiteral("Смирнова Анна"), QStringLiteral("1 600,00 у.е."),
                                 QStringLiteral("1 100,00 у.е."), QStringLiteral("Профиль 3"),
-                                QStringLiteral("300,00 у.е.")})
+                                QStringLiteral("300,00 у.е."),
+                                QStringLiteral("Сумма прописью: Одна тысяча шестьсот рублей 00 копеек")})
         QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" in:\n") + text));
+    // The words stand on their own line under the money lines, which keep their order.
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const auto lineOf = [&](const QString &part) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(part))
+                return i;
+        return -1;
+    };
+    QVERIFY(lineOf(QStringLiteral("ИТОГО")) >= 0);
+    QVERIFY(lineOf(QStringLiteral("ИТОГО")) < lineOf(QStringLiteral("Остаток")));
+    QVERIFY(lineOf(QStringLiteral("Остаток")) < lineOf(QStringLiteral("Сумма прописью")));
+}
+
+void TestReport::printToFileCancelled()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("setup.pdf"));
+    TData data;
+    NoView view;
+    Calculator calc(data, view);
+    TfmPrint print(&data);
+    ListRowSource rows = items(1);
+    print.setRowSource(&rows);
+    print.printer().setOutputFormat(QPrinter::PdfFormat);
+    print.printer().setOutputFileName(file);
+    const auto before = texts(print.QuickRep1);
+    bool told = false;
+    print.setFileChooser([](const QString &, QWidget *) { return QString(); });
+    print.setNotifier([&](const QString &, QWidget *) { told = true; });
+    TfmIn dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.Edit1->setText(QStringLiteral("Орлов"));
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    });
+    print.SpeedButton1Click(&dlg, calc, nullptr);
+    // No name, no print: nothing written into the form, no file, nothing told.
+    QCOMPARE(changed(before, texts(print.QuickRep1)), QStringList());
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(!told);
+}
+
+void TestReport::pdfFileDialog()
+{
+    // The real save dialog: the suggested name in the documents folder, and it asks before
+    // it replaces a file.
+    TData data;
+    NoView view;
+    Calculator calc(data, view);
+    calc.CurrentZID = 42;
+    TfmPrint print(&data);
+    ListRowSource rows = items(1);
+    print.setRowSource(&rows);
+    QTemporaryDir dir;
+    print.printer().setOutputFormat(QPrinter::PdfFormat);
+    print.printer().setOutputFileName(dir.filePath(QStringLiteral("setup.pdf")));
+    QString folder, name;
+    bool confirms = false;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    TfmIn dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+        QTimer::singleShot(0, [&] {
+            auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!fd)
+                return;
+            folder = QFileInfo(fd->directory().absolutePath()).absoluteFilePath();
+            name = fd->selectedFiles().value(0);
+            confirms = !fd->testOption(QFileDialog::DontConfirmOverwrite);
+            mode = fd->acceptMode();
+            fd->reject();
+        });
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    });
+    print.SpeedButton1Click(&dlg, calc, nullptr);
+    QCOMPARE(QFileInfo(name).fileName(), QStringLiteral("Заказ-42.pdf"));
+    QCOMPARE(folder, m_home.filePath(QStringLiteral("Документы")));
+    QVERIFY(confirms);
+    QCOMPARE(mode, QFileDialog::AcceptSave);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("setup.pdf"))));
+}
+
+void TestReport::suggestedPdfFile_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("number") << "17" << "Заказ-17.pdf";
+    QTest::newRow("slashes cannot reach another folder") << "../../etc/x" << "Заказ-.._.._etc_x.pdf";
+    QTest::newRow("blank") << "  " << "Заказ-_.pdf";
+}
+
+void TestReport::suggestedPdfFile()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, file);
+    const QString got = TfmPrint::suggestedPdfFile(order);
+    QCOMPARE(QFileInfo(got).fileName(), file);
+    QCOMPARE(QFileInfo(got).absolutePath(), m_home.filePath(QStringLiteral("Документы")));
+}
+
+void TestReport::previewAgreesAfterPrint()
+{
+    // After a print the result page shows the current order: goods line, total, total in
+    // words and remainder all follow from the same goods total.
+    QTemporaryDir dir;
+    TData data;
+    NoView view;
+    Calculator calc(data, view);
+    calc.OrderTotal = 1800;
+    TfmPrint print(&data);
+    ListRowSource rows = items(2);
+    print.setRowSource(&rows);
+    QRPreview preview;
+    ResultPageHeader h{QPixmap(), QStringLiteral("Ф"), QStringLiteral("А"), QStringLiteral("Т"),
+                       moneyText(1800, 2, 10, CurrencyString()), 1800};
+    print.KWizardInteriorPage4Page(h, &preview);
+    QCOMPARE(print.qlItogo->text, moneyText(1800, 2, 10, CurrencyString()));
+    QCOMPARE(print.qlOsatatok->text, moneyText(1800, 2, 10, CurrencyString()));
+
+    print.printer().setOutputFormat(QPrinter::PdfFormat);
+    print.printer().setOutputFileName(dir.filePath(QStringLiteral("a.pdf")));
+    print.setFileChooser([&](const QString &, QWidget *) { return dir.filePath(QStringLiteral("b.pdf")); });
+    print.setNotifier([](const QString &, QWidget *) {});
+    TfmIn dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.Edit5->setText(QStringLiteral("1500"));
+        dlg.Edit7->setText(QStringLiteral("100"));
+        dlg.Edit6->setText(QStringLiteral("500"));
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    });
+    print.SpeedButton1Click(&dlg, calc, nullptr);
+    QCOMPARE(print.qlItogo->text, moneyText(1600, 2, 10, CurrencyString()));
+
+    // The order grows to 2000; the page is shown again.
+    h.total = moneyText(2000, 2, 10, CurrencyString());
+    h.totalAmount = 2000;
+    print.KWizardInteriorPage4Page(h, &preview);
+    QCOMPARE(print.qlResult->text, h.total);
+    QCOMPARE(print.qlItogo->text, moneyText(2100, 2, 10, CurrencyString()));   // + delivery
+    QCOMPARE(print.qlOsatatok->text, moneyText(1600, 2, 10, CurrencyString())); // - advance
+    QCOMPARE(print.qlSumWords->text, QStringLiteral("Сумма прописью: Две тысячи сто рублей 00 копеек"));
+    // And the page set shown carries the same texts.
+    QStringList shown;
+    for (const PlacedBand &b : preview.pageSet()->placedBands())
+        for (const ReportElement &e : preview.pageSet()->snapshotOf(b).elements)
+            if (e.name == QLatin1String("qlItogo") || e.name == QLatin1String("qlOsatatok"))
+                shown << e.text;
+    QCOMPARE(shown, (QStringList{moneyText(2100, 2, 10, CurrencyString()), moneyText(1600, 2, 10, CurrencyString())}));
 }
 
 void TestReport::noPrinterIsReported()

@@ -167,7 +167,8 @@ private slots:
     void centredOnMainWindow();
     void dialogFirstStart();
     void valuesForOtherWindows();
-    void chooseLogoThenCancel();
+    void cancelKeepsStored_data();
+    void cancelKeepsStored();
     void chooseUnloadableLogo();
     void clearThenOk();
     void unreadableLogoAtStartup();
@@ -775,51 +776,85 @@ void TestSettings::valuesForOtherWindows()
     dialog.reject();
 }
 
-void TestSettings::chooseLogoThenCancel()
+void TestSettings::cancelKeepsStored_data()
 {
-    const QString logo = fixture(QStringLiteral("Logo.BMP"));
-    QVERIFY(solidImage(QSize(300, 40), qRgb(0, 0, 200)).save(logo, "bmp"));
+    QTest::addColumn<int>("how"); // 0: the "Отмена" button, 1: Esc, 2: the close box
+    QTest::addColumn<bool>("clearLogo");
+    QTest::newRow("Отмена after a new logo and name") << 0 << false;
+    QTest::newRow("Отмена after clearing the logo") << 0 << true;
+    QTest::newRow("Esc after clearing the logo") << 1 << true;
+    QTest::newRow("close box after a new logo and name") << 2 << false;
+}
+
+void TestSettings::cancelKeepsStored()
+{
+    QFETCH(int, how);
+    QFETCH(bool, clearLogo);
+    const QString stored1 = fixture(QStringLiteral("Stored.bmp"));
+    const QString other = fixture(QStringLiteral("Other.BMP"));
+    QVERIFY(solidImage(QSize(30, 20), qRgb(200, 0, 0)).save(stored1, "bmp"));
+    QVERIFY(solidImage(QSize(300, 40), qRgb(0, 0, 200)).save(other, "bmp"));
+    writeIni("[General]\nFirmName=Фирма\nMoney=EUR\nimgFileName=" + stored1.toUtf8() + "\n");
+    const QByteArray before = [this] {
+        QFile f(iniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
     TfmOptions dialog;
     dialog.loadSettings();
-    dialog.setPictureChooser([&](const QString &) { return logo; });
+    dialog.setPictureChooser([&](const QString &) { return other; });
     dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     dialog.edFirmName->setText(QStringLiteral("Новая фирма"));
-    QTest::mouseClick(dialog.BitBtn3, Qt::LeftButton);
-    QCOMPARE(m_errors, QStringList());
-    QCOMPARE(dialog.logoFileName(), logo);
-    QCOMPARE(dialog.logoPicture().size(), QSize(300, 40));
-    QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+    dialog.edMoney->clear();
+    QTest::mouseClick(clearLogo ? dialog.BitBtn4 : dialog.BitBtn3, Qt::LeftButton);
+    QCOMPARE(dialog.logoFileName(), clearLogo ? QString() : other);
+    switch (how) {
+    case 0: QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton); break;
+    case 1: QTest::keyClick(&dialog, Qt::Key_Escape); break;
+    default: dialog.close(); break;
+    }
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(stored("imgFileName").toString(), logo);
-    QCOMPARE(stored("FirmName").toString(), QStringLiteral("Новая фирма"));
+    QCOMPARE(m_errors, QStringList());
 
-    // The next start loads it; a cancelled choice changes nothing.
-    TfmOptions next;
-    next.loadSettings();
-    QCOMPARE(next.logoPicture().toImage().pixel(150, 20), qRgb(0, 0, 200));
-    next.setPictureChooser([](const QString &) { return QString(); });
-    next.BitBtn3Click();
-    QCOMPARE(next.logoFileName(), logo);
-    QCOMPARE(next.logoPicture().size(), QSize(300, 40));
+    // Nothing was written, and the dialog shows the stored values when opened again.
+    QFile f(iniPath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    dialog.show();
+    QCOMPARE(dialog.edFirmName->text(), QStringLiteral("Фирма"));
+    QCOMPARE(dialog.edMoney->text(), QStringLiteral("EUR"));
+    QCOMPARE(dialog.logoFileName(), stored1);
+    QCOMPARE(dialog.logoPicture().size(), QSize(30, 20));
+    // OK is what saves.
+    dialog.edFirmName->setText(QStringLiteral("Новая фирма"));
+    QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(stored("FirmName").toString(), QStringLiteral("Новая фирма"));
+    QCOMPARE(stored("imgFileName").toString(), stored1);
 }
 
 void TestSettings::chooseUnloadableLogo()
 {
+    const QString logo = fixture(QStringLiteral("good.bmp"));
+    QVERIFY(solidImage(QSize(20, 20), qRgb(0, 200, 0)).save(logo, "bmp"));
+    writeIni("[General]\nFirmName=F\nimgFileName=" + logo.toUtf8() + "\n");
     const QString text = fixture(QStringLiteral("notes.jpg"));
     writeFile(text, "just text");
     TfmOptions dialog;
     dialog.loadSettings();
     const QImage before = dialog.logoPicture().toImage();
     dialog.setPictureChooser([&](const QString &) { return text; });
-    dialog.BitBtn3Click();
+    dialog.show();
+    QTest::mouseClick(dialog.BitBtn3, Qt::LeftButton);
     QCOMPARE(m_errors, QStringList{"Unsupported image format."});
     QCOMPARE(dialog.logoPicture().toImage(), before);
-    // The chosen name stays the logo file name and is saved.
-    QCOMPARE(dialog.logoFileName(), text);
-    dialog.show();
-    dialog.reject();
-    QCOMPARE(stored("imgFileName").toString(), text);
+    // A picture that failed to load never becomes the logo file name, not even after OK.
+    QCOMPARE(dialog.logoFileName(), logo);
+    QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(stored("imgFileName").toString(), logo);
 }
 
 void TestSettings::clearThenOk()
@@ -861,8 +896,9 @@ void TestSettings::unreadableLogoAtStartup()
     QCOMPARE(dialog.edOpt->text(), QStringLiteral("3,5"));
     QCOMPARE(dialog.edMoney->text(), QStringLiteral("EUR"));
     QCOMPARE(dialog.logoFileName(), missing);
+    // OK writes the stored name back unchanged.
     dialog.show();
-    dialog.close(); // the close box
+    QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(stored("imgFileName").toString(), missing);
 }
@@ -877,11 +913,9 @@ void TestSettings::saveFailureKeepsDialogOpen()
     QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
     QCOMPARE(m_errors, QStringList{"Failed to set data for 'FirmName'."});
     QVERIFY(dialog.isVisible());
-    dialog.close();
-    QVERIFY(dialog.isVisible());
-    // Once the place can be written again, closing works.
+    // Once the place can be written again, OK works.
     QVERIFY(QDir().rmdir(iniPath()));
-    dialog.close();
+    QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(stored("FirmName").toString(), QStringLiteral("ТД Мервита"));
 }

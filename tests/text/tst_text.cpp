@@ -1,3 +1,4 @@
+#include "data/AmountInWords.h"
 #include "data/AppError.h"
 #include "data/Currency.h"
 #include "data/ErrorGuard.h"
@@ -64,6 +65,8 @@ private slots:
     void printedNumbersTypeBack();
     void errorDisplayText_data();
     void errorDisplayText();
+    void rublesInWords_data();
+    void rublesInWords();
 
 private:
     QTemporaryDir m_localeDir;
@@ -301,6 +304,50 @@ void TstText::errorDisplayText()
     QVERIFY(!guarded([&] { throw AppError(text); }));
     setErrorSink({});
     QCOMPARE(got, shown);
+}
+
+void TstText::rublesInWords_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("order form total") << 1600.0 << "Одна тысяча шестьсот рублей 00 копеек";
+    QTest::newRow("zero") << 0.0 << "Ноль рублей 00 копеек";
+    QTest::newRow("one rouble, one kopeck") << 1.01 << "Один рубль 01 копейка";
+    QTest::newRow("two roubles, two kopecks") << 2.02 << "Два рубля 02 копейки";
+    QTest::newRow("four, twenty-four kopecks") << 4.24 << "Четыре рубля 24 копейки";
+    QTest::newRow("five, eleven kopecks") << 5.11 << "Пять рублей 11 копеек";
+    QTest::newRow("eleven to fourteen take many") << 12.14 << "Двенадцать рублей 14 копеек";
+    QTest::newRow("twenty-one, ninety-nine") << 21.99 << "Двадцать один рубль 99 копеек";
+    QTest::newRow("hundred and eleven") << 111.0 << "Сто одиннадцать рублей 00 копеек";
+    QTest::newRow("two thousand are feminine") << 2002.5 << "Две тысячи два рубля 50 копеек";
+    QTest::newRow("eleven thousand") << 11000.0 << "Одиннадцать тысяч рублей 00 копеек";
+    QTest::newRow("twenty-one thousand") << 21001.0 << "Двадцать одна тысяча один рубль 00 копеек";
+    QTest::newRow("five thousand") << 5000.0 << "Пять тысяч рублей 00 копеек";
+    QTest::newRow("one million") << 1000000.0 << "Один миллион рублей 00 копеек";
+    QTest::newRow("two million three thousand")
+        << 2003000.0 << "Два миллиона три тысячи рублей 00 копеек";
+    QTest::newRow("millions without thousands")
+        << 45000017.0 << "Сорок пять миллионов семнадцать рублей 00 копеек";
+    QTest::newRow("one billion") << 1000000000.0 << "Один миллиард рублей 00 копеек";
+    QTest::newRow("billions, every group")
+        << 2222222222.22
+        << "Два миллиарда двести двадцать два миллиона двести двадцать две тысячи двести "
+           "двадцать два рубля 22 копейки";
+    QTest::newRow("largest below a trillion")
+        << 999999999999.0
+        << "Девятьсот девяносто девять миллиардов девятьсот девяносто девять миллионов "
+           "девятьсот девяносто девять тысяч девятьсот девяносто девять рублей 00 копеек";
+    QTest::newRow("half a kopeck rounds up") << 0.005 << "Ноль рублей 01 копейка";
+    QTest::newRow("kopecks only") << 0.99 << "Ноль рублей 99 копеек";
+    QTest::newRow("negative remainder") << -1500.0 << "Минус одна тысяча пятьсот рублей 00 копеек";
+    QTest::newRow("negative kopecks only") << -0.5 << "Минус ноль рублей 50 копеек";
+}
+
+void TstText::rublesInWords()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, words);
+    QCOMPARE(::rublesInWords(amount), words);
 }
 
 QTEST_GUILESS_MAIN(TstText)
