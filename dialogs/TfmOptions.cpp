@@ -81,46 +81,40 @@ TfmOptions::TfmOptions(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint)
-    , ui(std::make_unique<Ui::TfmOptions>())
+    , m_ui(std::make_unique<Ui::TfmOptions>())
 {
     setFont(dialogFont()); // the dialogs' one font
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     setObjectName(QStringLiteral("fmOptions"));
     setFixedSize(531, 255);
 
-    edFirmName = ui->edFirmName;
-    edFirmAdress = ui->edFirmAdress;
-    edFirmTelephone = ui->edFirmTelephone;
-    edOpt = ui->edOpt;
-    edMoney = ui->edMoney;
-    imLogo = ui->imLogo;
-    BitBtn1 = ui->BitBtn1;
-    BitBtn2 = ui->BitBtn2;
-    BitBtn3 = ui->BitBtn3;
-    BitBtn4 = ui->BitBtn4;
+    edFirmName = m_ui->edFirmName;
+    edFirmAdress = m_ui->edFirmAdress;
+    edFirmTelephone = m_ui->edFirmTelephone;
+    edOpt = m_ui->edOpt;
 
     // First-start threshold: 2.5 with this system's decimal separator, so that the price
     // calculation can read it. Loading replaces it with the stored text.
-    edOpt->setText(firstStartThreshold());
+    m_ui->edOpt->setText(firstStartThreshold());
 
     // The threshold caption may wrap within 150 pixels; where the font needs more than one
     // line it would run into the telephone edit, so it then takes the edits' width instead.
-    QLabel *optCaption = ui->lbOpt;
+    QLabel *optCaption = m_ui->lbOpt;
     if (optCaption->heightForWidth(kOptCaptionWidth) > optCaption->fontMetrics().height() + 1)
-        optCaption->resize(edFirmName->width(), optCaption->height());
+        optCaption->resize(m_ui->edFirmName->width(), optCaption->height());
 
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BitBtn1->setDefault(true);
+    m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    m_ui->BitBtn1->setDefault(true);
 
     setLogo(defaultLogoPicture());
 
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn3, &QPushButton::clicked, this, &TfmOptions::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TfmOptions::BitBtn4Click);
+    connect(m_ui->BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->BitBtn3, &QPushButton::clicked, this, &TfmOptions::BitBtn3Click);
+    connect(m_ui->BitBtn4, &QPushButton::clicked, this, &TfmOptions::BitBtn4Click);
 
-    BitBtn1->setFocus();
+    m_ui->BitBtn1->setFocus();
 }
 
 TfmOptions::~TfmOptions() = default;
@@ -142,29 +136,30 @@ QString TfmOptions::logoFileName() const
 
 QString TfmOptions::wholesaleThresholdText() const
 {
-    return edOpt->text();
+    return m_ui->edOpt->text();
 }
 
 FirmHeader TfmOptions::firmHeader() const
 {
-    return {logoPicture(), edFirmName->text(), edFirmAdress->text(), edFirmTelephone->text()};
+    return {logoPicture(), m_ui->edFirmName->text(), m_ui->edFirmAdress->text(),
+            m_ui->edFirmTelephone->text()};
 }
 
 QLineEdit *TfmOptions::edit(SettingsField field) const
 {
     switch (field) {
     case SettingsField::FirmName:
-        return edFirmName;
+        return m_ui->edFirmName;
     case SettingsField::FirmAddress:
-        return edFirmAdress;
+        return m_ui->edFirmAdress;
     case SettingsField::FirmTelephone:
-        return edFirmTelephone;
+        return m_ui->edFirmTelephone;
     case SettingsField::Opt:
-        return edOpt;
+        return m_ui->edOpt;
     case SettingsField::Money:
-        return edMoney;
+        return m_ui->edMoney;
     }
-    return edFirmName;
+    return m_ui->edFirmName;
 }
 
 QString TfmOptions::fieldText(SettingsField field) const
@@ -190,7 +185,7 @@ void TfmOptions::loadLogo(const QString &file)
 void TfmOptions::setLogo(const QPixmap &picture)
 {
     m_logo = picture;
-    imLogo->setPixmap(picture); // centred, not scaled; a larger picture is clipped
+    m_ui->imLogo->setPixmap(picture); // centred, not scaled; a larger picture is clipped
 }
 
 void TfmOptions::setPictureChooser(PictureChooser chooser)
