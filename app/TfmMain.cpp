@@ -456,10 +456,23 @@ void TfmMain::attach(const Parts &parts)
 
 // ---- ICalcView ----
 
-QString TfmMain::widthText() const { return seWidth->text(); }
-QString TfmMain::heightText() const { return seHeight->text(); }
-bool TfmMain::allProfilesChecked() const { return cbAll->isChecked(); }
-bool TfmMain::allMechanismsChecked() const { return cbAllMex->isChecked(); }
+CalcValues TfmMain::calcValues() const
+{
+    CalcValues v;
+    v.widthText = seWidth->text();
+    v.heightText = seHeight->text();
+    v.allProfiles = cbAll->isChecked();
+    v.allMechanisms = cbAllMex->isChecked();
+    const int count = clbAtributs->count();
+    v.attributes.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QListWidgetItem *item = clbAtributs->item(i);
+        v.attributes.append({item->text(), item->checkState() == Qt::Checked});
+    }
+    v.thresholdText = m_parts.fmOptions ? m_parts.fmOptions->wholesaleThresholdText() : QString();
+    return v;
+}
+
 namespace {
 // A value label grows with a text longer than its designed width, so that it is not clipped.
 // Assistive technologies hear its caption and its value ("Площадь: 1,80 кв.м.").
@@ -475,27 +488,6 @@ void setValueText(QLabel *label, const QString &caption, const QString &text)
 void TfmMain::setAreaText(const QString &text) { setValueText(lbSqr, QStringLiteral("Площадь"), text); }
 void TfmMain::setMassText(const QString &text) { setValueText(lbMass, QStringLiteral("Масса тамбены"), text); }
 void TfmMain::setTotalText(const QString &text) { setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text); }
-int TfmMain::attributeCount() const { return clbAtributs->count(); }
-QString TfmMain::attributeText(int index) const { return clbAtributs->item(index)->text(); }
-bool TfmMain::attributeChecked(int index) const { return clbAtributs->item(index)->checkState() == Qt::Checked; }
-
-QString TfmMain::thresholdText() const
-{
-    return m_parts.fmOptions ? m_parts.fmOptions->edOpt->text() : QString();
-}
-
-QString TfmMain::gridColumnField(Grid grid, int position) const
-{
-    switch (grid) {
-    case Grid::Profil:
-        return dbgProfil->fieldAtPosition(position);
-    case Grid::Mexanizm:
-        return dbgMexanizm->fieldAtPosition(position);
-    case Grid::Lock:
-        return dbgLock->fieldAtPosition(position);
-    }
-    return {};
-}
 
 QString TfmMain::inputBox(const QString &caption, const QString &prompt, const QString &text)
 {
@@ -595,6 +587,14 @@ bool TfmMain::runCalc(void (Calculator::*handler)())
     return guarded([this, handler] {
         if (m_calc)
             (m_calc.get()->*handler)();
+    });
+}
+
+bool TfmMain::runCalc(void (Calculator::*handler)(const CalcValues &))
+{
+    return guarded([this, handler] {
+        if (m_calc)
+            (m_calc.get()->*handler)(calcValues());
     });
 }
 

@@ -130,7 +130,7 @@ void TestPricing::calcArea()
     Session s;
     s.view.width = width;
     s.view.height = height;
-    QCOMPARE(s.calc.CalcArea(), area);
+    QCOMPARE(s.calc.CalcArea(s.view.values()), area);
     QCOMPARE(s.view.areaText, label);
 }
 
@@ -160,7 +160,7 @@ void TestPricing::profileFilter()
     s.open();
     s.view.allProfiles = all;
     s.view.height = height;
-    s.calc.seWidthChange();
+    s.calc.seWidthChange(s.view.values());
 
     QCOMPARE(s.data.QProfil.fieldByName("PName").asString(), listed.first()); // first row current
     QCOMPARE(s.names(s.data.QProfil, "PName"), listed);
@@ -184,13 +184,13 @@ void TestPricing::profileFilterFailure()
     s.fx.addProfil("Широкий", 10.0, 9.0, 2000.0, 2.0, 3.0);
     s.fx.addProfil("Малый", 10.0, 9.0, 1200.0, 3.0, 3.0);
     s.open();
-    s.view.failWidth = true;
+    s.view.failAreaText = true;
     if (disconnect) { // the reconnect of the reopening finds no profile file
         s.data.CloseData();
         s.fx.removeTableFile("Profil");
     }
 
-    const QString error = errorOf([&] { s.calc.cbAllClick(); });
+    const QString error = errorOf([&] { s.calc.cbAllClick(s.view.values()); });
     QCOMPARE(!error.isEmpty(), reported);
     if (!reported) {
         QCOMPARE(s.data.QProfil.param(0).value.toDouble(), 0.0);
@@ -226,9 +226,9 @@ void TestPricing::mechanismFilter()
     s.fx.addMex("Любой", 20.0, 0);
     s.open();
     s.view.width = width;
-    s.calc.seWidthChange();
+    s.calc.seWidthChange(s.view.values());
     s.view.allMechanisms = all;
-    s.calc.KWizardInteriorPage2EnterPage();
+    s.calc.KWizardInteriorPage2EnterPage(s.view.values());
 
     QCOMPARE(s.view.massText, mass);
     QCOMPARE(s.data.QMexanizm.fieldByName("MName").asString(), listed.first());
@@ -268,7 +268,7 @@ void TestPricing::profileLimits()
     s.open();
     s.view.width = width;
     s.view.height = height;
-    s.calc.seWidthChange();
+    s.calc.seWidthChange(s.view.values());
 
     QStringList names = s.names(s.data.QProfil, "PName");
     names.sort(); // the order of equal widths is not fixed
@@ -303,8 +303,8 @@ void TestPricing::mechanismLimits()
     s.open();
     s.view.width = "1000";
     s.view.height = height;
-    s.calc.seWidthChange();
-    s.calc.KWizardInteriorPage2EnterPage();
+    s.calc.seWidthChange(s.view.values());
+    s.calc.KWizardInteriorPage2EnterPage(s.view.values());
 
     QCOMPARE(s.view.massText, mass);
     QCOMPARE(s.names(s.data.QMexanizm, "MName"), listed); // cheapest first
@@ -365,7 +365,7 @@ void TestPricing::price()
     s.view.height = height;
     s.view.threshold = threshold;
 
-    QCOMPARE(s.calc.CalcPrice(), price);
+    QCOMPARE(s.calc.CalcPrice(s.view.values()), price);
     QCOMPARE(s.calc.ItemPrice, price);
 }
 
@@ -391,7 +391,7 @@ void TestPricing::thresholdNotANumber()
     s.view.threshold = threshold;
     s.calc.ItemPrice = 99.0;
 
-    QCOMPARE(errorOf([&] { s.calc.CalcPrice(); }),
+    QCOMPARE(errorOf([&] { s.calc.CalcPrice(s.view.values()); }),
              QStringLiteral("'%1' is not a valid floating point value").arg(threshold));
     QCOMPARE(s.calc.ItemPrice, 0.0);
 }
@@ -428,7 +428,7 @@ void TestPricing::attributeText()
     for (int i : ticks)
         s.view.ticked[i] = true;
     s.calc.KWizardInteriorPage1EnterPage();
-    s.calc.KWizardInteriorPage5EnterPage();
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
 
     const QList<QVariantList> rows = s.fx.rows("Davirid", {"RAtributs"});
     QCOMPARE(rows.size(), 1);
@@ -468,7 +468,7 @@ void TestPricing::typedPrice()
     s.fx.addItem(0, 1000, 1000, 99.0);
     const qint64 id = s.fx.addItem(0, 1500, 1200, 12.5);
     s.open();
-    s.calc.KWizardInteriorPage5EnterPage(); // the last item is current
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values()); // the last item is current
     s.view.reply = reply;
     s.calc.ChangeItemPrice();
 
@@ -504,9 +504,9 @@ void TestPricing::storedPrice()
     s.view.width = width;
     s.view.height = height;
     s.view.allProfiles = true;
-    s.calc.seWidthChange();
+    s.calc.seWidthChange(s.view.values());
     s.calc.KWizardInteriorPage1EnterPage();
-    s.calc.KWizardInteriorPage5EnterPage();
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
 
     const QList<QVariantList> rows = s.fx.rows("Davirid", {"RPrice"});
     QCOMPARE(rows.size(), 1);
@@ -541,7 +541,7 @@ void TestPricing::orderTotalText()
         sum += p;
     }
     s.open();
-    s.calc.KWizardInteriorPage5EnterPage();
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
 
     QCOMPARE(s.calc.OrderTotal, sum);
     QCOMPARE(s.view.totalText, text);
@@ -566,7 +566,7 @@ void TestPricing::changePriceOnEmptyList()
     Session s;
     s.fx.addItem(3, 1000, 1000, 20.0); // another order's item
     s.open();
-    s.calc.KWizardInteriorPage5EnterPage();
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
     s.view.reply = reply;
 
     QCOMPARE(errorOf([&] { s.calc.ChangeItemPrice(); }), error);
@@ -582,7 +582,7 @@ void TestPricing::deleteTwiceRemovesLastTwo()
     const qint64 other = s.fx.addItem(5, 1000, 1000, 40.0);
     s.fx.addItem(0, 1000, 1000, 30.0);
     s.open();
-    s.calc.KWizardInteriorPage5EnterPage();
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
     QCOMPARE(s.view.totalText, "60,00" + kNbsp + "р.");
 
     s.calc.SpeedButton3Click();
@@ -607,9 +607,9 @@ void TestPricing::enteringOrderPageTwiceStoresOneItem()
     QVERIFY(s.view.tick(kCornerTrim));
     s.calc.KWizardInteriorPage1EnterPage();
     QVERIFY(s.calc.ItemPending);
-    s.calc.KWizardInteriorPage5EnterPage();
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
     QVERIFY(!s.calc.ItemPending);
-    s.calc.KWizardInteriorPage5EnterPage(); // back from the result page
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values()); // back from the result page
 
     const QList<QVariantList> rows = s.fx.rows(
         "Davirid", {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RLock", "RAtributs", "RPrice", "RColor"});
@@ -645,18 +645,18 @@ void TestPricing::failedItemIsStoredLater()
     s.open();
     s.view.width = badWidth;
     s.view.threshold = badThreshold;
-    s.calc.seWidthChange();
+    s.calc.seWidthChange(s.view.values());
     s.calc.KWizardInteriorPage1EnterPage();
 
-    QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(); }), error);
+    QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(s.view.values()); }), error);
     QCOMPARE(s.fx.count("Davirid"), 0);
     QVERIFY(s.calc.ItemPending);
     QCOMPARE(s.view.totalText, QStringLiteral("--"));
 
     s.view.width = "1500";
     s.view.threshold = "2,5";
-    s.calc.seWidthChange();
-    QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(); }), QString());
+    s.calc.seWidthChange(s.view.values());
+    QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(s.view.values()); }), QString());
     QCOMPARE(s.fx.rows("Davirid", {"RProfil", "RPrice"}), (QList<QVariantList>{{"Профиль", 110.0}}));
     QVERIFY(!s.calc.ItemPending);
     QCOMPARE(s.view.totalText, "110,00" + kNbsp + "р.");
