@@ -635,7 +635,6 @@ void TfmMain::KWizardInteriorPage4Page()
             header.firmAdress = o->edFirmAdress->text();
             header.firmTelephone = o->edFirmTelephone->text();
         }
-        header.total = lbAllSum->text();
         header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
         m_parts.fmPrint->KWizardInteriorPage4Page(header, QRPreview1);
     });
@@ -707,7 +706,7 @@ void TfmMain::reprintOrder(qint64 number)
             header.firmAdress = o->edFirmAdress->text();
             header.firmTelephone = o->edFirmTelephone->text();
         }
-        header.total = lbAllSum->text();
+        header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
         m_parts.fmPrint->KWizardInteriorPage4Page(header, nullptr);
         QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible() ? static_cast<QWidget *>(m_parts.fmKarta) : this;
         reprintStoredOrder(*m_parts.fmPrint, m_parts.Data->Db, number, parent);
