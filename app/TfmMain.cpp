@@ -15,6 +15,7 @@
 #include "report/view/QRPreview.h"
 #include "report/view/TfmIn.h"
 #include "data/NumText.h"
+#include "data/StoredNames.h"
 #include "data/TableBackup.h"
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmPrint.h"
@@ -421,23 +422,24 @@ void TfmMain::attach(const Parts &parts)
     m_calc->ItemPending = m_itemPendingAtStart;
     data->setAttributeLists(this);
 
-    dbgProfil->bind(&data->QProfil, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 296},
-                                     {QStringLiteral("PPrice"), QStringLiteral("Цена"), 0},
-                                     {QStringLiteral("PPrice2"), QStringLiteral("Цена (опт)"), 0},
-                                     {QStringLiteral("PMaxWidth"), QStringLiteral("Макс. ширина"), 83},
-                                     {QStringLiteral("PMaxSq"), QStringLiteral("Макс. площадь"), 87}});
-    dbgMexanizm->bind(&data->QMexanizm, {{QStringLiteral("MName"), QStringLiteral("Наименование"), 386},
-                                         {QStringLiteral("MPrice"), QStringLiteral("Цена"), 69},
-                                         {QStringLiteral("MMass"), QStringLiteral("Грузоподемность"), 111}});
-    dbgLock->bind(&data->QLock, {{QStringLiteral("LName"), QStringLiteral("Наименование"), 217},
-                                 {QStringLiteral("LPrice"), QStringLiteral("Цена"), 61}});
-    DBGrid1->bind(&data->QDavirid, {{QStringLiteral("RWidth"), QStringLiteral("Ширина"), 57},
-                                    {QStringLiteral("RHeigth"), QStringLiteral("Высота"), 58},
-                                    {QStringLiteral("RProfil"), QStringLiteral("Профиль"), 130},
-                                    {QStringLiteral("RMexanizm"), QStringLiteral("Механизм управ."), 102},
-                                    {QStringLiteral("RLock"), QStringLiteral("Запор. механ."), 80},
-                                    {QStringLiteral("RAtributs"), QStringLiteral("Атрибуты"), 120},
-                                    {QStringLiteral("RPrice"), QStringLiteral("Цена"), 0}});
+    namespace F = StoredNames::Fields;
+    dbgProfil->bind(&data->QProfil, {{F::profileName, QStringLiteral("Наименование"), 296},
+                                     {F::profileRetailPrice, QStringLiteral("Цена"), 0},
+                                     {F::profileWholesalePrice, QStringLiteral("Цена (опт)"), 0},
+                                     {F::profileMaxWidth, QStringLiteral("Макс. ширина"), 83},
+                                     {F::profileMaxArea, QStringLiteral("Макс. площадь"), 87}});
+    dbgMexanizm->bind(&data->QMexanizm, {{F::mechanismName, QStringLiteral("Наименование"), 386},
+                                         {F::mechanismPrice, QStringLiteral("Цена"), 69},
+                                         {F::mechanismLoad, QStringLiteral("Грузоподемность"), 111}});
+    dbgLock->bind(&data->QLock, {{F::lockName, QStringLiteral("Наименование"), 217},
+                                 {F::lockPrice, QStringLiteral("Цена"), 61}});
+    DBGrid1->bind(&data->QDavirid, {{F::itemWidth, QStringLiteral("Ширина"), 57},
+                                    {F::itemHeight, QStringLiteral("Высота"), 58},
+                                    {F::itemProfile, QStringLiteral("Профиль"), 130},
+                                    {F::itemMechanism, QStringLiteral("Механизм управ."), 102},
+                                    {F::itemLock, QStringLiteral("Запор. механ."), 80},
+                                    {F::itemAttributes, QStringLiteral("Атрибуты"), 120},
+                                    {F::itemPrice, QStringLiteral("Цена"), 0}});
     dbmLock->bind(&data->QLock, QStringLiteral("LComent"));
     dbmAtributs->bind(&data->Atributs, QStringLiteral("AComent"));
     if (parts.fmIn)
