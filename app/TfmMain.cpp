@@ -15,6 +15,7 @@
 #include "report/view/QRPreview.h"
 #include "report/view/TfmIn.h"
 #include "data/NumText.h"
+#include "data/StoredNames.h"
 #include "data/TableBackup.h"
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmPrint.h"
@@ -421,23 +422,24 @@ void TfmMain::attach(const Parts &parts)
     m_calc->ItemPending = m_itemPendingAtStart;
     data->setAttributeLists(this);
 
-    dbgProfil->bind(&data->QProfil, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 296},
-                                     {QStringLiteral("PPrice"), QStringLiteral("Цена"), 0},
-                                     {QStringLiteral("PPrice2"), QStringLiteral("Цена (опт)"), 0},
-                                     {QStringLiteral("PMaxWidth"), QStringLiteral("Макс. ширина"), 83},
-                                     {QStringLiteral("PMaxSq"), QStringLiteral("Макс. площадь"), 87}});
-    dbgMexanizm->bind(&data->QMexanizm, {{QStringLiteral("MName"), QStringLiteral("Наименование"), 386},
-                                         {QStringLiteral("MPrice"), QStringLiteral("Цена"), 69},
-                                         {QStringLiteral("MMass"), QStringLiteral("Грузоподемность"), 111}});
-    dbgLock->bind(&data->QLock, {{QStringLiteral("LName"), QStringLiteral("Наименование"), 217},
-                                 {QStringLiteral("LPrice"), QStringLiteral("Цена"), 61}});
-    DBGrid1->bind(&data->QDavirid, {{QStringLiteral("RWidth"), QStringLiteral("Ширина"), 57},
-                                    {QStringLiteral("RHeigth"), QStringLiteral("Высота"), 58},
-                                    {QStringLiteral("RProfil"), QStringLiteral("Профиль"), 130},
-                                    {QStringLiteral("RMexanizm"), QStringLiteral("Механизм управ."), 102},
-                                    {QStringLiteral("RLock"), QStringLiteral("Запор. механ."), 80},
-                                    {QStringLiteral("RAtributs"), QStringLiteral("Атрибуты"), 120},
-                                    {QStringLiteral("RPrice"), QStringLiteral("Цена"), 0}});
+    namespace F = StoredNames::Fields;
+    dbgProfil->bind(&data->QProfil, {{F::profileName, QStringLiteral("Наименование"), 296},
+                                     {F::profileRetailPrice, QStringLiteral("Цена"), 0},
+                                     {F::profileWholesalePrice, QStringLiteral("Цена (опт)"), 0},
+                                     {F::profileMaxWidth, QStringLiteral("Макс. ширина"), 83},
+                                     {F::profileMaxArea, QStringLiteral("Макс. площадь"), 87}});
+    dbgMexanizm->bind(&data->QMexanizm, {{F::mechanismName, QStringLiteral("Наименование"), 386},
+                                         {F::mechanismPrice, QStringLiteral("Цена"), 69},
+                                         {F::mechanismLoad, QStringLiteral("Грузоподемность"), 111}});
+    dbgLock->bind(&data->QLock, {{F::lockName, QStringLiteral("Наименование"), 217},
+                                 {F::lockPrice, QStringLiteral("Цена"), 61}});
+    DBGrid1->bind(&data->QDavirid, {{F::itemWidth, QStringLiteral("Ширина"), 57},
+                                    {F::itemHeight, QStringLiteral("Высота"), 58},
+                                    {F::itemProfile, QStringLiteral("Профиль"), 130},
+                                    {F::itemMechanism, QStringLiteral("Механизм управ."), 102},
+                                    {F::itemLock, QStringLiteral("Запор. механ."), 80},
+                                    {F::itemAttributes, QStringLiteral("Атрибуты"), 120},
+                                    {F::itemPrice, QStringLiteral("Цена"), 0}});
     dbmLock->bind(&data->QLock, QStringLiteral("LComent"));
     dbmAtributs->bind(&data->Atributs, QStringLiteral("AComent"));
     if (parts.fmIn)
@@ -456,10 +458,23 @@ void TfmMain::attach(const Parts &parts)
 
 // ---- ICalcView ----
 
-QString TfmMain::widthText() const { return seWidth->text(); }
-QString TfmMain::heightText() const { return seHeight->text(); }
-bool TfmMain::allProfilesChecked() const { return cbAll->isChecked(); }
-bool TfmMain::allMechanismsChecked() const { return cbAllMex->isChecked(); }
+CalcValues TfmMain::calcValues() const
+{
+    CalcValues v;
+    v.widthText = seWidth->text();
+    v.heightText = seHeight->text();
+    v.allProfiles = cbAll->isChecked();
+    v.allMechanisms = cbAllMex->isChecked();
+    const int count = clbAtributs->count();
+    v.attributes.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QListWidgetItem *item = clbAtributs->item(i);
+        v.attributes.append({item->text(), item->checkState() == Qt::Checked});
+    }
+    v.thresholdText = m_parts.fmOptions ? m_parts.fmOptions->wholesaleThresholdText() : QString();
+    return v;
+}
+
 namespace {
 // A value label grows with a text longer than its designed width, so that it is not clipped.
 // Assistive technologies hear its caption and its value ("Площадь: 1,80 кв.м.").
@@ -475,27 +490,6 @@ void setValueText(QLabel *label, const QString &caption, const QString &text)
 void TfmMain::setAreaText(const QString &text) { setValueText(lbSqr, QStringLiteral("Площадь"), text); }
 void TfmMain::setMassText(const QString &text) { setValueText(lbMass, QStringLiteral("Масса тамбены"), text); }
 void TfmMain::setTotalText(const QString &text) { setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text); }
-int TfmMain::attributeCount() const { return clbAtributs->count(); }
-QString TfmMain::attributeText(int index) const { return clbAtributs->item(index)->text(); }
-bool TfmMain::attributeChecked(int index) const { return clbAtributs->item(index)->checkState() == Qt::Checked; }
-
-QString TfmMain::thresholdText() const
-{
-    return m_parts.fmOptions ? m_parts.fmOptions->edOpt->text() : QString();
-}
-
-QString TfmMain::gridColumnField(Grid grid, int position) const
-{
-    switch (grid) {
-    case Grid::Profil:
-        return dbgProfil->fieldAtPosition(position);
-    case Grid::Mexanizm:
-        return dbgMexanizm->fieldAtPosition(position);
-    case Grid::Lock:
-        return dbgLock->fieldAtPosition(position);
-    }
-    return {};
-}
 
 QString TfmMain::inputBox(const QString &caption, const QString &prompt, const QString &text)
 {
@@ -598,6 +592,14 @@ bool TfmMain::runCalc(void (Calculator::*handler)())
     });
 }
 
+bool TfmMain::runCalc(void (Calculator::*handler)(const CalcValues &))
+{
+    return guarded([this, handler] {
+        if (m_calc)
+            (m_calc.get()->*handler)(calcValues());
+    });
+}
+
 bool TfmMain::KWizardInteriorPage1EnterPage()
 {
     return guarded([this] {
@@ -635,7 +637,6 @@ void TfmMain::KWizardInteriorPage4Page()
             header.firmAdress = o->edFirmAdress->text();
             header.firmTelephone = o->edFirmTelephone->text();
         }
-        header.total = lbAllSum->text();
         header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
         m_parts.fmPrint->KWizardInteriorPage4Page(header, QRPreview1);
     });
@@ -707,7 +708,7 @@ void TfmMain::reprintOrder(qint64 number)
             header.firmAdress = o->edFirmAdress->text();
             header.firmTelephone = o->edFirmTelephone->text();
         }
-        header.total = lbAllSum->text();
+        header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
         m_parts.fmPrint->KWizardInteriorPage4Page(header, nullptr);
         QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible() ? static_cast<QWidget *>(m_parts.fmKarta) : this;
         reprintStoredOrder(*m_parts.fmPrint, m_parts.Data->Db, number, parent);

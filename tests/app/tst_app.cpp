@@ -111,7 +111,8 @@ private slots:
     void navigation_data();
     void navigation();
     void gridModel();
-    void gridColumnFieldFollowsVisualOrder();
+    void priceColumnDragKeepsItemPrice_data();
+    void priceColumnDragKeepsItemPrice();
     void spinField_data();
     void spinField();
     void dimensionInputPricedAsShown_data();
@@ -329,16 +330,41 @@ void TestApp::gridModel()
     QVERIFY(!grid->selectionModel()->isRowSelected(1, {}));
 }
 
-void TestApp::gridColumnFieldFollowsVisualOrder()
+void TestApp::priceColumnDragKeepsItemPrice_data()
 {
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+
+    QTest::newRow("no column dragged") << "dbgProfil" << 1 << 1;
+    QTest::newRow("wholesale price before retail") << "dbgProfil" << 2 << 1;
+    QTest::newRow("retail price to the end") << "dbgProfil" << 1 << 4;
+    QTest::newRow("mechanism price first") << "dbgMexanizm" << 1 << 0;
+    QTest::newRow("lock name after its price") << "dbgLock" << 0 << 1;
+}
+
+void TestApp::priceColumnDragKeepsItemPrice()
+{
+    QFETCH(QString, grid);
+    QFETCH(int, from);
+    QFETCH(int, to);
+
     Calc c(*m_fx);
     QVERIFY(c.show());
-    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 1), QStringLiteral("PPrice"));
-    // The user drags "Цена (опт)" in front of "Цена".
-    c.fmMain->dbgProfil->horizontalHeader()->moveSection(2, 1);
-    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 1), QStringLiteral("PPrice2"));
-    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 2), QStringLiteral("PPrice"));
-    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Lock, 1), QStringLiteral("LPrice"));
+    auto *view = c.fmMain->findChild<QTableView *>(grid);
+    QVERIFY(view);
+    view->horizontalHeader()->moveSection(from, to); // the user drags a column header
+    c.fmMain->seWidth->setText(QStringLiteral("1500"));
+    c.fmMain->seHeight->setText(QStringLiteral("1000"));
+
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    c.wizard()->finishButton()->click();
+    QCOMPARE(m_errors, QStringList());
+    const auto rows = m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("RPrice")});
+    QCOMPARE(rows.size(), 1);
+    // 1.5 m² at the first profile's retail price 10, the first mechanism 50, the first lock 5.
+    QCOMPARE(rows.at(0).at(0).toDouble(), 70.0);
 }
 
 void TestApp::spinField_data()

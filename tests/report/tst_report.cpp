@@ -763,14 +763,14 @@ void TestReport::previewReplacesPageSet()
     print.setRowSource(&rows);
     QRPreview preview;
     ResultPageHeader h{QPixmap(), QStringLiteral("ООО Ставни"), QStringLiteral("пр. Мира, 1"),
-                       QStringLiteral("555-12-12"), QStringLiteral("2\u00A0500,00 у.е.")};
+                       QStringLiteral("555-12-12"), 2500};
     print.KWizardInteriorPage4Page(h, &preview);
     std::weak_ptr<const PageSet> first = preview.pageSet();
     QVERIFY(!first.expired());
     QCOMPARE(preview.pageSet()->pageCount(), 2);
     QCOMPARE(print.lastPageCount(), 2);
     QCOMPARE(print.qlFirmName->text, h.firmName);
-    QCOMPARE(print.qlResult->text, h.total);
+    QCOMPARE(print.qlResult->text, QStringLiteral("2\u00A0500,00\u00A0у.е."));
     QCOMPARE(print.qiLogo->image.isNull(), true);
     const double dpi = preview.logicalDpiX();
     QCOMPARE(preview.pageSizePixels().width(), qRound(210 / 25.4 * dpi));
@@ -1003,7 +1003,7 @@ void TestReport::previewAgreesAfterPrint()
     print.setRowSource(&rows);
     QRPreview preview;
     ResultPageHeader h{QPixmap(), QStringLiteral("Ф"), QStringLiteral("А"), QStringLiteral("Т"),
-                       moneyText(1800, 2, 10, CurrencyString()), 1800};
+                       1800};
     print.KWizardInteriorPage4Page(h, &preview);
     QCOMPARE(print.qlItogo->text, moneyText(1800, 2, 10, CurrencyString()));
     QCOMPARE(print.qlOsatatok->text, moneyText(1800, 2, 10, CurrencyString()));
@@ -1023,10 +1023,9 @@ void TestReport::previewAgreesAfterPrint()
     QCOMPARE(print.qlItogo->text, moneyText(1600, 2, 10, CurrencyString()));
 
     // The order grows to 2000; the page is shown again.
-    h.total = moneyText(2000, 2, 10, CurrencyString());
     h.totalAmount = 2000;
     print.KWizardInteriorPage4Page(h, &preview);
-    QCOMPARE(print.qlResult->text, h.total);
+    QCOMPARE(print.qlResult->text, moneyText(2000, 2, 10, CurrencyString()));
     QCOMPARE(print.qlItogo->text, moneyText(2100, 2, 10, CurrencyString()));   // + delivery
     QCOMPARE(print.qlOsatatok->text, moneyText(1600, 2, 10, CurrencyString())); // - advance
     QCOMPARE(print.qlSumWords->text, QStringLiteral("Сумма прописью: Две тысячи сто рублей 00 копеек"));
