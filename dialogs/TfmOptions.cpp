@@ -108,11 +108,9 @@ TfmOptions::TfmOptions(QWidget *parent)
     if (optCaption->heightForWidth(kOptCaptionWidth) > optCaption->fontMetrics().height() + 1)
         optCaption->resize(edFirmName->width(), optCaption->height());
 
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     BitBtn1->setDefault(true);
-
-    setLogo(defaultLogoPicture());
+    // The buttons' pictures and the default logo are read when first needed (the dialog
+    // shown, the logo asked for), not at start-up.
 
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
@@ -131,6 +129,11 @@ void TfmOptions::loadSettings()
 
 QPixmap TfmOptions::logoPicture() const
 {
+    if (m_defaultLogoPending) {
+        m_defaultLogoPending = false;
+        m_logo = defaultLogoPicture();
+        imLogo->setPixmap(m_logo);
+    }
     return m_logo;
 }
 
@@ -188,6 +191,7 @@ void TfmOptions::loadLogo(const QString &file)
 
 void TfmOptions::setLogo(const QPixmap &picture)
 {
+    m_defaultLogoPending = false;
     m_logo = picture;
     imLogo->setPixmap(picture); // centred, not scaled; a larger picture is clipped
 }
@@ -290,6 +294,11 @@ void TfmOptions::showEvent(QShowEvent *event)
         frame.moveCenter(mainWindow->frameGeometry().center());
         move(frame.topLeft());
     }
+    if (BitBtn1->icon().isNull()) {
+        BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+        BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    }
+    logoPicture(); // the default logo shown
     QDialog::showEvent(event);
 }
 

@@ -93,7 +93,8 @@ private:
     std::unique_ptr<Ui::TfmOptions> ui;
     SettingsStore m_store;
     QString m_logoFileName;
-    QPixmap m_logo;
+    mutable QPixmap m_logo;
+    mutable bool m_defaultLogoPending = true; // the built-in logo, not read yet
     PictureChooser m_chooser;
     QFileDialog *odOpen = nullptr;
 };

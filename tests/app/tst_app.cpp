@@ -126,6 +126,7 @@ private slots:
     void failingOpenDataStillShowsWindow();
     void readOnlyTablesReportedStillClose();
     void aboutBox();
+    void dialogPicturesShownOnFirstShowing();
     void qtTextsRussianUnderCLocale_data();
     void qtTextsRussianUnderCLocale();
 
@@ -740,6 +741,32 @@ void TestApp::aboutBox()
     c.fmMain->N2->trigger();
     QCOMPARE(about->result(), int(QDialog::Accepted));
     QVERIFY(!about->isVisible());
+}
+
+// The settings and customer dialogs read their buttons' pictures and the default logo only
+// when first shown; shown, they carry them as always.
+void TestApp::dialogPicturesShownOnFirstShowing()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    TfmOptions *options = c.fmMain->parts().fmOptions;
+    TfmIn *customer = c.fmMain->parts().fmIn;
+    const QList<std::pair<QDialog *, QList<QPushButton *>>> dialogs{
+        {options, {options->BitBtn1, options->BitBtn2}}, {customer, {customer->BitBtn1, customer->BitBtn2}}};
+    for (const auto &[dialog, buttons] : dialogs) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        for (QPushButton *b : buttons) {
+            QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+            QVERIFY(!b->icon().pixmap(16, 16).isNull());
+        }
+        dialog->hide();
+    }
+    const QImage logo = defaultLogoPicture().toImage();
+    QVERIFY(!logo.isNull());
+    QCOMPARE(options->imLogo->pixmap().toImage(), logo);
+    QCOMPARE(options->logoPicture().toImage(), logo);
+    QCOMPARE(m_errors, QStringList());
 }
 
 void TestApp::qtTextsRussianUnderCLocale_data()
