@@ -205,13 +205,20 @@ bool roundsToLargest(QString mantissa, const QString &exponent, const QString &d
 
 int currencyDecimals(const QLocale &locale)
 {
+    // The number follows from the locale alone: worked out once for the locale last asked
+    // about (money columns ask for every value they show).
+    thread_local QLocale last = QLocale::c();
+    thread_local int lastDecimals = -1;
+    if (lastDecimals >= 0 && last == locale)
+        return lastDecimals;
     const QString s = locale.toCurrencyString(1.0, QString(kSymbolMark), -1);
     const int dp = s.indexOf(locale.decimalPoint());
-    if (dp < 0)
-        return 0;
     int n = 0;
-    for (int i = dp + locale.decimalPoint().size(); i < s.size() && s.at(i).isDigit(); ++i)
-        ++n;
+    if (dp >= 0)
+        for (int i = dp + locale.decimalPoint().size(); i < s.size() && s.at(i).isDigit(); ++i)
+            ++n;
+    last = locale;
+    lastDecimals = n;
     return n;
 }
 

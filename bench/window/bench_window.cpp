@@ -302,12 +302,21 @@ struct BareTable
         if (!QTest::qWaitForWindowExposed(&view))
             qWarning("the table view was not exposed");
     }
-    void keystroke()
+    // Out of line, so that a profiler can collect this pass alone.
+    [[gnu::noinline]] void keystroke()
     {
         model.reset();
         QApplication::processEvents();
     }
 };
+
+// One keystroke in the width field and the window painted; out of line, so that a profiler
+// can collect this pass alone.
+[[gnu::noinline]] void typeInDimensionField(const Window &w, SpinField *field, Qt::Key key)
+{
+    QTest::keyClick(field, key);
+    w.paint();
+}
 
 // A typed digit and a Backspace in turn in the width field on the profile page: the area,
 // the profile list re-run over 10,000 profiles, the window painted. Paired in every pass with
@@ -324,8 +333,7 @@ void BM_DimensionKeystroke_10000Profiles(benchmark::State &state)
     QElapsedTimer t;
     for (auto _ : state) {
         t.start();
-        QTest::keyClick(field, digit ? Qt::Key_0 : Qt::Key_Backspace);
-        w.paint();
+        typeInDimensionField(w, field, digit ? Qt::Key_0 : Qt::Key_Backspace);
         const double c = double(t.nsecsElapsed()) / 1e9;
         digit = !digit;
         t.start();

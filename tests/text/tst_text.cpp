@@ -54,6 +54,8 @@ private slots:
     void currencyToDoubleIsExact();
     void money_data();
     void money();
+    void currencyDecimalsFollowTheLocale_data();
+    void currencyDecimalsFollowTheLocale();
     void fixed_data();
     void fixed();
     void general_data();
@@ -149,6 +151,35 @@ void TstText::money()
     QFETCH(QString, suffix);
     QFETCH(QString, expected);
     QCOMPARE(moneyText(value, decimals, 10, suffix, QLocale(locale)), expected);
+}
+
+// Asked in turn about several locales (and the default one changed between calls), each
+// answer is that locale's own.
+void TstText::currencyDecimalsFollowTheLocale_data()
+{
+    QTest::addColumn<QStringList>("locales");
+    QTest::addColumn<QList<int>>("decimals");
+    QTest::newRow("ru, ja, ru") << QStringList{"ru_RU", "ja_JP", "ru_RU"} << QList<int>{2, 0, 2};
+    QTest::newRow("ja, ja, ru") << QStringList{"ja_JP", "ja_JP", "ru_RU"} << QList<int>{0, 0, 2};
+    QTest::newRow("C, ja, en") << QStringList{"C", "ja_JP", "en_US"} << QList<int>{2, 0, 2};
+}
+
+void TstText::currencyDecimalsFollowTheLocale()
+{
+    QFETCH(QStringList, locales);
+    QFETCH(QList<int>, decimals);
+    const QLocale before;
+    for (int i = 0; i < locales.size(); ++i) {
+        const QLocale locale(locales.at(i));
+        QCOMPARE(currencyDecimals(locale), decimals.at(i));
+        // The default locale (what the grids' texts use) changed between two texts.
+        QLocale::setDefault(locale);
+        QCOMPARE(currencyDecimals(), decimals.at(i));
+        const QString text = moneyDisplayText(1.0);
+        const QString dp = locale.decimalPoint();
+        QCOMPARE(text.contains(dp + "00"), decimals.at(i) == 2);
+    }
+    QLocale::setDefault(before);
 }
 
 void TstText::fixed_data()
