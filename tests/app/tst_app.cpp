@@ -9,6 +9,7 @@
 #include "common/BdFixture.h"
 #include "common/OrdinaryUser.h"
 #include "data/ErrorGuard.h"
+#include "data/Schema.h"
 #include "data/TData.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmLock.h"
@@ -84,6 +85,27 @@ struct Calc
     KWizard *wizard() const { return fmMain->KWizard1; }
 };
 
+// `rows` profile rows held in memory.
+class ProfileRowsInMemory : public Dataset
+{
+public:
+    explicit ProfileRowsInMemory(int rows)
+        : Dataset(QStringLiteral("QProfil"), Schema::fields(QStringLiteral("Profil"), {"PName", "PPrice"})), m_rows(rows)
+    {
+    }
+
+protected:
+    void doOpen() override {}
+    void doClose() override {}
+    int doKnownRows() const override { return m_rows; }
+    bool doCanFetchMore() const override { return false; }
+    void doFetchMore(int) override {}
+    QVariantList doRow(int row) override { return {QStringLiteral("Профиль %1").arg(row), 10.0 + row}; }
+
+private:
+    int m_rows;
+};
+
 // Types `text` key by key, as a keyboard of any layout would: each character its own key
 // press with that text (QTest::keyClicks knows Latin-1 only).
 void typeKeys(QWidget *w, const QString &text)
@@ -110,6 +132,8 @@ private slots:
     void navigation();
     void gridModel();
     void gridColumnFieldFollowsVisualOrder();
+    void gridRowIndicatorWidth_data();
+    void gridRowIndicatorWidth();
     void spinField_data();
     void spinField();
     void dimensionInputPricedAsShown_data();
@@ -332,6 +356,46 @@ void TestApp::gridColumnFieldFollowsVisualOrder()
     QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 1), QStringLiteral("PPrice2"));
     QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 2), QStringLiteral("PPrice"));
     QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Lock, 1), QStringLiteral("LPrice"));
+}
+
+// The row indicator column is as wide as a plain header over the same rows makes it: the
+// mark measured when the current row is among the first or last hundred rows, nothing to
+// measure in an empty grid.
+void TestApp::gridRowIndicatorWidth_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("current");
+    QTest::newRow("empty") << 0 << -1;
+    QTest::newRow("one row") << 1 << 0;
+    QTest::newRow("first of 300") << 300 << 0;
+    QTest::newRow("last of 300") << 300 << 299;
+    QTest::newRow("middle of 300, not measured") << 300 << 150;
+    QTest::newRow("101st of 150, measured from the end") << 150 << 100;
+}
+
+void TestApp::gridRowIndicatorWidth()
+{
+    QFETCH(int, rows);
+    QFETCH(int, current);
+    ProfileRowsInMemory rowsInMemory(rows);
+    rowsInMemory.open();
+    DbGrid grid;
+    grid.bind(&rowsInMemory, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 200},
+                              {QStringLiteral("PPrice"), QStringLiteral("Цена"), 0}});
+    grid.model()->fetchMore({});
+    while (grid.model()->canFetchMore({}))
+        grid.model()->fetchMore({});
+    if (current >= 0)
+        rowsInMemory.moveTo(current);
+    QCOMPARE(rowsInMemory.currentRow(), current);
+    QCOMPARE(grid.model()->rowCount(), rows);
+    QTableView plain;
+    plain.verticalHeader()->setFont(grid.verticalHeader()->font());
+    plain.setModel(grid.model());
+    QCOMPARE(grid.verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint());
+    // The mark changes the width only where it is measured.
+    if (current == 0)
+        QVERIFY(grid.verticalHeader()->sizeHint().width() > QTableView().verticalHeader()->sizeHint().width());
 }
 
 void TestApp::spinField_data()
