@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <charconv>
@@ -243,7 +244,31 @@ QString moneyText2(double value, const QLocale &locale)
 
 QString moneyDisplayText(double value, const QLocale &locale)
 {
-    return moneyText(value, -1, 15, CurrencyString(), locale);
+    // Grids show the same few prices again at every re-run of their list: the texts of the
+    // values last shown are kept for the locale and the currency suffix they were made with.
+    struct Kept
+    {
+        QLocale locale = QLocale::c();
+        QString suffix;
+        QHash<double, QString> texts;
+    };
+    thread_local Kept kept;
+    const QString &suffix = CurrencyString();
+    if (!std::isfinite(value))
+        return moneyText(value, -1, 15, suffix, locale);
+    if (!(kept.locale == locale) || kept.suffix != suffix) {
+        kept.texts.clear();
+        kept.locale = locale;
+        kept.suffix = suffix;
+    }
+    const auto found = kept.texts.constFind(value);
+    if (found != kept.texts.cend())
+        return *found;
+    const QString text = moneyText(value, -1, 15, suffix, locale);
+    if (kept.texts.size() >= 4096)
+        kept.texts.clear();
+    kept.texts.insert(value, text);
+    return text;
 }
 
 QString moneyEditText(double value, const QLocale &locale)

@@ -54,6 +54,8 @@ private slots:
     void currencyToDoubleIsExact();
     void money_data();
     void money();
+    void moneyDisplayTextFollowsLocaleAndSuffix_data();
+    void moneyDisplayTextFollowsLocaleAndSuffix();
     void currencyDecimalsFollowTheLocale_data();
     void currencyDecimalsFollowTheLocale();
     void fixed_data();
@@ -151,6 +153,37 @@ void TstText::money()
     QFETCH(QString, suffix);
     QFETCH(QString, expected);
     QCOMPARE(moneyText(value, decimals, 10, suffix, QLocale(locale)), expected);
+}
+
+// The same values shown again after the currency suffix or the default locale changed read
+// as the new suffix and locale make them.
+void TstText::moneyDisplayTextFollowsLocaleAndSuffix_data()
+{
+    QTest::addColumn<QStringList>("locales");
+    QTest::addColumn<QStringList>("suffixes");
+    QTest::newRow("suffix changes") << QStringList{"ru_RU", "ru_RU", "ru_RU"} << QStringList{"р.", "$", "р."};
+    QTest::newRow("locale changes") << QStringList{"ru_RU", "en_US", "ja_JP", "ru_RU"} << QStringList{"р.", "р.", "р.", "р."};
+    QTest::newRow("both change") << QStringList{"en_US", "ru_RU"} << QStringList{"$", "₽"};
+}
+
+void TstText::moneyDisplayTextFollowsLocaleAndSuffix()
+{
+    QFETCH(QStringList, locales);
+    QFETCH(QStringList, suffixes);
+    const QLocale before;
+    const QString suffixBefore = CurrencyString();
+    const QList<double> values{1234.5, 0.0, -7.25, 1234.5, 99999999.99};
+    for (int i = 0; i < locales.size(); ++i) {
+        QLocale::setDefault(QLocale(locales.at(i)));
+        CurrencyString() = suffixes.at(i);
+        for (double v : values) {
+            QCOMPARE(moneyDisplayText(v), moneyText(v, -1, 15, suffixes.at(i), QLocale(locales.at(i))));
+            QVERIFY(moneyDisplayText(v).contains(suffixes.at(i)));
+        }
+    }
+    QCOMPARE(moneyDisplayText(qQNaN()), moneyText(qQNaN(), -1, 15, CurrencyString()));
+    CurrencyString() = suffixBefore;
+    QLocale::setDefault(before);
 }
 
 // Asked in turn about several locales (and the default one changed between calls), each
