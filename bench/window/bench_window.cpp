@@ -90,6 +90,15 @@ void addOrderItems(BdFixture &fx, int count)
                   {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil", "RMexanizm", "RLock", "RAtributs"}, rows);
 }
 
+// The windows painted as the event loop paints them: what is pending delivered, then what
+// that posted in turn (a view's delayed layout, run by a zero-time timer, posts the repaint
+// of its headers and frame), so that each pass pays for its own window's painting only.
+void paintPending()
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
 // The folder of most benchmarks, made once per process.
 BdFixture &fullFolder()
 {
@@ -118,7 +127,7 @@ struct Window
     KWizard &wizard() const { return *objects.fmMain->KWizard1; }
     // A button press by the keyboard, as a user does it: the focus on the button, Space.
     void press(QPushButton *b) const { QTest::keyClick(b, Qt::Key_Space); }
-    void paint() const { QApplication::processEvents(); }
+    void paint() const { paintPending(); }
     int page() const { return wizard().activeIndex(); }
 };
 
@@ -306,7 +315,7 @@ struct BareTable
     [[gnu::noinline]] void keystroke()
     {
         model.reset();
-        QApplication::processEvents();
+        paintPending();
     }
 };
 
