@@ -290,7 +290,27 @@ QString generalText(double value, int significant, const QLocale &locale)
 {
     if (!std::isfinite(value))
         return locale.toString(value);
-    return generalFromDigits(toDigits(value, significant), significant, locale);
+    // Grids show the same few numbers again at every re-run of their list: the texts of the
+    // values last shown are kept for the locale they were made with.
+    struct Kept
+    {
+        QLocale locale = QLocale::c();
+        QHash<std::pair<double, int>, QString> texts;
+    };
+    thread_local Kept kept;
+    if (!(kept.locale == locale)) {
+        kept.texts.clear();
+        kept.locale = locale;
+    }
+    const std::pair<double, int> key(value, significant);
+    const auto found = kept.texts.constFind(key);
+    if (found != kept.texts.cend())
+        return *found;
+    const QString text = generalFromDigits(toDigits(value, significant), significant, locale);
+    if (kept.texts.size() >= 4096)
+        kept.texts.clear();
+    kept.texts.insert(key, text);
+    return text;
 }
 
 bool tryDecimalInput(const QString &text, double *out, const QLocale &locale)

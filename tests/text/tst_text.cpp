@@ -54,8 +54,8 @@ private slots:
     void currencyToDoubleIsExact();
     void money_data();
     void money();
-    void moneyDisplayTextFollowsLocaleAndSuffix_data();
-    void moneyDisplayTextFollowsLocaleAndSuffix();
+    void displayTextsFollowLocaleAndSuffix_data();
+    void displayTextsFollowLocaleAndSuffix();
     void currencyDecimalsFollowTheLocale_data();
     void currencyDecimalsFollowTheLocale();
     void fixed_data();
@@ -157,7 +157,7 @@ void TstText::money()
 
 // The same values shown again after the currency suffix or the default locale changed read
 // as the new suffix and locale make them.
-void TstText::moneyDisplayTextFollowsLocaleAndSuffix_data()
+void TstText::displayTextsFollowLocaleAndSuffix_data()
 {
     QTest::addColumn<QStringList>("locales");
     QTest::addColumn<QStringList>("suffixes");
@@ -166,7 +166,7 @@ void TstText::moneyDisplayTextFollowsLocaleAndSuffix_data()
     QTest::newRow("both change") << QStringList{"en_US", "ru_RU"} << QStringList{"$", "₽"};
 }
 
-void TstText::moneyDisplayTextFollowsLocaleAndSuffix()
+void TstText::displayTextsFollowLocaleAndSuffix()
 {
     QFETCH(QStringList, locales);
     QFETCH(QStringList, suffixes);
@@ -182,6 +182,14 @@ void TstText::moneyDisplayTextFollowsLocaleAndSuffix()
         }
     }
     QCOMPARE(moneyDisplayText(qQNaN()), moneyText(qQNaN(), -1, 15, CurrencyString()));
+    // Plain numbers follow the default locale as well, each precision its own text.
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    QCOMPARE(generalText(2.5), QStringLiteral("2,5"));
+    QCOMPARE(generalText(1.26, 2), QStringLiteral("1,3"));
+    QCOMPARE(generalText(1.26, 15), QStringLiteral("1,26"));
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    QCOMPARE(generalText(2.5), QStringLiteral("2.5"));
+    QCOMPARE(generalText(1.26, 2), QStringLiteral("1.3"));
     CurrencyString() = suffixBefore;
     QLocale::setDefault(before);
 }
