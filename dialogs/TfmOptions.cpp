@@ -103,11 +103,9 @@ TfmOptions::TfmOptions(QWidget *parent)
     if (optCaption->heightForWidth(kOptCaptionWidth) > optCaption->fontMetrics().height() + 1)
         optCaption->resize(m_ui->edFirmName->width(), optCaption->height());
 
-    m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     m_ui->BitBtn1->setDefault(true);
-
-    setLogo(defaultLogoPicture());
+    // The buttons' pictures and the default logo are read when first needed (the dialog
+    // shown, the logo asked for), not at start-up.
 
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
@@ -126,6 +124,11 @@ void TfmOptions::loadSettings()
 
 QPixmap TfmOptions::logoPicture() const
 {
+    if (m_defaultLogoPending) {
+        m_defaultLogoPending = false;
+        m_logo = defaultLogoPicture();
+        m_ui->imLogo->setPixmap(m_logo);
+    }
     return m_logo;
 }
 
@@ -184,6 +187,7 @@ void TfmOptions::loadLogo(const QString &file)
 
 void TfmOptions::setLogo(const QPixmap &picture)
 {
+    m_defaultLogoPending = false;
     m_logo = picture;
     m_ui->imLogo->setPixmap(picture); // centred, not scaled; a larger picture is clipped
 }
@@ -316,6 +320,11 @@ void TfmOptions::showEvent(QShowEvent *event)
         frame.moveCenter(mainWindow->frameGeometry().center());
         move(frame.topLeft());
     }
+    if (m_ui->BitBtn1->icon().isNull()) {
+        m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+        m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    }
+    logoPicture(); // the default logo shown, before what is shown is remembered
     if (!event->spontaneous())
         rememberShown();
     QDialog::showEvent(event);

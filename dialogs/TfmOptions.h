@@ -94,7 +94,8 @@ private:
     std::unique_ptr<Ui::TfmOptions> m_ui;
     SettingsStore m_store;
     QString m_logoFileName;
-    QPixmap m_logo;
+    mutable QPixmap m_logo;
+    mutable bool m_defaultLogoPending = true; // the built-in logo, not read yet
     PictureChooser m_chooser;
     QFileDialog *odOpen = nullptr;
     // The contents when the dialog was shown, put back by a cancel.

@@ -42,8 +42,6 @@ TfmIn::TfmIn(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmIn
     silver.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
     Edit5->setPalette(silver);
 
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(BitBtn1, &QPushButton::clicked, this, &TfmIn::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -61,6 +59,11 @@ void TfmIn::showEvent(QShowEvent *event)
 {
     // Only when the dialog opens, not when the window system shows it again (a restore).
     const bool opening = !event->spontaneous();
+    // The buttons' pictures are read when the dialog is first shown, not at start-up.
+    if (BitBtn1->icon().isNull()) {
+        BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+        BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    }
     if (opening)
         guarded([this] { FormShow(); });
     QDialog::showEvent(event);

@@ -9,6 +9,7 @@
 #include "common/BdFixture.h"
 #include "common/OrdinaryUser.h"
 #include "data/ErrorGuard.h"
+#include "data/Schema.h"
 #include "data/TData.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmLock.h"
@@ -86,6 +87,27 @@ struct Calc
     KWizard *wizard() const { return fmMain->KWizard1; }
 };
 
+// `rows` profile rows held in memory.
+class ProfileRowsInMemory : public Dataset
+{
+public:
+    explicit ProfileRowsInMemory(int rows)
+        : Dataset(QStringLiteral("QProfil"), Schema::fields(QStringLiteral("Profil"), {"PName", "PPrice"})), m_rows(rows)
+    {
+    }
+
+protected:
+    void doOpen() override {}
+    void doClose() override {}
+    int doKnownRows() const override { return m_rows; }
+    bool doCanFetchMore() const override { return false; }
+    void doFetchMore(int) override {}
+    QVariantList doRow(int row) override { return {QStringLiteral("Профиль %1").arg(row), 10.0 + row}; }
+
+private:
+    int m_rows;
+};
+
 // Types `text` key by key, as a keyboard of any layout would: each character its own key
 // press with that text (QTest::keyClicks knows Latin-1 only).
 void typeKeys(QWidget *w, const QString &text)
@@ -113,6 +135,8 @@ private slots:
     void gridModel();
     void priceColumnDragKeepsItemPrice_data();
     void priceColumnDragKeepsItemPrice();
+    void gridRowIndicatorWidth_data();
+    void gridRowIndicatorWidth();
     void spinField_data();
     void spinField();
     void dimensionInputPricedAsShown_data();
@@ -129,6 +153,7 @@ private slots:
     void failingOpenDataStillShowsWindow();
     void readOnlyTablesReportedStillClose();
     void aboutBox();
+    void dialogPicturesShownOnFirstShowing();
     void qtTextsRussianUnderCLocale_data();
     void qtTextsRussianUnderCLocale();
     void attributeTickMakesRowCurrent();
@@ -365,6 +390,46 @@ void TestApp::priceColumnDragKeepsItemPrice()
     QCOMPARE(rows.size(), 1);
     // 1.5 m² at the first profile's retail price 10, the first mechanism 50, the first lock 5.
     QCOMPARE(rows.at(0).at(0).toDouble(), 70.0);
+}
+
+// The row indicator column is as wide as a plain header over the same rows makes it: the
+// mark measured when the current row is among the first or last hundred rows, nothing to
+// measure in an empty grid.
+void TestApp::gridRowIndicatorWidth_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("current");
+    QTest::newRow("empty") << 0 << -1;
+    QTest::newRow("one row") << 1 << 0;
+    QTest::newRow("first of 300") << 300 << 0;
+    QTest::newRow("last of 300") << 300 << 299;
+    QTest::newRow("middle of 300, not measured") << 300 << 150;
+    QTest::newRow("101st of 150, measured from the end") << 150 << 100;
+}
+
+void TestApp::gridRowIndicatorWidth()
+{
+    QFETCH(int, rows);
+    QFETCH(int, current);
+    ProfileRowsInMemory rowsInMemory(rows);
+    rowsInMemory.open();
+    DbGrid grid;
+    grid.bind(&rowsInMemory, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 200},
+                              {QStringLiteral("PPrice"), QStringLiteral("Цена"), 0}});
+    grid.model()->fetchMore({});
+    while (grid.model()->canFetchMore({}))
+        grid.model()->fetchMore({});
+    if (current >= 0)
+        rowsInMemory.moveTo(current);
+    QCOMPARE(rowsInMemory.currentRow(), current);
+    QCOMPARE(grid.model()->rowCount(), rows);
+    QTableView plain;
+    plain.verticalHeader()->setFont(grid.verticalHeader()->font());
+    plain.setModel(grid.model());
+    QCOMPARE(grid.verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint());
+    // The mark changes the width only where it is measured.
+    if (current == 0)
+        QVERIFY(grid.verticalHeader()->sizeHint().width() > QTableView().verticalHeader()->sizeHint().width());
 }
 
 void TestApp::spinField_data()
@@ -774,6 +839,39 @@ void TestApp::aboutBox()
     c.fmMain->N2->trigger();
     QCOMPARE(about->result(), int(QDialog::Accepted));
     QVERIFY(!about->isVisible());
+}
+
+// The settings and customer dialogs read their buttons' pictures and the default logo only
+// when first shown; shown, they carry them as always.
+void TestApp::dialogPicturesShownOnFirstShowing()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    TfmOptions *options = c.fmMain->parts().fmOptions;
+    TfmIn *customer = c.fmMain->parts().fmIn;
+    const auto button = [](QDialog *d, const char *name) {
+        return d->findChild<QPushButton *>(QLatin1String(name));
+    };
+    const QList<std::pair<QDialog *, QList<QPushButton *>>> dialogs{
+        {options, {button(options, "BitBtn1"), button(options, "BitBtn2")}},
+        {customer, {button(customer, "BitBtn1"), button(customer, "BitBtn2")}}};
+    for (const auto &[dialog, buttons] : dialogs) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        for (QPushButton *b : buttons) {
+            QVERIFY(b);
+            QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+            QVERIFY(!b->icon().pixmap(16, 16).isNull());
+        }
+        dialog->hide();
+    }
+    const QImage logo = defaultLogoPicture().toImage();
+    QVERIFY(!logo.isNull());
+    QLabel *imLogo = options->findChild<QLabel *>(QStringLiteral("imLogo"));
+    QVERIFY(imLogo);
+    QCOMPARE(imLogo->pixmap().toImage(), logo);
+    QCOMPARE(options->logoPicture().toImage(), logo);
+    QCOMPARE(m_errors, QStringList());
 }
 
 void TestApp::qtTextsRussianUnderCLocale_data()

@@ -25,6 +25,7 @@ private slots:
     void valuesForOtherWindows();
     void cancelKeepsStored_data();
     void cancelKeepsStored();
+    void cancelKeepsBuiltInLogo();
     void chooseUnloadableLogo();
     void clearThenOk();
     void unreadableLogoAtStartup();
@@ -273,6 +274,27 @@ void TestOptionsDialog::cancelKeepsStored()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(stored("FirmName").toString(), QStringLiteral("Новая фирма"));
     QCOMPARE(stored("imgFileName").toString(), stored1);
+}
+
+// No logo file stored: the dialog shows the built-in logo, and Отмена after clearing it brings
+// the built-in logo back (it is read when the dialog is first shown).
+void TestOptionsDialog::cancelKeepsBuiltInLogo()
+{
+    writeIni("[General]\nFirmName=Фирма\n");
+    TfmOptions dialog;
+    dialog.loadSettings();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QImage builtIn = defaultLogoPicture().toImage();
+    QCOMPARE(dialog.logoPicture().toImage(), builtIn);
+    QTest::mouseClick(buttonOf(dialog, "BitBtn4"), Qt::LeftButton);
+    QVERIFY(dialog.logoPicture().toImage() != builtIn);
+    QTest::mouseClick(buttonOf(dialog, "BitBtn2"), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    dialog.show();
+    QCOMPARE(dialog.logoPicture().toImage(), builtIn);
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("imLogo"))->pixmap().toImage(), builtIn);
+    QCOMPARE(m_errors, QStringList());
 }
 
 void TestOptionsDialog::chooseUnloadableLogo()
