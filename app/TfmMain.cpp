@@ -13,6 +13,7 @@
 #include "dialogs/TfmProfil.h"
 #include "pricing/Calculator.h"
 #include "report/view/QRPreview.h"
+#include "report/view/QRPreviewBar.h"
 #include "report/view/TfmIn.h"
 #include "data/NumText.h"
 #include "data/TableBackup.h"
@@ -25,6 +26,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
@@ -357,12 +359,20 @@ void TfmMain::buildResultPage()
     QFont f = SpeedButton1->font();
     f.setBold(true);
     SpeedButton1->setFont(f);
-    SpeedButton1->setGeometry(16, 3, 137, 30);
+    SpeedButton1->setFixedSize(137, 30);
     // A flat button draws no frame, so it shows the keyboard focus with one of its own.
     SpeedButton1->setStyleSheet(QStringLiteral("QPushButton:focus { border: 1px dotted palette(highlight); }"));
     connect(SpeedButton1, &QPushButton::clicked, this, &TfmMain::SpeedButton1Click);
+    // The print button where it always was; the preview's zoom and pages on the right.
+    auto *strip = new QHBoxLayout(Panel1);
+    strip->setContentsMargins(16, 3, 8, 8);
+    strip->addWidget(SpeedButton1);
+    strip->addStretch(1);
+    auto *previewBar = new QRPreviewBar(QRPreview1, Panel1);
+    strip->addWidget(previewBar);
 
-    const QList<QWidget *> order{QRPreview1, SpeedButton1};
+    QList<QWidget *> order{QRPreview1, SpeedButton1};
+    order += previewBar->focusChain();
     setTabChain(order);
     KWizardInteriorPage4->setFocusOrder(order);
     KWizardInteriorPage4->setMainWidget(QRPreview1);
