@@ -5,6 +5,7 @@
 #include "TfmAbout.h"
 #include "dialogs/TfmKarta.h"
 
+#include "data/DbFolder.h"
 #include "data/ErrorGuard.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmLock.h"
@@ -730,7 +731,7 @@ void TfmMain::BackupClick()
         if (!m_parts.Data)
             return;
         const QString bd = m_parts.Data->Db.isConnected() ? m_parts.Data->Db.folder()
-                                                          : dbFolderForExecutable(QCoreApplication::applicationFilePath());
+                                                          : dbFolderInUse(QCoreApplication::applicationFilePath(), userDbFolder());
         const QString dest = QFileDialog::getExistingDirectory(this, QStringLiteral("Куда сохранить резервную копию базы"),
                                                                QFileInfo(bd).absolutePath());
         if (dest.isEmpty())
