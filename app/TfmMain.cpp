@@ -3,6 +3,7 @@
 #include "dbwidgets/PixelFont.h"
 #include "PrinterIcon.h"
 #include "TfmAbout.h"
+#include "WindowPlace.h"
 #include "dialogs/TfmKarta.h"
 
 #include "data/DbFolder.h"
@@ -17,6 +18,7 @@
 #include "report/view/QRPreviewBar.h"
 #include "report/view/TfmIn.h"
 #include "data/NumText.h"
+#include "data/SettingsStore.h"
 #include "data/TableBackup.h"
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmPrint.h"
@@ -185,8 +187,11 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     KWizardInteriorPage4->OnPage = [this] { KWizardInteriorPage4Page(); };
     KWizard1->OnCancelButtonClick = [this] { KWizard1CancelButtonClick(); };
 
-    // The client area holds the wizard at 637 x 448; the window opens centred and resizable.
+    // The client area holds the wizard at 637 x 448; the window opens centred and resizable,
+    // never smaller than that: the pages' strips are laid out for it. A size and place of its
+    // last run are put back when it is shown.
     resize(637, 448 + menuBar()->sizeHint().height());
+    setMinimumSize(size().expandedTo(minimumSizeHint()));
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect r = frameGeometry();
         r.moveCenter(screen->availableGeometry().center());
@@ -572,6 +577,10 @@ void TfmMain::showEvent(QShowEvent *event)
         QMainWindow::showEvent(event);
         return;
     }
+    if (!m_placeRestored) {
+        m_placeRestored = true;
+        guarded([this] { restoreWindowPlace(this, SettingsStore()); });
+    }
     FormShow();
     QMainWindow::showEvent(event);
     if (KWizardPage *page = KWizard1->activePage()) {
@@ -595,10 +604,15 @@ void TfmMain::closeEvent(QCloseEvent *event)
         if (m_calc)
             m_calc->FormCloseQuery();
     });
-    if (ok)
+    if (ok) {
+        guarded([this] {
+            SettingsStore store;
+            storeWindowPlace(this, store);
+        });
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 bool TfmMain::runCalc(void (Calculator::*handler)())
