@@ -17,18 +17,20 @@ constexpr double kMmPerInch = 25.4;
 // so that the whole layout scales with the zoom.
 constexpr double kGapMm = 4.0;
 // The fixed zoom steps of zooming in and out.
+// A fitting zoom may go below the smallest step, so that a small window still shows a whole page.
+constexpr double kMinFittingZoom = 0.1;
 constexpr std::array<double, 11> kZoomSteps{0.25, 0.33, 0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
 double stepAbove(double zoom)
 {
     const auto next = std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [zoom](double z) { return z > zoom * 1.01; });
-    return next == kZoomSteps.end() ? kZoomSteps.back() : *next;
+    return next == kZoomSteps.end() ? std::max(zoom, kZoomSteps.back()) : *next;
 }
 
 double stepBelow(double zoom)
 {
     const auto prev = std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [zoom](double z) { return z < zoom * 0.99; });
-    return prev == kZoomSteps.rend() ? kZoomSteps.front() : *prev;
+    return prev == kZoomSteps.rend() ? std::min(zoom, kZoomSteps.front()) : *prev;
 }
 
 } // namespace
@@ -170,7 +172,7 @@ double QRPreview::fittingZoom(ZoomMode mode) const
     double z = fit(view.width());
     if (contentsMm * baseY * z > view.height())
         z = fit(view.width() - barWidth);
-    return std::clamp(z, kMinZoom, kMaxZoom);
+    return std::clamp(z, kMinFittingZoom, kMaxZoom);
 }
 
 void QRPreview::applyZoom(double zoom, ZoomMode mode, QPoint anchor)
@@ -179,7 +181,7 @@ void QRPreview::applyZoom(double zoom, ZoomMode mode, QPoint anchor)
     const QPointF at = m_page->mapFrom(viewport(), anchor);
     const QPointF atMm(at.x() / pixelsPerMmX(), at.y() / pixelsPerMmY());
 
-    m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    m_zoom = std::clamp(zoom, mode == ZoomMode::Fixed ? kMinZoom : kMinFittingZoom, kMaxZoom);
     m_mode = mode;
     QSize size(0, 0);
     if (m_pages && m_pages->pageCount() > 0) {
@@ -219,6 +221,8 @@ void QRPreview::zoomIn()
 
 void QRPreview::zoomOut()
 {
+    if (m_zoom <= kMinZoom) // a fitting zoom below the steps: nothing smaller to go to
+        return;
     setZoomFactor(stepBelow(m_zoom));
 }
 
@@ -331,7 +335,10 @@ void QRPreview::wheelEvent(QWheelEvent *event)
     // One step per notch; the point under the mouse stays where it is.
     const int steps = event->angleDelta().y() / 120;
     const QPoint at = event->position().toPoint();
-    for (int i = 0; i < std::abs(steps); ++i)
+    for (int i = 0; i < std::abs(steps); ++i) {
+        if (steps < 0 && m_zoom <= kMinZoom)
+            break;
         applyZoom(steps > 0 ? stepAbove(m_zoom) : stepBelow(m_zoom), ZoomMode::Fixed, at);
+    }
     event->accept();
 }

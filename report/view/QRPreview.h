@@ -8,7 +8,7 @@ class QRPreviewPage;
 
 // The embedded preview of a generated report: every page, stacked top to bottom on a dark
 // background, scrolled through continuously. The zoom fits the page width (the opening mode),
-// fits the whole page, or is a fixed factor from 25 % to 400 % (100 %: the screen's resolution
+// fits the whole page (down to 10 % in a small window), or is a fixed factor from 25 % to 400 % (100 %: the screen's resolution
 // gives the scale). The current page is the one in the middle of the view, or the one last
 // moved to. The pages can be dragged with the mouse; the scroll bars scroll while dragged.
 // Keys: PgUp/PgDn the previous/next page, Ctrl+Home/Ctrl+End the first/last page, Ctrl++ and

@@ -881,18 +881,21 @@ void TestReport::previewZoom_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<double>("expected");
     QTest::addColumn<QString>("zoomText");
-    QTest::newRow("opens at fit width") << 0.0 << QString() << 0.0 << QString();
-    QTest::newRow("Ctrl+plus zooms in") << 1.0 << "Ctrl++" << 1.25 << "125 %";
-    QTest::newRow("Ctrl+equals zooms in") << 1.0 << "Ctrl+=" << 1.25 << "125 %";
-    QTest::newRow("Ctrl+minus zooms out") << 1.0 << "Ctrl+-" << 0.75 << "75 %";
-    QTest::newRow("zoom in button") << 1.5 << "btnZoomIn" << 2.0 << "200 %";
-    QTest::newRow("zoom out button") << 0.5 << "btnZoomOut" << 0.33 << "33 %";
-    QTest::newRow("Ctrl+wheel up") << 1.0 << "wheel+" << 1.25 << "125 %";
-    QTest::newRow("Ctrl+wheel down") << 1.0 << "wheel-" << 0.75 << "75 %";
-    QTest::newRow("stops at 400 %") << 4.0 << "Ctrl++" << 4.0 << "400 %";
-    QTest::newRow("stops at 25 %") << 0.25 << "btnZoomOut" << 0.25 << "25 %";
-    QTest::newRow("fit width after 200 %") << 2.0 << "btnFitWidth" << 0.0 << QString();
-    QTest::newRow("whole page") << 2.0 << "btnWholePage" << -1.0 << QString();
+    QTest::addColumn<int>("height"); // of the window
+    QTest::newRow("opens at fit width") << 0.0 << QString() << 0.0 << QString() << 500;
+    QTest::newRow("Ctrl+plus zooms in") << 1.0 << "Ctrl++" << 1.25 << "125 %" << 500;
+    QTest::newRow("Ctrl+equals zooms in") << 1.0 << "Ctrl+=" << 1.25 << "125 %" << 500;
+    QTest::newRow("Ctrl+minus zooms out") << 1.0 << "Ctrl+-" << 0.75 << "75 %" << 500;
+    QTest::newRow("zoom in button") << 1.5 << "btnZoomIn" << 2.0 << "200 %" << 500;
+    QTest::newRow("zoom out button") << 0.5 << "btnZoomOut" << 0.33 << "33 %" << 500;
+    QTest::newRow("Ctrl+wheel up") << 1.0 << "wheel+" << 1.25 << "125 %" << 500;
+    QTest::newRow("Ctrl+wheel down") << 1.0 << "wheel-" << 0.75 << "75 %" << 500;
+    QTest::newRow("stops at 400 %") << 4.0 << "Ctrl++" << 4.0 << "400 %" << 500;
+    QTest::newRow("stops at 25 %") << 0.25 << "Ctrl+-" << 0.25 << "25 %" << 500;
+    QTest::newRow("fit width after 200 %") << 2.0 << "btnFitWidth" << 0.0 << QString() << 500;
+    QTest::newRow("whole page") << 2.0 << "btnWholePage" << -1.0 << QString() << 500;
+    QTest::newRow("whole page in a low window, below 25 %") << 1.0 << "btnWholePage" << -1.0 << QString() << 260;
+    QTest::newRow("no zooming out below a fitting zoom") << 1.0 << "btnWholePage,btnZoomOut,Ctrl+-" << -1.0 << QString() << 260;
 }
 
 void TestReport::previewZoom()
@@ -901,20 +904,25 @@ void TestReport::previewZoom()
     QFETCH(QString, action);
     QFETCH(double, expected);
     QFETCH(QString, zoomText);
+    QFETCH(int, height);
     PreviewWithBar w;
+    w.window.resize(700, height);
     QVERIFY(w.show(formOfItems(8)));
     QRPreview *p = w.preview;
     if (start > 0)
         p->setZoomFactor(start);
-    if (action.startsWith(QLatin1String("btn"))) {
-        w.click(action.toLatin1().constData());
-    } else if (action.startsWith(QLatin1String("wheel"))) {
-        const QPoint at = p->viewport()->rect().center();
-        QWheelEvent e(at, p->viewport()->mapToGlobal(at), QPoint(), QPoint(0, action.endsWith('+') ? 120 : -120),
-                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(p->viewport(), &e);
-    } else if (!action.isEmpty()) {
-        QTest::keySequence(p, QKeySequence(action));
+    for (const QString &step : action.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (step.startsWith(QLatin1String("btn"))) {
+            if (w.child<QPushButton>(step.toLatin1().constData())->isEnabled())
+                w.click(step.toLatin1().constData());
+        } else if (step.startsWith(QLatin1String("wheel"))) {
+            const QPoint at = p->viewport()->rect().center();
+            QWheelEvent e(at, p->viewport()->mapToGlobal(at), QPoint(), QPoint(0, step.endsWith('+') ? 120 : -120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(p->viewport(), &e);
+        } else {
+            QTest::keySequence(p, QKeySequence(step));
+        }
     }
     const int viewWidth = p->viewport()->width();
     if (expected > 0) {
@@ -937,6 +945,8 @@ void TestReport::previewZoom()
         QVERIFY(page.top() >= 0);
         QVERIFY(page.bottom() < p->viewport()->height());
         QVERIFY(page.height() >= p->viewport()->height() - 2 * w.gapPixels() - 2);
+        if (height < 300)
+            QVERIFY(p->zoomFactor() < QRPreview::kMinZoom);
     }
 }
 
