@@ -3,8 +3,10 @@
 #include "dbwidgets/PixelFont.h"
 #include "PrinterIcon.h"
 #include "TfmAbout.h"
+#include "WindowPlace.h"
 #include "dialogs/TfmKarta.h"
 
+#include "data/DbFolder.h"
 #include "data/ErrorGuard.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmLock.h"
@@ -13,9 +15,11 @@
 #include "dialogs/TfmProfil.h"
 #include "pricing/Calculator.h"
 #include "report/view/QRPreview.h"
+#include "report/view/QRPreviewBar.h"
 #include "report/view/TfmIn.h"
 #include "data/NumText.h"
 #include "data/StoredNames.h"
+#include "data/SettingsStore.h"
 #include "data/TableBackup.h"
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmPrint.h"
@@ -26,6 +30,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
@@ -183,8 +188,11 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     KWizardInteriorPage4->OnPage = [this] { KWizardInteriorPage4Page(); };
     KWizard1->OnCancelButtonClick = [this] { KWizard1CancelButtonClick(); };
 
-    // The client area holds the wizard at 637 x 448; the window opens centred and resizable.
+    // The client area holds the wizard at 637 x 448; the window opens centred and resizable,
+    // never smaller than that: the pages' strips are laid out for it. A size and place of its
+    // last run are put back when it is shown.
     resize(637, 448 + menuBar()->sizeHint().height());
+    setMinimumSize(size().expandedTo(minimumSizeHint()));
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect r = frameGeometry();
         r.moveCenter(screen->availableGeometry().center());
@@ -358,12 +366,20 @@ void TfmMain::buildResultPage()
     QFont f = SpeedButton1->font();
     f.setBold(true);
     SpeedButton1->setFont(f);
-    SpeedButton1->setGeometry(16, 3, 137, 30);
+    SpeedButton1->setFixedSize(137, 30);
     // A flat button draws no frame, so it shows the keyboard focus with one of its own.
     SpeedButton1->setStyleSheet(QStringLiteral("QPushButton:focus { border: 1px dotted palette(highlight); }"));
     connect(SpeedButton1, &QPushButton::clicked, this, &TfmMain::SpeedButton1Click);
+    // The print button where it always was; the preview's zoom and pages on the right.
+    auto *strip = new QHBoxLayout(Panel1);
+    strip->setContentsMargins(16, 3, 8, 8);
+    strip->addWidget(SpeedButton1);
+    strip->addStretch(1);
+    auto *previewBar = new QRPreviewBar(QRPreview1, Panel1);
+    strip->addWidget(previewBar);
 
-    const QList<QWidget *> order{QRPreview1, SpeedButton1};
+    QList<QWidget *> order{QRPreview1, SpeedButton1};
+    order += previewBar->focusChain();
     setTabChain(order);
     KWizardInteriorPage4->setFocusOrder(order);
     KWizardInteriorPage4->setMainWidget(QRPreview1);
@@ -555,6 +571,10 @@ void TfmMain::showEvent(QShowEvent *event)
         QMainWindow::showEvent(event);
         return;
     }
+    if (!m_placeRestored) {
+        m_placeRestored = true;
+        guarded([this] { restoreWindowPlace(this, SettingsStore()); });
+    }
     FormShow();
     QMainWindow::showEvent(event);
     if (KWizardPage *page = KWizard1->activePage()) {
@@ -578,10 +598,15 @@ void TfmMain::closeEvent(QCloseEvent *event)
         if (m_calc)
             m_calc->FormCloseQuery();
     });
-    if (ok)
+    if (ok) {
+        guarded([this] {
+            SettingsStore store;
+            storeWindowPlace(this, store);
+        });
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 bool TfmMain::runCalc(void (Calculator::*handler)())
@@ -721,7 +746,7 @@ void TfmMain::BackupClick()
         if (!m_parts.Data)
             return;
         const QString bd = m_parts.Data->Db.isConnected() ? m_parts.Data->Db.folder()
-                                                          : dbFolderForExecutable(QCoreApplication::applicationFilePath());
+                                                          : dbFolderInUse(QCoreApplication::applicationFilePath(), userDbFolder());
         const QString dest = QFileDialog::getExistingDirectory(this, QStringLiteral("Куда сохранить резервную копию базы"),
                                                                QFileInfo(bd).absolutePath());
         if (dest.isEmpty())

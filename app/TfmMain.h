@@ -195,4 +195,5 @@ private:
     std::unique_ptr<Calculator> m_calc;
     InputBox m_inputBox;
     bool m_itemPendingAtStart = false;
+    bool m_placeRestored = false;
 };

@@ -14,6 +14,9 @@ private slots:
     void load_data();
     void load();
     void saveRoundTrip();
+    void windowPlacement_data();
+    void windowPlacement();
+    void windowPlacementRoundTrip();
     void saveFailure();
 };
 
@@ -113,6 +116,52 @@ void TestSettingsStore::saveRoundTrip()
         QCOMPARE(back.texts[i], texts[i]);
     QCOMPARE(back.logo, fields.logo);
     QCOMPARE(CurrencyString(), QString());
+}
+
+// What a stored window place reads back as; `geometry` empty: nothing usable.
+void TestSettingsStore::windowPlacement_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("nothing stored") << QByteArray("[General]\nFirmName=F\n") << QRect() << false;
+    QTest::newRow("a place") << QByteArray("[General]\nWindowGeometry=@Rect(10 20 800 600)\nWindowMaximized=false\n")
+                             << QRect(10, 20, 800, 600) << false;
+    QTest::newRow("maximized") << QByteArray("[General]\nWindowGeometry=@Rect(-5 0 700 500)\nWindowMaximized=true\n")
+                               << QRect(-5, 0, 700, 500) << true;
+    QTest::newRow("no maximized flag") << QByteArray("[General]\nWindowGeometry=@Rect(1 2 700 500)\n")
+                                       << QRect(1, 2, 700, 500) << false;
+    QTest::newRow("text, not a rectangle") << QByteArray("[General]\nWindowGeometry=10 20 800 600\n") << QRect() << false;
+    QTest::newRow("an empty rectangle") << QByteArray("[General]\nWindowGeometry=@Rect(10 20 0 0)\n") << QRect() << false;
+}
+
+void TestSettingsStore::windowPlacement()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, maximized);
+    writeIni(ini);
+    const std::optional<WindowPlacement> place = SettingsStore().loadWindowPlacement();
+    QCOMPARE(place.has_value(), !geometry.isEmpty());
+    if (place) {
+        QCOMPARE(place->geometry, geometry);
+        QCOMPARE(place->maximized, maximized);
+    }
+}
+
+void TestSettingsStore::windowPlacementRoundTrip()
+{
+    // Kept beside the other settings, which stay as they were and still load.
+    writeIni("[General]\nFirmName=ООО\nMoney=руб.\n");
+    for (const WindowPlacement &place : {WindowPlacement{QRect(30, 40, 900, 650), false},
+                                         WindowPlacement{QRect(-1200, 15, 640, 480), true}}) {
+        SettingsStore().saveWindowPlacement(place);
+        QCOMPARE(SettingsStore().loadWindowPlacement(), std::optional<WindowPlacement>(place));
+    }
+    FakeFields fields;
+    SettingsStore().load(fields);
+    QCOMPARE(fields.texts[0], QStringLiteral("ООО"));
+    QCOMPARE(CurrencyString(), QStringLiteral("руб."));
 }
 
 void TestSettingsStore::saveFailure()
