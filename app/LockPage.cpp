@@ -61,10 +61,17 @@ void LockPage::bind(Dataset *locks, const QList<GridColumn> &columns, Table *att
     m_attributes = attributes;
 }
 
-QString LockPage::fieldAtPosition(int position) const { return dbgLock->fieldAtPosition(position); }
-int LockPage::attributeCount() const { return clbAtributs->count(); }
-QString LockPage::attributeText(int index) const { return clbAtributs->item(index)->text(); }
-bool LockPage::attributeChecked(int index) const { return clbAtributs->item(index)->checkState() == Qt::Checked; }
+QList<CalcValues::Attribute> LockPage::attributes() const
+{
+    QList<CalcValues::Attribute> list;
+    const int count = clbAtributs->count();
+    list.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QListWidgetItem *item = clbAtributs->item(i);
+        list.append({item->text(), item->checkState() == Qt::Checked});
+    }
+    return list;
+}
 bool LockPage::attributeCommentPending() const { return dbmAtributs->hasPendingEdit(); }
 
 void LockPage::mirrorAttributes(bool fromNames)

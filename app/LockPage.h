@@ -3,6 +3,7 @@
 #include "KWizard.h"
 
 #include "data/TData.h"
+#include "pricing/ICalcView.h"
 #include "dbwidgets/DatasetModel.h"
 
 class Dataset;
@@ -23,12 +24,8 @@ public:
 
     void bind(Dataset *locks, const QList<GridColumn> &columns, Table *attributes);
 
-    // Field shown in the given visual column of the lock grid.
-    QString fieldAtPosition(int position) const;
-    // The attribute list: its entries, their names and ticks.
-    int attributeCount() const;
-    QString attributeText(int index) const;
-    bool attributeChecked(int index) const;
+    // The attribute list: its entries in order, each with its name and tick.
+    QList<CalcValues::Attribute> attributes() const;
     // A comment typed into the attribute's memo is waiting in the row's editing.
     bool attributeCommentPending() const;
 

@@ -43,4 +43,3 @@ void MechanismPage::bind(Dataset *mechanisms, const QList<GridColumn> &columns) 
 
 bool MechanismPage::showAll() const { return cbAllMex->isChecked(); }
 void MechanismPage::setMassText(const QString &text) { setValueText(lbMass, QStringLiteral("Масса тамбены"), text); }
-QString MechanismPage::fieldAtPosition(int position) const { return dbgMexanizm->fieldAtPosition(position); }

@@ -21,8 +21,6 @@ public:
 
     bool showAll() const;
     void setMassText(const QString &text);
-    // Field shown in the given visual column of the mechanism grid.
-    QString fieldAtPosition(int position) const;
 
 signals:
     void showAllClicked();

@@ -58,5 +58,4 @@ OrderPage::OrderPage(QWidget *parent) : KWizardPage(parent)
 void OrderPage::bind(Dataset *items, const QList<GridColumn> &columns) { DBGrid1->bind(items, columns); }
 
 void OrderPage::setTotalText(const QString &text) { setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text); }
-QString OrderPage::totalText() const { return lbAllSum->text(); }
 void OrderPage::focusItems() { DBGrid1->setFocus(); }

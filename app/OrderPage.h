@@ -20,7 +20,6 @@ public:
     void bind(Dataset *items, const QList<GridColumn> &columns);
 
     void setTotalText(const QString &text);
-    QString totalText() const;
     // The focus goes back to the item list.
     void focusItems();
 

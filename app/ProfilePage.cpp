@@ -53,4 +53,3 @@ QString ProfilePage::widthText() const { return seWidth->text(); }
 QString ProfilePage::heightText() const { return seHeight->text(); }
 bool ProfilePage::showAll() const { return cbAll->isChecked(); }
 void ProfilePage::setAreaText(const QString &text) { setValueText(lbSqr, QStringLiteral("Площадь"), text); }
-QString ProfilePage::fieldAtPosition(int position) const { return dbgProfil->fieldAtPosition(position); }

@@ -24,8 +24,6 @@ public:
     QString heightText() const;
     bool showAll() const;
     void setAreaText(const QString &text);
-    // Field shown in the given visual column of the profile grid.
-    QString fieldAtPosition(int position) const;
 
 signals:
     // The width or the height was changed.

@@ -4,7 +4,9 @@
 #include "PrinterIcon.h"
 
 #include "report/view/QRPreview.h"
+#include "report/view/QRPreviewBar.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,12 +34,20 @@ ResultPage::ResultPage(QWidget *parent) : KWizardPage(parent)
     QFont f = SpeedButton1->font();
     f.setBold(true);
     SpeedButton1->setFont(f);
-    SpeedButton1->setGeometry(16, 3, 137, 30);
+    SpeedButton1->setFixedSize(137, 30);
     // A flat button draws no frame, so it shows the keyboard focus with one of its own.
     SpeedButton1->setStyleSheet(QStringLiteral("QPushButton:focus { border: 1px dotted palette(highlight); }"));
     connect(SpeedButton1, &QPushButton::clicked, this, &ResultPage::printClicked);
+    // The print button where it always was; the preview's zoom and pages on the right.
+    auto *strip = new QHBoxLayout(Panel1);
+    strip->setContentsMargins(16, 3, 8, 8);
+    strip->addWidget(SpeedButton1);
+    strip->addStretch(1);
+    auto *previewBar = new QRPreviewBar(QRPreview1, Panel1);
+    strip->addWidget(previewBar);
 
-    const QList<QWidget *> order{QRPreview1, SpeedButton1};
+    QList<QWidget *> order{QRPreview1, SpeedButton1};
+    order += previewBar->focusChain();
     setTabChain(order);
     setFocusOrder(order);
     setMainWidget(QRPreview1);

@@ -7,7 +7,8 @@
 class QPushButton;
 class QRPreview;
 
-// The wizard's last page: the order form's preview over the print button.
+// The wizard's last page: the order form's preview over the print button and the preview's
+// zoom and page controls.
 class ResultPage : public KWizardPage
 {
     Q_OBJECT

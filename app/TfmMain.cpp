@@ -6,9 +6,13 @@
 #include "OrderPage.h"
 #include "ProfilePage.h"
 #include "ResultPage.h"
+#include "WindowPlace.h"
 
+#include "data/DbFolder.h"
 #include "data/ErrorGuard.h"
 #include "data/NumText.h"
+#include "data/SettingsStore.h"
+#include "data/StoredNames.h"
 #include "data/TableBackup.h"
 #include "dialogs/TfmKarta.h"
 #include "dialogs/TfmOptions.h"
@@ -77,8 +81,11 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     KWizardInteriorPage4->OnPage = [this] { KWizardInteriorPage4Page(); };
     KWizard1->OnCancelButtonClick = [this] { KWizard1CancelButtonClick(); };
 
-    // The client area holds the wizard at 637 x 448; the window opens centred and resizable.
+    // The client area holds the wizard at 637 x 448; the window opens centred and resizable,
+    // never smaller than that: the pages' strips are laid out for it. A size and place of its
+    // last run are put back when it is shown.
     resize(637, 448 + menuBar()->sizeHint().height());
+    setMinimumSize(size().expandedTo(minimumSizeHint()));
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect r = frameGeometry();
         r.moveCenter(screen->availableGeometry().center());
@@ -144,24 +151,25 @@ void TfmMain::attach(const Parts &parts)
     m_calc->ItemPending = m_itemPendingAtStart;
     data->setAttributeLists(KWizardInteriorPage3);
 
-    KWizardInteriorPage1->bind(&data->QProfil, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 296},
-                                     {QStringLiteral("PPrice"), QStringLiteral("Цена"), 0},
-                                     {QStringLiteral("PPrice2"), QStringLiteral("Цена (опт)"), 0},
-                                     {QStringLiteral("PMaxWidth"), QStringLiteral("Макс. ширина"), 83},
-                                     {QStringLiteral("PMaxSq"), QStringLiteral("Макс. площадь"), 87}});
-    KWizardInteriorPage2->bind(&data->QMexanizm, {{QStringLiteral("MName"), QStringLiteral("Наименование"), 386},
-                                         {QStringLiteral("MPrice"), QStringLiteral("Цена"), 69},
-                                         {QStringLiteral("MMass"), QStringLiteral("Грузоподемность"), 111}});
-    KWizardInteriorPage3->bind(&data->QLock, {{QStringLiteral("LName"), QStringLiteral("Наименование"), 217},
-                                              {QStringLiteral("LPrice"), QStringLiteral("Цена"), 61}},
+    namespace F = StoredNames::Fields;
+    KWizardInteriorPage1->bind(&data->QProfil, {{F::profileName, QStringLiteral("Наименование"), 296},
+                                                {F::profileRetailPrice, QStringLiteral("Цена"), 0},
+                                                {F::profileWholesalePrice, QStringLiteral("Цена (опт)"), 0},
+                                                {F::profileMaxWidth, QStringLiteral("Макс. ширина"), 83},
+                                                {F::profileMaxArea, QStringLiteral("Макс. площадь"), 87}});
+    KWizardInteriorPage2->bind(&data->QMexanizm, {{F::mechanismName, QStringLiteral("Наименование"), 386},
+                                                  {F::mechanismPrice, QStringLiteral("Цена"), 69},
+                                                  {F::mechanismLoad, QStringLiteral("Грузоподемность"), 111}});
+    KWizardInteriorPage3->bind(&data->QLock, {{F::lockName, QStringLiteral("Наименование"), 217},
+                                              {F::lockPrice, QStringLiteral("Цена"), 61}},
                                &data->Atributs);
-    KWizardInteriorPage5->bind(&data->QDavirid, {{QStringLiteral("RWidth"), QStringLiteral("Ширина"), 57},
-                                    {QStringLiteral("RHeigth"), QStringLiteral("Высота"), 58},
-                                    {QStringLiteral("RProfil"), QStringLiteral("Профиль"), 130},
-                                    {QStringLiteral("RMexanizm"), QStringLiteral("Механизм управ."), 102},
-                                    {QStringLiteral("RLock"), QStringLiteral("Запор. механ."), 80},
-                                    {QStringLiteral("RAtributs"), QStringLiteral("Атрибуты"), 120},
-                                    {QStringLiteral("RPrice"), QStringLiteral("Цена"), 0}});
+    KWizardInteriorPage5->bind(&data->QDavirid, {{F::itemWidth, QStringLiteral("Ширина"), 57},
+                                                 {F::itemHeight, QStringLiteral("Высота"), 58},
+                                                 {F::itemProfile, QStringLiteral("Профиль"), 130},
+                                                 {F::itemMechanism, QStringLiteral("Механизм управ."), 102},
+                                                 {F::itemLock, QStringLiteral("Запор. механ."), 80},
+                                                 {F::itemAttributes, QStringLiteral("Атрибуты"), 120},
+                                                 {F::itemPrice, QStringLiteral("Цена"), 0}});
     if (parts.fmIn)
         parts.fmIn->setDatabase(&data->Db);
     if (parts.fmKarta) {
@@ -176,34 +184,21 @@ void TfmMain::attach(const Parts &parts)
 
 // ---- ICalcView ----
 
-QString TfmMain::widthText() const { return KWizardInteriorPage1->widthText(); }
-QString TfmMain::heightText() const { return KWizardInteriorPage1->heightText(); }
-bool TfmMain::allProfilesChecked() const { return KWizardInteriorPage1->showAll(); }
-bool TfmMain::allMechanismsChecked() const { return KWizardInteriorPage2->showAll(); }
+CalcValues TfmMain::calcValues() const
+{
+    CalcValues v;
+    v.widthText = KWizardInteriorPage1->widthText();
+    v.heightText = KWizardInteriorPage1->heightText();
+    v.allProfiles = KWizardInteriorPage1->showAll();
+    v.allMechanisms = KWizardInteriorPage2->showAll();
+    v.attributes = KWizardInteriorPage3->attributes();
+    v.thresholdText = m_parts.fmOptions ? m_parts.fmOptions->wholesaleThresholdText() : QString();
+    return v;
+}
+
 void TfmMain::setAreaText(const QString &text) { KWizardInteriorPage1->setAreaText(text); }
 void TfmMain::setMassText(const QString &text) { KWizardInteriorPage2->setMassText(text); }
 void TfmMain::setTotalText(const QString &text) { KWizardInteriorPage5->setTotalText(text); }
-int TfmMain::attributeCount() const { return KWizardInteriorPage3->attributeCount(); }
-QString TfmMain::attributeText(int index) const { return KWizardInteriorPage3->attributeText(index); }
-bool TfmMain::attributeChecked(int index) const { return KWizardInteriorPage3->attributeChecked(index); }
-
-QString TfmMain::thresholdText() const
-{
-    return m_parts.fmOptions ? m_parts.fmOptions->wholesaleThresholdText() : QString();
-}
-
-QString TfmMain::gridColumnField(Grid grid, int position) const
-{
-    switch (grid) {
-    case Grid::Profil:
-        return KWizardInteriorPage1->fieldAtPosition(position);
-    case Grid::Mexanizm:
-        return KWizardInteriorPage2->fieldAtPosition(position);
-    case Grid::Lock:
-        return KWizardInteriorPage3->fieldAtPosition(position);
-    }
-    return {};
-}
 
 QString TfmMain::inputBox(const QString &caption, const QString &prompt, const QString &text)
 {
@@ -240,6 +235,10 @@ void TfmMain::showEvent(QShowEvent *event)
         QMainWindow::showEvent(event);
         return;
     }
+    if (!m_placeRestored) {
+        m_placeRestored = true;
+        guarded([this] { restoreWindowPlace(this, SettingsStore()); });
+    }
     FormShow();
     QMainWindow::showEvent(event);
     if (KWizardPage *page = KWizard1->activePage()) {
@@ -263,10 +262,15 @@ void TfmMain::closeEvent(QCloseEvent *event)
         if (m_calc)
             m_calc->FormCloseQuery();
     });
-    if (ok)
+    if (ok) {
+        guarded([this] {
+            SettingsStore store;
+            storeWindowPlace(this, store);
+        });
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 bool TfmMain::runCalc(void (Calculator::*handler)())
@@ -288,6 +292,14 @@ ResultPageHeader TfmMain::firmPageHeader() const
         header.firmTelephone = firm.firmTelephone;
     }
     return header;
+}
+
+bool TfmMain::runCalc(void (Calculator::*handler)(const CalcValues &))
+{
+    return guarded([this, handler] {
+        if (m_calc)
+            (m_calc.get()->*handler)(calcValues());
+    });
 }
 
 bool TfmMain::KWizardInteriorPage1EnterPage()
@@ -321,7 +333,6 @@ void TfmMain::KWizardInteriorPage4Page()
         if (!m_parts.fmPrint)
             return;
         TfmPrint::ResultPageHeader header = firmPageHeader();
-        header.total = KWizardInteriorPage5->totalText();
         header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
         KWizardInteriorPage4->showPages(m_parts.fmPrint->KWizardInteriorPage4Page(header));
     });
@@ -365,7 +376,7 @@ void TfmMain::reprintOrder(qint64 number)
             return;
         // The firm's header as the result page writes it, then the stored order's own texts.
         TfmPrint::ResultPageHeader header = firmPageHeader();
-        header.total = KWizardInteriorPage5->totalText();
+        header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
         m_parts.fmPrint->KWizardInteriorPage4Page(header);
         QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible() ? static_cast<QWidget *>(m_parts.fmKarta) : this;
         reprintStoredOrder(*m_parts.fmPrint, m_parts.Data->Db, number, parent);
@@ -378,7 +389,7 @@ void TfmMain::BackupClick()
         if (!m_parts.Data)
             return;
         const QString bd = m_parts.Data->Db.isConnected() ? m_parts.Data->Db.folder()
-                                                          : dbFolderForExecutable(QCoreApplication::applicationFilePath());
+                                                          : dbFolderInUse(QCoreApplication::applicationFilePath(), userDbFolder());
         const QString dest = QFileDialog::getExistingDirectory(this, QStringLiteral("Куда сохранить резервную копию базы"),
                                                                QFileInfo(bd).absolutePath());
         if (dest.isEmpty())

@@ -27,8 +27,8 @@ struct ResultPageHeader;
 // The main window: the calculator wizard of five pages (profile, mechanism, lock, order,
 // result), its menus and the handlers that wire the pages to the pricing logic, the report
 // and the dialogs. Each page builds its own controls and hands out their values; the pricing
-// logic reads and writes them through ICalcView, which the window answers from the pages, and
-// the data module fills the lock page's attribute lists.
+// logic gets them gathered (CalcValues) and writes back through ICalcView, which the window
+// answers from the pages, and the data module fills the lock page's attribute lists.
 class TfmMain : public QMainWindow, public ICalcView
 {
     Q_OBJECT
@@ -57,19 +57,13 @@ public:
     const Parts &parts() const { return m_parts; }
     Calculator *calculator() const { return m_calc.get(); }
 
+    // What the controls hold now, as the pricing handlers get it.
+    CalcValues calcValues() const;
+
     // ICalcView
-    QString widthText() const override;
-    QString heightText() const override;
-    bool allProfilesChecked() const override;
-    bool allMechanismsChecked() const override;
     void setAreaText(const QString &text) override;
     void setMassText(const QString &text) override;
     void setTotalText(const QString &text) override;
-    int attributeCount() const override;
-    QString attributeText(int index) const override;
-    bool attributeChecked(int index) const override;
-    QString thresholdText() const override;
-    QString gridColumnField(Grid grid, int position) const override;
     QString inputBox(const QString &caption, const QString &prompt, const QString &text) override;
 
     // The input box the price change asks; tests put their own in.
@@ -145,10 +139,13 @@ private:
     ResultPageHeader firmPageHeader() const;
     // Runs a pricing handler under the default error handler; nothing before the data is attached.
     bool runCalc(void (Calculator::*handler)());
+    // The same for a handler that works on the controls' values, gathered as it starts.
+    bool runCalc(void (Calculator::*handler)(const CalcValues &));
     void showModal(QDialog *dialog);
 
     Parts m_parts;
     std::unique_ptr<Calculator> m_calc;
     InputBox m_inputBox;
     bool m_itemPendingAtStart = false;
+    bool m_placeRestored = false;
 };

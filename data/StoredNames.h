@@ -118,6 +118,9 @@ inline constexpr Name firmTelephone("Telephone");
 inline constexpr Name wholesaleThreshold("Optom");
 inline constexpr Name currency("Money");
 inline constexpr Name logoFile("imgFileName");
+// The main window's place: its normal geometry (a rectangle) and whether it is maximized.
+inline constexpr Name windowGeometry("WindowGeometry");
+inline constexpr Name windowMaximized("WindowMaximized");
 } // namespace Settings
 
 // The statements of the data module, word for word; lines separated by a line break, as

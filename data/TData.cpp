@@ -1,6 +1,7 @@
 #include "TData.h"
 
 #include "AppError.h"
+#include "DbFolder.h"
 #include "NumText.h"
 #include "Schema.h"
 #include "StoredNames.h"
@@ -132,7 +133,7 @@ TData::~TData()
 void TData::DbBeforeConnect(Database &db)
 {
     const QString exe = m_exeFile.isEmpty() ? QCoreApplication::applicationFilePath() : m_exeFile;
-    db.setParamValue(QStringLiteral("PATH"), dbFolderForExecutable(exe));
+    db.setParamValue(QStringLiteral("PATH"), dbFolderInUse(exe, userDbFolder()));
 }
 
 void TData::QAtributsAfterOpen(Dataset &ds)

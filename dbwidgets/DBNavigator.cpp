@@ -1,6 +1,6 @@
 #include "DBNavigator.h"
 
-#include "DataControls.h"
+#include "DataControl.h"
 #include "GuardedText.h"
 
 #include "data/DataSource.h"

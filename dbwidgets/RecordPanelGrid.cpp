@@ -1,11 +1,16 @@
 #include "RecordPanelGrid.h"
 
-#include "DataControls.h"
+#include "DBCheckBox.h"
+#include "DBEdit.h"
+#include "DBMemo.h"
+#include "DBText.h"
 #include "GuardedText.h"
+#include "PixelFont.h"
 
 #include "data/DataSource.h"
 #include "data/Dataset.h"
 #include "data/ErrorGuard.h"
+#include "data/StoredNames.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -29,14 +34,6 @@ QString controlName(const PanelControlDef &d)
     return QStringLiteral("ed") + d.field;
 }
 
-QFont recordNumberFont(const QFont &base)
-{
-    QFont f = base;
-    f.setBold(true);
-    f.setPixelSize(13);
-    return f;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -52,16 +49,16 @@ RecordPanel::RecordPanel(RecordPanelGrid *grid, int index, const QList<PanelCont
 
     m_numberCaption = new QLabel(QStringLiteral("№"), this);
     m_numberCaption->setObjectName(QStringLiteral("lbNumber"));
-    m_numberCaption->setFont(recordNumberFont(font()));
+    m_numberCaption->setFont(pixelFont(font(), 13, true));
     m_numberCaption->move(8, 8);
     m_numberCaption->adjustSize();
 
     m_id = new DBText(this);
     m_id->setObjectName(QStringLiteral("dbtID"));
-    m_id->setFont(recordNumberFont(font()));
+    m_id->setFont(pixelFont(font(), 13, true));
     m_id->setGeometry(24, 8, 41, 17);
     m_id->setAccessibleName(QStringLiteral("Номер записи"));
-    m_id->bindField(nullptr, QStringLiteral("ID"), false);
+    m_id->bindField(nullptr, StoredNames::Fields::id, false);
 
     for (const PanelControlDef &d : defs) {
         QWidget *w = nullptr;
@@ -405,22 +402,8 @@ void RecordPanelGrid::moveToVisualOrThrow(int row)
     const int n = visualCount();
     if (n <= 0)
         return;
-    row = qBound(0, row, n - 1);
-    const int cur = visualCurrent();
-    if (row == cur)
-        return;
-    if (const int insertAt = m_ds->insertPosition(); insertAt >= 0) {
-        // Leave the new row first (stored when changed, dropped when not); the rows after it
-        // then take their stored positions again.
-        const int stored = row < insertAt ? row : row - 1;
-        if (m_ds->isModified())
-            m_ds->post();
-        else
-            m_ds->cancel();
-        m_ds->moveTo(stored);
-    } else {
-        m_ds->moveTo(row);
-    }
+    // The panels number the rows as the dataset's grid numbering does, a new row included.
+    m_ds->moveToGridRow(qBound(0, row, n - 1));
 }
 
 bool RecordPanelGrid::moveToVisual(int row)

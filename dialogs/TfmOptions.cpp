@@ -1,11 +1,11 @@
 #include "TfmOptions.h"
 #include "ui_TfmOptions.h"
 
-#include "CatalogEditor.h"
 #include "PictureLoader.h"
 
 #include "data/AppError.h"
 #include "data/ErrorGuard.h"
+#include "fonts/DesignFonts.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -81,46 +81,38 @@ TfmOptions::TfmOptions(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint)
-    , ui(std::make_unique<Ui::TfmOptions>())
+    , m_ui(std::make_unique<Ui::TfmOptions>())
 {
-    setFont(CatalogEditor::windowFont()); // the dialogs' one font
-    ui->setupUi(this);
+    setFont(dialogFont()); // the dialogs' one font
+    m_ui->setupUi(this);
     setObjectName(QStringLiteral("fmOptions"));
     setFixedSize(531, 255);
 
-    edFirmName = ui->edFirmName;
-    edFirmAdress = ui->edFirmAdress;
-    edFirmTelephone = ui->edFirmTelephone;
-    edOpt = ui->edOpt;
-    edMoney = ui->edMoney;
-    imLogo = ui->imLogo;
-    BitBtn1 = ui->BitBtn1;
-    BitBtn2 = ui->BitBtn2;
-    BitBtn3 = ui->BitBtn3;
-    BitBtn4 = ui->BitBtn4;
+    edFirmName = m_ui->edFirmName;
+    edFirmAdress = m_ui->edFirmAdress;
+    edFirmTelephone = m_ui->edFirmTelephone;
+    edOpt = m_ui->edOpt;
 
     // First-start threshold: 2.5 with this system's decimal separator, so that the price
     // calculation can read it. Loading replaces it with the stored text.
-    edOpt->setText(firstStartThreshold());
+    m_ui->edOpt->setText(firstStartThreshold());
 
     // The threshold caption may wrap within 150 pixels; where the font needs more than one
     // line it would run into the telephone edit, so it then takes the edits' width instead.
-    QLabel *optCaption = ui->lbOpt;
+    QLabel *optCaption = m_ui->lbOpt;
     if (optCaption->heightForWidth(kOptCaptionWidth) > optCaption->fontMetrics().height() + 1)
-        optCaption->resize(edFirmName->width(), optCaption->height());
+        optCaption->resize(m_ui->edFirmName->width(), optCaption->height());
 
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BitBtn1->setDefault(true);
+    m_ui->BitBtn1->setDefault(true);
+    // The buttons' pictures and the default logo are read when first needed (the dialog
+    // shown, the logo asked for), not at start-up.
 
-    setLogo(defaultLogoPicture());
+    connect(m_ui->BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->BitBtn3, &QPushButton::clicked, this, &TfmOptions::BitBtn3Click);
+    connect(m_ui->BitBtn4, &QPushButton::clicked, this, &TfmOptions::BitBtn4Click);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn3, &QPushButton::clicked, this, &TfmOptions::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TfmOptions::BitBtn4Click);
-
-    BitBtn1->setFocus();
+    m_ui->BitBtn1->setFocus();
 }
 
 TfmOptions::~TfmOptions() = default;
@@ -132,6 +124,11 @@ void TfmOptions::loadSettings()
 
 QPixmap TfmOptions::logoPicture() const
 {
+    if (m_defaultLogoPending) {
+        m_defaultLogoPending = false;
+        m_logo = defaultLogoPicture();
+        m_ui->imLogo->setPixmap(m_logo);
+    }
     return m_logo;
 }
 
@@ -142,29 +139,30 @@ QString TfmOptions::logoFileName() const
 
 QString TfmOptions::wholesaleThresholdText() const
 {
-    return edOpt->text();
+    return m_ui->edOpt->text();
 }
 
 FirmHeader TfmOptions::firmHeader() const
 {
-    return {logoPicture(), edFirmName->text(), edFirmAdress->text(), edFirmTelephone->text()};
+    return {logoPicture(), m_ui->edFirmName->text(), m_ui->edFirmAdress->text(),
+            m_ui->edFirmTelephone->text()};
 }
 
 QLineEdit *TfmOptions::edit(SettingsField field) const
 {
     switch (field) {
     case SettingsField::FirmName:
-        return edFirmName;
+        return m_ui->edFirmName;
     case SettingsField::FirmAddress:
-        return edFirmAdress;
+        return m_ui->edFirmAdress;
     case SettingsField::FirmTelephone:
-        return edFirmTelephone;
+        return m_ui->edFirmTelephone;
     case SettingsField::Opt:
-        return edOpt;
+        return m_ui->edOpt;
     case SettingsField::Money:
-        return edMoney;
+        return m_ui->edMoney;
     }
-    return edFirmName;
+    return m_ui->edFirmName;
 }
 
 QString TfmOptions::fieldText(SettingsField field) const
@@ -189,8 +187,9 @@ void TfmOptions::loadLogo(const QString &file)
 
 void TfmOptions::setLogo(const QPixmap &picture)
 {
+    m_defaultLogoPending = false;
     m_logo = picture;
-    imLogo->setPixmap(picture); // centred, not scaled; a larger picture is clipped
+    m_ui->imLogo->setPixmap(picture); // centred, not scaled; a larger picture is clipped
 }
 
 void TfmOptions::setPictureChooser(PictureChooser chooser)
@@ -321,6 +320,11 @@ void TfmOptions::showEvent(QShowEvent *event)
         frame.moveCenter(mainWindow->frameGeometry().center());
         move(frame.topLeft());
     }
+    if (m_ui->BitBtn1->icon().isNull()) {
+        m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+        m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    }
+    logoPicture(); // the default logo shown, before what is shown is remembered
     if (!event->spontaneous())
         rememberShown();
     QDialog::showEvent(event);

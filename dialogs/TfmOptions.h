@@ -10,9 +10,7 @@
 #include <memory>
 
 class QFileDialog;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace Ui {
 class TfmOptions;
@@ -73,16 +71,12 @@ public:
 
     static constexpr QSize kLogoBox{215, 125};
 
+    // Read by the main window until it takes the values from wholesaleThresholdText() and
+    // firmHeader(); every other part of the dialog is private.
     QLineEdit *edFirmName = nullptr;
     QLineEdit *edFirmAdress = nullptr;
     QLineEdit *edFirmTelephone = nullptr;
     QLineEdit *edOpt = nullptr;
-    QLineEdit *edMoney = nullptr;
-    QLabel *imLogo = nullptr;
-    QPushButton *BitBtn1 = nullptr; // OK
-    QPushButton *BitBtn2 = nullptr; // Отмена
-    QPushButton *BitBtn3 = nullptr; // Выбрать
-    QPushButton *BitBtn4 = nullptr; // Очистить
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -95,10 +89,13 @@ private:
     void rememberShown();
     void restoreShown();
 
-    std::unique_ptr<Ui::TfmOptions> ui;
+    // The dialog's parts, by object name: edFirmName, edFirmAdress, edFirmTelephone, edOpt,
+    // edMoney, imLogo, BitBtn1 (OK), BitBtn2 ("Отмена"), BitBtn3 ("Выбрать"), BitBtn4 ("Очистить").
+    std::unique_ptr<Ui::TfmOptions> m_ui;
     SettingsStore m_store;
     QString m_logoFileName;
-    QPixmap m_logo;
+    mutable QPixmap m_logo;
+    mutable bool m_defaultLogoPending = true; // the built-in logo, not read yet
     PictureChooser m_chooser;
     QFileDialog *odOpen = nullptr;
     // The contents when the dialog was shown, put back by a cancel.

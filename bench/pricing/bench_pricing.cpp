@@ -41,7 +41,7 @@ void BM_DimensionKeystroke_FakeView(benchmark::State &state)
     int k = 0;
     for (auto _ : state) {
         r.view.width = widths[k++ & 1];
-        r.calc.seWidthChange();
+        r.calc.seWidthChange(r.view.values());
         benchmark::DoNotOptimize(r.data.QProfil.currentRow());
     }
 }
@@ -68,7 +68,7 @@ void BM_CalcPrice500Attributes_FakeView(benchmark::State &state)
     for (int i = 0; i < 500; i += 5)
         r.view.ticked[i] = true;
     for (auto _ : state)
-        benchmark::DoNotOptimize(r.calc.CalcPrice());
+        benchmark::DoNotOptimize(r.calc.CalcPrice(r.view.values()));
 }
 BENCHMARK(BM_CalcPrice500Attributes_FakeView)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -87,7 +87,7 @@ void BM_StoreItemInto1000_FakeView(benchmark::State &state)
     r.open();
     for (auto _ : state) {
         r.calc.KWizardInteriorPage1EnterPage();
-        r.calc.KWizardInteriorPage5EnterPage();
+        r.calc.KWizardInteriorPage5EnterPage(r.view.values());
         state.PauseTiming();
         r.calc.SpeedButton3Click(); // the current item is the last one: the new item
         state.ResumeTiming();

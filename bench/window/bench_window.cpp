@@ -94,6 +94,15 @@ void addOrderItems(BdFixture &fx, int count)
                   {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil", "RMexanizm", "RLock", "RAtributs"}, rows);
 }
 
+// The windows painted as the event loop paints them: what is pending delivered, then what
+// that posted in turn (a view's delayed layout, run by a zero-time timer, posts the repaint
+// of its headers and frame), so that each pass pays for its own window's painting only.
+void paintPending()
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
 // The folder of most benchmarks, made once per process.
 BdFixture &fullFolder()
 {
@@ -122,7 +131,7 @@ struct Window
     KWizard &wizard() const { return *objects.fmMain->findChild<KWizard *>("KWizard1"); }
     // A button press by the keyboard, as a user does it: the focus on the button, Space.
     void press(QPushButton *b) const { QTest::keyClick(b, Qt::Key_Space); }
-    void paint() const { QApplication::processEvents(); }
+    void paint() const { paintPending(); }
     int page() const { return wizard().activeIndex(); }
 };
 
@@ -306,12 +315,21 @@ struct BareTable
         if (!QTest::qWaitForWindowExposed(&view))
             qWarning("the table view was not exposed");
     }
-    void keystroke()
+    // Out of line, so that a profiler can collect this pass alone.
+    [[gnu::noinline]] void keystroke()
     {
         model.reset();
-        QApplication::processEvents();
+        paintPending();
     }
 };
+
+// One keystroke in the width field and the window painted; out of line, so that a profiler
+// can collect this pass alone.
+[[gnu::noinline]] void typeInDimensionField(const Window &w, SpinField *field, Qt::Key key)
+{
+    QTest::keyClick(field, key);
+    w.paint();
+}
 
 // A typed digit and a Backspace in turn in the width field on the profile page: the area,
 // the profile list re-run over 10,000 profiles, the window painted. Paired in every pass with
@@ -328,8 +346,7 @@ void BM_DimensionKeystroke_10000Profiles(benchmark::State &state)
     QElapsedTimer t;
     for (auto _ : state) {
         t.start();
-        QTest::keyClick(field, digit ? Qt::Key_0 : Qt::Key_Backspace);
-        w.paint();
+        typeInDimensionField(w, field, digit ? Qt::Key_0 : Qt::Key_Backspace);
         const double c = double(t.nsecsElapsed()) / 1e9;
         digit = !digit;
         t.start();

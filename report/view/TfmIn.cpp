@@ -30,8 +30,6 @@ TfmIn::TfmIn(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmIn
     silver.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
     m_ui->Edit5->setPalette(silver);
 
-    m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TfmIn::BitBtn1Click);
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -49,6 +47,11 @@ void TfmIn::showEvent(QShowEvent *event)
 {
     // Only when the dialog opens, not when the window system shows it again (a restore).
     const bool opening = !event->spontaneous();
+    // The buttons' pictures are read when the dialog is first shown, not at start-up.
+    if (m_ui->BitBtn1->icon().isNull()) {
+        m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+        m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    }
     if (opening)
         guarded([this] { FormShow(); });
     QDialog::showEvent(event);

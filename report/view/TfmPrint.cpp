@@ -87,7 +87,7 @@ PageSetPtr TfmPrint::KWizardInteriorPage4Page(const ResultPageHeader &h)
     qlFirmName->text = h.firmName;
     qlAdress->text = h.firmAdress;
     qlTel->text = h.firmTelephone;
-    qlResult->text = h.total;
+    qlResult->text = moneyText2(h.totalAmount);
     // Every line that follows from the goods total shows the same state as the goods line.
     const double total = h.totalAmount + m_delivery;
     qlItogo->text = moneyText(total, 2, 10, CurrencyString());

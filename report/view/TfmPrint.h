@@ -21,8 +21,8 @@ struct CustomerInput;
 struct ResultPageHeader
 {
     QPixmap logo;
-    QString firmName, firmAdress, firmTelephone, total;
-    double totalAmount = 0; // the amount that `total` shows
+    QString firmName, firmAdress, firmTelephone;
+    double totalAmount = 0; // the goods total of the order being collected
 };
 
 // The holder of the order form QuickRep1 and of the printer settings. The form and its element

@@ -10,6 +10,8 @@
 
 #include "common/BdFixture.h"
 #include "data/ErrorGuard.h"
+#include "data/SettingsStore.h"
+#include "data/StoredNames.h"
 #include "data/TData.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmKarta.h"

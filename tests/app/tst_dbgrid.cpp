@@ -1,15 +1,43 @@
 // The data-bound grids on the calculator window: the profile grid's model, columns and
-// cursor; the order grid's selection, price change and context menu.
+// cursor; the row indicator's width; the order grid's selection, price change and context menu.
 
 #include "MainWindowTests.h"
 
 #include "app/SpinField.h"
 #include "data/Dataset.h"
+#include "data/Schema.h"
 #include "dbwidgets/DbGrid.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+// `rows` profile rows held in memory.
+class ProfileRowsInMemory : public Dataset
+{
+public:
+    explicit ProfileRowsInMemory(int rows)
+        : Dataset(QStringLiteral("QProfil"), Schema::fields(QStringLiteral("Profil"), {"PName", "PPrice"})), m_rows(rows)
+    {
+    }
+
+protected:
+    void doOpen() override {}
+    void doClose() override {}
+    int doKnownRows() const override { return m_rows; }
+    bool doCanFetchMore() const override { return false; }
+    void doFetchMore(int) override {}
+    QVariantList doRow(int row) override { return {QStringLiteral("Профиль %1").arg(row), 10.0 + row}; }
+
+private:
+    int m_rows;
+};
+
+} // namespace
 
 class TestDbGrid : public QObject
 {
@@ -21,6 +49,8 @@ private slots:
     void cleanup();
 
     void gridModel();
+    void gridRowIndicatorWidth_data();
+    void gridRowIndicatorWidth();
     void orderGridSelectionFollowsFocus();
 
 private:
@@ -38,6 +68,10 @@ void TestDbGrid::initTestCase()
 void TestDbGrid::init()
 {
     m_errors.clear();
+    // Each test opens the window where it opens on a first start.
+    QSettings stored(SettingsStore().location(), QSettings::IniFormat);
+    stored.remove(StoredNames::Settings::windowGeometry);
+    stored.remove(StoredNames::Settings::windowMaximized);
     m_fx = std::make_unique<BdFixture>();
     fillCatalog(*m_fx);
 }
@@ -73,6 +107,46 @@ void TestDbGrid::gridModel()
     QCOMPARE(grid->currentIndex().row(), 0);
     QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
     QVERIFY(!grid->selectionModel()->isRowSelected(1, {}));
+}
+
+// The row indicator column is as wide as a plain header over the same rows makes it: the
+// mark measured when the current row is among the first or last hundred rows, nothing to
+// measure in an empty grid.
+void TestDbGrid::gridRowIndicatorWidth_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("current");
+    QTest::newRow("empty") << 0 << -1;
+    QTest::newRow("one row") << 1 << 0;
+    QTest::newRow("first of 300") << 300 << 0;
+    QTest::newRow("last of 300") << 300 << 299;
+    QTest::newRow("middle of 300, not measured") << 300 << 150;
+    QTest::newRow("101st of 150, measured from the end") << 150 << 100;
+}
+
+void TestDbGrid::gridRowIndicatorWidth()
+{
+    QFETCH(int, rows);
+    QFETCH(int, current);
+    ProfileRowsInMemory rowsInMemory(rows);
+    rowsInMemory.open();
+    DbGrid grid;
+    grid.bind(&rowsInMemory, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 200},
+                              {QStringLiteral("PPrice"), QStringLiteral("Цена"), 0}});
+    grid.model()->fetchMore({});
+    while (grid.model()->canFetchMore({}))
+        grid.model()->fetchMore({});
+    if (current >= 0)
+        rowsInMemory.moveTo(current);
+    QCOMPARE(rowsInMemory.currentRow(), current);
+    QCOMPARE(grid.model()->rowCount(), rows);
+    QTableView plain;
+    plain.verticalHeader()->setFont(grid.verticalHeader()->font());
+    plain.setModel(grid.model());
+    QCOMPARE(grid.verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint());
+    // The mark changes the width only where it is measured.
+    if (current == 0)
+        QVERIFY(grid.verticalHeader()->sizeHint().width() > QTableView().verticalHeader()->sizeHint().width());
 }
 
 void TestDbGrid::orderGridSelectionFollowsFocus()

@@ -5,6 +5,7 @@
 
 #include "app/AppErrorSink.h"
 #include "app/TfmAbout.h"
+#include "app/WindowPlace.h"
 #include "dialogs/TfmKarta.h"
 #include "app/KWizard.h"
 #include "app/SpinField.h"
@@ -15,6 +16,9 @@
 #include "common/BdFixture.h"
 #include "common/OrdinaryUser.h"
 #include "data/ErrorGuard.h"
+#include "data/Schema.h"
+#include "data/SettingsStore.h"
+#include "data/StoredNames.h"
 #include "data/TData.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmLock.h"
@@ -22,6 +26,7 @@
 #include "dialogs/TfmOptions.h"
 #include "dialogs/TfmProfil.h"
 #include "pricing/Calculator.h"
+#include "report/view/QRPreview.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
 #include <QAbstractItemModelTester>
@@ -38,6 +43,9 @@
 #include <QMessageBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -56,7 +64,8 @@ private slots:
     void startUpState();
     void navigation_data();
     void navigation();
-    void gridColumnFieldFollowsVisualOrder();
+    void priceColumnDragKeepsItemPrice_data();
+    void priceColumnDragKeepsItemPrice();
     void dimensionInputPricedAsShown_data();
     void dimensionInputPricedAsShown();
     void dimensionChangeRecalculates();
@@ -68,12 +77,20 @@ private slots:
     void failingHandlerShowsMessage();
     void failingOpenDataStillShowsWindow();
     void readOnlyTablesReportedStillClose();
+    void dialogPicturesShownOnFirstShowing();
     void attributeTickMakesRowCurrent();
     void valueLabelsSpeakTheirValue_data();
     void valueLabelsSpeakTheirValue();
     void pageChangeFocusesMainList_data();
     void pageChangeFocusesMainList();
     void deleteAsksWithNoAsDefault();
+    void windowPlaceOnScreens_data();
+    void windowPlaceOnScreens();
+    void windowRemembersPlace_data();
+    void windowRemembersPlace();
+    void pagesFitAtMinimumSize();
+    void everyWindowHasTheIcon();
+    void resultPageHasPreviewControls();
 
 private:
     QStringList m_errors;
@@ -90,6 +107,10 @@ void TestMainWindow::initTestCase()
 void TestMainWindow::init()
 {
     m_errors.clear();
+    // Each test opens the window where it opens on a first start.
+    QSettings stored(SettingsStore().location(), QSettings::IniFormat);
+    stored.remove(StoredNames::Settings::windowGeometry);
+    stored.remove(StoredNames::Settings::windowMaximized);
     m_fx = std::make_unique<BdFixture>();
     fillCatalog(*m_fx);
 }
@@ -235,16 +256,41 @@ void TestMainWindow::navigation()
     }
 }
 
-void TestMainWindow::gridColumnFieldFollowsVisualOrder()
+void TestMainWindow::priceColumnDragKeepsItemPrice_data()
 {
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+
+    QTest::newRow("no column dragged") << "dbgProfil" << 1 << 1;
+    QTest::newRow("wholesale price before retail") << "dbgProfil" << 2 << 1;
+    QTest::newRow("retail price to the end") << "dbgProfil" << 1 << 4;
+    QTest::newRow("mechanism price first") << "dbgMexanizm" << 1 << 0;
+    QTest::newRow("lock name after its price") << "dbgLock" << 0 << 1;
+}
+
+void TestMainWindow::priceColumnDragKeepsItemPrice()
+{
+    QFETCH(QString, grid);
+    QFETCH(int, from);
+    QFETCH(int, to);
+
     Calc c(*m_fx);
     QVERIFY(c.show());
-    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 1), QStringLiteral("PPrice"));
-    // The user drags "Цена (опт)" in front of "Цена".
-    c.fmMain->findChild<DbGrid *>("dbgProfil")->horizontalHeader()->moveSection(2, 1);
-    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 1), QStringLiteral("PPrice2"));
-    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 2), QStringLiteral("PPrice"));
-    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Lock, 1), QStringLiteral("LPrice"));
+    auto *view = c.fmMain->findChild<QTableView *>(grid);
+    QVERIFY(view);
+    view->horizontalHeader()->moveSection(from, to); // the user drags a column header
+    c.fmMain->findChild<SpinField *>("seWidth")->setText(QStringLiteral("1500"));
+    c.fmMain->findChild<SpinField *>("seHeight")->setText(QStringLiteral("1000"));
+
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    c.wizard()->finishButton()->click();
+    QCOMPARE(m_errors, QStringList());
+    const auto rows = m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("RPrice")});
+    QCOMPARE(rows.size(), 1);
+    // 1.5 m² at the first profile's retail price 10, the first mechanism 50, the first lock 5.
+    QCOMPARE(rows.at(0).at(0).toDouble(), 70.0);
 }
 
 // However text gets into the width field, what the field shows after leaving it is the width
@@ -506,6 +552,39 @@ void TestMainWindow::readOnlyTablesReportedStillClose()
     QCOMPARE(m_fx->count(QStringLiteral("Davirid")), 1);
 }
 
+// The settings and customer dialogs read their buttons' pictures and the default logo only
+// when first shown; shown, they carry them as always.
+void TestMainWindow::dialogPicturesShownOnFirstShowing()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    TfmOptions *options = c.fmMain->parts().fmOptions;
+    TfmIn *customer = c.fmMain->parts().fmIn;
+    const auto button = [](QDialog *d, const char *name) {
+        return d->findChild<QPushButton *>(QLatin1String(name));
+    };
+    const QList<std::pair<QDialog *, QList<QPushButton *>>> dialogs{
+        {options, {button(options, "BitBtn1"), button(options, "BitBtn2")}},
+        {customer, {button(customer, "BitBtn1"), button(customer, "BitBtn2")}}};
+    for (const auto &[dialog, buttons] : dialogs) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        for (QPushButton *b : buttons) {
+            QVERIFY(b);
+            QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+            QVERIFY(!b->icon().pixmap(16, 16).isNull());
+        }
+        dialog->hide();
+    }
+    const QImage logo = defaultLogoPicture().toImage();
+    QVERIFY(!logo.isNull());
+    QLabel *imLogo = options->findChild<QLabel *>(QStringLiteral("imLogo"));
+    QVERIFY(imLogo);
+    QCOMPARE(imLogo->pixmap().toImage(), logo);
+    QCOMPARE(options->logoPicture().toImage(), logo);
+    QCOMPARE(m_errors, QStringList());
+}
+
 void TestMainWindow::attributeTickMakesRowCurrent()
 {
     Calc c(*m_fx);
@@ -644,6 +723,144 @@ void TestMainWindow::deleteAsksWithNoAsDefault()
     remove->click();
     QCOMPARE(c.fmMain->findChild<DbGrid *>("DBGrid1")->model()->rowCount(), 0);
     QCOMPARE(m_errors, QStringList());
+}
+
+void TestMainWindow::windowPlaceOnScreens_data()
+{
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("placed");
+    const QRect one(0, 0, 1920, 1080);
+    const QRect two(1920, 0, 1280, 1024);
+    QTest::newRow("on the screen: kept") << QRect(100, 100, 800, 600) << QList<QRect>{one} << QRect(100, 100, 800, 600);
+    QTest::newRow("on the second screen: kept") << QRect(2000, 50, 800, 600) << QList<QRect>{one, two} << QRect(2000, 50, 800, 600);
+    QTest::newRow("right of every screen") << QRect(5000, 100, 800, 600) << QList<QRect>{one} << QRect(1120, 100, 800, 600);
+    QTest::newRow("above the screen") << QRect(100, -900, 800, 600) << QList<QRect>{one} << QRect(100, 0, 800, 600);
+    QTest::newRow("second screen gone") << QRect(2000, 50, 800, 600) << QList<QRect>{one} << QRect(1120, 50, 800, 600);
+    QTest::newRow("across two screens: onto the one it covers most") << QRect(1700, 100, 800, 600)
+                                                                     << QList<QRect>{one, two} << QRect(1920, 100, 800, 600);
+    QTest::newRow("larger than the screen: shrunk") << QRect(-50, -50, 3000, 2000) << QList<QRect>{one} << one;
+    QTest::newRow("below the minimum: grown") << QRect(10, 10, 300, 200) << QList<QRect>{one} << QRect(10, 10, 637, 470);
+    QTest::newRow("a screen with a panel on top") << QRect(100, 0, 800, 600) << QList<QRect>{QRect(0, 32, 1920, 1048)}
+                                                  << QRect(100, 32, 800, 600);
+}
+
+void TestMainWindow::windowPlaceOnScreens()
+{
+    QFETCH(QRect, saved);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, placed);
+    QCOMPARE(placeOnScreens(saved, screens, QSize(637, 470)), placed);
+}
+
+// The window closed at a place opens there on the next start; `stored` puts a place into the
+// settings instead of closing the window there.
+void TestMainWindow::windowRemembersPlace_data()
+{
+    QTest::addColumn<QRect>("closedAt");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("moved and resized") << QRect(40, 30, 700, 520) << false << false;
+    QTest::newRow("maximized") << QRect(20, 10, 660, 500) << false << true;
+    QTest::newRow("saved off every screen") << QRect(5000, 4000, 700, 520) << true << false;
+}
+
+void TestMainWindow::windowRemembersPlace()
+{
+    QFETCH(QRect, closedAt);
+    QFETCH(bool, stored);
+    QFETCH(bool, maximized);
+    if (stored) {
+        SettingsStore().saveWindowPlacement({closedAt, maximized});
+    } else {
+        Calc first(*m_fx);
+        QVERIFY(first.show());
+        first.fmMain->setGeometry(closedAt);
+        if (maximized)
+            first.fmMain->showMaximized();
+        QTRY_COMPARE(first.fmMain->isMaximized(), maximized);
+        QVERIFY(first.fmMain->close());
+    }
+    const std::optional<WindowPlacement> place = SettingsStore().loadWindowPlacement();
+    QVERIFY(place);
+    QCOMPARE(place->geometry, closedAt);
+    QCOMPARE(place->maximized, maximized);
+
+    Calc again(*m_fx);
+    QVERIFY(again.show());
+    QCOMPARE(again.fmMain->isMaximized(), maximized);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (stored) {
+        QVERIFY(screen.contains(again.fmMain->geometry()));
+        QCOMPARE(again.fmMain->size(), closedAt.size());
+    } else {
+        QCOMPARE(again.fmMain->normalGeometry(), closedAt);
+    }
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestMainWindow::pagesFitAtMinimumSize()
+{
+    // Made as small as it goes, every page still shows each of its controls whole.
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.fmMain->resize(100, 100);
+    QCOMPARE(c.fmMain->size(), c.fmMain->minimumSize());
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            (i == 3 ? c.wizard()->finishButton() : c.wizard()->nextButton())->click();
+        QWidget *page = c.wizard()->activePage();
+        QVERIFY(page);
+        QApplication::processEvents();
+        for (QWidget *w : page->findChildren<QWidget *>()) {
+            bool inScrolledArea = false;
+            for (QWidget *p = w->parentWidget(); p && p != page; p = p->parentWidget())
+                inScrolledArea |= qobject_cast<QAbstractScrollArea *>(p) != nullptr;
+            if (inScrolledArea || !w->isVisible())
+                continue;
+            const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
+            QVERIFY2(page->rect().contains(r), qPrintable(page->objectName() + QLatin1Char(' ') + w->objectName()));
+        }
+        QVERIFY(c.fmMain->rect().contains(QRect(page->mapTo(c.fmMain.get(), QPoint(0, 0)), page->size())));
+    }
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage4"));
+}
+
+void TestMainWindow::everyWindowHasTheIcon()
+{
+    const QImage icon = QIcon(QStringLiteral(":/app/shutter-calc.svg")).pixmap(32).toImage();
+    QVERIFY(!icon.isNull());
+    QMessageBox box;
+    QDialog dialog;
+    for (QWidget *w : std::initializer_list<QWidget *>{&box, &dialog})
+        QCOMPARE(w->windowIcon().pixmap(32).toImage(), icon);
+}
+
+void TestMainWindow::resultPageHasPreviewControls()
+{
+    // The preview's controls sit in the result page's button strip, after the print button in
+    // the Tab order, each with a name of its own.
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    c.wizard()->finishButton()->click();
+    c.wizard()->nextButton()->click();
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage4"));
+    c.fmMain->findChild<QPushButton *>("SpeedButton1")->setFocus();
+    for (const char *name : {"btnFitWidth", "btnWholePage", "btnZoomOut", "btnZoomIn"}) {
+        auto *b = c.fmMain->findChild<QWidget *>("Panel1")->findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY2(b && b->isVisible(), name);
+        QVERIFY(!b->accessibleName().isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), b);
+    }
+    auto *label = c.fmMain->findChild<QWidget *>("Panel1")->findChild<QLabel *>(QStringLiteral("lbPage"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("стр. 1 из 1"));
+    auto *preview = qobject_cast<QRPreview *>(c.fmMain->findChild<QRPreview *>("QRPreview1"));
+    QCOMPARE(preview->zoomMode(), QRPreview::ZoomMode::FitWidth);
+    QCOMPARE(preview->horizontalScrollBar()->maximum(), 0);
 }
 
 QTEST_MAIN(TestMainWindow)

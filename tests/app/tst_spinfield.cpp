@@ -31,6 +31,10 @@ void TestSpinField::initTestCase()
 void TestSpinField::init()
 {
     m_errors.clear();
+    // Each test opens the window where it opens on a first start.
+    QSettings stored(SettingsStore().location(), QSettings::IniFormat);
+    stored.remove(StoredNames::Settings::windowGeometry);
+    stored.remove(StoredNames::Settings::windowMaximized);
     m_fx = std::make_unique<BdFixture>();
     fillCatalog(*m_fx);
 }

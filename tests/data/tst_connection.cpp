@@ -7,6 +7,7 @@
 
 #include "data/AppError.h"
 #include "data/Database.h"
+#include "data/DbFolder.h"
 #include "data/SqliteFolderConnection.h"
 #include "data/NumText.h"
 #include "data/Schema.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -33,6 +35,10 @@ private slots:
 
     void dbFolder_data();
     void dbFolder();
+    void installedProgramFolder_data();
+    void installedProgramFolder();
+    void installedCopyFailureLeavesNothing();
+    void installedProgramOpensItsCopy();
     void beforeConnectSetsPath();
     void beforeConnectRunsOnEveryConnect_data();
     void beforeConnectRunsOnEveryConnect();
@@ -66,6 +72,127 @@ void TstConnection::dbFolder()
     QFETCH(QString, exe);
     QFETCH(QString, folder);
     QCOMPARE(dbFolderForExecutable(exe), folder);
+}
+
+namespace {
+
+// A prefix laid out as `cmake --install` lays it out: <prefix>/bin/shutter-calc, and the BD
+// folder it brings in <prefix>/share/shutter-calc/BD; the user's data folder apart.
+struct InstalledPrefix
+{
+    QTemporaryDir dir;
+    QString exe() const { return dir.filePath(QStringLiteral("prefix/bin/shutter-calc")); }
+    QString beside() const { return dir.filePath(QStringLiteral("prefix/bin/BD")); }
+    QString installed() const { return dir.filePath(QStringLiteral("prefix/share/shutter-calc/BD")); }
+    QString userCopy() const { return dir.filePath(QStringLiteral("home/data/BD")); }
+
+    static void writeFile(const QString &file, const QByteArray &content)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    static QByteArray readFile(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+void TstConnection::installedProgramFolder_data()
+{
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<bool>("userCopy");
+    QTest::addColumn<QString>("used");       // beside | user
+    QTest::addColumn<QByteArray>("profile"); // Profil.DB in the folder used ("" when none)
+    QTest::newRow("BD beside the program wins") << true << true << false << "beside" << QByteArray("beside");
+    QTest::newRow("installed BD copied to the user's folder") << false << true << false << "user" << QByteArray("installed");
+    QTest::newRow("the user's copy is kept, not copied again") << false << true << true << "user" << QByteArray("user's own");
+    QTest::newRow("the user's copy without the installed one") << false << false << true << "user" << QByteArray("user's own");
+    QTest::newRow("none: the folder beside the program is named") << false << false << false << "beside" << QByteArray();
+}
+
+void TstConnection::installedProgramFolder()
+{
+    QFETCH(bool, beside);
+    QFETCH(bool, installed);
+    QFETCH(bool, userCopy);
+    QFETCH(QString, used);
+    QFETCH(QByteArray, profile);
+    InstalledPrefix p;
+    QVERIFY(p.dir.isValid());
+    QDir().mkpath(QFileInfo(p.exe()).absolutePath());
+    if (beside)
+        InstalledPrefix::writeFile(p.beside() + QStringLiteral("/Profil.DB"), "beside");
+    if (installed) {
+        InstalledPrefix::writeFile(p.installed() + QStringLiteral("/Profil.DB"), "installed");
+        InstalledPrefix::writeFile(p.installed() + QStringLiteral("/Zakaz.DB"), "orders");
+        QFile(p.installed() + QStringLiteral("/Profil.DB")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    }
+    if (userCopy)
+        InstalledPrefix::writeFile(p.userCopy() + QStringLiteral("/Profil.DB"), "user's own");
+
+    const QString folder = dbFolderInUse(p.exe(), p.userCopy());
+    QCOMPARE(folder, used == QLatin1String("beside") ? p.beside() : p.userCopy());
+    QCOMPARE(InstalledPrefix::readFile(folder + QStringLiteral("/Profil.DB")), profile);
+    QCOMPARE(QFileInfo::exists(p.userCopy()), used == QLatin1String("user"));
+    if (used == QLatin1String("user") && !userCopy) {
+        // Every file copied, each writable, and nothing left beside the copy.
+        QCOMPARE(InstalledPrefix::readFile(folder + QStringLiteral("/Zakaz.DB")), QByteArray("orders"));
+        QVERIFY(QFileInfo(folder + QStringLiteral("/Profil.DB")).isWritable());
+        QCOMPARE(QDir(QFileInfo(p.userCopy()).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("BD")});
+    }
+    // A second start uses the same folder and copies nothing over it.
+    InstalledPrefix::writeFile(folder + QStringLiteral("/Mark"), "kept");
+    QCOMPARE(dbFolderInUse(p.exe(), p.userCopy()), folder);
+    QCOMPARE(InstalledPrefix::readFile(folder + QStringLiteral("/Mark")), QByteArray("kept"));
+}
+
+void TstConnection::installedCopyFailureLeavesNothing()
+{
+    InstalledPrefix p;
+    QVERIFY(p.dir.isValid());
+    InstalledPrefix::writeFile(p.installed() + QStringLiteral("/Profil.DB"), "installed");
+    // The user's data folder cannot be made: a file stands where it would be.
+    InstalledPrefix::writeFile(QFileInfo(p.userCopy()).absolutePath(), "a file");
+    const QString error = errorOf([&] { dbFolderInUse(p.exe(), p.userCopy()); });
+    QVERIFY2(error.startsWith(QStringLiteral("Не удалось скопировать папку базы")), qPrintable(error));
+    QVERIFY(error.contains(QDir::toNativeSeparators(p.installed())));
+    QVERIFY(!QFileInfo::exists(p.userCopy()));
+}
+
+void TstConnection::installedProgramOpensItsCopy()
+{
+    // The data module of an installed program connects to the user's copy in the
+    // application's data folder.
+    InstalledPrefix p;
+    QVERIFY(p.dir.isValid());
+    BdFixture fx;
+    QDir().mkpath(p.installed());
+    for (const QFileInfo &f : QDir(fx.bdFolder()).entryInfoList(QDir::Files))
+        QVERIFY(QFile::copy(f.absoluteFilePath(), p.installed() + QLatin1Char('/') + f.fileName()));
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", p.dir.filePath(QStringLiteral("home")).toLocal8Bit());
+    auto restore = qScopeGuard([&] {
+        if (hadDataHome)
+            qputenv("XDG_DATA_HOME", oldDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    });
+    QCOMPARE(userDbFolder(), p.dir.filePath(QStringLiteral("home/")) + QCoreApplication::applicationName() + QStringLiteral("/BD"));
+    TData data;
+    data.setExecutableFile(p.exe());
+    data.OpenData();
+    QVERIFY(data.Db.isConnected());
+    QCOMPARE(data.Db.paramValue(QStringLiteral("PATH")), userDbFolder());
+    QVERIFY(QFileInfo::exists(userDbFolder() + QStringLiteral("/Profil.DB")));
+    data.CloseData();
 }
 
 void TstConnection::beforeConnectSetsPath()

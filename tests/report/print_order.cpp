@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     QRPreview preview;
     const ResultPageHeader header{sampleLogo(), QStringLiteral("Торговый дом Мервита"),
                                   QStringLiteral("г. Самара, ул. Заводская, д. 12"),
-                                  QStringLiteral("тел. (846) 200-30-40"), moneyText2(total)};
+                                  QStringLiteral("тел. (846) 200-30-40"), total};
     if (!guarded([&] { preview.setPageSet(print.KWizardInteriorPage4Page(header)); }))
         return 1;
 

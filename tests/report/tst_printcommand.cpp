@@ -359,7 +359,7 @@ void TestPrintCommand::previewAgreesAfterPrint()
     print.setRowSource(&rows);
     QRPreview preview;
     ResultPageHeader h{QPixmap(), QStringLiteral("Ф"), QStringLiteral("А"), QStringLiteral("Т"),
-                       moneyText(1800, 2, 10, CurrencyString()), 1800};
+                       1800};
     preview.setPageSet(print.KWizardInteriorPage4Page(h));
     QCOMPARE(print.qlItogo->text, moneyText(1800, 2, 10, CurrencyString()));
     QCOMPARE(print.qlOsatatok->text, moneyText(1800, 2, 10, CurrencyString()));
@@ -379,10 +379,9 @@ void TestPrintCommand::previewAgreesAfterPrint()
     QCOMPARE(print.qlItogo->text, moneyText(1600, 2, 10, CurrencyString()));
 
     // The order grows to 2000; the page is shown again.
-    h.total = moneyText(2000, 2, 10, CurrencyString());
     h.totalAmount = 2000;
     preview.setPageSet(print.KWizardInteriorPage4Page(h));
-    QCOMPARE(print.qlResult->text, h.total);
+    QCOMPARE(print.qlResult->text, moneyText(2000, 2, 10, CurrencyString()));
     QCOMPARE(print.qlItogo->text, moneyText(2100, 2, 10, CurrencyString()));   // + delivery
     QCOMPARE(print.qlOsatatok->text, moneyText(1600, 2, 10, CurrencyString())); // - advance
     QCOMPARE(print.qlSumWords->text, QStringLiteral("Сумма прописью: Две тысячи сто рублей 00 копеек"));

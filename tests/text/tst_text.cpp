@@ -55,6 +55,10 @@ private slots:
     void currencyToDoubleIsExact();
     void money_data();
     void money();
+    void displayTextsFollowLocaleAndSuffix_data();
+    void displayTextsFollowLocaleAndSuffix();
+    void currencyDecimalsFollowTheLocale_data();
+    void currencyDecimalsFollowTheLocale();
     void fixed_data();
     void fixed();
     void general_data();
@@ -152,6 +156,74 @@ void TstText::money()
     QFETCH(QString, suffix);
     QFETCH(QString, expected);
     QCOMPARE(moneyText(value, decimals, 10, suffix, QLocale(locale)), expected);
+}
+
+// The same values shown again after the currency suffix or the default locale changed read
+// as the new suffix and locale make them.
+void TstText::displayTextsFollowLocaleAndSuffix_data()
+{
+    QTest::addColumn<QStringList>("locales");
+    QTest::addColumn<QStringList>("suffixes");
+    QTest::newRow("suffix changes") << QStringList{"ru_RU", "ru_RU", "ru_RU"} << QStringList{"р.", "$", "р."};
+    QTest::newRow("locale changes") << QStringList{"ru_RU", "en_US", "ja_JP", "ru_RU"} << QStringList{"р.", "р.", "р.", "р."};
+    QTest::newRow("both change") << QStringList{"en_US", "ru_RU"} << QStringList{"$", "₽"};
+}
+
+void TstText::displayTextsFollowLocaleAndSuffix()
+{
+    QFETCH(QStringList, locales);
+    QFETCH(QStringList, suffixes);
+    const QLocale before;
+    const QString suffixBefore = CurrencyString();
+    const QList<double> values{1234.5, 0.0, -7.25, 1234.5, 99999999.99};
+    for (int i = 0; i < locales.size(); ++i) {
+        QLocale::setDefault(QLocale(locales.at(i)));
+        CurrencyString() = suffixes.at(i);
+        for (double v : values) {
+            QCOMPARE(moneyDisplayText(v), moneyText(v, -1, 15, suffixes.at(i), QLocale(locales.at(i))));
+            QVERIFY(moneyDisplayText(v).contains(suffixes.at(i)));
+        }
+    }
+    QCOMPARE(moneyDisplayText(qQNaN()), moneyText(qQNaN(), -1, 15, CurrencyString()));
+    // Plain numbers follow the default locale as well, each precision its own text.
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    QCOMPARE(generalText(2.5), QStringLiteral("2,5"));
+    QCOMPARE(generalText(1.26, 2), QStringLiteral("1,3"));
+    QCOMPARE(generalText(1.26, 15), QStringLiteral("1,26"));
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    QCOMPARE(generalText(2.5), QStringLiteral("2.5"));
+    QCOMPARE(generalText(1.26, 2), QStringLiteral("1.3"));
+    CurrencyString() = suffixBefore;
+    QLocale::setDefault(before);
+}
+
+// Asked in turn about several locales (and the default one changed between calls), each
+// answer is that locale's own.
+void TstText::currencyDecimalsFollowTheLocale_data()
+{
+    QTest::addColumn<QStringList>("locales");
+    QTest::addColumn<QList<int>>("decimals");
+    QTest::newRow("ru, ja, ru") << QStringList{"ru_RU", "ja_JP", "ru_RU"} << QList<int>{2, 0, 2};
+    QTest::newRow("ja, ja, ru") << QStringList{"ja_JP", "ja_JP", "ru_RU"} << QList<int>{0, 0, 2};
+    QTest::newRow("C, ja, en") << QStringList{"C", "ja_JP", "en_US"} << QList<int>{2, 0, 2};
+}
+
+void TstText::currencyDecimalsFollowTheLocale()
+{
+    QFETCH(QStringList, locales);
+    QFETCH(QList<int>, decimals);
+    const QLocale before;
+    for (int i = 0; i < locales.size(); ++i) {
+        const QLocale locale(locales.at(i));
+        QCOMPARE(currencyDecimals(locale), decimals.at(i));
+        // The default locale (what the grids' texts use) changed between two texts.
+        QLocale::setDefault(locale);
+        QCOMPARE(currencyDecimals(), decimals.at(i));
+        const QString text = moneyDisplayText(1.0);
+        const QString dp = locale.decimalPoint();
+        QCOMPARE(text.contains(dp + "00"), decimals.at(i) == 2);
+    }
+    QLocale::setDefault(before);
 }
 
 void TstText::fixed_data()
