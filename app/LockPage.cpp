@@ -4,7 +4,7 @@
 
 #include "data/Table.h"
 #include "dbwidgets/DbGrid.h"
-#include "dbwidgets/DbMemo.h"
+#include "dbwidgets/DBMemo.h"
 
 #include <QListWidget>
 
@@ -22,13 +22,16 @@ LockPage::LockPage(QWidget *parent) : KWizardPage(parent)
     dbgLock->setSelectionVisibleWithoutFocus(true);
     dbgLock->setGeometry(16, 91, 297, 187);
 
-    dbmLock = new DbMemo(this);
+    // Both memos write what is typed into the row at once, in the boxed look of the page.
+    dbmLock = new DBMemo(this, DBMemo::Writing::AsTyped);
+    dbmLock->setBoxedLook();
     dbmLock->setObjectName(QStringLiteral("dbmLock"));
     dbmLock->setReadOnly(true);
     dbmLock->setGeometry(16, 288, 297, 90);
     dbmLock->setAccessibleName(QStringLiteral("Описание запорного механизма"));
 
-    dbmAtributs = new DbMemo(this);
+    dbmAtributs = new DBMemo(this, DBMemo::Writing::AsTyped);
+    dbmAtributs->setBoxedLook();
     dbmAtributs->setObjectName(QStringLiteral("dbmAtributs"));
     dbmAtributs->setGeometry(328, 288, 289, 90);
     dbmAtributs->setAccessibleName(QStringLiteral("Описание аксессуара"));

@@ -8,7 +8,7 @@
 
 class Dataset;
 class DbGrid;
-class DbMemo;
+class DBMemo;
 class QListWidget;
 class Table;
 
@@ -45,8 +45,8 @@ signals:
 
 private:
     DbGrid *dbgLock = nullptr;
-    DbMemo *dbmLock = nullptr;
-    DbMemo *dbmAtributs = nullptr;
+    DBMemo *dbmLock = nullptr;
+    DBMemo *dbmAtributs = nullptr;
     QListWidget *clbAtributs = nullptr;
     QListWidget *clbPrice = nullptr;
     Table *m_attributes = nullptr;

@@ -12,7 +12,7 @@
 #include "app/TfmMain.h"
 #include "data/Dataset.h"
 #include "dbwidgets/DbGrid.h"
-#include "dbwidgets/DbMemo.h"
+#include "dbwidgets/DBMemo.h"
 #include "common/BdFixture.h"
 #include "common/OrdinaryUser.h"
 #include "data/ErrorGuard.h"
@@ -412,7 +412,7 @@ void TestMainWindow::attributeMirroring()
     QVERIFY(other->item(row)->isSelected());
     QCOMPARE(otherClicks.count(), 0);
     QCOMPARE(c.Data->Atributs.currentRow(), row);
-    QCOMPARE(c.fmMain->findChild<DbMemo *>("dbmAtributs")->toPlainText(), comment);
+    QCOMPARE(c.fmMain->findChild<DBMemo *>("dbmAtributs")->toPlainText(), comment);
     for (int i = 0; i < c.fmMain->findChild<QListWidget *>("clbAtributs")->count(); ++i)
         QCOMPARE(c.fmMain->findChild<QListWidget *>("clbAtributs")->item(i)->checkState(), Qt::Unchecked);
     QCOMPARE(m_errors, QStringList());
@@ -427,7 +427,7 @@ void TestMainWindow::attributeCommentStoredOnMove()
     QListWidget *names = c.fmMain->findChild<QListWidget *>("clbAtributs");
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(2)).center());
 
-    DbMemo *memo = c.fmMain->findChild<DbMemo *>("dbmAtributs");
+    DBMemo *memo = c.fmMain->findChild<DBMemo *>("dbmAtributs");
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(memo, QStringLiteral(" new"));
@@ -451,7 +451,7 @@ void TestMainWindow::attributeCommentStoredOnClose()
     QVERIFY(c.show());
     c.wizard()->nextButton()->click();
     c.wizard()->nextButton()->click();
-    DbMemo *memo = c.fmMain->findChild<DbMemo *>("dbmAtributs");
+    DBMemo *memo = c.fmMain->findChild<DBMemo *>("dbmAtributs");
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(memo, QStringLiteral(" last"));
@@ -604,7 +604,7 @@ void TestMainWindow::attributeTickMakesRowCurrent()
         QCOMPARE(item->checkState(), Qt::Checked);
         QCOMPARE(list->currentRow(), row);
         QCOMPARE(c.fmMain->findChild<QListWidget *>("clbPrice")->currentRow(), row);
-        QCOMPARE(c.fmMain->findChild<DbMemo *>("dbmAtributs")->toPlainText(), QStringLiteral("Комментарий %1").arg(row + 1));
+        QCOMPARE(c.fmMain->findChild<DBMemo *>("dbmAtributs")->toPlainText(), QStringLiteral("Комментарий %1").arg(row + 1));
     }
     QCOMPARE(m_errors, QStringList());
 }
