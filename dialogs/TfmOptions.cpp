@@ -88,11 +88,6 @@ TfmOptions::TfmOptions(QWidget *parent)
     setObjectName(QStringLiteral("fmOptions"));
     setFixedSize(531, 255);
 
-    edFirmName = m_ui->edFirmName;
-    edFirmAdress = m_ui->edFirmAdress;
-    edFirmTelephone = m_ui->edFirmTelephone;
-    edOpt = m_ui->edOpt;
-
     // First-start threshold: 2.5 with this system's decimal separator, so that the price
     // calculation can read it. Loading replaces it with the stored text.
     m_ui->edOpt->setText(firstStartThreshold());

@@ -71,13 +71,6 @@ public:
 
     static constexpr QSize kLogoBox{215, 125};
 
-    // Read by the main window until it takes the values from wholesaleThresholdText() and
-    // firmHeader(); every other part of the dialog is private.
-    QLineEdit *edFirmName = nullptr;
-    QLineEdit *edFirmAdress = nullptr;
-    QLineEdit *edFirmTelephone = nullptr;
-    QLineEdit *edOpt = nullptr;
-
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
