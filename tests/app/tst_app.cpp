@@ -137,6 +137,8 @@ private slots:
     void priceColumnDragKeepsItemPrice();
     void gridRowIndicatorWidth_data();
     void gridRowIndicatorWidth();
+    void gridReadsTheRowsItShows_data();
+    void gridReadsTheRowsItShows();
     void spinField_data();
     void spinField();
     void dimensionInputPricedAsShown_data();
@@ -430,6 +432,63 @@ void TestApp::gridRowIndicatorWidth()
     // The mark changes the width only where it is measured.
     if (current == 0)
         QVERIFY(grid.verticalHeader()->sizeHint().width() > QTableView().verticalHeader()->sizeHint().width());
+}
+
+void TestApp::gridReadsTheRowsItShows_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("taller");
+    QTest::newRow("short grid made tall") << 120 << 700;
+    QTest::newRow("tall grid made taller") << 400 << 900;
+}
+
+// A re-run list reads what the grid shows and a margin, not a fixed number of rows; a grid
+// made taller reads what then comes into sight.
+void TestApp::gridReadsTheRowsItShows()
+{
+    QFETCH(int, height);
+    QFETCH(int, taller);
+    BdFixture fx;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.append({QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')), 10.0, double(i), 1.0});
+    fx.insertRows("Profil", {"PName", "PPrice", "PMaxWidth", "PMaxSq"}, rows);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    Query &q = data.QProfil;
+    DbGrid grid;
+    grid.resize(300, height);
+    grid.bind(&q, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 200}});
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    q.close();
+    q.open();
+    QCoreApplication::processEvents();
+    const int rowHeight = grid.verticalHeader()->defaultSectionSize();
+    auto check = [&] {
+        const int shown = grid.viewport()->height() / rowHeight + 1;
+        const int known = grid.model()->rowCount();
+        QCOMPARE(known, q.fetchedCount());
+        QVERIFY2(known >= shown && known <= shown + 10, qPrintable(QStringLiteral("%1 rows read, %2 shown").arg(known).arg(shown)));
+        // The last row read lies below the viewport, so the view does not read on by itself.
+        QVERIFY(grid.rowViewportPosition(known - 1) >= grid.viewport()->height());
+        QCOMPARE(grid.model()->index(shown - 1, 0).data().toString(), QStringLiteral("p%1").arg(shown - 1, 3, 10, QLatin1Char('0')));
+    };
+    check();
+    if (QTest::currentTestFailed())
+        return;
+    grid.resize(300, taller);
+    QCoreApplication::processEvents();
+    check();
+    if (QTest::currentTestFailed())
+        return;
+    // Scrolling on still reads every row.
+    grid.setFocus();
+    for (int i = 0; i < 300 && grid.currentIndex().row() < 299; ++i)
+        QTest::keyClick(&grid, Qt::Key_PageDown);
+    QCOMPARE(grid.currentIndex().row(), 299);
+    QCOMPARE(q.currentRow(), 299);
 }
 
 void TestApp::spinField_data()
