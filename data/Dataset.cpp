@@ -167,13 +167,13 @@ void Dataset::setFieldValue(int index, const QVariant &v)
     emit fieldChanged(index);
 }
 
-bool Dataset::ensureFetched(int row)
+bool Dataset::ensureFetched(int row, int step)
 {
     if (row < 0)
         return false;
     while (row >= doKnownRows() && doCanFetchMore()) {
         const int from = fetchedCount();
-        doFetchMore(qMax(64, row + 1 - doKnownRows()));
+        doFetchMore(qMax(step, row + 1 - doKnownRows()));
         if (fetchedCount() <= from)
             continue;
         if (m_controlsDisabled > 0) {
@@ -306,7 +306,8 @@ void Dataset::fetchMore(int rows)
 {
     if (!canFetchMore())
         return;
-    ensureFetched(doKnownRows() + qMax(1, rows) - 1);
+    rows = qMax(1, rows);
+    ensureFetched(doKnownRows() + rows - 1, rows);
 }
 
 int Dataset::storedRow(int row) const

@@ -63,7 +63,7 @@ public:
     // A row being inserted counts (see insertPosition()); recordCount() counts stored rows.
     int fetchedCount() const;
     bool canFetchMore() const;
-    void fetchMore(int rows = 256);
+    void fetchMore(int rows = 256); // up to that many rows more, no more than asked
     // A value of any known row, for grids: the current row's pending edits included.
     QVariant valueAt(int row, int field);
     QString displayTextAt(int row, int field);
@@ -114,7 +114,8 @@ protected:
     void checkBrowseOrEdit() const; // the row is being edited or inserted
     void checkWritable() const;
     void leaveRow();                // posts pending changes, drops an unchanged new row
-    bool ensureFetched(int row);    // fetches until `row` is known; false when it does not exist
+    // Fetches until `row` is known, at least `step` rows at a time; false when it does not exist.
+    bool ensureFetched(int row, int step = 64);
     int storedRow(int row) const;   // row of the grid numbering -> stored row (-1: the new row)
     void setFieldValue(int index, const QVariant &v);
     const QVariantList &currentValues();

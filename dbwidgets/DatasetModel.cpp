@@ -94,14 +94,28 @@ void DatasetModel::reload()
 {
     // A screenful of rows is read at once, so that a short list is complete from the start.
     m_resetting = true;
-    if (m_ds && m_ds->isActive() && m_ds->canFetchMore() && m_ds->fetchedCount() < kFirstRows)
-        guarded([&] { m_ds->fetchMore(kFirstRows - m_ds->fetchedCount()); });
+    fetchFirstRows();
     m_resetting = false;
     beginResetModel();
     m_rows = (m_ds && m_ds->isActive()) ? m_ds->fetchedCount() : 0;
     m_current = (m_ds && m_ds->isActive()) ? m_ds->currentRow() : -1;
     endResetModel();
     emit currentRowChanged(m_current);
+}
+
+void DatasetModel::fetchFirstRows()
+{
+    if (m_ds && m_ds->isActive() && m_ds->canFetchMore() && m_ds->fetchedCount() < m_firstRows)
+        guarded([&] { m_ds->fetchMore(m_firstRows - m_ds->fetchedCount()); });
+}
+
+void DatasetModel::setFirstRows(int rows)
+{
+    m_firstRows = qMax(1, rows);
+    if (m_ds && m_ds->isActive() && m_ds->fetchedCount() < m_firstRows) {
+        fetchFirstRows();
+        syncRowCount();
+    }
 }
 
 void DatasetModel::syncRowCount()

@@ -37,12 +37,18 @@ public:
     // Resets the rows from the dataset (after it opened, closed or changed its row set).
     void reload();
 
+    // How many rows are read at once when the rows are reset: what the view shows and a
+    // margin. Raising it reads the rows still missing at once; more come as the view scrolls.
+    void setFirstRows(int rows);
+    int firstRows() const { return m_firstRows; }
+
 signals:
     // The dataset's cursor moved (row -1: no current row).
     void currentRowChanged(int row);
 
 private:
     void syncRowCount();
+    void fetchFirstRows();
     void onCurrentChanged(int row);
     void onFieldChanged(int fieldIndex);
 
@@ -52,5 +58,5 @@ private:
     int m_rows = 0;
     int m_current = -1;
     bool m_resetting = false;
-    static constexpr int kFirstRows = 64;
+    int m_firstRows = 64;
 };

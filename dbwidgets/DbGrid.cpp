@@ -84,6 +84,7 @@ void DbGrid::bind(Dataset *dataset, const QList<GridColumn> &columns)
     for (int i = 0; i < columns.size(); ++i)
         setColumnWidth(i, columns[i].width > 0 ? columns[i].width : DefaultColumnWidth);
     connect(m_model, &DatasetModel::currentRowChanged, this, &DbGrid::followDataset);
+    updateFirstRows();
     followDataset(dataset ? dataset->currentRow() : -1);
 }
 
@@ -136,6 +137,24 @@ void DbGrid::focusOutEvent(QFocusEvent *event)
     QTableView::focusOutEvent(event);
     if (!m_selectionWithoutFocus)
         updateSelectionColors();
+}
+
+void DbGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    updateFirstRows();
+}
+
+// The rows read when the list is re-run: as many as the viewport holds and a margin, so that
+// the last row read lies below the visible ones (the view reads on when it comes into sight).
+void DbGrid::updateFirstRows()
+{
+    if (!m_model)
+        return;
+    constexpr int kMarginRows = 8;
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    const int height = qMax(viewport()->height(), this->height());
+    m_model->setFirstRows((height + rowHeight - 1) / rowHeight + kMarginRows);
 }
 
 void DbGrid::followDataset(int row)

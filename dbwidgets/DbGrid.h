@@ -28,10 +28,12 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void followDataset(int row);
     void updateSelectionColors();
+    void updateFirstRows();
     DatasetModel *m_model = nullptr;
     bool m_following = false;
     bool m_selectionWithoutFocus = true;

@@ -51,6 +51,8 @@ private slots:
     void gridModel();
     void gridRowIndicatorWidth_data();
     void gridRowIndicatorWidth();
+    void gridReadsTheRowsItShows_data();
+    void gridReadsTheRowsItShows();
     void orderGridSelectionFollowsFocus();
 
 private:
@@ -190,6 +192,63 @@ void TestDbGrid::orderGridSelectionFollowsFocus()
     c.fmMain->findChild<QAction *>("N13")->trigger();
     QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage1"));
     QCOMPARE(m_errors, QStringList());
+}
+
+void TestDbGrid::gridReadsTheRowsItShows_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("taller");
+    QTest::newRow("short grid made tall") << 120 << 700;
+    QTest::newRow("tall grid made taller") << 400 << 900;
+}
+
+// A re-run list reads what the grid shows and a margin, not a fixed number of rows; a grid
+// made taller reads what then comes into sight.
+void TestDbGrid::gridReadsTheRowsItShows()
+{
+    QFETCH(int, height);
+    QFETCH(int, taller);
+    BdFixture fx;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.append({QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')), 10.0, double(i), 1.0});
+    fx.insertRows("Profil", {"PName", "PPrice", "PMaxWidth", "PMaxSq"}, rows);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    Query &q = data.QProfil;
+    DbGrid grid;
+    grid.resize(300, height);
+    grid.bind(&q, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 200}});
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    q.close();
+    q.open();
+    QCoreApplication::processEvents();
+    const int rowHeight = grid.verticalHeader()->defaultSectionSize();
+    auto check = [&] {
+        const int shown = grid.viewport()->height() / rowHeight + 1;
+        const int known = grid.model()->rowCount();
+        QCOMPARE(known, q.fetchedCount());
+        QVERIFY2(known >= shown && known <= shown + 10, qPrintable(QStringLiteral("%1 rows read, %2 shown").arg(known).arg(shown)));
+        // The last row read lies below the viewport, so the view does not read on by itself.
+        QVERIFY(grid.rowViewportPosition(known - 1) >= grid.viewport()->height());
+        QCOMPARE(grid.model()->index(shown - 1, 0).data().toString(), QStringLiteral("p%1").arg(shown - 1, 3, 10, QLatin1Char('0')));
+    };
+    check();
+    if (QTest::currentTestFailed())
+        return;
+    grid.resize(300, taller);
+    QCoreApplication::processEvents();
+    check();
+    if (QTest::currentTestFailed())
+        return;
+    // Scrolling on still reads every row.
+    grid.setFocus();
+    for (int i = 0; i < 300 && grid.currentIndex().row() < 299; ++i)
+        QTest::keyClick(&grid, Qt::Key_PageDown);
+    QCOMPARE(grid.currentIndex().row(), 299);
+    QCOMPARE(q.currentRow(), 299);
 }
 
 QTEST_MAIN(TestDbGrid)

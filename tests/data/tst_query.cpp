@@ -163,6 +163,8 @@ void TstQuery::queryFetchesOnDemand()
     QCOMPARE(fetched.size(), 1);
     QCOMPARE(fetched.at(0), QVariantList({1, 101}));
     QCOMPARE(q.displayTextAt(100, q.fieldIndex("PName")), QStringLiteral("p100"));
+    q.fetchMore(5); // no more than asked for
+    QCOMPARE(q.fetchedCount(), 106);
     QCOMPARE(q.recordCount(), 300);
     QVERIFY(!q.canFetchMore());
     q.last();
