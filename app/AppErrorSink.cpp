@@ -1,4 +1,5 @@
 #include "AppErrorSink.h"
+#include "ProgramIcon.h"
 #include "QtTextsRu.h"
 
 #include "data/ErrorGuard.h"
@@ -48,7 +49,7 @@ void setUpApplication()
     QCoreApplication::setApplicationName(QStringLiteral("Защитные Тамбены"));
     // The program's icon on every window: the main window, the About box, each dialog and
     // message box.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/shutter-calc.svg")));
+    QApplication::setWindowIcon(programIcon());
     // The window fonts, metric-compatible on every platform, with Cyrillic.
     QApplication::setFont(dialogFont());
 }

@@ -1,4 +1,5 @@
 #include "TfmAbout.h"
+#include "ProgramIcon.h"
 #include "ui_TfmAbout.h"
 
 #include "dbwidgets/PixelFont.h"
@@ -130,7 +131,7 @@ TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui:
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(451, 282);
-    setWindowIcon(QIcon(QStringLiteral(":/app/shutter-calc.svg")));
+    setWindowIcon(programIcon());
 
     connect(m_ui->SpeedButton1, &QPushButton::clicked, this, &TfmAbout::SpeedButton1Click);
 }

@@ -1,4 +1,5 @@
 #include "TfmMain.h"
+#include "ProgramIcon.h"
 
 #include "KWizard.h"
 #include "LockPage.h"
@@ -39,7 +40,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Защитные Тамбены"));
-    setWindowIcon(QIcon(QStringLiteral(":/app/shutter-calc.svg")));
+    setWindowIcon(programIcon());
 
     KWizard1 = new KWizard(this);
     KWizard1->setObjectName(QStringLiteral("KWizard1"));

@@ -828,12 +828,12 @@ void TestMainWindow::pagesFitAtMinimumSize()
 
 void TestMainWindow::everyWindowHasTheIcon()
 {
-    const QImage icon = QIcon(QStringLiteral(":/app/shutter-calc.svg")).pixmap(32).toImage();
+    const QImage icon = QImage(QStringLiteral(":/app/shutter-calc-32.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!icon.isNull());
     QMessageBox box;
     QDialog dialog;
     for (QWidget *w : std::initializer_list<QWidget *>{&box, &dialog})
-        QCOMPARE(w->windowIcon().pixmap(32).toImage(), icon);
+        QCOMPARE(w->windowIcon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), icon);
 }
 
 void TestMainWindow::resultPageHasPreviewControls()
