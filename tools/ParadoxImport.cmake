@@ -12,7 +12,10 @@ add_library(shutter_import STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ParadoxImportReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParadoxImportTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParadoxTable.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ParadoxTable.h)
+    ${CMAKE_CURRENT_LIST_DIR}/ParadoxTable.h
+    ${CMAKE_CURRENT_LIST_DIR}/ParadoxTableHeader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParadoxTableInternal.h
+    ${CMAKE_CURRENT_LIST_DIR}/ParadoxTablePx.cpp)
 target_include_directories(shutter_import PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(shutter_import PUBLIC shutter_data Qt6::Core Qt6::Sql PkgConfig::PXLIB)
 target_compile_options(shutter_import PRIVATE -Wall -Wextra)
