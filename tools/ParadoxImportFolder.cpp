@@ -1,0 +1,100 @@
+// The working folder of the Paradox import: created and locked beside the destination, the
+// folders that killed imports left behind removed, and the finished folder swapped into place.
+
+#include "ParadoxImportInternal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace ParadoxImportInternal {
+
+WorkFolder::WorkFolder(const QString &parent, const QString &name)
+{
+    const QByteArray templ = QFile::encodeName(QDir(parent).filePath(prefix(name) + QStringLiteral("XXXXXX")));
+    QByteArray path = templ;
+    if (!::mkdtemp(path.data()))
+        throw AppError(QStringLiteral("Cannot create a working folder in \"%1\": %2")
+                           .arg(parent, QString::fromLocal8Bit(std::strerror(errno))));
+    m_path = QFile::decodeName(path);
+    m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        remove();
+        throw AppError(QStringLiteral("Cannot lock the working folder \"%1\"").arg(m_path));
+    }
+}
+
+void WorkFolder::remove()
+{
+    if (!m_path.isEmpty())
+        QDir(m_path).removeRecursively();
+    m_path.clear();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void clearStaleWorkFolders(const QString &parent, const QString &name)
+{
+    const QString prefix = WorkFolder::prefix(name);
+    const QDir dir(parent);
+    for (const QString &entry : dir.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QString path = dir.filePath(entry);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QDir(path).removeRecursively();
+        ::close(fd);
+    }
+}
+
+void putInPlace(WorkFolder &work, const QString &target, bool exists, const QString &destination,
+                const QString &parent, const QString &name, const std::function<void(const QString &)> &notice)
+{
+    const QByteArray from = QFile::encodeName(work.path());
+    const QByteArray to = QFile::encodeName(target);
+    const QString notMoved = exists ? QStringLiteral("Cannot put the new BD folder in place at \"%1\"; the old one is left as it was: %2")
+                                    : QStringLiteral("Cannot put the new BD folder in place at \"%1\": %2");
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), exists ? RENAME_EXCHANGE : RENAME_NOREPLACE) == 0) {
+        // Exchanged: the working folder's name now holds the old BD folder, removed below.
+        if (!exists)
+            work.release();
+    } else if (errno == EINVAL) {
+        // The file system cannot exchange folders: two renames, with a moment between them in
+        // which the destination is missing.
+        if (notice)
+            notice(QStringLiteral("the file system of \"%1\" cannot swap folders in one step; "
+                                  "the old folder was moved aside first")
+                       .arg(parent));
+        if (exists) {
+            const QString old = QDir(parent).filePath(QLatin1Char('.') + name + QStringLiteral(".old-")
+                                                      + QUuid::createUuid().toString(QUuid::Id128).left(12));
+            if (!QDir().rename(target, old))
+                throw AppError(notMoved.arg(destination, QStringLiteral("it cannot be moved aside")));
+            if (!QDir().rename(work.path(), target)) {
+                QDir().rename(old, target);
+                throw AppError(notMoved.arg(destination, QStringLiteral("the rename failed")));
+            }
+            work.release();
+            QDir(old).removeRecursively();
+        } else {
+            if (QFileInfo::exists(target) || !QDir().rename(work.path(), target))
+                throw AppError(notMoved.arg(destination, QStringLiteral("the rename failed")));
+            work.release();
+        }
+    } else {
+        throw AppError(notMoved.arg(destination, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+}
+
+} // namespace ParadoxImportInternal
