@@ -1,25 +1,7 @@
 #include "Database.h"
 
-#include "AppError.h"
 #include "Dataset.h"
-#include "Schema.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUrl>
-
-#include <atomic>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "SqliteFolderConnection.h"
 
 QString dbFolderForExecutable(const QString &executableFile)
 {
@@ -31,86 +13,8 @@ QString dbFolderForExecutable(const QString &executableFile)
     return executableFile.left(cut + 1) + QStringLiteral("BD");
 }
 
-namespace {
-
-QString nextConnectionName(const QString &name)
-{
-    static std::atomic<int> counter{0};
-    return QStringLiteral("shutter-%1-%2").arg(name).arg(++counter);
-}
-
-using Schema::quoted;
-
-enum class FileKind { Empty, Sqlite, Paradox, NotRegular, Unreadable, Other };
-
-// A table file of the older Paradox format (".DB"), told by its header: the record size, the
-// header size, the file type (0 or 2: a table, indexed or not) and the version byte of
-// Paradox 3 to 7. A damaged one still counts: the import tool reports what is wrong with it.
-bool isParadoxHeader(const QByteArray &h)
-{
-    if (h.size() < 0x58)
-        return false;
-    const auto u16 = [&h](int at) { return int(uchar(h[at])) | int(uchar(h[at + 1])) << 8; };
-    const int fileType = uchar(h[0x04]);
-    const int version = uchar(h[0x39]);
-    return u16(0x00) > 0 && u16(0x02) >= 0x58 && (fileType == 0 || fileType == 2) && version >= 3
-           && version <= 12;
-}
-
-// What a file of the folder holds, from its first bytes. Opening never blocks (a FIFO in
-// place of a table has no writer) and nothing but a regular file is read.
-FileKind fileKind(const QString &path)
-{
-    QByteArray head;
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return FileKind::Unreadable; // not known to be foreign: attaching it reports why
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return FileKind::NotRegular;
-    }
-    head.resize(0x58);
-    qsizetype got = 0;
-    while (got < head.size()) {
-        const ssize_t n = ::read(fd, head.data() + got, size_t(head.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    head.truncate(got);
-#else
-    QFile f(path);
-    if (!QFileInfo(path).isFile())
-        return FileKind::NotRegular;
-    if (!f.open(QIODevice::ReadOnly))
-        return FileKind::Unreadable;
-    head = f.read(0x58);
-#endif
-    if (head.isEmpty())
-        return FileKind::Empty;
-    if (head.startsWith(QByteArray("SQLite format 3\0", 16)))
-        return FileKind::Sqlite;
-    return isParadoxHeader(head) ? FileKind::Paradox : FileKind::Other;
-}
-
-// The database text of a failed statement, with the URI of a file replaced by its path.
-QString errorText(const QSqlError &e, const QString &uri, const QString &path)
-{
-    QString t = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    if (!uri.isEmpty())
-        t.replace(uri, path);
-    return t;
-}
-
-} // namespace
-
 Database::Database(const QString &databaseName, QObject *parent)
-    : QObject(parent), m_name(databaseName), m_connectionName(nextConnectionName(databaseName))
+    : QObject(parent), m_name(databaseName), m_connection(std::make_unique<SqliteFolderConnection>(databaseName))
 {
 }
 
@@ -142,90 +46,52 @@ void Database::setParamValue(const QString &key, const QString &value)
 
 void Database::addTableFile(const QString &tableName, const QString &declaredFile, const QStringList &requiredIndexes)
 {
-    m_files.append(TableFile{tableName, declaredFile, requiredIndexes, QString()});
+    m_files.append(TableFile{tableName, declaredFile, requiredIndexes});
+    m_connection->addTable(tableName, declaredFile, requiredIndexes);
+}
+
+void Database::setConnection(std::unique_ptr<Connection> connection)
+{
+    Q_ASSERT(connection);
+    close();
+    m_connection = std::move(connection);
+    for (const TableFile &f : m_files)
+        m_connection->addTable(f.table, f.file, f.indexes);
+}
+
+bool Database::isConnected() const
+{
+    return m_connection->isOpen();
 }
 
 QSqlDatabase Database::sql() const
 {
-    return QSqlDatabase::database(m_connectionName, false);
+    return m_connection->sql();
 }
 
 QString Database::tableFilePath(const QString &tableName) const
 {
-    for (const TableFile &f : m_files)
-        if (f.table.compare(tableName, Qt::CaseInsensitive) == 0)
-            return f.path;
-    return {};
+    return m_connection->tableLocation(tableName);
 }
 
 void Database::requireTable(const QString &tableName) const
 {
-    for (const TableFile &f : m_files) {
-        if (f.table.compare(tableName, Qt::CaseInsensitive) != 0)
-            continue;
-        if (m_connected && !f.path.isEmpty())
-            return;
-        throw AppError(QStringLiteral("The table file \"%1\" does not exist")
-                           .arg(QDir(folder()).filePath(f.file)));
-    }
+    m_connection->requireTable(tableName);
 }
 
 void Database::requireTablesOf(const QString &sql) const
 {
-    for (const TableFile &f : m_files) {
-        if (m_connected && !f.path.isEmpty())
-            continue;
-        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(f.table)),
-                                      QRegularExpression::CaseInsensitiveOption);
-        if (sql.contains(word))
-            requireTable(f.table);
-    }
+    m_connection->requireTablesOf(sql);
 }
 
 QString Database::writeProblem() const
 {
-    if (!m_connected)
-        return {};
-    // What SQLite meets when it writes: the file opened for writing, and a journal created
-    // beside it in the folder.
-    QString what;
-    if (!QFileInfo(folder()).isWritable()) {
-        what = QStringLiteral("в папку");
-    } else {
-        for (const TableFile &f : m_files) {
-            if (!f.path.isEmpty() && !QFileInfo(f.path).isWritable()) {
-                what = QStringLiteral("в файл «%1»").arg(f.path);
-                break;
-            }
-        }
-    }
-    if (what.isEmpty())
-        return {};
-    return QStringLiteral("Таблицы в папке «%1» нельзя изменить: запись %2 невозможна (нет права записи "
-                          "или диск только для чтения). Цены считаются, но позиции заказа, заказы и правки "
-                          "каталогов не сохранятся")
-        .arg(folder(), what);
+    return m_connection->writeProblem();
 }
 
 QStringList Database::missingColumns(const QString &tableName, const QStringList &columns) const
 {
-    QStringList present;
-    {
-        QSqlQuery q(sql());
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"));
-        q.addBindValue(tableName);
-        q.addBindValue(tableName);
-        if (!q.exec())
-            return {};
-        while (q.next())
-            present.append(q.value(0).toString());
-    }
-    QStringList missing;
-    for (const QString &c : columns)
-        if (!present.contains(c, Qt::CaseInsensitive))
-            missing.append(c);
-    return missing;
+    return m_connection->missingColumns(tableName, columns);
 }
 
 void Database::registerDataset(Dataset *ds)
@@ -241,155 +107,22 @@ void Database::unregisterDataset(Dataset *ds)
 
 void Database::open()
 {
-    if (m_connected)
+    if (isConnected())
         return;
     if (beforeConnect)
         beforeConnect(*this);
-
-    const QString folder = this->folder();
-    const QDir dir(folder);
-    const QFileInfo folderInfo(folder);
-    if (folder.isEmpty() || !folderInfo.isDir())
-        throw AppError(QStringLiteral("The database folder \"%1\" does not exist").arg(folder));
-    if (!folderInfo.isExecutable())
-        throw AppError(QStringLiteral("Папка базы данных «%1» недоступна: нет права входа в неё").arg(folder));
-    if (!folderInfo.isReadable())
-        throw AppError(QStringLiteral("Список файлов папки базы данных «%1» нельзя прочитать: нет права "
-                                      "чтения папки")
-                           .arg(folder));
-
-    // Find every table file by a case-insensitive match of its name. A file that is missing
-    // is reported by the first dataset that needs it. Only regular files that hold SQLite
-    // tables are attached.
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    QString notRegular, notTable;
-    bool paradox = false;
-    for (TableFile &f : m_files) {
-        f.path.clear();
-        QString found;
-        for (const QString &e : entries) {
-            if (e == f.file) {
-                found = e;
-                break;
-            }
-            if (found.isEmpty() && e.compare(f.file, Qt::CaseInsensitive) == 0)
-                found = e;
-        }
-        if (found.isEmpty())
-            continue;
-        f.path = dir.filePath(found);
-        switch (fileKind(f.path)) {
-        case FileKind::NotRegular:
-            if (notRegular.isEmpty())
-                notRegular = f.path;
-            break;
-        case FileKind::Other:
-            if (notTable.isEmpty())
-                notTable = f.path;
-            break;
-        case FileKind::Paradox: paradox = true; break;
-        case FileKind::Empty:
-        case FileKind::Sqlite:
-        case FileKind::Unreadable: break;
-        }
-    }
-    const auto refuse = [this](const QString &text) {
-        for (TableFile &f : m_files)
-            f.path.clear();
-        throw AppError(text);
-    };
-    if (!notRegular.isEmpty())
-        refuse(QStringLiteral("«%1» — не обычный файл, а канал, устройство или сокет; файл таблицы должен "
-                              "быть обычным файлом")
-                   .arg(notRegular));
-    if (!notTable.isEmpty())
-        refuse(QStringLiteral("Файл «%1» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox")
-                   .arg(notTable));
-    if (paradox) {
-        const QString old = folder + QStringLiteral(".old");
-        refuse(QStringLiteral("Папка «%1» содержит таблицы в старом формате Paradox. Переименуйте её, например "
-                              "в «%2», и преобразуйте таблицы командой:\n"
-                              "build/tools/dbtool import --force \"%2\" \"%1\"")
-                   .arg(folder, old));
-    }
-
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        try {
-            if (!db.open())
-                throw AppError(QStringLiteral("Cannot open the database \"%1\": %2")
-                                   .arg(m_name, db.lastError().text()));
-            connectFiles(db);
-        } catch (...) {
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_connectionName);
-            for (TableFile &f : m_files)
-                f.path.clear();
-            throw;
-        }
-    }
-    m_connected = true;
+    m_connection->open(folder());
     emit connectedChanged(true);
-}
-
-void Database::connectFiles(QSqlDatabase &db)
-{
-    for (const TableFile &f : m_files) {
-        if (f.path.isEmpty())
-            continue;
-        const QString uri = QUrl::fromLocalFile(QFileInfo(f.path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                            + QStringLiteral("?mode=rw");
-        {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + quoted(f.table));
-            q.addBindValue(uri);
-            if (!q.exec())
-                throw AppError(QStringLiteral("Cannot open the table file \"%1\": %2")
-                                   .arg(f.path, errorText(q.lastError(), uri, f.path)));
-        }
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT type, name FROM %1.sqlite_master WHERE type IN ('table', 'index')")
-                      .arg(quoted(f.table)));
-        if (!q.exec())
-            throw AppError(QStringLiteral("Cannot read the table file \"%1\": %2")
-                               .arg(f.path, errorText(q.lastError(), uri, f.path)));
-        bool hasTable = false;
-        QStringList indexes;
-        while (q.next()) {
-            const QString type = q.value(0).toString();
-            const QString name = q.value(1).toString();
-            if (type == QLatin1String("table") && name.compare(f.table, Qt::CaseInsensitive) == 0)
-                hasTable = true;
-            else if (type == QLatin1String("index"))
-                indexes.append(name);
-        }
-        q.finish();
-        if (!hasTable)
-            throw AppError(QStringLiteral("The table file \"%1\" holds no table %2").arg(f.path, f.table));
-        for (const QString &index : f.indexes)
-            if (!indexes.contains(index, Qt::CaseInsensitive))
-                throw AppError(QStringLiteral("Index '%1' not found in the table file \"%2\"").arg(index, f.path));
-    }
 }
 
 void Database::close()
 {
-    if (!m_connected)
+    if (!isConnected())
         return;
     const QList<Dataset *> datasets = m_datasets;
     for (Dataset *ds : datasets)
         ds->close();
     emit aboutToDisconnect();
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connectionName);
-    for (TableFile &f : m_files)
-        f.path.clear();
-    m_connected = false;
+    m_connection->close();
     emit connectedChanged(false);
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "StoredNames.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class Connection;
 
 class Dataset;
 
@@ -12,16 +17,14 @@ class Dataset;
 // separator kept, followed directly by "BD" ("/opt/calc/calc" -> "/opt/calc/BD", "/calc" -> "/BD").
 QString dbFolderForExecutable(const QString &executableFile);
 
-// The connection: one database of table files in one folder. Connecting opens an in-memory
-// main database and attaches each table file of the folder read-write (never creating one);
-// table files are matched without regard to case. A missing folder, file or index fails with
-// a text naming it; so do a folder that cannot be entered or listed, a file that is not a
-// regular file or not a table file, and a folder of tables in the older Paradox format.
+// The database: its parameters, the tables it serves and the datasets on it. Where the tables
+// are kept is the business of its Connection: by default a SqliteFolderConnection, one table
+// file per table in the folder of the PATH parameter.
 class Database : public QObject
 {
     Q_OBJECT
 public:
-    explicit Database(const QString &databaseName = QStringLiteral("Davirid"), QObject *parent = nullptr);
+    explicit Database(const QString &databaseName = StoredNames::Tables::databaseName, QObject *parent = nullptr);
     ~Database() override;
 
     QString databaseName() const { return m_name; }
@@ -35,7 +38,12 @@ public:
 
     void open();  // connect; does nothing when connected
     void close(); // closes every dataset of the database, then the connection
-    bool isConnected() const { return m_connected; }
+    bool isConnected() const;
+
+    // Replaces the connection (closing this database first); the tables added so far are
+    // handed to the new one.
+    void setConnection(std::unique_ptr<Connection> connection);
+    const Connection &connection() const { return *m_connection; }
 
     // The table files this database attaches: SQL table name -> declared file name.
     void addTableFile(const QString &tableName, const QString &declaredFile, const QStringList &requiredIndexes = {});
@@ -69,12 +77,10 @@ signals:
     void aboutToDisconnect();
 
 private:
-    struct TableFile { QString table; QString file; QStringList indexes; QString path; };
-    void connectFiles(QSqlDatabase &db);
+    struct TableFile { QString table; QString file; QStringList indexes; };
     QString m_name;
-    QString m_connectionName;
     QStringList m_params;
     QList<TableFile> m_files;
     QList<Dataset *> m_datasets;
-    bool m_connected = false;
+    std::unique_ptr<Connection> m_connection;
 };

@@ -1,21 +1,20 @@
 #include "Schema.h"
 
 #include "AppError.h"
+#include "SqliteFile.h"
+#include "StoredNames.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <atomic>
-
 namespace {
 
-FieldDef f(const char *name, FieldType type, int size = 0, bool required = false)
+FieldDef f(const QString &name, FieldType type, int size = 0, bool required = false)
 {
     FieldDef d;
-    d.name = QString::fromLatin1(name);
+    d.name = name;
     d.type = type;
     d.size = size;
     d.required = required;
@@ -23,48 +22,53 @@ FieldDef f(const char *name, FieldType type, int size = 0, bool required = false
     return d;
 }
 
-IndexDef ix(const char *name, QStringList fields, bool unique = false, bool caseInsensitive = false)
+IndexDef ix(const QString &name, QStringList fields, bool unique = false, bool caseInsensitive = false)
 {
-    return IndexDef{QString::fromLatin1(name), std::move(fields), unique, caseInsensitive};
+    return IndexDef{name, std::move(fields), unique, caseInsensitive};
 }
 
 QList<TableDef> buildTables()
 {
+    namespace Tb = StoredNames::Tables;
+    namespace Fl = StoredNames::Files;
+    namespace F = StoredNames::Fields;
+    namespace I = StoredNames::Indexes;
     using T = FieldType;
     QList<TableDef> t;
-    t.append(TableDef{QStringLiteral("Profil"), QStringLiteral("Profil.DB"),
-                      {f("ID", T::AutoInc), f("PName", T::String, 50, true), f("PPrice", T::Money, 0, true),
-                       f("PPrice2", T::Money), f("PMaxSq", T::Float), f("PMaxWidth", T::Float),
-                       f("PMas", T::Float)},
-                      {ix("ProfilIndex1", {QStringLiteral("ID")}, true),
-                       ix("INDName", {QStringLiteral("PName")}, false, true),
+    t.append(TableDef{Tb::profile, Fl::profileFile,
+                      {f(F::id, T::AutoInc), f(F::profileName, T::String, 50, true),
+                       f(F::profileRetailPrice, T::Money, 0, true), f(F::profileWholesalePrice, T::Money),
+                       f(F::profileMaxArea, T::Float), f(F::profileMaxWidth, T::Float),
+                       f(F::profileMassPerSquareMetre, T::Float)},
+                      {ix(I::profileById, {F::id}, true), ix(I::profileByName, {F::profileName}, false, true),
                        // Serves the profile filter's ORDER BY PMaxWidth.
-                       ix("ProfilMaxWidth", {QStringLiteral("PMaxWidth")})}});
-    t.append(TableDef{QStringLiteral("Mexanixm"), QStringLiteral("Mexanixm.db"),
-                      {f("MName", T::String, 50), f("MPrice", T::Money), f("MMass", T::SmallInt),
-                       f("ID", T::AutoInc)},
+                       ix(I::profileByMaxWidth, {F::profileMaxWidth})}});
+    t.append(TableDef{Tb::mechanism, Fl::mechanismFile,
+                      {f(F::mechanismName, T::String, 50), f(F::mechanismPrice, T::Money),
+                       f(F::mechanismLoad, T::SmallInt), f(F::id, T::AutoInc)},
                       {}});
-    t.append(TableDef{QStringLiteral("Lock"), QStringLiteral("Lock.db"),
-                      {f("LName", T::String, 50, true), f("LPrice", T::Money, 0, true),
-                       f("LComent", T::Memo, 100), f("ID", T::AutoInc)},
+    t.append(TableDef{Tb::lock, Fl::lockFile,
+                      {f(F::lockName, T::String, 50, true), f(F::lockPrice, T::Money, 0, true),
+                       f(F::lockComment, T::Memo, 100), f(F::id, T::AutoInc)},
                       {}});
-    t.append(TableDef{QStringLiteral("Atribute"), QStringLiteral("Atribute.db"),
-                      {f("AName", T::String, 50), f("APrice", T::Money), f("AComent", T::Memo, 100),
-                       f("APercent", T::Boolean), f("ID", T::AutoInc)},
+    t.append(TableDef{Tb::attribute, Fl::attributeFile,
+                      {f(F::attributeName, T::String, 50), f(F::attributePrice, T::Money),
+                       f(F::attributeComment, T::Memo, 100), f(F::attributeIsPercent, T::Boolean),
+                       f(F::id, T::AutoInc)},
                       {}});
-    t.append(TableDef{QStringLiteral("Davirid"), QStringLiteral("Davirid.DB"),
-                      {f("ID", T::AutoInc), f("ZID", T::Integer), f("RWidth", T::Integer, 0, true),
-                       f("RHeigth", T::Integer, 0, true), f("RProfil", T::String, 255),
-                       f("RMexanizm", T::String, 255), f("RLock", T::String, 255),
-                       f("RAtributs", T::String, 255), f("RPrice", T::Money, 0, true),
-                       f("RColor", T::String, 255), f("PSelfPrice", T::Money)},
-                      {ix("_tamzid", {QStringLiteral("ZID")})}});
-    t.append(TableDef{QStringLiteral("Zakaz"), QStringLiteral("Zakaz.DB"),
-                      {f("ZID", T::AutoInc), f("ZNumber", T::Float), f("ZName", T::String, 255),
-                       f("ZAdres", T::String, 255), f("ZTelephone", T::String, 50),
-                       f("ZDateIn", T::Date), f("ZDateOut", T::Date), f("ZPrice", T::Money),
-                       f("ZAvans", T::Money), f("ZOstatok", T::Money), f("ZSelfPrice", T::Money),
-                       f("ZDostavka", T::Money)},
+    t.append(TableDef{Tb::item, Fl::itemFile,
+                      {f(F::id, T::AutoInc), f(F::itemOrderId, T::Integer), f(F::itemWidth, T::Integer, 0, true),
+                       f(F::itemHeight, T::Integer, 0, true), f(F::itemProfile, T::String, 255),
+                       f(F::itemMechanism, T::String, 255), f(F::itemLock, T::String, 255),
+                       f(F::itemAttributes, T::String, 255), f(F::itemPrice, T::Money, 0, true),
+                       f(F::itemColor, T::String, 255), f(F::itemCostPrice, T::Money)},
+                      {ix(I::itemsByOrder, {F::itemOrderId})}});
+    t.append(TableDef{Tb::order, Fl::orderFile,
+                      {f(F::orderId, T::AutoInc), f(F::orderNumber, T::Float), f(F::customerName, T::String, 255),
+                       f(F::customerAddress, T::String, 255), f(F::customerTelephone, T::String, 50),
+                       f(F::orderTakenDate, T::Date), f(F::orderDueDate, T::Date), f(F::orderPrice, T::Money),
+                       f(F::orderAdvance, T::Money), f(F::orderRemainder, T::Money),
+                       f(F::orderCostPrice, T::Money), f(F::orderDelivery, T::Money)},
                       {}});
     return t;
 }
@@ -169,18 +173,15 @@ void createTables(const QString &folder)
             if (e.compare(def.file, Qt::CaseInsensitive) == 0)
                 throw AppError(QStringLiteral("The table file \"%1\" already exists").arg(dir.filePath(e)));
 
-    static std::atomic<int> counter{0};
     for (const TableDef &def : tables()) {
         const QString path = dir.filePath(def.file);
-        const QString conn = QStringLiteral("shutter-create-%1").arg(++counter);
         QString error;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-            db.setDatabaseName(path);
-            if (!db.open()) {
-                error = db.lastError().text();
+            SqliteFile file(path);
+            if (!file.isOpen()) {
+                error = file.openError().text();
             } else {
-                QSqlQuery q(db);
+                QSqlQuery q(file.db());
                 if (!q.exec(QStringLiteral("BEGIN")))
                     error = q.lastError().text();
                 for (const QString &stmt : createStatements(def)) {
@@ -191,12 +192,8 @@ void createTables(const QString &folder)
                 }
                 if (error.isEmpty() && !q.exec(QStringLiteral("COMMIT")))
                     error = q.lastError().text();
-                q.finish();
-                q = QSqlQuery();
-                db.close();
             }
         }
-        QSqlDatabase::removeDatabase(conn);
         if (!error.isEmpty()) {
             QFile::remove(path);
             throw AppError(QStringLiteral("Cannot create the table file \"%1\": %2").arg(path, error));

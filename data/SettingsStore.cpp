@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "NumText.h"
+#include "StoredNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,43 +11,45 @@
 
 #include <array>
 
+namespace Stored = StoredNames::Settings;
+
 namespace {
 
 struct TextValue
 {
-    const char *name;
+    StoredNames::Name name;
     SettingsField field;
 };
 
-// The stored values in the order in which they are read and written; "imgFileName" last.
+// The stored values in the order in which they are read and written; the logo file last.
 constexpr std::array<TextValue, 5> kTextValues{{
-    {"FirmName", SettingsField::FirmName},
-    {"FirmAdres", SettingsField::FirmAddress},
-    {"Telephone", SettingsField::FirmTelephone},
-    {"Optom", SettingsField::Opt},
-    {"Money", SettingsField::Money},
+    {Stored::firmName, SettingsField::FirmName},
+    {Stored::firmAddress, SettingsField::FirmAddress},
+    {Stored::firmTelephone, SettingsField::FirmTelephone},
+    {Stored::wholesaleThreshold, SettingsField::Opt},
+    {Stored::currency, SettingsField::Money},
 }};
-constexpr const char *kLogoValue = "imgFileName";
+constexpr StoredNames::Name kLogoValue = Stored::logoFile;
 
 // A value of the key as text: empty when absent, an error when stored with another type.
 // An INI file keeps no types, but hand-written values can still read back as a list
 // (an unquoted comma) or as a @Variant/@ByteArray.
-QString readText(const QSettings &settings, const char *name)
+QString readText(const QSettings &settings, StoredNames::Name name)
 {
-    const QVariant value = settings.value(QLatin1String(name));
+    const QVariant value = settings.value(name);
     if (!value.isValid())
         return QString();
     if (value.typeId() != QMetaType::QString)
-        throw AppError(QStringLiteral("Invalid data type for '%1'").arg(QLatin1String(name)));
+        throw AppError(QStringLiteral("Invalid data type for '%1'").arg(name));
     return value.toString();
 }
 
-void writeText(QSettings &settings, const char *name, const QString &text)
+void writeText(QSettings &settings, StoredNames::Name name, const QString &text)
 {
-    settings.setValue(QLatin1String(name), text);
+    settings.setValue(name, text);
     settings.sync();
     if (settings.status() == QSettings::AccessError || !settings.isWritable())
-        throw AppError(QStringLiteral("Failed to set data for '%1'").arg(QLatin1String(name)));
+        throw AppError(QStringLiteral("Failed to set data for '%1'").arg(name));
 }
 
 } // namespace
@@ -64,12 +67,10 @@ std::unique_ptr<QSettings> SettingsStore::settings() const
         settings = std::make_unique<QSettings>(m_iniFile, QSettings::IniFormat);
     } else {
 #ifdef Q_OS_WIN
-        settings = std::make_unique<QSettings>(
-            QStringLiteral("HKEY_CURRENT_USER\\SoftWare\\Davirid"), QSettings::NativeFormat);
+        settings = std::make_unique<QSettings>(QString(Stored::registryKey), QSettings::NativeFormat);
 #else
         settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                               QStringLiteral("SoftWare"),
-                                               QStringLiteral("Davirid"));
+                                               QString(Stored::organization), QString(Stored::application));
 #endif
     }
     return settings;
@@ -99,7 +100,7 @@ QString SettingsStore::location() const
 void SettingsStore::load(ISettingsFields &fields)
 {
     auto settings = open();
-    if (!settings->contains(QStringLiteral("FirmName"))) {
+    if (!settings->contains(Stored::firmName)) {
         fields.setFieldText(SettingsField::Money, CurrencyString());
         return;
     }

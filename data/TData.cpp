@@ -3,29 +3,39 @@
 #include "AppError.h"
 #include "NumText.h"
 #include "Schema.h"
+#include "StoredNames.h"
 
 #include <QCoreApplication>
 
+namespace T = StoredNames::Tables;
+namespace F = StoredNames::Fields;
+namespace P = StoredNames::Params;
+namespace Sql = StoredNames::Sql;
+
 namespace {
 
-FieldDefs tableFields(const char *table)
+FieldDefs tableFields(const QString &table)
 {
-    return Schema::table(QString::fromLatin1(table)).fields;
+    return Schema::table(table).fields;
 }
 
-FieldDefs pick(const char *table, std::initializer_list<const char *> names)
+FieldDefs pick(const QString &table, const QStringList &names)
 {
-    QStringList list;
-    for (const char *n : names)
-        list.append(QString::fromLatin1(n));
-    return Schema::fields(QString::fromLatin1(table), list);
+    return Schema::fields(table, names);
+}
+
+// A statement as the lines of its text.
+QStringList lines(StoredNames::Name sql)
+{
+    return QString(sql).split(QLatin1Char('\n'));
 }
 
 // The item query's fields: those of the table, its ID a plain integer.
 FieldDefs itemQueryFields()
 {
-    FieldDefs defs = pick("Davirid", {"ID", "ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RLock",
-                                      "RAtributs", "RPrice", "RColor", "PSelfPrice"});
+    FieldDefs defs = pick(T::item, {F::id, F::itemOrderId, F::itemWidth, F::itemHeight, F::itemProfile,
+                                    F::itemMechanism, F::itemLock, F::itemAttributes, F::itemPrice, F::itemColor,
+                                    F::itemCostPrice});
     defs[0].type = FieldType::Integer;
     defs[0].readOnly = false;
     return defs;
@@ -33,9 +43,9 @@ FieldDefs itemQueryFields()
 
 FieldDefs orderQueryFields()
 {
-    FieldDefs defs = tableFields("Zakaz");
+    FieldDefs defs = tableFields(T::order);
     FieldDef rest;
-    rest.name = QStringLiteral("Ostatok");
+    rest.name = F::registerRemainder;
     rest.type = FieldType::Money;
     defs.append(rest);
     return defs;
@@ -44,7 +54,7 @@ FieldDefs orderQueryFields()
 FieldDefs maxNumberFields()
 {
     FieldDef d;
-    d.name = QStringLiteral("MAX OF ZNumber");
+    d.name = F::maxOrderNumber;
     d.type = FieldType::Float;
     return {d};
 }
@@ -53,39 +63,31 @@ FieldDefs maxNumberFields()
 
 TData::TData(QObject *parent)
     : QObject(parent),
-      Db(QStringLiteral("Davirid")),
-      Profil(&Db, QStringLiteral("Profil"), QStringLiteral("Profil"), tableFields("Profil")),
-      Mexanizm(&Db, QStringLiteral("Mexanizm"), QStringLiteral("Mexanixm"), tableFields("Mexanixm")),
-      Lock(&Db, QStringLiteral("Lock"), QStringLiteral("Lock"), tableFields("Lock")),
-      Atributs(&Db, QStringLiteral("Atributs"), QStringLiteral("Atribute"), tableFields("Atribute")),
-      Davirid(&Db, QStringLiteral("Davirid"), QStringLiteral("Davirid"), tableFields("Davirid")),
-      QProfil(&Db, QStringLiteral("QProfil"),
-              {QStringLiteral("SELECT PName, PPrice, PPrice2, PMaxWidth, PMaxSq, PMas FROM Profil"),
-               QStringLiteral("WHERE (PMaxWidth>=:Width and PMaxSq>=:Sq) or (PMaxSq=0 or PMaxWidth=0)"),
-               QStringLiteral("ORDER BY PMaxWidth")},
-              pick("Profil", {"PPrice", "PName", "PPrice2", "PMaxSq", "PMaxWidth", "PMas"})),
-      QMexanizm(&Db, QStringLiteral("QMexanizm"),
-                {QStringLiteral("SELECT MName, MPrice, MMass FROM Mexanixm"),
-                 QStringLiteral("WHERE MMass>=:Mass or MMass=0"), QStringLiteral("ORDER BY MPrice")},
-                pick("Mexanixm", {"MName", "MPrice", "MMass"})),
-      QLock(&Db, QStringLiteral("QLock"), {QStringLiteral("SELECT LName, LPrice, LComent FROM Lock")},
-            pick("Lock", {"LName", "LPrice", "LComent"})),
-      QAtributs(&Db, QStringLiteral("QAtributs"),
-                {QStringLiteral("SELECT AName, APrice, AComent, APercent FROM Atribute")},
-                pick("Atribute", {"AName", "APrice", "AComent", "APercent"})),
-      QDavirid(&Db, QStringLiteral("QDavirid"), {QStringLiteral("SELECT * FROM Davirid WHERE ZID=:ZID")},
-               itemQueryFields()),
-      QDelZak(&Db, QStringLiteral("QDelZak"), {QStringLiteral("DELETE  FROM Davirid WHERE ZID=:ZID")}, {}),
-      QDelRol(&Db, QStringLiteral("QDelRol"), {QStringLiteral("DELETE FROM Davirid WHERE ID=:ID")}, {}),
-      QChenge(&Db, QStringLiteral("QChenge"), {QStringLiteral("UPDATE Davirid SET RPrice=:Price WHERE ID=:ID")}, {}),
+      Db(T::databaseName),
+      Profil(&Db, QStringLiteral("Profil"), T::profile, tableFields(T::profile)),
+      Mexanizm(&Db, QStringLiteral("Mexanizm"), T::mechanism, tableFields(T::mechanism)),
+      Lock(&Db, QStringLiteral("Lock"), T::lock, tableFields(T::lock)),
+      Atributs(&Db, QStringLiteral("Atributs"), T::attribute, tableFields(T::attribute)),
+      Davirid(&Db, QStringLiteral("Davirid"), T::item, tableFields(T::item)),
+      QProfil(&Db, QStringLiteral("QProfil"), lines(Sql::profileFilter),
+              pick(T::profile, {F::profileRetailPrice, F::profileName, F::profileWholesalePrice, F::profileMaxArea,
+                                F::profileMaxWidth, F::profileMassPerSquareMetre})),
+      QMexanizm(&Db, QStringLiteral("QMexanizm"), lines(Sql::mechanismFilter),
+                pick(T::mechanism, {F::mechanismName, F::mechanismPrice, F::mechanismLoad})),
+      QLock(&Db, QStringLiteral("QLock"), lines(Sql::locks), pick(T::lock, {F::lockName, F::lockPrice, F::lockComment})),
+      QAtributs(&Db, QStringLiteral("QAtributs"), lines(Sql::attributes),
+                pick(T::attribute, {F::attributeName, F::attributePrice, F::attributeComment, F::attributeIsPercent})),
+      QDavirid(&Db, QStringLiteral("QDavirid"), lines(Sql::orderItems), itemQueryFields()),
+      QDelZak(&Db, QStringLiteral("QDelZak"), lines(Sql::deleteOrderItems), {}),
+      QDelRol(&Db, QStringLiteral("QDelRol"), lines(Sql::deleteItem), {}),
+      QChenge(&Db, QStringLiteral("QChenge"), lines(Sql::changeItemPrice), {}),
       DataSource1(&Profil), DataSource2(&Mexanizm), DataSource3(&Lock), DataSource4(&Atributs),
       DataSource5(&QProfil), DataSource6(&QMexanizm), DataSource7(&QLock), DataSource8(&QAtributs),
       DataSource9(&QDavirid), DataSource12(&Davirid),
-      Zakaz(&Db, QStringLiteral("Zakaz"), QStringLiteral("Zakaz"), tableFields("Zakaz")),
-      QKarta(&Db, QStringLiteral("QKarta"), {QStringLiteral("SELECT * FROM Zakaz")}, orderQueryFields()),
-      QNZakaz(&Db, QStringLiteral("QNZakaz"), {QStringLiteral("SELECT MAX( ZNumber )"), QStringLiteral("FROM Zakaz")},
-              maxNumberFields()),
-      TKDavirid(&Db, QStringLiteral("TKDavirid"), QStringLiteral("Davirid"), tableFields("Davirid")),
+      Zakaz(&Db, QStringLiteral("Zakaz"), T::order, tableFields(T::order)),
+      QKarta(&Db, QStringLiteral("QKarta"), lines(Sql::orders), orderQueryFields()),
+      QNZakaz(&Db, QStringLiteral("QNZakaz"), lines(Sql::maxOrderNumber), maxNumberFields()),
+      TKDavirid(&Db, QStringLiteral("TKDavirid"), T::item, tableFields(T::item)),
       DataSource10(&Zakaz), DataSource11(&QKarta), DataSource13(&TKDavirid)
 {
     setObjectName(QStringLiteral("Data"));
@@ -96,19 +98,19 @@ TData::TData(QObject *parent)
         Db.addTableFile(def.table, def.file);
     Db.beforeConnect = [this](Database &db) { DbBeforeConnect(db); };
 
-    Davirid.setIndexName(QStringLiteral("_tamzid"));
-    Davirid.setIndexFields({QStringLiteral("ZID")});
-    TKDavirid.setIndexName(QStringLiteral("_tamzid"));
-    TKDavirid.setIndexFields({QStringLiteral("ZID")});
+    Davirid.setIndexName(StoredNames::Indexes::itemsByOrder);
+    Davirid.setIndexFields({F::itemOrderId});
+    TKDavirid.setIndexName(StoredNames::Indexes::itemsByOrder);
+    TKDavirid.setIndexFields({F::itemOrderId});
 
-    QProfil.paramByName(QStringLiteral("Width")).setAsFloat(0.0);
-    QProfil.paramByName(QStringLiteral("Sq")).setAsFloat(0.0);
-    QMexanizm.paramByName(QStringLiteral("Mass")).setAsFloat(0.0);
-    QDavirid.paramByName(QStringLiteral("ZID")).setAsInteger(1);
-    QDelZak.paramByName(QStringLiteral("ZID")).setAsInteger(1);
-    QDelRol.paramByName(QStringLiteral("ID")).setAsInteger(0);
-    QChenge.paramByName(QStringLiteral("Price")).setAsCurrency(Currency{});
-    QChenge.paramByName(QStringLiteral("ID")).setAsInteger(0);
+    QProfil.paramByName(P::width).setAsFloat(0.0);
+    QProfil.paramByName(P::area).setAsFloat(0.0);
+    QMexanizm.paramByName(P::load).setAsFloat(0.0);
+    QDavirid.paramByName(P::orderId).setAsInteger(1);
+    QDelZak.paramByName(P::orderId).setAsInteger(1);
+    QDelRol.paramByName(P::id).setAsInteger(0);
+    QChenge.paramByName(P::price).setAsCurrency(Currency{});
+    QChenge.paramByName(P::id).setAsInteger(0);
 
     QAtributs.afterOpen = [this](Dataset &ds) { QAtributsAfterOpen(ds); };
 
@@ -140,9 +142,9 @@ void TData::QAtributsAfterOpen(Dataset &ds)
     // A row that cannot be read ends the walk with the entries built so far; its error goes on
     // to the caller (opening QAtributs fails, and OpenData stops there).
     while (!ds.eof()) {
-        const QString name = ds.fieldByName(QStringLiteral("AName")).asString();
-        const QString price = ds.fieldByName(QStringLiteral("APrice")).asString();
-        const bool percent = ds.fieldByName(QStringLiteral("APercent")).asBoolean();
+        const QString name = ds.fieldByName(F::attributeName).asString();
+        const QString price = ds.fieldByName(F::attributePrice).asString();
+        const bool percent = ds.fieldByName(F::attributeIsPercent).asBoolean();
         if (m_lists) {
             m_lists->appendAttributeName(name);
             m_lists->appendAttributePrice(percent ? price + QStringLiteral(" %")

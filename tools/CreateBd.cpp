@@ -2,6 +2,8 @@
 
 #include "data/AppError.h"
 #include "data/Schema.h"
+#include "data/SqliteFile.h"
+#include "data/StoredNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,12 +39,14 @@ struct DemoTable
 
 QList<DemoTable> demoCatalog()
 {
+    namespace T = StoredNames::Tables;
+    namespace F = StoredNames::Fields;
     QList<DemoTable> t;
     // Name, retail price per m², wholesale price per m², largest width (mm), largest area (m²),
     // mass of one m² (kg). The last one has no limits (0).
-    t.append({QStringLiteral("Profil"),
-              {QStringLiteral("PName"), QStringLiteral("PPrice"), QStringLiteral("PPrice2"),
-               QStringLiteral("PMaxWidth"), QStringLiteral("PMaxSq"), QStringLiteral("PMas")},
+    t.append({T::profile,
+              {F::profileName, F::profileRetailPrice, F::profileWholesalePrice, F::profileMaxWidth,
+               F::profileMaxArea, F::profileMassPerSquareMetre},
               {{QStringLiteral("Профиль алюминиевый AR/37"), 1450.0, 1300.0, 2600.0, 6.0, 3.2},
                {QStringLiteral("Профиль алюминиевый AR/39"), 1550.0, 1400.0, 3100.0, 8.0, 3.5},
                {QStringLiteral("Профиль перфорированный AR/39П"), 1680.0, 1510.0, 3000.0, 7.5, 3.4},
@@ -50,8 +54,8 @@ QList<DemoTable> demoCatalog()
                {QStringLiteral("Профиль экструдированный AR/55"), 2450.0, 2250.0, 5000.0, 16.0, 5.6},
                {QStringLiteral("Профиль AR/77 для больших проёмов"), 2100.0, 1900.0, 0.0, 0.0, 6.2}}});
     // Name, price, lifting capacity in kg (0: any mass).
-    t.append({QStringLiteral("Mexanixm"),
-              {QStringLiteral("MName"), QStringLiteral("MPrice"), QStringLiteral("MMass")},
+    t.append({T::mechanism,
+              {F::mechanismName, F::mechanismPrice, F::mechanismLoad},
               {{QStringLiteral("Ленточный привод"), 650.0, 15},
                {QStringLiteral("Шнуровой привод"), 780.0, 20},
                {QStringLiteral("Пружинно-инерционный механизм"), 1200.0, 35},
@@ -60,8 +64,8 @@ QList<DemoTable> demoCatalog()
                {QStringLiteral("Электропривод 20 Нм"), 5900.0, 45},
                {QStringLiteral("Электропривод 50 Нм"), 8400.0, 110},
                {QStringLiteral("Электропривод с аварийным ручным подъёмом"), 11200.0, 0}}});
-    t.append({QStringLiteral("Lock"),
-              {QStringLiteral("LName"), QStringLiteral("LPrice"), QStringLiteral("LComent")},
+    t.append({T::lock,
+              {F::lockName, F::lockPrice, F::lockComment},
               {{QStringLiteral("Ригельный замок"), 450.0,
                 QStringLiteral("Ставится в нижнюю ламель, открывается ключом снаружи и изнутри.")},
                {QStringLiteral("Замок с цилиндровой личинкой"), 890.0,
@@ -71,9 +75,8 @@ QList<DemoTable> demoCatalog()
                {QStringLiteral("Без замка"), 0.0,
                 QStringLiteral("Для ставен с электроприводом: полотно удерживает привод.")}}});
     // Name, amount (or percentage), comment, percentage flag.
-    t.append({QStringLiteral("Atribute"),
-              {QStringLiteral("AName"), QStringLiteral("APrice"), QStringLiteral("AComent"),
-               QStringLiteral("APercent")},
+    t.append({T::attribute,
+              {F::attributeName, F::attributePrice, F::attributeComment, F::attributeIsPercent},
               {{QStringLiteral("Уголок декоративный"), 180.0,
                 QStringLiteral("Закрывает зазор между коробом и стеной."), 0},
                {QStringLiteral("Угловый панправляющие"), 250.0,
@@ -91,15 +94,13 @@ QList<DemoTable> demoCatalog()
 
 void fillTable(const QString &path, const DemoTable &demo)
 {
-    static int counter = 0;
-    const QString conn = QStringLiteral("dbtool-demo-%1").arg(++counter);
     QString error;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            error = db.lastError().text();
+        SqliteFile file(path);
+        if (!file.isOpen()) {
+            error = file.openError().text();
         } else {
+            QSqlDatabase db = file.db();
             QStringList cols, marks;
             for (const QString &c : demo.columns) {
                 cols.append(Schema::quoted(c));
@@ -119,16 +120,11 @@ void fillTable(const QString &path, const DemoTable &demo)
                     }
                 }
             }
-            if (error.isEmpty()) {
-                if (!db.commit())
-                    error = db.lastError().text();
-            } else {
-                db.rollback();
-            }
-            db.close();
+            if (error.isEmpty() && !db.commit())
+                error = db.lastError().text();
+            // Leaving the scope rolls back what was not committed.
         }
     }
-    QSqlDatabase::removeDatabase(conn);
     if (!error.isEmpty())
         throw AppError(QStringLiteral("Cannot fill the table file \"%1\": %2").arg(path, error));
 }

@@ -2,54 +2,39 @@
 
 #include "data/AppError.h"
 #include "data/Schema.h"
+#include "data/SqliteFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <atomic>
-
 namespace {
 
-QString quoted(const QString &identifier)
-{
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
+using Schema::quoted;
 
 [[noreturn]] void fixtureError(const QString &what, const QSqlError &e)
 {
     throw AppError(QStringLiteral("BdFixture: %1: %2").arg(what, e.text()));
 }
 
+const QString &existingFile(const QString &path)
+{
+    if (!QFile::exists(path))
+        throw AppError(QStringLiteral("BdFixture: no file %1").arg(path));
+    return path;
+}
+
 // A plain connection to one existing table file, for the time of one call.
-class FileConnection
+class FileConnection : public SqliteFile
 {
 public:
-    explicit FileConnection(const QString &path)
-        : m_name(QStringLiteral("bdfixture-%1").arg(++s_counter))
+    explicit FileConnection(const QString &path) : SqliteFile(existingFile(path))
     {
-        if (!QFile::exists(path))
-            throw AppError(QStringLiteral("BdFixture: no file %1").arg(path));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            fixtureError(path, db.lastError());
+        if (!isOpen())
+            fixtureError(path, openError());
     }
-    ~FileConnection()
-    {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    static inline std::atomic<int> s_counter{0};
-    QString m_name;
 };
 
 } // namespace

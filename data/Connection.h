@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Where the tables of a Database are kept, and the SQL that differs from one store to another.
+// A Database holds one (SqliteFolderConnection unless told otherwise) and asks it to open and
+// close; everything about files, folders and the SQL dialect of table names stays here.
+// Failures throw AppError with a text naming what is wrong.
+class Connection
+{
+public:
+    virtual ~Connection() = default;
+
+    // The tables to serve: SQL name, stored name (a table file here), indexes that must exist.
+    virtual void addTable(const QString &table, const QString &storedName, const QStringList &requiredIndexes) = 0;
+
+    virtual void open(const QString &location) = 0; // does nothing when open
+    virtual void close() = 0;                       // statements on sql() must be gone by then
+    virtual bool isOpen() const = 0;
+    virtual QSqlDatabase sql() const = 0; // valid while open
+
+    // A table as named in SQL (qualified and quoted), and the SQL expression that identifies
+    // one of its rows.
+    virtual QString tableRef(const QString &table) const = 0;
+    virtual QString rowKey(const QString &table) const = 0;
+
+    // Throws when the table is not there (or the connection is not open).
+    virtual void requireTable(const QString &table) const = 0;
+    // Throws as requireTable() for the first served table that `sql` names.
+    virtual void requireTablesOf(const QString &sql) const = 0;
+    // Where the table is kept, for error texts (empty when it was not found).
+    virtual QString tableLocation(const QString &table) const = 0;
+    // The columns of an index of the table, in order; throws when there is no such index.
+    virtual QStringList indexColumns(const QString &table, const QString &index) const = 0;
+    // The columns of `columns` that the table lacks (none when it cannot be read).
+    virtual QStringList missingColumns(const QString &table, const QStringList &columns) const = 0;
+    // While open: empty when every table can be written, else a text that says why not.
+    virtual QString writeProblem() const = 0;
+};

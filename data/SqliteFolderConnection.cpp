@@ -1,0 +1,384 @@
+#include "SqliteFolderConnection.h"
+
+#include "AppError.h"
+#include "Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <atomic>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString nextConnectionName(const QString &name)
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("shutter-%1-%2").arg(name).arg(++counter);
+}
+
+using Schema::quoted;
+
+enum class FileKind { Empty, Sqlite, Paradox, NotRegular, Unreadable, Other };
+
+// A table file of the older Paradox format (".DB"), told by its header: the record size, the
+// header size, the file type (0 or 2: a table, indexed or not) and the version byte of
+// Paradox 3 to 7. A damaged one still counts: the import tool reports what is wrong with it.
+bool isParadoxHeader(const QByteArray &h)
+{
+    if (h.size() < 0x58)
+        return false;
+    const auto u16 = [&h](int at) { return int(uchar(h[at])) | int(uchar(h[at + 1])) << 8; };
+    const int fileType = uchar(h[0x04]);
+    const int version = uchar(h[0x39]);
+    return u16(0x00) > 0 && u16(0x02) >= 0x58 && (fileType == 0 || fileType == 2) && version >= 3
+           && version <= 12;
+}
+
+// What a file of the folder holds, from its first bytes. Opening never blocks (a FIFO in
+// place of a table has no writer) and nothing but a regular file is read.
+FileKind fileKind(const QString &path)
+{
+    QByteArray head;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return FileKind::Unreadable; // not known to be foreign: attaching it reports why
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileKind::NotRegular;
+    }
+    head.resize(0x58);
+    qsizetype got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, size_t(head.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    head.truncate(got);
+#else
+    QFile f(path);
+    if (!QFileInfo(path).isFile())
+        return FileKind::NotRegular;
+    if (!f.open(QIODevice::ReadOnly))
+        return FileKind::Unreadable;
+    head = f.read(0x58);
+#endif
+    if (head.isEmpty())
+        return FileKind::Empty;
+    if (head.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return FileKind::Sqlite;
+    return isParadoxHeader(head) ? FileKind::Paradox : FileKind::Other;
+}
+
+// The database text of a failed statement, with the URI of a file replaced by its path.
+QString errorText(const QSqlError &e, const QString &uri, const QString &path)
+{
+    QString t = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if (!uri.isEmpty())
+        t.replace(uri, path);
+    return t;
+}
+
+} // namespace
+
+SqliteFolderConnection::SqliteFolderConnection(const QString &databaseName)
+    : m_name(databaseName), m_connectionName(nextConnectionName(databaseName))
+{
+}
+
+SqliteFolderConnection::~SqliteFolderConnection()
+{
+    close();
+}
+
+void SqliteFolderConnection::addTable(const QString &table, const QString &storedName,
+                                      const QStringList &requiredIndexes)
+{
+    m_files.append(TableFile{table, storedName, requiredIndexes, QString()});
+}
+
+QSqlDatabase SqliteFolderConnection::sql() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+QString SqliteFolderConnection::tableRef(const QString &table) const
+{
+    return quoted(table) + QLatin1Char('.') + quoted(table);
+}
+
+QString SqliteFolderConnection::rowKey(const QString &) const
+{
+    return QStringLiteral("rowid");
+}
+
+QString SqliteFolderConnection::tableLocation(const QString &table) const
+{
+    for (const TableFile &f : m_files)
+        if (f.table.compare(table, Qt::CaseInsensitive) == 0)
+            return f.path;
+    return {};
+}
+
+void SqliteFolderConnection::requireTable(const QString &table) const
+{
+    for (const TableFile &f : m_files) {
+        if (f.table.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        if (m_open && !f.path.isEmpty())
+            return;
+        throw AppError(QStringLiteral("The table file \"%1\" does not exist").arg(QDir(m_folder).filePath(f.file)));
+    }
+}
+
+void SqliteFolderConnection::requireTablesOf(const QString &sql) const
+{
+    for (const TableFile &f : m_files) {
+        if (m_open && !f.path.isEmpty())
+            continue;
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(f.table)),
+                                      QRegularExpression::CaseInsensitiveOption);
+        if (sql.contains(word))
+            requireTable(f.table);
+    }
+}
+
+QStringList SqliteFolderConnection::indexColumns(const QString &table, const QString &index) const
+{
+    {
+        QSqlQuery q(sql());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE")
+                      .arg(quoted(table)));
+        q.addBindValue(index);
+        if (!q.exec())
+            throw AppError(q.lastError().text());
+        const bool found = q.next();
+        q.finish();
+        if (!found)
+            throw AppError(QStringLiteral("Index '%1' not found in the table file \"%2\"")
+                               .arg(index, tableLocation(table)));
+    }
+    QStringList columns;
+    QSqlQuery cols(sql());
+    cols.setForwardOnly(true);
+    cols.prepare(QStringLiteral("SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno"));
+    cols.addBindValue(index);
+    cols.addBindValue(table);
+    if (cols.exec())
+        while (cols.next())
+            columns.append(cols.value(0).toString());
+    return columns;
+}
+
+QStringList SqliteFolderConnection::missingColumns(const QString &table, const QStringList &columns) const
+{
+    QStringList present;
+    {
+        QSqlQuery q(sql());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"));
+        q.addBindValue(table);
+        q.addBindValue(table);
+        if (!q.exec())
+            return {};
+        while (q.next())
+            present.append(q.value(0).toString());
+    }
+    QStringList missing;
+    for (const QString &c : columns)
+        if (!present.contains(c, Qt::CaseInsensitive))
+            missing.append(c);
+    return missing;
+}
+
+QString SqliteFolderConnection::writeProblem() const
+{
+    if (!m_open)
+        return {};
+    // What SQLite meets when it writes: the file opened for writing, and a journal created
+    // beside it in the folder.
+    QString what;
+    if (!QFileInfo(m_folder).isWritable()) {
+        what = QStringLiteral("в папку");
+    } else {
+        for (const TableFile &f : m_files) {
+            if (!f.path.isEmpty() && !QFileInfo(f.path).isWritable()) {
+                what = QStringLiteral("в файл «%1»").arg(f.path);
+                break;
+            }
+        }
+    }
+    if (what.isEmpty())
+        return {};
+    return QStringLiteral("Таблицы в папке «%1» нельзя изменить: запись %2 невозможна (нет права записи "
+                          "или диск только для чтения). Цены считаются, но позиции заказа, заказы и правки "
+                          "каталогов не сохранятся")
+        .arg(m_folder, what);
+}
+
+void SqliteFolderConnection::forgetPaths()
+{
+    for (TableFile &f : m_files)
+        f.path.clear();
+}
+
+void SqliteFolderConnection::open(const QString &folder)
+{
+    if (m_open)
+        return;
+    m_folder = folder;
+    const QDir dir(folder);
+    const QFileInfo folderInfo(folder);
+    if (folder.isEmpty() || !folderInfo.isDir())
+        throw AppError(QStringLiteral("The database folder \"%1\" does not exist").arg(folder));
+    if (!folderInfo.isExecutable())
+        throw AppError(QStringLiteral("Папка базы данных «%1» недоступна: нет права входа в неё").arg(folder));
+    if (!folderInfo.isReadable())
+        throw AppError(QStringLiteral("Список файлов папки базы данных «%1» нельзя прочитать: нет права "
+                                      "чтения папки")
+                           .arg(folder));
+
+    // Find every table file by a case-insensitive match of its name. A file that is missing
+    // is reported by the first dataset that needs it. Only regular files that hold SQLite
+    // tables are attached.
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QString notRegular, notTable;
+    bool paradox = false;
+    for (TableFile &f : m_files) {
+        f.path.clear();
+        QString found;
+        for (const QString &e : entries) {
+            if (e == f.file) {
+                found = e;
+                break;
+            }
+            if (found.isEmpty() && e.compare(f.file, Qt::CaseInsensitive) == 0)
+                found = e;
+        }
+        if (found.isEmpty())
+            continue;
+        f.path = dir.filePath(found);
+        switch (fileKind(f.path)) {
+        case FileKind::NotRegular:
+            if (notRegular.isEmpty())
+                notRegular = f.path;
+            break;
+        case FileKind::Other:
+            if (notTable.isEmpty())
+                notTable = f.path;
+            break;
+        case FileKind::Paradox: paradox = true; break;
+        case FileKind::Empty:
+        case FileKind::Sqlite:
+        case FileKind::Unreadable: break;
+        }
+    }
+    const auto refuse = [this](const QString &text) {
+        forgetPaths();
+        throw AppError(text);
+    };
+    if (!notRegular.isEmpty())
+        refuse(QStringLiteral("«%1» — не обычный файл, а канал, устройство или сокет; файл таблицы должен "
+                              "быть обычным файлом")
+                   .arg(notRegular));
+    if (!notTable.isEmpty())
+        refuse(QStringLiteral("Файл «%1» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox")
+                   .arg(notTable));
+    if (paradox) {
+        const QString old = folder + QStringLiteral(".old");
+        refuse(QStringLiteral("Папка «%1» содержит таблицы в старом формате Paradox. Переименуйте её, например "
+                              "в «%2», и преобразуйте таблицы командой:\n"
+                              "build/tools/dbtool import --force \"%2\" \"%1\"")
+                   .arg(folder, old));
+    }
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        try {
+            if (!db.open())
+                throw AppError(QStringLiteral("Cannot open the database \"%1\": %2")
+                                   .arg(m_name, db.lastError().text()));
+            attachFiles(db);
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            forgetPaths();
+            throw;
+        }
+    }
+    m_open = true;
+}
+
+void SqliteFolderConnection::attachFiles(QSqlDatabase &db)
+{
+    for (const TableFile &f : m_files) {
+        if (f.path.isEmpty())
+            continue;
+        const QString uri = QUrl::fromLocalFile(QFileInfo(f.path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                            + QStringLiteral("?mode=rw");
+        {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + quoted(f.table));
+            q.addBindValue(uri);
+            if (!q.exec())
+                throw AppError(QStringLiteral("Cannot open the table file \"%1\": %2")
+                                   .arg(f.path, errorText(q.lastError(), uri, f.path)));
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT type, name FROM %1.sqlite_master WHERE type IN ('table', 'index')")
+                      .arg(quoted(f.table)));
+        if (!q.exec())
+            throw AppError(QStringLiteral("Cannot read the table file \"%1\": %2")
+                               .arg(f.path, errorText(q.lastError(), uri, f.path)));
+        bool hasTable = false;
+        QStringList indexes;
+        while (q.next()) {
+            const QString type = q.value(0).toString();
+            const QString name = q.value(1).toString();
+            if (type == QLatin1String("table") && name.compare(f.table, Qt::CaseInsensitive) == 0)
+                hasTable = true;
+            else if (type == QLatin1String("index"))
+                indexes.append(name);
+        }
+        q.finish();
+        if (!hasTable)
+            throw AppError(QStringLiteral("The table file \"%1\" holds no table %2").arg(f.path, f.table));
+        for (const QString &index : f.indexes)
+            if (!indexes.contains(index, Qt::CaseInsensitive))
+                throw AppError(QStringLiteral("Index '%1' not found in the table file \"%2\"").arg(index, f.path));
+    }
+}
+
+void SqliteFolderConnection::close()
+{
+    if (!m_open)
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    forgetPaths();
+    m_open = false;
+}
