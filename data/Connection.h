@@ -38,4 +38,19 @@ public:
     virtual QStringList missingColumns(const QString &table, const QStringList &columns) const = 0;
     // While open: empty when every table can be written, else a text that says why not.
     virtual QString writeProblem() const = 0;
+
+    // Whether a statement whose rows are read one at a time leaves the connection free for
+    // others meanwhile. Where it does not, a query takes its rows from the server at once.
+    virtual bool readsRowsApart() const { return true; }
+    // A statement written for the table files, in the dialect of this store.
+    virtual QString nativeSql(const QString &sql) const { return sql; }
+    // The SQL condition "the column holds the bound value", NULL matching NULL.
+    virtual QString sameValueSql(const QString &quotedColumn) const { return quotedColumn + QStringLiteral(" IS ?"); }
+    // The order number under which this session keeps its unsaved items: 0 where one seat
+    // works alone, a mark of the session's own where several seats share the tables.
+    virtual qint32 sessionOrderMark() const { return 0; }
+    // While open: true when the connection was found broken; reconnect() then opens it again
+    // (statements on sql() must be gone by then) or throws a text that says why not.
+    virtual bool isLost() const { return false; }
+    virtual void reconnect() {}
 };

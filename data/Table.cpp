@@ -1,6 +1,7 @@
 #include "Table.h"
 
 #include "AppError.h"
+#include "Connection.h"
 #include "Database.h"
 #include "Schema.h"
 
@@ -43,16 +44,25 @@ QString Table::orderBy() const
     QStringList cols;
     for (const QString &f : m_indexFields)
         cols.append(quoted(f));
-    cols.append(QStringLiteral("rowid"));
+    cols.append(m_db->connection().rowKey(m_tableName));
     return cols.join(QStringLiteral(", "));
+}
+
+QString Table::tableRef() const
+{
+    return m_db->connection().tableRef(m_tableName);
+}
+
+QString Table::rowKey() const
+{
+    return m_db->connection().rowKey(m_tableName);
 }
 
 void Table::loadOrder()
 {
     QSqlQuery q(m_db->sql());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT rowid FROM %1.%2 ORDER BY %3")
-                    .arg(quoted(m_tableName), quoted(m_tableName), orderBy())))
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(rowKey(), tableRef(), orderBy())))
         fail(q.lastError().text());
     QList<qint64> rowids;
     while (q.next())
@@ -75,28 +85,14 @@ void Table::doOpen()
                  .arg(m_db->tableFilePath(m_tableName), missing.join(QStringLiteral(", "))));
 
     if (!m_indexName.isEmpty()) {
-        QSqlQuery q(m_db->sql());
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE")
-                      .arg(quoted(m_tableName)));
-        q.addBindValue(m_indexName);
-        if (!q.exec())
-            fail(q.lastError().text());
-        const bool found = q.next();
-        q.finish();
-        if (!found)
-            fail(QStringLiteral("Index '%1' not found in the table file \"%2\"")
-                     .arg(m_indexName, m_db->tableFilePath(m_tableName)));
-        if (m_indexFields.isEmpty()) {
-            QSqlQuery cols(m_db->sql());
-            cols.setForwardOnly(true);
-            cols.prepare(QStringLiteral("SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno"));
-            cols.addBindValue(m_indexName);
-            cols.addBindValue(m_tableName);
-            if (cols.exec())
-                while (cols.next())
-                    m_indexFields.append(cols.value(0).toString());
+        QStringList columns;
+        try {
+            columns = m_db->connection().indexColumns(m_tableName, m_indexName);
+        } catch (const AppError &e) {
+            fail(e.text());
         }
+        if (m_indexFields.isEmpty())
+            m_indexFields = columns;
     }
     loadOrder();
 }
@@ -119,9 +115,8 @@ QSqlQuery &Table::rowQuery()
     if (!m_rowQuery) {
         m_rowQuery = std::make_unique<QSqlQuery>(m_db->sql());
         m_rowQuery->setForwardOnly(true);
-        if (!m_rowQuery->prepare(QStringLiteral("SELECT %1 FROM %2.%3 WHERE rowid = ?")
-                                     .arg(m_columns.join(QStringLiteral(", ")), quoted(m_tableName),
-                                          quoted(m_tableName)))) {
+        if (!m_rowQuery->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                     .arg(m_columns.join(QStringLiteral(", ")), tableRef(), rowKey()))) {
             const QString text = m_rowQuery->lastError().text();
             m_rowQuery.reset();
             fail(text);
@@ -166,19 +161,19 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
         binds.append(fieldValueToSql(f, i < values.size() ? values.at(i) : QVariant()));
     }
 
+    m_db->open(); // a broken connection is opened again first
     QSqlQuery q(m_db->sql());
     if (inserting) {
         QStringList marks;
         for (int i = 0; i < cols.size(); ++i)
             marks.append(QStringLiteral("?"));
-        q.prepare(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
-                      .arg(quoted(m_tableName), quoted(m_tableName), cols.join(QStringLiteral(", ")),
-                           marks.join(QStringLiteral(", "))));
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                      .arg(tableRef(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), rowKey()));
         for (const QVariant &b : binds)
             q.addBindValue(b);
         if (!q.exec())
             fail(q.lastError().text());
-        const qint64 rowid = q.lastInsertId().toLongLong();
+        const qint64 rowid = q.next() ? q.value(0).toLongLong() : q.lastInsertId().toLongLong();
         q.finish();
         if (m_indexFields.isEmpty() && (m_rowids.isEmpty() || m_rowids.last() < rowid)) {
             m_rowids.append(rowid);
@@ -190,17 +185,22 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
 
     const qint64 rowid = m_rowids.at(row);
     const QVariantList before = doRow(row);
-    QStringList sets;
-    for (const QString &c : cols)
-        sets.append(c + QStringLiteral(" = ?"));
-    q.prepare(QStringLiteral("UPDATE %1.%2 SET %3 WHERE rowid = ?")
-                  .arg(quoted(m_tableName), quoted(m_tableName), sets.join(QStringLiteral(", "))));
-    for (const QVariant &b : binds)
-        q.addBindValue(b);
-    q.addBindValue(rowid);
-    if (!q.exec())
-        fail(q.lastError().text());
-    q.finish();
+    if (!update(rowid, cols, binds, before)) {
+        // Changed or deleted by someone else since it was read: the edit is refused unless what
+        // is stored now reads the same as what the edit began from (only its stored form differs).
+        m_cache.remove(rowid);
+        const QVariantList now = doRow(row);
+        if (!rowExists(rowid))
+            fail(QStringLiteral("Запись удалена на другом рабочем месте, пока вы её правили; правка не сохранена. "
+                                "Отмените правку (Esc) и обновите список"));
+        if (now != before || !update(rowid, cols, binds, {})) {
+            m_cache.remove(rowid);
+            fail(QStringLiteral("Запись изменена на другом рабочем месте, пока вы её правили, и ваша правка не "
+                                "сохранена, чтобы не затереть чужую. Сейчас в ней: %1. Отмените правку (Esc), "
+                                "чтобы увидеть эти значения, и внесите её снова")
+                     .arg(describe(now)));
+        }
+    }
     m_cache.remove(rowid);
 
     bool orderChanged = false;
@@ -215,11 +215,65 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
     return int(m_rowids.indexOf(rowid));
 }
 
+bool Table::update(qint64 rowid, const QStringList &columns, const QVariantList &binds, const QVariantList &before)
+{
+    QStringList sets;
+    for (const QString &c : columns)
+        sets.append(c + QStringLiteral(" = ?"));
+    QString where = rowKey() + QStringLiteral(" = ?");
+    QVariantList whereBinds{rowid};
+    if (!before.isEmpty()) {
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_fields.at(i).readOnly)
+                continue;
+            where += QStringLiteral(" AND ") + m_db->connection().sameValueSql(m_columns.at(i));
+            whereBinds.append(fieldValueToSql(m_fields.at(i), before.value(i)));
+        }
+    }
+    QSqlQuery q(m_db->sql());
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tableRef(), sets.join(QStringLiteral(", ")), where));
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    for (const QVariant &b : whereBinds)
+        q.addBindValue(b);
+    if (!q.exec())
+        fail(q.lastError().text());
+    const bool changed = q.numRowsAffected() > 0;
+    q.finish();
+    return changed;
+}
+
+bool Table::rowExists(qint64 rowid)
+{
+    QSqlQuery q(m_db->sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(tableRef(), rowKey()));
+    q.addBindValue(rowid);
+    if (!q.exec())
+        fail(q.lastError().text());
+    const bool found = q.next();
+    q.finish();
+    return found;
+}
+
+QString Table::describe(const QVariantList &values) const
+{
+    QStringList parts;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).readOnly)
+            continue;
+        const QString text = fieldDisplayText(m_fields.at(i), values.value(i));
+        parts.append(QStringLiteral("%1 = «%2»").arg(m_fields.at(i).name, text));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 void Table::doDelete(int row)
 {
+    m_db->open(); // a broken connection is opened again first
     const qint64 rowid = m_rowids.at(row);
     QSqlQuery q(m_db->sql());
-    q.prepare(QStringLiteral("DELETE FROM %1.%2 WHERE rowid = ?").arg(quoted(m_tableName), quoted(m_tableName)));
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tableRef(), rowKey()));
     q.addBindValue(rowid);
     if (!q.exec())
         fail(q.lastError().text());
@@ -230,6 +284,7 @@ void Table::doDelete(int row)
 
 void Table::doRefresh()
 {
+    m_db->open();
     const qint64 rowid = m_current >= 0 && m_current < m_rowids.size() ? m_rowids.at(m_current) : -1;
     const int old = m_current;
     loadOrder();

@@ -43,6 +43,13 @@ private:
     void loadOrder();
     void releaseStatements();
     QString orderBy() const;
+    QString tableRef() const;
+    QString rowKey() const;
+    // Stores `binds` in `columns` of the row; with `before`, only while every writable field
+    // still holds its value there. False when no row was changed.
+    bool update(qint64 rowid, const QStringList &columns, const QVariantList &binds, const QVariantList &before);
+    bool rowExists(qint64 rowid);
+    QString describe(const QVariantList &values) const; // "PName = «…», PPrice = «…»"
     QSqlQuery &rowQuery();
 
     QPointer<Database> m_db;
