@@ -1,9 +1,12 @@
 // dbtool: the database tool of the calculator.
 //   dbtool create [--demo] [--force] [--if-missing] <folder>
 //   dbtool import [--force] [--codepage N] <Paradox folder> <new BD folder>
+//   dbtool create --server <connection> [--demo] [--force]
+//   dbtool copy [--force] <BD folder> <connection> | <connection> <new BD folder>
 
 #include "CreateBd.h"
 #include "ParadoxImport.h"
+#include "ServerCopy.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -22,6 +25,8 @@ struct Command
 const Command kCommands[] = {
     {"create", runCreate, "create [--demo] [--force] [--if-missing] <folder>"},
     {"import", runParadoxImport, "import [--force] [--codepage N] <Paradox folder> <new BD folder>"},
+    {"create", runServerCreate, "create --server <connection> [--demo] [--force]"},
+    {"copy", runCopy, "copy [--force] <BD folder> <connection> | <connection> <new BD folder>"},
 };
 
 int usage()
