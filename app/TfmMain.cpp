@@ -11,6 +11,7 @@
 #include "dialogs/TfmMex.h"
 #include "dialogs/TfmOptions.h"
 #include "dialogs/TfmProfil.h"
+#include "data/Connection.h"
 #include "pricing/Calculator.h"
 #include "report/view/QRPreview.h"
 #include "report/view/TfmIn.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -504,8 +506,15 @@ void TfmMain::appendAttributePrice(const QString &priceText)
 
 void TfmMain::OpenData()
 {
-    if (m_parts.Data)
-        m_parts.Data->OpenData();
+    if (!m_parts.Data)
+        return;
+    // The session's unsaved items carry its mark: 0 in a BD folder, one of its own on a server
+    // that several seats share. Taken also when opening fails after connecting.
+    const auto takeMark = qScopeGuard([this] {
+        if (m_calc && m_parts.Data->Db.isConnected())
+            m_calc->CurrentZID = m_parts.Data->Db.connection().sessionOrderMark();
+    });
+    m_parts.Data->OpenData();
 }
 
 void TfmMain::FormShow()

@@ -4,6 +4,7 @@
 #include "TfmMain.h"
 
 #include "data/ErrorGuard.h"
+#include "data/SettingsStore.h"
 #include "data/TData.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmLock.h"
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     auto *fmOptions = new TfmOptions(fmMain.get());
     guarded([fmOptions] { fmOptions->loadSettings(); });
     Data = std::make_unique<TData>();
+    guarded([&Data] { Data->setServer(SettingsStore().server()); });
     auto *fmProfil = new TfmProfil(Data.get(), fmMain.get());
     auto *fmMex = new TfmMex(Data.get(), fmMain.get());
     auto *fmLock = new TfmLock(Data.get(), fmMain.get());

@@ -119,7 +119,8 @@ bool connectionBroken(const QSqlDatabase &db)
     if (!pq.status || !pq.socket || !db.driver())
         return false;
     const QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // The driver hands out its PGconn, known to the type system as "pg_conn*".
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
         return false;
     const void *conn = *static_cast<void *const *>(handle.constData());
     constexpr int connectionBad = 1; // CONNECTION_BAD

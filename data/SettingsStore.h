@@ -51,6 +51,12 @@ public:
     // that cannot be written; the values after it are not written.
     void save(const ISettingsFields &fields);
 
+    // The database server's connection string ("Server"; empty: the BD folder beside the
+    // program). Setting one checks it first: a text that libpq could not use, or one that holds
+    // a password, throws AppError and stores nothing; so does a value that cannot be written.
+    QString server() const;
+    void setServer(const QString &connection);
+
     // Where the settings live (the INI file's path, or the registry key's name).
     QString location() const;
 

@@ -115,6 +115,8 @@ inline constexpr Name firmTelephone("Telephone");
 inline constexpr Name wholesaleThreshold("Optom");
 inline constexpr Name currency("Money");
 inline constexpr Name logoFile("imgFileName");
+// The database server's connection string; none: the BD folder beside the program.
+inline constexpr Name server("Server");
 } // namespace Settings
 
 // The statements of the data module, word for word; lines separated by a line break, as

@@ -2,7 +2,9 @@
 
 #include "AppError.h"
 #include "NumText.h"
+#include "PgServerConnection.h"
 #include "Schema.h"
+#include "SqliteFolderConnection.h"
 #include "StoredNames.h"
 
 #include <QCoreApplication>
@@ -133,6 +135,15 @@ void TData::DbBeforeConnect(Database &db)
 {
     const QString exe = m_exeFile.isEmpty() ? QCoreApplication::applicationFilePath() : m_exeFile;
     db.setParamValue(QStringLiteral("PATH"), dbFolderForExecutable(exe));
+    // The store follows the server setting; an unchanged setting keeps the connection (and,
+    // on a server, the session's mark of its unsaved items).
+    if (m_server != m_connectedServer) {
+        if (m_server.isEmpty())
+            db.setConnection(std::make_unique<SqliteFolderConnection>(db.databaseName()));
+        else
+            db.setConnection(std::make_unique<PgServerConnection>(db.databaseName(), m_server));
+        m_connectedServer = m_server;
+    }
 }
 
 void TData::QAtributsAfterOpen(Dataset &ds)
