@@ -42,6 +42,9 @@ public:
     // Whether a statement whose rows are read one at a time leaves the connection free for
     // others meanwhile. Where it does not, a query takes its rows from the server at once.
     virtual bool readsRowsApart() const { return true; }
+    // Whether one transaction can hold writes to several tables (else each write is atomic
+    // on its own).
+    virtual bool transactionsSpanTables() const { return false; }
     // A statement written for the table files, in the dialect of this store.
     virtual QString nativeSql(const QString &sql) const { return sql; }
     // The SQL condition "the column holds the bound value", NULL matching NULL.

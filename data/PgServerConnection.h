@@ -39,6 +39,7 @@ public:
     QStringList missingColumns(const QString &table, const QStringList &columns) const override;
     QString writeProblem() const override;
 
+    bool transactionsSpanTables() const override { return true; }
     bool readsRowsApart() const override { return false; } // the driver streams one result at a time
     QString nativeSql(const QString &sql) const override;
     QString sameValueSql(const QString &quotedColumn) const override;

@@ -7,6 +7,7 @@
 #include "common/StoreFixture.h"
 
 #include "data/Connection.h"
+#include "data/OrderStore.h"
 #include "data/TData.h"
 
 #include <QtTest>
@@ -64,6 +65,8 @@ private slots:
     void valuesRoundTrip();
     void itemStatements_data() { stores(); }
     void itemStatements();
+    void storingOrders_data() { stores(); }
+    void storingOrders();
     void editsBetweenSeats();
 
 private:
@@ -264,6 +267,36 @@ void TstStorage::itemStatements()
     data.QDelZak.execSQL();
     QCOMPARE(listItems(data), QStringList());
     QCOMPARE(s->rows("Davirid", {"RProfil"}), QList<QVariantList>({{QString("stored order")}}));
+}
+
+// Storing an order numbers it after the highest stored and gives it the session's unsaved
+// items, and only those.
+void TstStorage::storingOrders()
+{
+    STORE(s);
+    s->insert("Zakaz", {{"ZNumber", 40.0}, {"ZName", "Старый"}});
+    s->insert("Davirid", {{"ZID", 40}, {"RWidth", 1}, {"RHeigth", 1}, {"RPrice", 1.0}});
+    s->insert("Davirid", {{"ZID", -12345}, {"RWidth", 2}, {"RHeigth", 1}, {"RPrice", 1.0}});
+    TData data;
+    s->attach(data);
+    QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
+    const qint32 mark = data.Db.connection().sessionOrderMark();
+    addItem(data, 1000, 100.0, "A");
+    addItem(data, 1001, 100.0, "B");
+    OrderRecord order;
+    order.name = "Петров";
+    order.taken = QDate(2024, 5, 6);
+    order.price = 200.0;
+    QCOMPARE(storeOrder(data.Db, mark, order), 41);
+    QCOMPARE(listItems(data), QStringList());
+    addItem(data, 1002, 100.0, "C");
+    QCOMPARE(storeOrder(data.Db, mark, OrderRecord{}), 42);
+    QCOMPARE(s->rows("Zakaz", {"ZNumber", "ZName", "ZDateIn", "ZPrice"}),
+             QList<QVariantList>({{40.0, QString("Старый"), QVariant(), QVariant()},
+                                  {41.0, QString("Петров"), QDate(2024, 5, 6), 200.0},
+                                  {42.0, QVariant(), QVariant(), 0.0}}));
+    QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}),
+             QList<QVariantList>({{40, 1}, {-12345, 2}, {41, 1000}, {41, 1001}, {42, 1002}}));
 }
 
 // Two seats on the server: an edit posted by one is seen by the other at its next re-run; the
