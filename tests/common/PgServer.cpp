@@ -47,7 +47,7 @@ QString PgServer::binDir()
     return {};
 }
 
-PgServer::PgServer() : m_dir(QDir::tempPath() + QStringLiteral("/pgtest-XXXXXX")), m_bin(binDir())
+PgServer::PgServer(Durability durability) : m_dir(QDir::tempPath() + QStringLiteral("/pgtest-XXXXXX")), m_bin(binDir())
 {
     if (m_bin.isEmpty())
         return;
@@ -82,7 +82,8 @@ PgServer::PgServer() : m_dir(QDir::tempPath() + QStringLiteral("/pgtest-XXXXXX")
     const QStringList serverArgs = {QStringLiteral("-D"), data, QStringLiteral("-k"), m_dir.path(),
                                     QStringLiteral("-p"), QString::number(m_port),
                                     QStringLiteral("-c"), QStringLiteral("listen_addresses="),
-                                    QStringLiteral("-c"), QStringLiteral("fsync=off"),
+                                    QStringLiteral("-c"),
+                                    durability == Durability::Fast ? QStringLiteral("fsync=off") : QStringLiteral("fsync=on"),
                                     QStringLiteral("-c"), QStringLiteral("max_connections=40")};
     const QStringList cmd = asServerUser(m_bin + QStringLiteral("/postgres"), serverArgs);
     m_server.setWorkingDirectory(m_dir.path());

@@ -20,7 +20,10 @@
 class PgServer
 {
 public:
-    PgServer();
+    // Fast: the server does not wait for the disk (tests). Durable: it does, as a firm's server
+    // would (benchmarks).
+    enum class Durability { Fast, Durable };
+    explicit PgServer(Durability durability = Durability::Fast);
     ~PgServer();
     PgServer(const PgServer &) = delete;
     PgServer &operator=(const PgServer &) = delete;

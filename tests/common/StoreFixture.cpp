@@ -115,6 +115,37 @@ qint64 StoreFixture::insert(const QString &table, const Values &values)
     return r.isEmpty() ? -1 : r.first().first().toLongLong();
 }
 
+void StoreFixture::insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
+{
+    if (m_folder) {
+        m_folder->insertRows(table, columns, rows);
+        return;
+    }
+    const FieldDefs defs = Schema::fields(table, columns);
+    QStringList cols, marks;
+    for (const QString &c : columns) {
+        cols.append(quoted(c));
+        marks.append(QStringLiteral("?"));
+    }
+    ServerLink link(m_conn);
+    QSqlDatabase db = link.db();
+    db.transaction();
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(quoted(Schema::table(table).table), cols.join(QStringLiteral(", ")),
+                            marks.join(QStringLiteral(", ")))))
+        throw AppError(QStringLiteral("StoreFixture: %1").arg(q.lastError().text()));
+    for (const QVariantList &row : rows) {
+        for (int i = 0; i < row.size(); ++i)
+            q.bindValue(i, row.at(i).isValid() ? fieldValueToSql(defs.at(i), row.at(i)) : QVariant());
+        if (!q.exec())
+            throw AppError(QStringLiteral("StoreFixture: %1").arg(q.lastError().text()));
+    }
+    q.finish();
+    if (!db.commit())
+        throw AppError(QStringLiteral("StoreFixture: %1").arg(db.lastError().text()));
+}
+
 QList<QVariantList> StoreFixture::rows(const QString &table, const QStringList &columns)
 {
     QStringList cols;

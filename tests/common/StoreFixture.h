@@ -35,6 +35,8 @@ public:
     void attach(TData &data) const;
 
     qint64 insert(const QString &table, const Values &values);
+    // Inserts many rows in one transaction.
+    void insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
     // The given columns of every row, in key order (NULL as an invalid QVariant).
     QList<QVariantList> rows(const QString &table, const QStringList &columns);
     // Runs one statement written in the program's spelling (names unquoted) with bound values.
