@@ -119,6 +119,24 @@ TfmOptions::TfmOptions(QWidget *parent)
     connect(BitBtn3, &QPushButton::clicked, this, &TfmOptions::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TfmOptions::BitBtn4Click);
 
+    // The database server, below the panel of the buttons: not one of the six settings of the
+    // firm but one of this computer's own, taken at the next start of the program.
+    setFixedSize(531, 305);
+    edServer = new QLineEdit(this);
+    edServer->setObjectName(QStringLiteral("edServer"));
+    edServer->setGeometry(24, 276, 483, 21);
+    edServer->setToolTip(QStringLiteral("Строка подключения libpq или имя службы, например «service=shutters» "
+                                        "или «host=server dbname=shutters user=anna». Пароль здесь не "
+                                        "хранится: его берут из ~/.pgpass или из файла служб. Пусто — таблицы "
+                                        "в папке BD рядом с программой."));
+    auto *lbServer = new QLabel(QStringLiteral("&Сервер базы данных (пусто — папка BD; действует со следующего "
+                                               "запуска):"),
+                                this);
+    lbServer->setObjectName(QStringLiteral("lbServer"));
+    lbServer->setGeometry(24, 262, 483, 13);
+    lbServer->setBuddy(edServer);
+    setTabOrder(BitBtn4, edServer);
+
     BitBtn1->setFocus();
 }
 
@@ -126,6 +144,7 @@ TfmOptions::~TfmOptions() = default;
 
 void TfmOptions::loadSettings()
 {
+    edServer->setText(m_store.server());
     m_store.load(*this);
 }
 
@@ -267,7 +286,10 @@ void TfmOptions::BitBtn4Click()
 
 void TfmOptions::done(int result)
 {
-    if (!guarded([this] { m_store.save(*this); }))
+    if (!guarded([this] {
+            m_store.save(*this);
+            m_store.setServer(edServer->text());
+        }))
         return; // the dialog stays open
     QDialog::done(result);
 }

@@ -75,6 +75,7 @@ public:
     QLineEdit *edFirmTelephone = nullptr;
     QLineEdit *edOpt = nullptr;
     QLineEdit *edMoney = nullptr;
+    QLineEdit *edServer = nullptr; // the database server's connection string; empty: the BD folder
     QLabel *imLogo = nullptr;
     QPushButton *BitBtn1 = nullptr; // OK
     QPushButton *BitBtn2 = nullptr; // Отмена

@@ -172,6 +172,7 @@ private slots:
     void clearThenOk();
     void unreadableLogoAtStartup();
     void saveFailureKeepsDialogOpen();
+    void serverField();
     void pictureDialog();
 
 private:
@@ -624,7 +625,7 @@ void TestSettings::dialogLayout()
 {
     TfmOptions dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Параметры"));
-    QCOMPARE(dialog.size(), QSize(531, 255));
+    QCOMPARE(dialog.size(), QSize(531, 305)); // 255, and the server's field below the buttons' panel
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
@@ -643,6 +644,7 @@ void TestSettings::dialogLayout()
         {"BitBtn4", {416, 184, 89, 25}, "Очистить"},
         {"BitBtn1", {200, 214 + 8, 75, 25}, "OK"},
         {"BitBtn2", {288, 214 + 8, 75, 25}, "Отмена"},
+        {"edServer", {24, 276, 483, 21}, "&Сервер базы данных (пусто — папка BD; действует со следующего запуска):"},
     };
     for (const auto &c : controls) {
         auto *w = dialog.findChild<QWidget *>(QLatin1String(c.name));
@@ -686,7 +688,8 @@ void TestSettings::dialogFocus()
     } while (w != dialog.BitBtn1);
     const QList<QWidget *> expected{dialog.BitBtn1, dialog.BitBtn2, dialog.edOpt,
                                     dialog.edFirmName, dialog.edMoney, dialog.edFirmAdress,
-                                    dialog.BitBtn3, dialog.edFirmTelephone, dialog.BitBtn4};
+                                    dialog.BitBtn3, dialog.edFirmTelephone, dialog.BitBtn4,
+                                    dialog.edServer};
     QCOMPARE(order, expected);
 
     dialog.show();
@@ -865,6 +868,32 @@ void TestSettings::unreadableLogoAtStartup()
     dialog.close(); // the close box
     QVERIFY(!dialog.isVisible());
     QCOMPARE(stored("imgFileName").toString(), missing);
+}
+
+// The server's connection string is kept under "Server"; one carrying a password is refused
+// with the reason, the dialog stays open and nothing of it is stored.
+void TestSettings::serverField()
+{
+    {
+        TfmOptions dialog;
+        dialog.loadSettings();
+        QCOMPARE(dialog.edServer->text(), QString());
+        dialog.show();
+        dialog.edServer->setFocus();
+        QTest::keyClicks(dialog.edServer, QStringLiteral("host=srv password=secret"));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().contains(QStringLiteral("не хранит пароль")), qPrintable(m_errors.first()));
+        QVERIFY(!stored("Server").isValid());
+        dialog.edServer->setText(QStringLiteral("service=shutters"));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+    }
+    QCOMPARE(stored("Server").toString(), QStringLiteral("service=shutters"));
+    TfmOptions again;
+    again.loadSettings();
+    QCOMPARE(again.edServer->text(), QStringLiteral("service=shutters"));
 }
 
 void TestSettings::saveFailureKeepsDialogOpen()
