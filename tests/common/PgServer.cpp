@@ -11,6 +11,8 @@
 #include <QVariant>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 
 #include <pwd.h>
 #include <sys/types.h>
@@ -26,6 +28,27 @@ QString quotedValue(const QString &v)
     s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     s.replace(QLatin1Char('\''), QStringLiteral("\\'"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+constexpr const char *kOwnerFile = "owner.pid";
+
+// Folders of servers whose test process ended without removing them (killed, or crashed): their
+// server has stopped with the process; the folder goes now. A folder whose owning process still
+// runs is another test's and stays.
+void removeLeftovers()
+{
+    QDir temp(QDir::tempPath());
+    const QStringList dirs = temp.entryList({QStringLiteral("pgtest-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &d : dirs) {
+        QFile owner(temp.filePath(d + QLatin1Char('/') + QLatin1String(kOwnerFile)));
+        if (!owner.open(QIODevice::ReadOnly))
+            continue; // not (yet) marked: leave it
+        const qint64 pid = owner.readAll().trimmed().toLongLong();
+        owner.close();
+        if (pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+            continue;
+        QDir(temp.filePath(d)).removeRecursively();
+    }
 }
 
 } // namespace
@@ -55,6 +78,12 @@ PgServer::PgServer(Durability durability) : m_dir(QDir::tempPath() + QStringLite
         m_error = QStringLiteral("no temporary folder: %1").arg(m_dir.errorString());
         return;
     }
+    {
+        QFile owner(m_dir.filePath(QLatin1String(kOwnerFile)));
+        if (owner.open(QIODevice::WriteOnly))
+            owner.write(QByteArray::number(qint64(::getpid())));
+    }
+    removeLeftovers();
     if (::geteuid() == 0) {
         // The server refuses to run as root: the folder becomes the postgres account's.
         const passwd *pw = ::getpwnam("postgres");

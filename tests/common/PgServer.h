@@ -16,7 +16,8 @@
 // connections of its own user, and runs as the unprivileged "postgres" account when the test
 // runs as root (the folder is handed to that account). It is told to stop fast when the test
 // process ends in any way (the kernel's parent-death signal), and is stopped and its folder
-// removed when the object goes.
+// removed when the object goes. The folder of a test process that was killed before it could
+// remove it is removed by the next PgServer.
 class PgServer
 {
 public:

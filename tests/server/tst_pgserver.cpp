@@ -1,7 +1,9 @@
 #include "common/PgServer.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,6 +17,7 @@ class TestPgServer : public QObject
     Q_OBJECT
 private slots:
     void startsAnswersAndLeavesNothing();
+    void removesFoldersOfEndedRuns();
 };
 
 void TestPgServer::startsAnswersAndLeavesNothing()
@@ -54,6 +57,29 @@ void TestPgServer::startsAnswersAndLeavesNothing()
     }
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(::kill(pid_t(serverPid), 0) != 0); // the server process is gone
+}
+
+// A run that was killed leaves its folder (its server stops with it); the next server removes
+// that folder, and leaves alone the folder of a run still going.
+void TestPgServer::removesFoldersOfEndedRuns()
+{
+    if (PgServer::binDir().isEmpty())
+        QSKIP("no PostgreSQL server programs (postgresql-15) installed");
+    constexpr qint64 gonePid = 999999999; // above any pid the kernel hands out
+    QTemporaryDir left(QDir::tempPath() + QStringLiteral("/pgtest-XXXXXX"));
+    QTemporaryDir running(QDir::tempPath() + QStringLiteral("/pgtest-XXXXXX"));
+    const auto mark = [](const QTemporaryDir &d, qint64 pid) {
+        QFile f(d.filePath(QStringLiteral("owner.pid")));
+        return f.open(QIODevice::WriteOnly) && f.write(QByteArray::number(pid)) > 0;
+    };
+    QVERIFY(mark(left, gonePid));
+    QVERIFY(mark(running, QCoreApplication::applicationPid()));
+    {
+        PgServer pg;
+        QVERIFY2(pg.isRunning(), qPrintable(pg.error()));
+    }
+    QVERIFY(!QFileInfo::exists(left.path()));
+    QVERIFY(QFileInfo::exists(running.path()));
 }
 
 QTEST_GUILESS_MAIN(TestPgServer)
