@@ -188,7 +188,7 @@ QString PgServerConnection::unreachable(const QString &why) const
                           "подключения, что строка подключения в «Параметрах» верна (узел, порт, имя базы, "
                           "пользователь) и что пароль этого пользователя записан в файле ~/.pgpass (или в файле "
                           "служб). Ничего не сохранено и не потеряно.")
-        .arg(m_setting, why.trimmed());
+        .arg(m_setting, why.simplified());
 }
 
 void PgServerConnection::connectDriver()

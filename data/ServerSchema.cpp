@@ -3,6 +3,7 @@
 #include "StoredNames.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
@@ -95,6 +96,28 @@ QString resetNumberingStatement(const TableDef &def)
 }
 
 QString nativeSql(const QString &sql)
+{
+    QString out = quotedNames(sql);
+    // A table file gives rows that an ORDER BY ranks equal (or every row, without one) in the
+    // order they were stored; the server in no set order, and after an update elsewhere. The
+    // table's key makes it the same.
+    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s+([^(]*?)\\s+FROM\\s+\"([^\"]+)\"(\\s|$)"),
+                                           QRegularExpression::CaseInsensitiveOption
+                                               | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = select.match(out);
+    if (!m.hasMatch())
+        return out;
+    for (const TableDef &def : Schema::tables()) {
+        if (def.table != m.captured(2))
+            continue;
+        const QString key = quoted(keyField(def));
+        return out + (out.contains(orderBy) ? QStringLiteral(", ") : QStringLiteral(" ORDER BY ")) + key;
+    }
+    return out;
+}
+
+QString quotedNames(const QString &sql)
 {
     static const QHash<QString, QString> names = storedNames();
     QString out;

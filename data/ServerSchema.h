@@ -28,7 +28,11 @@ QString keyField(const TableDef &def);
 
 // A statement written for the table files, made ready for the server: every word that names a
 // table or a field of the schema (outside quoted text) is quoted in its stored spelling, since
-// the server folds unquoted names to lower case ("FROM Profil" -> FROM "Profil").
+// the server folds unquoted names to lower case ("FROM Profil" -> FROM "Profil"). A SELECT from
+// one table (not an aggregate) is ordered by the table's key last, so that rows come in the
+// order a table file gives them: as stored, where the ORDER BY ranks them equal.
 QString nativeSql(const QString &sql);
+// Only the quoting of the names.
+QString quotedNames(const QString &sql);
 
 } // namespace ServerSchema

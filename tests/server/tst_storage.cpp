@@ -145,6 +145,18 @@ void TstStorage::catalogQueries()
     data.QMexanizm.open();
     QCOMPARE(column(data.QMexanizm, "MName"), QStringList({"Любой", "Дорогой"}));
 
+    // Rows the ORDER BY ranks equal come as stored, also after one of them was changed.
+    for (const char *name : {"Равный 1", "Равный 2", "Равный 3", "Равный 4"})
+        s->insert("Profil", {{"PName", name}, {"PPrice", 5.0}, {"PMaxWidth", 900.0}, {"PMaxSq", 1.0}});
+    s->exec("UPDATE Profil SET PPrice = 6 WHERE PName = ?", {"Равный 1"});
+    s->exec("UPDATE Profil SET PPrice = 7 WHERE PName = ?", {"Равный 2"});
+    data.QProfil.close();
+    data.QProfil.paramByName("Width").setAsFloat(500.0);
+    data.QProfil.paramByName("Sq").setAsFloat(0.5);
+    data.QProfil.open();
+    QCOMPARE(column(data.QProfil, "PName"),
+             QStringList({"Без предела", "Равный 1", "Равный 2", "Равный 3", "Равный 4", "Узкий", "Средний", "Широкий"}));
+
     QCOMPARE(lists.names, QStringList({"Покраска", "Сетка"}));
     QCOMPARE(lists.prices.size(), 2);
     QVERIFY(lists.prices.at(0).endsWith(" %"));
@@ -252,6 +264,12 @@ void TstStorage::itemStatements()
     QVERIFY(foreignItem > 0);
     QCOMPARE(listItems(data), QStringList({"A", "B", "C"}));
 
+    // A changed item keeps its place in the list.
+    data.QDavirid.first();
+    data.QChenge.paramByName("Price").setAsCurrency(Currency::fromDouble(150.5));
+    data.QChenge.paramByName("ID").setAsInteger(data.QDavirid.fieldByName("ID").asInteger());
+    data.QChenge.execSQL();
+    QCOMPARE(listItems(data), QStringList({"A", "B", "C"}));
     data.QDavirid.first();
     data.QDavirid.next();
     data.QChenge.paramByName("Price").setAsCurrency(Currency::fromDouble(250.5));
