@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
@@ -45,6 +46,9 @@ void setUpApplication()
     // The title of message boxes. Set as the application name, not the display name, so that
     // window captions stay exactly as designed (a display name is appended to every caption).
     QCoreApplication::setApplicationName(QStringLiteral("Защитные Тамбены"));
+    // The program's icon on every window: the main window, the About box, each dialog and
+    // message box.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/shutter-calc.svg")));
     // The window fonts, metric-compatible on every platform, with Cyrillic.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));

@@ -87,7 +87,10 @@ void KWizardPage::setEnabledButtons(Buttons b)
 
 QWidget *KWizardPage::firstFocusable() const
 {
-    for (QWidget *w : m_focusOrder) {
+    QList<QWidget *> candidates = m_focusOrder;
+    if (m_mainWidget)
+        candidates.prepend(m_mainWidget);
+    for (QWidget *w : candidates) {
         if (w && w->focusPolicy() != Qt::NoFocus && w->isEnabled() && w->isVisibleTo(const_cast<KWizardPage *>(this)))
             return w;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFlags>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -39,7 +40,10 @@ public:
     // The controls that take the focus when the page is shown, in their order; the first one
     // that can take the focus gets it.
     void setFocusOrder(const QList<QWidget *> &widgets) { m_focusOrder = widgets; }
+    // Where the focus goes when the page is entered: the page's main control when it can take
+    // the focus, otherwise the first control of the focus order that can.
     QWidget *firstFocusable() const;
+    void setMainWidget(QWidget *w) { m_mainWidget = w; }
 
     // Events. OnEnterPage receives the page being left (null on the first activation) and
     // returns false when it failed, which stops the page change.
@@ -58,6 +62,7 @@ private:
     Buttons m_enabled = Buttons(Back | Next | Finish | Cancel);
     bool m_pageEnabled = true;
     QList<QWidget *> m_focusOrder;
+    QPointer<QWidget> m_mainWidget;
     KWizard *m_wizard = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_subtitleLabel = nullptr;

@@ -5,6 +5,7 @@
 
 #include "data/ErrorGuard.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -129,6 +130,7 @@ TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui:
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(451, 282);
+    setWindowIcon(QIcon(QStringLiteral(":/app/shutter-calc.svg")));
 
     Image1 = m_ui->Image1;
     Label1 = m_ui->Label1;
@@ -136,13 +138,22 @@ TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui:
     Label3 = m_ui->Label3;
     SpeedButton1 = m_ui->SpeedButton1;
 
+    connect(SpeedButton1, &QPushButton::clicked, this, &TfmAbout::SpeedButton1Click);
+}
+
+void TfmAbout::paintFace()
+{
+    // The picture and the lines' type are made when the box is first shown: drawing and
+    // loading fonts are not start-up work.
+    if (m_facePainted)
+        return;
+    m_facePainted = true;
     Image1->setPixmap(aboutPicture());
     const QFont base = font();
     styleLine(Label1, pixelFont(base, 16, true));
     styleLine(Label2, pixelFont(base, 13, true, true));
     styleLine(Label3, pixelFont(base, 13, true, false, true), QColor(0, 0, 128));
     SpeedButton1->setFont(pixelFont(base, 19, true));
-    connect(SpeedButton1, &QPushButton::clicked, this, &TfmAbout::SpeedButton1Click);
 }
 
 TfmAbout::~TfmAbout() = default;
@@ -154,6 +165,7 @@ void TfmAbout::SpeedButton1Click()
 
 void TfmAbout::showEvent(QShowEvent *event)
 {
+    paintFace();
     // Opens centred over the main window.
     if (QWidget *owner = parentWidget()) {
         QRect r = frameGeometry();

@@ -35,5 +35,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void paintFace();
     std::unique_ptr<Ui::TfmAbout> m_ui;
+    bool m_facePainted = false;
 };

@@ -3,8 +3,10 @@
 #include "dbwidgets/PixelFont.h"
 #include "PrinterIcon.h"
 #include "TfmAbout.h"
+#include "WindowPlace.h"
 #include "dialogs/TfmKarta.h"
 
+#include "data/DbFolder.h"
 #include "data/ErrorGuard.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmLock.h"
@@ -14,18 +16,30 @@
 #include "data/Connection.h"
 #include "pricing/Calculator.h"
 #include "report/view/QRPreview.h"
+#include "report/view/QRPreviewBar.h"
 #include "report/view/TfmIn.h"
+#include "data/NumText.h"
+#include "data/StoredNames.h"
+#include "data/SettingsStore.h"
+#include "data/TableBackup.h"
+#include "report/view/StoredOrder.h"
 #include "report/view/TfmPrint.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -131,6 +145,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Защитные Тамбены"));
+    setWindowIcon(QIcon(QStringLiteral(":/app/shutter-calc.svg")));
 
     KWizard1 = new KWizard(this);
     KWizard1->setObjectName(QStringLiteral("KWizard1"));
@@ -175,8 +190,11 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     KWizardInteriorPage4->OnPage = [this] { KWizardInteriorPage4Page(); };
     KWizard1->OnCancelButtonClick = [this] { KWizard1CancelButtonClick(); };
 
-    // The client area holds the wizard at 637 x 448; the window opens centred and resizable.
+    // The client area holds the wizard at 637 x 448; the window opens centred and resizable,
+    // never smaller than that: the pages' strips are laid out for it. A size and place of its
+    // last run are put back when it is shown.
     resize(637, 448 + menuBar()->sizeHint().height());
+    setMinimumSize(size().expandedTo(minimumSizeHint()));
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect r = frameGeometry();
         r.moveCenter(screen->availableGeometry().center());
@@ -220,6 +238,7 @@ void TfmMain::buildProfilPage()
     const QList<QWidget *> order{dbgProfil, seWidth, seHeight, cbAll};
     setTabChain(order);
     KWizardInteriorPage1->setFocusOrder(order);
+    KWizardInteriorPage1->setMainWidget(dbgProfil);
 }
 
 void TfmMain::buildMexanizmPage()
@@ -246,6 +265,7 @@ void TfmMain::buildMexanizmPage()
     const QList<QWidget *> order{cbAllMex, dbgMexanizm};
     setTabChain(order);
     KWizardInteriorPage2->setFocusOrder(order);
+    KWizardInteriorPage2->setMainWidget(dbgMexanizm);
 }
 
 void TfmMain::buildLockPage()
@@ -275,10 +295,17 @@ void TfmMain::buildLockPage()
     connect(clbAtributs, &QListWidget::itemClicked, this, &TfmMain::clbAtributsClick);
     connect(clbPrice, &QListWidget::itemSelectionChanged, this, &TfmMain::clbPriceClick);
     connect(clbPrice, &QListWidget::itemClicked, this, &TfmMain::clbPriceClick);
+    // A click on a tick box ticks without selecting; the row ticked becomes the current one,
+    // so that the comment shown is the one of the attribute ticked.
+    connect(clbAtributs, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        if (item && clbAtributs->currentItem() != item)
+            clbAtributs->setCurrentItem(item);
+    });
 
     const QList<QWidget *> order{dbgLock, dbmLock, dbmAtributs, clbAtributs, clbPrice};
     setTabChain(order);
     KWizardInteriorPage3->setFocusOrder(order);
+    KWizardInteriorPage3->setMainWidget(dbgLock);
 }
 
 void TfmMain::buildOrderPage()
@@ -317,6 +344,7 @@ void TfmMain::buildOrderPage()
     const QList<QWidget *> order{DBGrid1, SpeedButton2, SpeedButton3};
     setTabChain(order);
     KWizardInteriorPage5->setFocusOrder(order);
+    KWizardInteriorPage5->setMainWidget(DBGrid1);
 }
 
 void TfmMain::buildResultPage()
@@ -340,14 +368,23 @@ void TfmMain::buildResultPage()
     QFont f = SpeedButton1->font();
     f.setBold(true);
     SpeedButton1->setFont(f);
-    SpeedButton1->setGeometry(16, 3, 137, 30);
+    SpeedButton1->setFixedSize(137, 30);
     // A flat button draws no frame, so it shows the keyboard focus with one of its own.
     SpeedButton1->setStyleSheet(QStringLiteral("QPushButton:focus { border: 1px dotted palette(highlight); }"));
     connect(SpeedButton1, &QPushButton::clicked, this, &TfmMain::SpeedButton1Click);
+    // The print button where it always was; the preview's zoom and pages on the right.
+    auto *strip = new QHBoxLayout(Panel1);
+    strip->setContentsMargins(16, 3, 8, 8);
+    strip->addWidget(SpeedButton1);
+    strip->addStretch(1);
+    auto *previewBar = new QRPreviewBar(QRPreview1, Panel1);
+    strip->addWidget(previewBar);
 
-    const QList<QWidget *> order{QRPreview1, SpeedButton1};
+    QList<QWidget *> order{QRPreview1, SpeedButton1};
+    order += previewBar->focusChain();
     setTabChain(order);
     KWizardInteriorPage4->setFocusOrder(order);
+    KWizardInteriorPage4->setMainWidget(QRPreview1);
 }
 
 void TfmMain::buildMenus()
@@ -370,6 +407,14 @@ void TfmMain::buildMenus()
     N10 = addItem(N1, QStringLiteral("N10"), QStringLiteral("Добавить/изменить атрибут"), &TfmMain::N10Click);
     N11 = addItem(N1, QStringLiteral("N11"), QStringLiteral("Параметры"), &TfmMain::N11Click);
     N7 = addItem(N1, QStringLiteral("N7"), QStringLiteral("Настройка принтера"), &TfmMain::N7Click);
+    mnOrders = bar->addMenu(QStringLiteral("Заказы"));
+    mnOrders->setObjectName(QStringLiteral("mnOrders"));
+    mnOrders->menuAction()->setObjectName(QStringLiteral("mnOrders"));
+    acOrders = addItem(mnOrders, QStringLiteral("acOrders"), QStringLiteral("Заказы…"), &TfmMain::OrdersClick);
+    acOrders->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    addAction(acOrders); // the key works wherever the focus is in the window
+    acBackup = addItem(mnOrders, QStringLiteral("acBackup"), QStringLiteral("Резервная копия базы…"),
+                       &TfmMain::BackupClick);
     N2 = bar->addAction(QStringLiteral("О Программе"));
     N2->setObjectName(QStringLiteral("N2"));
     connect(N2, &QAction::triggered, this, &TfmMain::N2Click);
@@ -395,69 +440,74 @@ void TfmMain::attach(const Parts &parts)
     m_calc->ItemPending = m_itemPendingAtStart;
     data->setAttributeLists(this);
 
-    dbgProfil->bind(&data->QProfil, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 296},
-                                     {QStringLiteral("PPrice"), QStringLiteral("Цена"), 0},
-                                     {QStringLiteral("PPrice2"), QStringLiteral("Цена (опт)"), 0},
-                                     {QStringLiteral("PMaxWidth"), QStringLiteral("Макс. ширина"), 83},
-                                     {QStringLiteral("PMaxSq"), QStringLiteral("Макс. площадь"), 87}});
-    dbgMexanizm->bind(&data->QMexanizm, {{QStringLiteral("MName"), QStringLiteral("Наименование"), 386},
-                                         {QStringLiteral("MPrice"), QStringLiteral("Цена"), 69},
-                                         {QStringLiteral("MMass"), QStringLiteral("Грузоподемность"), 111}});
-    dbgLock->bind(&data->QLock, {{QStringLiteral("LName"), QStringLiteral("Наименование"), 217},
-                                 {QStringLiteral("LPrice"), QStringLiteral("Цена"), 61}});
-    DBGrid1->bind(&data->QDavirid, {{QStringLiteral("RWidth"), QStringLiteral("Ширина"), 57},
-                                    {QStringLiteral("RHeigth"), QStringLiteral("Высота"), 58},
-                                    {QStringLiteral("RProfil"), QStringLiteral("Профиль"), 130},
-                                    {QStringLiteral("RMexanizm"), QStringLiteral("Механизм управ."), 102},
-                                    {QStringLiteral("RLock"), QStringLiteral("Запор. механ."), 80},
-                                    {QStringLiteral("RAtributs"), QStringLiteral("Атрибуты"), 120},
-                                    {QStringLiteral("RPrice"), QStringLiteral("Цена"), 0}});
+    namespace F = StoredNames::Fields;
+    dbgProfil->bind(&data->QProfil, {{F::profileName, QStringLiteral("Наименование"), 296},
+                                     {F::profileRetailPrice, QStringLiteral("Цена"), 0},
+                                     {F::profileWholesalePrice, QStringLiteral("Цена (опт)"), 0},
+                                     {F::profileMaxWidth, QStringLiteral("Макс. ширина"), 83},
+                                     {F::profileMaxArea, QStringLiteral("Макс. площадь"), 87}});
+    dbgMexanizm->bind(&data->QMexanizm, {{F::mechanismName, QStringLiteral("Наименование"), 386},
+                                         {F::mechanismPrice, QStringLiteral("Цена"), 69},
+                                         {F::mechanismLoad, QStringLiteral("Грузоподемность"), 111}});
+    dbgLock->bind(&data->QLock, {{F::lockName, QStringLiteral("Наименование"), 217},
+                                 {F::lockPrice, QStringLiteral("Цена"), 61}});
+    DBGrid1->bind(&data->QDavirid, {{F::itemWidth, QStringLiteral("Ширина"), 57},
+                                    {F::itemHeight, QStringLiteral("Высота"), 58},
+                                    {F::itemProfile, QStringLiteral("Профиль"), 130},
+                                    {F::itemMechanism, QStringLiteral("Механизм управ."), 102},
+                                    {F::itemLock, QStringLiteral("Запор. механ."), 80},
+                                    {F::itemAttributes, QStringLiteral("Атрибуты"), 120},
+                                    {F::itemPrice, QStringLiteral("Цена"), 0}});
     dbmLock->bind(&data->QLock, QStringLiteral("LComent"));
     dbmAtributs->bind(&data->Atributs, QStringLiteral("AComent"));
     if (parts.fmIn)
         parts.fmIn->setOrderState(m_calc.get());
+    if (parts.fmIn)
+        parts.fmIn->setDatabase(&data->Db);
+    if (parts.fmKarta) {
+        parts.fmKarta->setDatabase(&data->Db);
+        connect(parts.fmKarta, &TfmKarta::reprintRequested, this, &TfmMain::reprintOrder);
+        connect(parts.fmKarta, &TfmKarta::copiedIntoCurrent, this, [this] { refreshCurrentOrder(); });
+    }
+    // A printed order's items have left the current order.
+    if (parts.fmPrint)
+        connect(parts.fmPrint, &TfmPrint::orderStored, this, [this] { refreshCurrentOrder(); });
 }
 
 // ---- ICalcView ----
 
-QString TfmMain::widthText() const { return seWidth->text(); }
-QString TfmMain::heightText() const { return seHeight->text(); }
-bool TfmMain::allProfilesChecked() const { return cbAll->isChecked(); }
-bool TfmMain::allMechanismsChecked() const { return cbAllMex->isChecked(); }
+CalcValues TfmMain::calcValues() const
+{
+    CalcValues v;
+    v.widthText = seWidth->text();
+    v.heightText = seHeight->text();
+    v.allProfiles = cbAll->isChecked();
+    v.allMechanisms = cbAllMex->isChecked();
+    const int count = clbAtributs->count();
+    v.attributes.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QListWidgetItem *item = clbAtributs->item(i);
+        v.attributes.append({item->text(), item->checkState() == Qt::Checked});
+    }
+    v.thresholdText = m_parts.fmOptions ? m_parts.fmOptions->wholesaleThresholdText() : QString();
+    return v;
+}
+
 namespace {
 // A value label grows with a text longer than its designed width, so that it is not clipped.
-void setValueText(QLabel *label, const QString &text)
+// Assistive technologies hear its caption and its value ("Площадь: 1,80 кв.м.").
+void setValueText(QLabel *label, const QString &caption, const QString &text)
 {
     label->setText(text);
+    label->setAccessibleName(caption + QStringLiteral(": ") + text);
     if (label->sizeHint().width() > label->width())
         label->resize(label->sizeHint().width(), label->height());
 }
 } // namespace
 
-void TfmMain::setAreaText(const QString &text) { setValueText(lbSqr, text); }
-void TfmMain::setMassText(const QString &text) { setValueText(lbMass, text); }
-void TfmMain::setTotalText(const QString &text) { setValueText(lbAllSum, text); }
-int TfmMain::attributeCount() const { return clbAtributs->count(); }
-QString TfmMain::attributeText(int index) const { return clbAtributs->item(index)->text(); }
-bool TfmMain::attributeChecked(int index) const { return clbAtributs->item(index)->checkState() == Qt::Checked; }
-
-QString TfmMain::thresholdText() const
-{
-    return m_parts.fmOptions ? m_parts.fmOptions->edOpt->text() : QString();
-}
-
-QString TfmMain::gridColumnField(Grid grid, int position) const
-{
-    switch (grid) {
-    case Grid::Profil:
-        return dbgProfil->fieldAtPosition(position);
-    case Grid::Mexanizm:
-        return dbgMexanizm->fieldAtPosition(position);
-    case Grid::Lock:
-        return dbgLock->fieldAtPosition(position);
-    }
-    return {};
-}
+void TfmMain::setAreaText(const QString &text) { setValueText(lbSqr, QStringLiteral("Площадь"), text); }
+void TfmMain::setMassText(const QString &text) { setValueText(lbMass, QStringLiteral("Масса тамбены"), text); }
+void TfmMain::setTotalText(const QString &text) { setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text); }
 
 QString TfmMain::inputBox(const QString &caption, const QString &prompt, const QString &text)
 {
@@ -530,6 +580,10 @@ void TfmMain::showEvent(QShowEvent *event)
         QMainWindow::showEvent(event);
         return;
     }
+    if (!m_placeRestored) {
+        m_placeRestored = true;
+        guarded([this] { restoreWindowPlace(this, SettingsStore()); });
+    }
     FormShow();
     QMainWindow::showEvent(event);
     if (KWizardPage *page = KWizard1->activePage()) {
@@ -553,10 +607,15 @@ void TfmMain::closeEvent(QCloseEvent *event)
         if (m_calc)
             m_calc->FormCloseQuery();
     });
-    if (ok)
+    if (ok) {
+        guarded([this] {
+            SettingsStore store;
+            storeWindowPlace(this, store);
+        });
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 bool TfmMain::runCalc(void (Calculator::*handler)())
@@ -564,6 +623,14 @@ bool TfmMain::runCalc(void (Calculator::*handler)())
     return guarded([this, handler] {
         if (m_calc)
             (m_calc.get()->*handler)();
+    });
+}
+
+bool TfmMain::runCalc(void (Calculator::*handler)(const CalcValues &))
+{
+    return guarded([this, handler] {
+        if (m_calc)
+            (m_calc.get()->*handler)(calcValues());
     });
 }
 
@@ -604,7 +671,7 @@ void TfmMain::KWizardInteriorPage4Page()
             header.firmAdress = o->edFirmAdress->text();
             header.firmTelephone = o->edFirmTelephone->text();
         }
-        header.total = lbAllSum->text();
+        header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
         m_parts.fmPrint->KWizardInteriorPage4Page(header, QRPreview1);
     });
 }
@@ -660,12 +727,87 @@ void TfmMain::SpeedButton1Click()
     });
 }
 
+void TfmMain::OrdersClick() { showModal(m_parts.fmKarta); }
+
+void TfmMain::reprintOrder(qint64 number)
+{
+    guarded([this, number] {
+        if (!m_parts.fmPrint || !m_parts.Data)
+            return;
+        // The firm's header as the result page writes it, then the stored order's own texts.
+        TfmPrint::ResultPageHeader header;
+        if (TfmOptions *o = m_parts.fmOptions) {
+            header.logo = o->logoPicture();
+            header.firmName = o->edFirmName->text();
+            header.firmAdress = o->edFirmAdress->text();
+            header.firmTelephone = o->edFirmTelephone->text();
+        }
+        header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
+        m_parts.fmPrint->KWizardInteriorPage4Page(header, nullptr);
+        QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible() ? static_cast<QWidget *>(m_parts.fmKarta) : this;
+        reprintStoredOrder(*m_parts.fmPrint, m_parts.Data->Db, number, parent);
+    });
+}
+
+void TfmMain::BackupClick()
+{
+    guarded([this] {
+        if (!m_parts.Data)
+            return;
+        const QString bd = m_parts.Data->Db.isConnected() ? m_parts.Data->Db.folder()
+                                                          : dbFolderInUse(QCoreApplication::applicationFilePath(), userDbFolder());
+        const QString dest = QFileDialog::getExistingDirectory(this, QStringLiteral("Куда сохранить резервную копию базы"),
+                                                               QFileInfo(bd).absolutePath());
+        if (dest.isEmpty())
+            return;
+        const QString made = backupTables(bd, dest);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Резервная копия базы"),
+                        QStringLiteral("Копия базы сохранена в папке «%1».").arg(made), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("mbBackupDone"));
+        box.exec();
+    });
+}
+
+void TfmMain::refreshCurrentOrder()
+{
+    guarded([this] {
+        if (!m_parts.Data || !m_calc || !m_parts.Data->Db.isConnected())
+            return;
+        Query &list = m_parts.Data->QDavirid;
+        list.close();
+        list.paramByName(QStringLiteral("ZID")).setAsInteger(m_calc->CurrentZID);
+        list.open();
+        setTotalText(moneyText2(m_calc->CalcOrderTotal()));
+    });
+}
+
 void TfmMain::SpeedButton2Click()
 {
     guarded([this] { KWizard1->firstPage(); });
 }
 
-void TfmMain::SpeedButton3Click() { runCalc(&Calculator::SpeedButton3Click); }
+void TfmMain::SpeedButton3Click()
+{
+    // Deleting an item asks first; Enter and Esc answer «Нет».
+    bool hasItem = false;
+    guarded([&] { hasItem = m_calc && m_parts.Data && !m_parts.Data->QDavirid.isEmpty(); });
+    if (!hasItem) {
+        runCalc(&Calculator::SpeedButton3Click);
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
+                    QStringLiteral("Удалить выбранный тамбен из заказа?"), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("deleteConfirmation"));
+    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    if (box.clickedButton() != yes)
+        return;
+    runCalc(&Calculator::SpeedButton3Click);
+    DBGrid1->setFocus();
+}
 
 void TfmMain::N14Click() { runCalc(&Calculator::N14Click); }
 

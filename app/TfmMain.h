@@ -33,7 +33,7 @@ class TfmProfil;
 
 // The main window: the calculator wizard of five pages (profile, mechanism, lock, order,
 // result), its menus and the handlers that wire the pages to the pricing logic, the report
-// and the dialogs. The controls are read and written by the pricing logic through ICalcView,
+// and the dialogs. The pricing logic gets the controls' values (CalcValues) and writes back through ICalcView,
 // and by the data module's attribute hook through IAttributeLists.
 class TfmMain : public QMainWindow, public ICalcView, public IAttributeLists
 {
@@ -62,19 +62,13 @@ public:
     const Parts &parts() const { return m_parts; }
     Calculator *calculator() const { return m_calc.get(); }
 
+    // What the controls hold now, as the pricing handlers get it.
+    CalcValues calcValues() const;
+
     // ICalcView
-    QString widthText() const override;
-    QString heightText() const override;
-    bool allProfilesChecked() const override;
-    bool allMechanismsChecked() const override;
     void setAreaText(const QString &text) override;
     void setMassText(const QString &text) override;
     void setTotalText(const QString &text) override;
-    int attributeCount() const override;
-    QString attributeText(int index) const override;
-    bool attributeChecked(int index) const override;
-    QString thresholdText() const override;
-    QString gridColumnField(Grid grid, int position) const override;
     QString inputBox(const QString &caption, const QString &prompt, const QString &text) override;
 
     // IAttributeLists
@@ -114,6 +108,12 @@ public:
     void N11Click();
     void N7Click();
     void N2Click();
+    // The order register: opened from the menu (Ctrl+K); its orders printed again, copied in.
+    void OrdersClick();
+    void reprintOrder(qint64 number);
+    void refreshCurrentOrder();
+    // A backup of the BD folder into a dated folder under a folder the user picks.
+    void BackupClick();
 
     // Controls.
     KWizard *KWizard1 = nullptr;
@@ -164,6 +164,9 @@ public:
     QAction *N11 = nullptr;
     QAction *N7 = nullptr;
     QAction *N2 = nullptr;
+    QMenu *mnOrders = nullptr;
+    QAction *acOrders = nullptr;
+    QAction *acBackup = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QAction *N14 = nullptr;
     QAction *N12 = nullptr;
@@ -183,6 +186,8 @@ private:
     void mirrorAttributes(QListWidget *clicked, QListWidget *other);
     // Runs a pricing handler under the default error handler; nothing before the data is attached.
     bool runCalc(void (Calculator::*handler)());
+    // The same for a handler that works on the controls' values, gathered as it starts.
+    bool runCalc(void (Calculator::*handler)(const CalcValues &));
     template<typename Dialog>
     void showModal(Dialog *dialog);
 
@@ -190,4 +195,5 @@ private:
     std::unique_ptr<Calculator> m_calc;
     InputBox m_inputBox;
     bool m_itemPendingAtStart = false;
+    bool m_placeRestored = false;
 };

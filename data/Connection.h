@@ -49,6 +49,8 @@ public:
     virtual QString nativeSql(const QString &sql) const { return sql; }
     // The SQL condition "the column holds the bound value", NULL matching NULL.
     virtual QString sameValueSql(const QString &quotedColumn) const { return quotedColumn + QStringLiteral(" IS ?"); }
+    // An ascending ORDER BY term for the column with NULL before every value.
+    virtual QString nullsFirstSql(const QString &quotedColumn) const { return quotedColumn; }
     // The order number under which this session keeps its unsaved items: 0 where one seat
     // works alone, a mark of the session's own where several seats share the tables.
     virtual qint32 sessionOrderMark() const { return 0; }

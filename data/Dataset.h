@@ -1,70 +1,14 @@
 #pragma once
 
 #include "Currency.h"
+#include "Field.h"
 #include "FieldDef.h"
+#include "FieldValue.h"
 
 #include <QObject>
 #include <QVariant>
 
 #include <functional>
-
-class Dataset;
-
-// Converting a variant the way the logic does: a null fails with
-// "Could not convert variant of type (Null) into type (String)" / "(Integer)".
-QString variantToText(const QVariant &v);
-qint32 variantToInteger(const QVariant &v);
-
-// Values as a dataset holds them: null (no value), int for the integer types, double for
-// money and float, bool, QString for text and memo, QDate for dates.
-QVariant fieldValueFromSql(const FieldDef &def, const QVariant &column); // a column value read
-QVariant fieldValueToSql(const FieldDef &def, const QVariant &value);    // the value to store
-// The three text forms of a held value (an empty text for no value).
-QString fieldAsText(const FieldDef &def, const QVariant &value);      // read as text by the logic
-QString fieldDisplayText(const FieldDef &def, const QVariant &value); // grids, panels, report
-QString fieldEditText(const FieldDef &def, const QVariant &value);    // bound edit being typed in
-
-// A handle on one field of a dataset's current row. Cheap to copy; valid while the
-// dataset lives.
-class Field
-{
-public:
-    Field() = default;
-    Field(Dataset *ds, int index) : m_ds(ds), m_index(index) {}
-
-    const FieldDef &def() const;
-    QString name() const { return def().name; }
-    int index() const { return m_index; }
-    Dataset *dataset() const { return m_ds; }
-
-    bool isNull() const;
-    QVariant value() const; // null variant when the field has no value or there is no row
-
-    // Typed reads; a field without a value reads as "", 0, false.
-    QString asString() const;   // value read as text: plain number text for numbers
-    qint32 asInteger() const;
-    double asFloat() const;
-    Currency asCurrency() const;
-    bool asBoolean() const;
-
-    QString displayText() const; // grids, panels, report fields
-    QString editText() const;    // while a bound edit is typed in
-
-    // Typed writes; the row must be being inserted or edited (else
-    // "<Dataset>: Dataset not in edit or insert mode"). A text is converted by the field type,
-    // with the conversion errors of the field (the field keeps its value on failure).
-    void setAsString(const QString &text);
-    void setAsInteger(qint32 v);
-    void setAsFloat(double v);
-    void setAsCurrency(Currency v);
-    void setAsBoolean(bool v);
-    void setValue(const QVariant &v); // null clears
-    void clear();
-
-private:
-    Dataset *m_ds = nullptr;
-    int m_index = -1;
-};
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
@@ -133,6 +77,14 @@ public:
     void refresh();
     bool isModified() const { return m_modified; }
 
+    // Bound controls stop following the dataset until the last enableControls(): a walk over
+    // the rows, or closing and opening again, then costs no grid update per step. On the last
+    // enableControls() the controls learn once of what happened meanwhile: the rows changed
+    // (reopened, stored, deleted), else the rows fetched, and the row the cursor stands on.
+    void disableControls() { ++m_controlsDisabled; }
+    void enableControls();
+    bool controlsDisabled() const { return m_controlsDisabled > 0; }
+
     // Hooks.
     std::function<void(Dataset &)> afterOpen;
 
@@ -178,4 +130,25 @@ protected:
     int m_insertAt = -1;
     QVariantList m_buffer;  // values of the current row (edited values while editing)
     bool m_bufferValid = false;
+
+private:
+    void notifyRowsReset();
+    void notifyCurrentChanged(int row);
+    int m_controlsDisabled = 0;
+    bool m_resetWhileDisabled = false;
+    bool m_movedWhileDisabled = false;
+    int m_fetchedFromWhileDisabled = -1; // first row fetched while the controls were disabled
+};
+
+// Disables a dataset's controls for a scope (see Dataset::disableControls()).
+class DatasetControlsPause
+{
+public:
+    explicit DatasetControlsPause(Dataset &ds) : m_ds(ds) { m_ds.disableControls(); }
+    ~DatasetControlsPause() { m_ds.enableControls(); }
+    DatasetControlsPause(const DatasetControlsPause &) = delete;
+    DatasetControlsPause &operator=(const DatasetControlsPause &) = delete;
+
+private:
+    Dataset &m_ds;
 };

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <charconv>
@@ -205,13 +206,20 @@ bool roundsToLargest(QString mantissa, const QString &exponent, const QString &d
 
 int currencyDecimals(const QLocale &locale)
 {
+    // The number follows from the locale alone: worked out once for the locale last asked
+    // about (money columns ask for every value they show).
+    thread_local QLocale last = QLocale::c();
+    thread_local int lastDecimals = -1;
+    if (lastDecimals >= 0 && last == locale)
+        return lastDecimals;
     const QString s = locale.toCurrencyString(1.0, QString(kSymbolMark), -1);
     const int dp = s.indexOf(locale.decimalPoint());
-    if (dp < 0)
-        return 0;
     int n = 0;
-    for (int i = dp + locale.decimalPoint().size(); i < s.size() && s.at(i).isDigit(); ++i)
-        ++n;
+    if (dp >= 0)
+        for (int i = dp + locale.decimalPoint().size(); i < s.size() && s.at(i).isDigit(); ++i)
+            ++n;
+    last = locale;
+    lastDecimals = n;
     return n;
 }
 
@@ -236,7 +244,31 @@ QString moneyText2(double value, const QLocale &locale)
 
 QString moneyDisplayText(double value, const QLocale &locale)
 {
-    return moneyText(value, -1, 15, CurrencyString(), locale);
+    // Grids show the same few prices again at every re-run of their list: the texts of the
+    // values last shown are kept for the locale and the currency suffix they were made with.
+    struct Kept
+    {
+        QLocale locale = QLocale::c();
+        QString suffix;
+        QHash<double, QString> texts;
+    };
+    thread_local Kept kept;
+    const QString &suffix = CurrencyString();
+    if (!std::isfinite(value))
+        return moneyText(value, -1, 15, suffix, locale);
+    if (!(kept.locale == locale) || kept.suffix != suffix) {
+        kept.texts.clear();
+        kept.locale = locale;
+        kept.suffix = suffix;
+    }
+    const auto found = kept.texts.constFind(value);
+    if (found != kept.texts.cend())
+        return *found;
+    const QString text = moneyText(value, -1, 15, suffix, locale);
+    if (kept.texts.size() >= 4096)
+        kept.texts.clear();
+    kept.texts.insert(value, text);
+    return text;
 }
 
 QString moneyEditText(double value, const QLocale &locale)
@@ -258,7 +290,27 @@ QString generalText(double value, int significant, const QLocale &locale)
 {
     if (!std::isfinite(value))
         return locale.toString(value);
-    return generalFromDigits(toDigits(value, significant), significant, locale);
+    // Grids show the same few numbers again at every re-run of their list: the texts of the
+    // values last shown are kept for the locale they were made with.
+    struct Kept
+    {
+        QLocale locale = QLocale::c();
+        QHash<std::pair<double, int>, QString> texts;
+    };
+    thread_local Kept kept;
+    if (!(kept.locale == locale)) {
+        kept.texts.clear();
+        kept.locale = locale;
+    }
+    const std::pair<double, int> key(value, significant);
+    const auto found = kept.texts.constFind(key);
+    if (found != kept.texts.cend())
+        return *found;
+    const QString text = generalFromDigits(toDigits(value, significant), significant, locale);
+    if (kept.texts.size() >= 4096)
+        kept.texts.clear();
+    kept.texts.insert(key, text);
+    return text;
 }
 
 bool tryDecimalInput(const QString &text, double *out, const QLocale &locale)

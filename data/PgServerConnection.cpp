@@ -430,3 +430,8 @@ QString PgServerConnection::sameValueSql(const QString &quotedColumn) const
 {
     return quotedColumn + QStringLiteral(" IS NOT DISTINCT FROM ?");
 }
+
+QString PgServerConnection::nullsFirstSql(const QString &quotedColumn) const
+{
+    return quotedColumn + QStringLiteral(" NULLS FIRST"); // the server puts NULL last by default
+}

@@ -43,6 +43,7 @@ public:
     bool readsRowsApart() const override { return false; } // the driver streams one result at a time
     QString nativeSql(const QString &sql) const override;
     QString sameValueSql(const QString &quotedColumn) const override;
+    QString nullsFirstSql(const QString &quotedColumn) const override;
     qint32 sessionOrderMark() const override { return m_mark; }
     bool isLost() const override;
     void reconnect() override;

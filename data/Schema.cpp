@@ -69,7 +69,10 @@ QList<TableDef> buildTables()
                        f(F::orderTakenDate, T::Date), f(F::orderDueDate, T::Date), f(F::orderPrice, T::Money),
                        f(F::orderAdvance, T::Money), f(F::orderRemainder, T::Money),
                        f(F::orderCostPrice, T::Money), f(F::orderDelivery, T::Money)},
-                      {}});
+                      // Serve the order register: newest first, with every field a search
+                      // compares, so that a search reads the index alone; and the date range.
+                      {ix(I::ordersByNumber, {F::orderNumber, F::customerName, F::customerTelephone, F::orderTakenDate}),
+                       ix(I::ordersByDate, {F::orderTakenDate})}});
     return t;
 }
 

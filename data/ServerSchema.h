@@ -14,7 +14,7 @@ namespace ServerSchema {
 // The sequence whose next value, negated, marks one session's unsaved items.
 inline constexpr QLatin1StringView sessionMarkSequence("SessionMark");
 // The unique index that keeps order numbers apart across seats.
-inline constexpr QLatin1StringView orderNumberIndex("ZakazNumber");
+inline constexpr QLatin1StringView orderNumberIndex("ZakazNumberUnique");
 
 // The statements that create one table and its indexes.
 QStringList createStatements(const TableDef &def);

@@ -123,6 +123,28 @@ void SettingsStore::save(const ISettingsFields &fields)
     writeText(*settings, kLogoValue, fields.logoFileName());
 }
 
+std::optional<WindowPlacement> SettingsStore::loadWindowPlacement() const
+{
+    auto settings = this->settings();
+    const QVariant geometry = settings->value(Stored::windowGeometry);
+    if (geometry.typeId() != QMetaType::QRect || geometry.toRect().isEmpty())
+        return std::nullopt;
+    const QVariant maximized = settings->value(Stored::windowMaximized);
+    return WindowPlacement{geometry.toRect(), maximized.toBool()};
+}
+
+void SettingsStore::saveWindowPlacement(const WindowPlacement &placement)
+{
+    auto settings = open();
+    for (const auto &[name, value] : {std::pair{Stored::windowGeometry, QVariant(placement.geometry)},
+                                      std::pair{Stored::windowMaximized, QVariant(placement.maximized)}}) {
+        settings->setValue(name, value);
+        settings->sync();
+        if (settings->status() == QSettings::AccessError || !settings->isWritable())
+            throw AppError(QStringLiteral("Failed to set data for '%1'").arg(name));
+    }
+}
+
 QString firstStartThreshold(const QLocale &locale)
 {
     return QLatin1Char('2') + locale.decimalPoint() + QLatin1Char('5');

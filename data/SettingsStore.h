@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QLocale>
+#include <QRect>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -25,6 +27,15 @@ public:
     virtual void setLogoFileName(const QString &file) = 0;
     // Loads the logo picture from the file; throws AppError when it cannot be loaded.
     virtual void loadLogo(const QString &file) = 0;
+};
+
+// Where the main window was when it was last closed.
+struct WindowPlacement
+{
+    QRect geometry; // the normal (not maximized) geometry of the client area
+    bool maximized = false;
+
+    bool operator==(const WindowPlacement &) const = default;
 };
 
 // The six user settings, kept under "SoftWare\Davirid" of the current user: the registry on
@@ -50,6 +61,11 @@ public:
     // Writes all six values in order. Throws "Failed to set data for '%s'" at the first value
     // that cannot be written; the values after it are not written.
     void save(const ISettingsFields &fields);
+
+    // The main window's last place; none when nothing usable is stored.
+    std::optional<WindowPlacement> loadWindowPlacement() const;
+    // Throws "Failed to set data for '%s'" when it cannot be written.
+    void saveWindowPlacement(const WindowPlacement &placement);
 
     // The database server's connection string ("Server"; empty: the BD folder beside the
     // program). Setting one checks it first: a text that libpq could not use, or one that holds

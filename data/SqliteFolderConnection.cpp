@@ -162,29 +162,22 @@ void SqliteFolderConnection::requireTablesOf(const QString &sql) const
 
 QStringList SqliteFolderConnection::indexColumns(const QString &table, const QString &index) const
 {
+    // Index names are matched without regard to case; an index has at least one column, so
+    // no row means no such index.
+    QStringList columns;
     {
         QSqlQuery q(sql());
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE")
-                      .arg(quoted(table)));
+        q.prepare(QStringLiteral("SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno"));
         q.addBindValue(index);
+        q.addBindValue(table);
         if (!q.exec())
             throw AppError(q.lastError().text());
-        const bool found = q.next();
-        q.finish();
-        if (!found)
-            throw AppError(QStringLiteral("Index '%1' not found in the table file \"%2\"")
-                               .arg(index, tableLocation(table)));
+        while (q.next())
+            columns.append(q.value(0).toString());
     }
-    QStringList columns;
-    QSqlQuery cols(sql());
-    cols.setForwardOnly(true);
-    cols.prepare(QStringLiteral("SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno"));
-    cols.addBindValue(index);
-    cols.addBindValue(table);
-    if (cols.exec())
-        while (cols.next())
-            columns.append(cols.value(0).toString());
+    if (columns.isEmpty())
+        throw AppError(QStringLiteral("Index '%1' not found in the table file \"%2\"").arg(index, tableLocation(table)));
     return columns;
 }
 

@@ -92,6 +92,9 @@ inline constexpr Name profileById("ProfilIndex1");
 inline constexpr Name profileByName("INDName");
 inline constexpr Name profileByMaxWidth("ProfilMaxWidth");
 inline constexpr Name itemsByOrder("_tamzid");
+// The order register: newest first, a date range.
+inline constexpr Name ordersByNumber("ZakazNumber");
+inline constexpr Name ordersByDate("ZakazDateIn");
 } // namespace Indexes
 
 // Query parameters.
@@ -117,6 +120,9 @@ inline constexpr Name currency("Money");
 inline constexpr Name logoFile("imgFileName");
 // The database server's connection string; none: the BD folder beside the program.
 inline constexpr Name server("Server");
+// The main window's place: its normal geometry (a rectangle) and whether it is maximized.
+inline constexpr Name windowGeometry("WindowGeometry");
+inline constexpr Name windowMaximized("WindowMaximized");
 } // namespace Settings
 
 // The statements of the data module, word for word; lines separated by a line break, as

@@ -1,6 +1,7 @@
 #include "TData.h"
 
 #include "AppError.h"
+#include "DbFolder.h"
 #include "NumText.h"
 #include "PgServerConnection.h"
 #include "Schema.h"
@@ -134,7 +135,7 @@ TData::~TData()
 void TData::DbBeforeConnect(Database &db)
 {
     const QString exe = m_exeFile.isEmpty() ? QCoreApplication::applicationFilePath() : m_exeFile;
-    db.setParamValue(QStringLiteral("PATH"), dbFolderForExecutable(exe));
+    db.setParamValue(QStringLiteral("PATH"), dbFolderInUse(exe, userDbFolder()));
     // The store follows the server setting; an unchanged setting keeps the connection (and,
     // on a server, the session's mark of its unsaved items).
     if (m_server != m_connectedServer) {

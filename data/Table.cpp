@@ -12,6 +12,7 @@ namespace {
 using Schema::quoted;
 
 constexpr int kCacheLimit = 512;
+constexpr int kOrderWindow = 256; // rows of the order read at open
 
 } // namespace
 
@@ -39,15 +40,6 @@ void Table::releaseStatements()
     m_rowQuery.reset();
 }
 
-QString Table::orderBy() const
-{
-    QStringList cols;
-    for (const QString &f : m_indexFields)
-        cols.append(quoted(f));
-    cols.append(m_db->connection().rowKey(m_tableName));
-    return cols.join(QStringLiteral(", "));
-}
-
 QString Table::tableRef() const
 {
     return m_db->connection().tableRef(m_tableName);
@@ -60,14 +52,8 @@ QString Table::rowKey() const
 
 void Table::loadOrder()
 {
-    QSqlQuery q(m_db->sql());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(rowKey(), tableRef(), orderBy())))
-        fail(q.lastError().text());
-    QList<qint64> rowids;
-    while (q.next())
-        rowids.append(q.value(0).toLongLong());
-    m_rowids = std::move(rowids);
+    m_order.setSource(name(), tableRef(), rowKey(), m_indexFields, &m_db->connection());
+    m_order.fetch(m_db->sql(), kOrderWindow);
     m_cache.clear();
 }
 
@@ -100,14 +86,23 @@ void Table::doOpen()
 void Table::doClose()
 {
     releaseStatements();
-    m_rowids.clear();
-    m_rowids.squeeze();
+    m_order.clear();
     m_cache.clear();
 }
 
 int Table::doKnownRows() const
 {
-    return int(m_rowids.size());
+    return m_order.known();
+}
+
+bool Table::doCanFetchMore() const
+{
+    return m_order.more();
+}
+
+void Table::doFetchMore(int rows)
+{
+    m_order.fetch(m_db->sql(), qMax(1, rows));
 }
 
 QSqlQuery &Table::rowQuery()
@@ -127,9 +122,9 @@ QSqlQuery &Table::rowQuery()
 
 QVariantList Table::doRow(int row)
 {
-    if (row < 0 || row >= m_rowids.size())
+    if (row < 0 || row >= m_order.known())
         return QVariantList(m_fields.size());
-    const qint64 rowid = m_rowids.at(row);
+    const qint64 rowid = m_order.rowid(row);
     const auto it = m_cache.constFind(rowid);
     if (it != m_cache.constEnd())
         return *it;
@@ -175,15 +170,10 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
             fail(q.lastError().text());
         const qint64 rowid = q.next() ? q.value(0).toLongLong() : q.lastInsertId().toLongLong();
         q.finish();
-        if (m_indexFields.isEmpty() && (m_rowids.isEmpty() || m_rowids.last() < rowid)) {
-            m_rowids.append(rowid);
-            return int(m_rowids.size()) - 1;
-        }
-        loadOrder();
-        return int(m_rowids.indexOf(rowid));
+        return m_order.place(m_db->sql(), rowid);
     }
 
-    const qint64 rowid = m_rowids.at(row);
+    const qint64 rowid = m_order.rowid(row);
     const QVariantList before = doRow(row);
     if (!update(rowid, cols, binds, before)) {
         // Changed or deleted by someone else since it was read: the edit is refused unless what
@@ -211,8 +201,7 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
     }
     if (!orderChanged)
         return row;
-    loadOrder();
-    return int(m_rowids.indexOf(rowid));
+    return m_order.place(m_db->sql(), rowid);
 }
 
 bool Table::update(qint64 rowid, const QStringList &columns, const QVariantList &binds, const QVariantList &before)
@@ -271,27 +260,31 @@ QString Table::describe(const QVariantList &values) const
 void Table::doDelete(int row)
 {
     m_db->open(); // a broken connection is opened again first
-    const qint64 rowid = m_rowids.at(row);
+    const qint64 rowid = m_order.rowid(row);
     QSqlQuery q(m_db->sql());
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tableRef(), rowKey()));
     q.addBindValue(rowid);
     if (!q.exec())
         fail(q.lastError().text());
     q.finish();
-    m_rowids.removeAt(row);
+    m_order.removeAt(m_db->sql(), row);
     m_cache.remove(rowid);
 }
 
 void Table::doRefresh()
 {
     m_db->open();
-    const qint64 rowid = m_current >= 0 && m_current < m_rowids.size() ? m_rowids.at(m_current) : -1;
     const int old = m_current;
-    loadOrder();
+    const qint64 rowid = old >= 0 && old < m_order.known() ? m_order.rowid(old) : -1;
+    // The rows known before stay known, so that the cursor finds its row again.
+    const int keep = qMax(kOrderWindow, m_order.known());
+    m_order.clear();
+    m_order.fetch(m_db->sql(), keep);
+    m_cache.clear();
     if (rowid >= 0) {
-        const int at = int(m_rowids.indexOf(rowid));
-        m_current = at >= 0 ? at : qMin(old, int(m_rowids.size()) - 1);
+        const int at = m_order.indexOf(rowid);
+        m_current = at >= 0 ? at : qMin(old, m_order.known() - 1);
     } else {
-        m_current = m_rowids.isEmpty() ? -1 : 0;
+        m_current = m_order.known() == 0 ? -1 : 0;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dataset.h"
+#include "RowOrder.h"
 
 #include <QHash>
 #include <QPointer>
@@ -11,7 +12,8 @@
 class Database;
 
 // A table of the database, read in the order of a named index (or its primary-key order).
-// Opening loads only the row order, not the rows; rows are read when shown or visited.
+// Opening reads neither the rows nor the whole row order: the order is read in windows
+// through the index as rows are visited, and rows are read when shown or visited.
 class Table : public Dataset
 {
     Q_OBJECT
@@ -31,8 +33,8 @@ protected:
     void doOpen() override;
     void doClose() override;
     int doKnownRows() const override;
-    bool doCanFetchMore() const override { return false; }
-    void doFetchMore(int) override {}
+    bool doCanFetchMore() const override;
+    void doFetchMore(int rows) override;
     QVariantList doRow(int row) override;
     bool doWritable() const override { return true; }
     int doPost(const QVariantList &values, int row, bool inserting) override;
@@ -42,9 +44,8 @@ protected:
 private:
     void loadOrder();
     void releaseStatements();
-    QString orderBy() const;
-    QString tableRef() const;
-    QString rowKey() const;
+    QString tableRef() const; // the table as named in SQL, by the connection
+    QString rowKey() const;   // a row's key in SQL
     // Stores `binds` in `columns` of the row; with `before`, only while every writable field
     // still holds its value there. False when no row was changed.
     bool update(qint64 rowid, const QStringList &columns, const QVariantList &binds, const QVariantList &before);
@@ -56,7 +57,7 @@ private:
     QString m_tableName;
     QString m_indexName;
     QStringList m_indexFields;
-    QList<qint64> m_rowids;
+    RowOrder m_order;
     QStringList m_columns; // quoted column names, in field order
     std::unique_ptr<QSqlQuery> m_rowQuery;
     QHash<qint64, QVariantList> m_cache; // rows read lately, by rowid

@@ -1,6 +1,6 @@
 #include "DBNavigator.h"
 
-#include "DataControls.h"
+#include "DataControl.h"
 #include "GuardedText.h"
 
 #include "data/DataSource.h"
@@ -255,11 +255,14 @@ void DBNavigator::updateButtons()
     const DatasetState st = active ? m_ds->state() : DatasetState::Inactive;
     const bool editing = st == DatasetState::Edit || st == DatasetState::Insert;
     const bool inserting = st == DatasetState::Insert;
-    const int n = active ? m_ds->recordCount() : 0;
+    // The stored rows known so far: whether a row follows the current one needs no count of
+    // every row (a large table is not read to the end for it).
+    const int n = active ? m_ds->fetchedCount() - (inserting ? 1 : 0) : 0;
+    const bool more = active && m_ds->canFetchMore();
     const int cur = active ? m_ds->currentRow() : -1;
     // While a new row is inserted, every move leaves it, so both directions are open.
     const bool atFirst = !inserting && (n == 0 || cur <= 0);
-    const bool atLast = !inserting && (n == 0 || cur >= n - 1);
+    const bool atLast = !inserting && (n == 0 || (cur >= n - 1 && !more));
     const bool enable[ButtonCount] = {
         active && !atFirst, active && !atFirst, active && !atLast, active && !atLast,
         canModify,

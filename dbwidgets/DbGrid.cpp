@@ -6,8 +6,58 @@
 #include <QApplication>
 #include <QHeaderView>
 
+namespace {
+
+// The row indicator column. Its width is QHeaderView's own (the largest section over the
+// first and the last 100 rows), but every row's text is the mark or nothing, so each
+// distinct text is measured once instead of every row being measured again after each
+// re-run of the list.
+class RowIndicatorHeader : public QHeaderView
+{
+public:
+    explicit RowIndicatorHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        setSectionsClickable(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        QAbstractItemModel *m = model();
+        const int n = count();
+        if (!m || n == 0)
+            return QHeaderView::sizeHint();
+        QSize hint(0, 0);
+        QList<QString> measured;
+        auto take = [&](int row) {
+            const QString text = m->headerData(row, Qt::Vertical, Qt::DisplayRole).toString();
+            if (measured.contains(text))
+                return;
+            measured.append(text);
+            hint = hint.expandedTo(sectionSizeFromContents(row));
+        };
+        int i = 0;
+        for (int checked = 0; checked < 100 && i < n; ++i) {
+            if (isSectionHidden(i))
+                continue;
+            ++checked;
+            take(i);
+        }
+        const int from = qMax(i, n - 100);
+        for (int j = n - 1, checked = 0; j >= from && checked < 100; --j) {
+            if (isSectionHidden(j))
+                continue;
+            ++checked;
+            take(j);
+        }
+        return hint;
+    }
+};
+
+} // namespace
+
 DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
 {
+    setVerticalHeader(new RowIndicatorHeader(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

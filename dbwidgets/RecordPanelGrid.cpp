@@ -1,11 +1,16 @@
 #include "RecordPanelGrid.h"
 
-#include "DataControls.h"
+#include "DBCheckBox.h"
+#include "DBEdit.h"
+#include "DBMemo.h"
+#include "DBText.h"
 #include "GuardedText.h"
+#include "PixelFont.h"
 
 #include "data/DataSource.h"
 #include "data/Dataset.h"
 #include "data/ErrorGuard.h"
+#include "data/StoredNames.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -29,14 +34,6 @@ QString controlName(const PanelControlDef &d)
     return QStringLiteral("ed") + d.field;
 }
 
-QFont recordNumberFont(const QFont &base)
-{
-    QFont f = base;
-    f.setBold(true);
-    f.setPixelSize(13);
-    return f;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -52,16 +49,16 @@ RecordPanel::RecordPanel(RecordPanelGrid *grid, int index, const QList<PanelCont
 
     m_numberCaption = new QLabel(QStringLiteral("№"), this);
     m_numberCaption->setObjectName(QStringLiteral("lbNumber"));
-    m_numberCaption->setFont(recordNumberFont(font()));
+    m_numberCaption->setFont(pixelFont(font(), 13, true));
     m_numberCaption->move(8, 8);
     m_numberCaption->adjustSize();
 
     m_id = new DBText(this);
     m_id->setObjectName(QStringLiteral("dbtID"));
-    m_id->setFont(recordNumberFont(font()));
+    m_id->setFont(pixelFont(font(), 13, true));
     m_id->setGeometry(24, 8, 41, 17);
     m_id->setAccessibleName(QStringLiteral("Номер записи"));
-    m_id->bindField(nullptr, QStringLiteral("ID"), false);
+    m_id->bindField(nullptr, StoredNames::Fields::id, false);
 
     for (const PanelControlDef &d : defs) {
         QWidget *w = nullptr;
@@ -223,10 +220,53 @@ void RecordPanelGrid::rebuildPanels()
 {
     qDeleteAll(m_panels);
     m_panels.clear();
+    m_panelsBuilt = false;
+    // A grid not shown yet makes its panels when it is first shown or a panel is asked for:
+    // the catalog windows cost nothing at start-up and while the data opens.
+    if (isVisible())
+        buildPanels();
+    else
+        refresh();
+}
+
+void RecordPanelGrid::ensurePanels() const
+{
+    if (!m_panelsBuilt)
+        const_cast<RecordPanelGrid *>(this)->buildPanels();
+}
+
+RecordPanel *RecordPanelGrid::panel(int i) const
+{
+    ensurePanels();
+    return m_panels.value(i);
+}
+
+void RecordPanelGrid::showEvent(QShowEvent *e)
+{
+    ensurePanels();
+    QFrame::showEvent(e);
+}
+
+void RecordPanelGrid::buildPanels()
+{
+    qDeleteAll(m_panels);
+    m_panels.clear();
+    m_panelsBuilt = true;
     for (int i = 0; i < m_panelCount; ++i) {
         auto *p = new RecordPanel(this, i, m_defs, this);
         p->bind(m_ds);
         m_panels.append(p);
+    }
+    // Made later than the window's other controls, the panels still follow the grid in the
+    // Tab order, as if they had been made with it.
+    QWidget *previous = this;
+    for (RecordPanel *p : std::as_const(m_panels)) {
+        for (QWidget *w : p->findChildren<QWidget *>()) {
+            if (w->focusPolicy() == Qt::NoFocus) // setTabOrder() passes these by
+                continue;
+            QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
     }
     layoutChildren();
     refresh();
@@ -273,6 +313,7 @@ void RecordPanelGrid::setDataset(Dataset *ds)
 
 RecordPanel *RecordPanelGrid::currentPanel() const
 {
+    ensurePanels();
     for (RecordPanel *p : m_panels) {
         if (p->isCurrent())
             return p;
@@ -294,7 +335,7 @@ void RecordPanelGrid::refresh()
 {
     const int n = visualCount();
     const int cur = visualCurrent();
-    const int count = int(m_panels.size());
+    const int count = m_panelCount;
     if (cur >= 0) {
         if (cur < m_top)
             m_top = cur;
@@ -317,7 +358,7 @@ void RecordPanelGrid::refresh()
 
     m_arranging = true;
     RecordPanel *current = nullptr;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < int(m_panels.size()); ++i) {
         RecordPanel *p = m_panels[i];
         const int v = m_top + i;
         if (v >= n) {
@@ -361,22 +402,8 @@ void RecordPanelGrid::moveToVisualOrThrow(int row)
     const int n = visualCount();
     if (n <= 0)
         return;
-    row = qBound(0, row, n - 1);
-    const int cur = visualCurrent();
-    if (row == cur)
-        return;
-    if (const int insertAt = m_ds->insertPosition(); insertAt >= 0) {
-        // Leave the new row first (stored when changed, dropped when not); the rows after it
-        // then take their stored positions again.
-        const int stored = row < insertAt ? row : row - 1;
-        if (m_ds->isModified())
-            m_ds->post();
-        else
-            m_ds->cancel();
-        m_ds->moveTo(stored);
-    } else {
-        m_ds->moveTo(row);
-    }
+    // The panels number the rows as the dataset's grid numbering does, a new row included.
+    m_ds->moveToGridRow(qBound(0, row, n - 1));
 }
 
 bool RecordPanelGrid::moveToVisual(int row)
@@ -434,10 +461,10 @@ bool RecordPanelGrid::handleNavigationKey(QKeyEvent *e, bool fromChild, bool fro
         moveBy(1);
         return true;
     case Qt::Key_PageUp:
-        moveBy(-int(m_panels.size()));
+        moveBy(-m_panelCount);
         return true;
     case Qt::Key_PageDown:
-        moveBy(int(m_panels.size()));
+        moveBy(m_panelCount);
         return true;
     case Qt::Key_Home:
         if (fromMemo || (fromChild && !ctrl))

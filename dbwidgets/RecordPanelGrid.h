@@ -89,14 +89,14 @@ public:
     void setPanelSize(const QSize &size);
     QSize panelSize() const { return m_panelSize; }
     void setPanelCount(int count);
-    int panelCount() const { return int(m_panels.size()); }
+    int panelCount() const { return m_panelCount; }
     void setControls(const QList<PanelControlDef> &defs);
 
     void setDataSource(DataSource *src);
     void setDataset(Dataset *ds);
     Dataset *dataset() const { return m_ds; }
 
-    RecordPanel *panel(int i) const { return m_panels.value(i); }
+    RecordPanel *panel(int i) const;
     RecordPanel *currentPanel() const;
     QScrollBar *scrollBar() const { return m_scroll; }
     int topRow() const { return m_top; }
@@ -116,6 +116,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
@@ -123,6 +124,8 @@ protected:
 private:
     friend class RecordPanel;
     void rebuildPanels();
+    void ensurePanels() const; // the panels are made when first shown or asked for
+    void buildPanels();
     void layoutChildren();
     void refresh();
     void refreshField(int fieldIndex);
@@ -134,6 +137,7 @@ private:
     QPointer<Dataset> m_ds;
     QList<PanelControlDef> m_defs;
     QList<RecordPanel *> m_panels;
+    bool m_panelsBuilt = false;
     QScrollBar *m_scroll;
     QSize m_panelSize{200, 60};
     int m_panelCount = 3;

@@ -1,15 +1,17 @@
 #include "CatalogEditor.h"
 
 #include "dbwidgets/DBNavigator.h"
-#include "dbwidgets/DataControls.h"
+#include "dbwidgets/DataControl.h"
 #include "dbwidgets/GuardedText.h"
 
 #include "data/DataSource.h"
+#include "fonts/DesignFonts.h"
 #include "data/Dataset.h"
 
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 namespace {
 
@@ -47,26 +49,13 @@ const QStringList &CatalogEditor::russianNavigatorHints()
     return hints;
 }
 
-QFont CatalogEditor::windowFont()
-{
-    static const bool substituted = [] {
-        if (QFont::substitutes(QStringLiteral("MS Sans Serif")).isEmpty())
-            QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-        return true;
-    }();
-    Q_UNUSED(substituted);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    return f;
-}
-
 CatalogEditor::CatalogEditor(DataSource *source, const CatalogEditorLayout &layout, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(layout.objectName);
     setWindowTitle(layout.caption);
-    setFont(windowFont());
+    setFont(dialogFont()); // "MS Sans Serif", height -11 (8 pt at 96 dpi)
     setFixedSize(layout.clientSize);
 
     DBCtrlGrid1 = new RecordPanelGrid(this);

@@ -35,15 +35,7 @@ class CatalogEditor : public QDialog
 public:
     CatalogEditor(DataSource *source, const CatalogEditorLayout &layout, QWidget *parent);
 
-    RecordPanelGrid *DBCtrlGrid1;
-    DBNavigator *DBNavigator1;
-    QPushButton *BitBtn1; // OK
-    QPushButton *BitBtn2; // "Отмена"
-
     static const QStringList &russianNavigatorHints();
-    // The font of the program's dialogs: "MS Sans Serif", height -11 (8 pt at 96 dpi;
-    // Liberation Sans stands in for it).
-    static QFont windowFont();
 
 public slots:
     void accept() override;
@@ -51,4 +43,12 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *e) override;
+
+private:
+    // The window's parts, by object name: "DBCtrlGrid1" (the record panels), "DBNavigator1",
+    // "BitBtn1" (OK) and "BitBtn2" ("Отмена").
+    RecordPanelGrid *DBCtrlGrid1;
+    DBNavigator *DBNavigator1;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn2;
 };

@@ -1,5 +1,6 @@
 #include "TfmAtributs.h"
 
+#include "data/StoredNames.h"
 #include "data/TData.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 CatalogEditorLayout atributsLayout()
 {
     using K = PanelControlDef;
+    namespace F = StoredNames::Fields;
     CatalogEditorLayout l;
     l.objectName = QStringLiteral("fmAtributs");
     l.caption = QStringLiteral("Атрибуты");
@@ -17,10 +19,10 @@ CatalogEditorLayout atributsLayout()
     l.cancelPos = QPoint(264, 40);
     // No hints of its own: the navigator's default ones.
     l.controls = {
-        {QStringLiteral("AName"), QStringLiteral("Наименование:"), {32, 28}, {120, 24, 121, 21}, K::Edit},
-        {QStringLiteral("APrice"), QStringLiteral("Цена:"), {80, 56}, {120, 48, 121, 21}, K::Edit},
-        {QStringLiteral("AComent"), QStringLiteral("Кментарий:"), {264, 12}, {328, 8, 161, 81}, K::Memo},
-        {QStringLiteral("APercent"), QStringLiteral("в процентах"), {}, {120, 72, 97, 17}, K::CheckBox},
+        {F::attributeName, QStringLiteral("Наименование:"), {32, 28}, {120, 24, 121, 21}, K::Edit},
+        {F::attributePrice, QStringLiteral("Цена:"), {80, 56}, {120, 48, 121, 21}, K::Edit},
+        {F::attributeComment, QStringLiteral("Кментарий:"), {264, 12}, {328, 8, 161, 81}, K::Memo},
+        {F::attributeIsPercent, QStringLiteral("в процентах"), {}, {120, 72, 97, 17}, K::CheckBox},
     };
     return l;
 }

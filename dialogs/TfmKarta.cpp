@@ -1,7 +1,348 @@
 #include "TfmKarta.h"
 
-TfmKarta::TfmKarta(QWidget *parent) : QDialog(parent)
+#include "OrderListModel.h"
+
+#include "data/AppError.h"
+#include "data/Database.h"
+#include "data/ErrorGuard.h"
+#include "data/NumText.h"
+#include "pricing/OrderRegister.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+template<class W>
+W *named(W *w, const char *objectName, const QString &accessibleName)
+{
+    w->setObjectName(QLatin1String(objectName));
+    w->setAccessibleName(accessibleName);
+    return w;
+}
+
+QTableView *grid(const char *objectName, const QString &accessibleName)
+{
+    auto *v = named(new QTableView, objectName, accessibleName);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setTabKeyNavigation(false); // Tab leaves the grid for the next control
+    v->verticalHeader()->hide();
+    // One line per row: the text that does not fit is cut with an ellipsis.
+    v->setWordWrap(false);
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
+    return v;
+}
+
+} // namespace
+
+TfmKarta::TfmKarta(QWidget *parent)
+    : QDialog(parent), m_orders(new OrderListModel(this)), m_items(new QStandardItemModel(this))
 {
     setObjectName(QStringLiteral("fmKarta"));
     setWindowTitle(QStringLiteral("Заказы"));
+    resize(820, 560);
+
+    m_search = named(new QLineEdit, "edSearch", QStringLiteral("Поиск по номеру, заказчику или телефону"));
+    m_search->setPlaceholderText(QStringLiteral("Номер, заказчик или телефон"));
+    m_search->setClearButtonEnabled(true);
+    auto *searchLabel = new QLabel(QStringLiteral("&Найти:"));
+    searchLabel->setObjectName(QStringLiteral("lbSearch"));
+    searchLabel->setBuddy(m_search);
+
+    m_period = named(new QCheckBox(QStringLiteral("&Период с")), "cbPeriod", QStringLiteral("Только заказы за период"));
+    m_from = named(new QDateEdit, "deFrom", QStringLiteral("Начало периода"));
+    m_to = named(new QDateEdit, "deTo", QStringLiteral("Конец периода"));
+    auto *toLabel = new QLabel(QStringLiteral("&по"));
+    toLabel->setObjectName(QStringLiteral("lbTo"));
+    toLabel->setBuddy(m_to);
+    for (QDateEdit *d : {m_from, m_to}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setEnabled(false);
+    }
+    m_from->setDate(QDate::currentDate().addMonths(-1));
+    m_to->setDate(QDate::currentDate());
+
+    m_orderView = grid("gridOrders", QStringLiteral("Заказы"));
+    m_orderView->setModel(m_orders);
+    m_orderView->horizontalHeader()->setSectionResizeMode(OrderListModel::Customer, QHeaderView::Stretch);
+    m_orderView->setColumnWidth(OrderListModel::Number, 70);
+    m_orderView->setColumnWidth(OrderListModel::Date, 90);
+    m_found = named(new QLabel, "lbFound", QString());
+    m_details = named(new QLabel, "lbOrder", QString());
+    m_details->setWordWrap(true);
+    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_itemView = grid("gridItems", QStringLiteral("Изделия заказа"));
+    m_itemView->setModel(m_items);
+    m_itemView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents); // a few rows
+    m_itemView->horizontalHeader()->setStretchLastSection(true);
+
+    m_reprint = named(new QPushButton(QStringLiteral("&Печать")), "btnReprint", QStringLiteral("Напечатать заказ снова"));
+    m_payment = named(new QPushButton(QStringLiteral("&Оплата…")), "btnPayment", QStringLiteral("Записать оплату"));
+    m_copy = named(new QPushButton(QStringLiteral("&Копировать в текущий")), "btnCopy",
+                   QStringLiteral("Копировать изделия в текущий заказ"));
+    m_delete = named(new QPushButton(QStringLiteral("&Удалить…")), "btnDelete", QStringLiteral("Удалить заказ"));
+    m_close = named(new QPushButton(QStringLiteral("Закрыть")), "btnClose", QStringLiteral("Закрыть журнал заказов"));
+    m_reprint->setDefault(true); // Enter reprints the selected order
+    m_reprint->setAutoDefault(false);
+    for (QPushButton *b : {m_payment, m_copy, m_delete, m_close})
+        b->setAutoDefault(false);
+
+    auto *filter = new QHBoxLayout;
+    filter->addWidget(searchLabel);
+    filter->addWidget(m_search, 1);
+    filter->addWidget(m_period);
+    filter->addWidget(m_from);
+    filter->addWidget(toLabel);
+    filter->addWidget(m_to);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {m_reprint, m_payment, m_copy, m_delete})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(m_close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filter);
+    layout->addWidget(m_orderView, 3);
+    layout->addWidget(m_found);
+    layout->addWidget(m_details);
+    layout->addWidget(m_itemView, 2);
+    layout->addLayout(buttons);
+
+    QWidget::setTabOrder(m_search, m_period);
+    QWidget::setTabOrder(m_period, m_from);
+    QWidget::setTabOrder(m_from, m_to);
+    QWidget::setTabOrder(m_to, m_orderView);
+    QWidget::setTabOrder(m_orderView, m_itemView);
+    QWidget::setTabOrder(m_itemView, m_reprint);
+    QWidget::setTabOrder(m_reprint, m_payment);
+    QWidget::setTabOrder(m_payment, m_copy);
+    QWidget::setTabOrder(m_copy, m_delete);
+    QWidget::setTabOrder(m_delete, m_close);
+
+    const auto refreshGuarded = [this] { guarded([this] { refresh(); }); };
+    connect(m_search, &QLineEdit::textChanged, this, refreshGuarded);
+    connect(m_period, &QCheckBox::toggled, this, [this, refreshGuarded](bool on) {
+        m_from->setEnabled(on);
+        m_to->setEnabled(on);
+        refreshGuarded();
+    });
+    connect(m_from, &QDateEdit::dateChanged, this, refreshGuarded);
+    connect(m_to, &QDateEdit::dateChanged, this, refreshGuarded);
+    connect(m_orderView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { guarded([this] { showCurrentOrder(); }); });
+    connect(m_orderView, &QTableView::doubleClicked, this, [this] { guarded([this] { reprint(); }); });
+    connect(m_reprint, &QPushButton::clicked, this, [this] { guarded([this] { reprint(); }); });
+    connect(m_payment, &QPushButton::clicked, this, [this] { guarded([this] { recordPayment(); }); });
+    connect(m_copy, &QPushButton::clicked, this, [this] { guarded([this] { copyIntoCurrent(); }); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { guarded([this] { deleteOrder(); }); });
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_orders, &OrderListModel::windowRead, this, [this] {
+        if (!m_orderView->currentIndex().isValid() && m_orders->rowCount() > 0) {
+            m_orderView->setCurrentIndex(m_orders->index(0, 0));
+            guarded([this] { showCurrentOrder(); });
+        }
+        showFound();
+        continueSearch();
+    });
+    m_orderView->installEventFilter(this);
+    showCurrentOrder();
+}
+
+TfmKarta::~TfmKarta() = default;
+
+void TfmKarta::setDatabase(Database *db)
+{
+    m_db = db;
+    m_reg = db ? std::make_unique<OrderRegister>(*db) : nullptr;
+}
+
+void TfmKarta::setLabel(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setAccessibleName(text); // what the label shows, read by screen readers too
+}
+
+void TfmKarta::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    guarded([this] {
+        if (m_reg && m_db->isConnected()) {
+            // A folder made before the register's indexes gets them; one that cannot be
+            // written is only read more slowly.
+            try {
+                m_reg->ensureIndexes();
+            } catch (const AppError &) {
+            }
+        }
+        refresh();
+    });
+    m_search->setFocus();
+}
+
+void TfmKarta::refresh()
+{
+    const qint64 keep = currentNumber();
+    OrderRegister *reg = m_reg && m_db->isConnected() ? m_reg.get() : nullptr;
+    const bool period = m_period->isChecked();
+    m_orders->search(reg, m_search->text(), period ? m_from->date() : QDate(), period ? m_to->date() : QDate());
+    if (!(keep && selectOrder(keep)) && m_orders->rowCount() > 0)
+        m_orderView->setCurrentIndex(m_orders->index(0, 0));
+    showFound();
+    showCurrentOrder();
+    continueSearch();
+}
+
+void TfmKarta::continueSearch()
+{
+    // Too few orders found yet: the next window is read in a later turn of the event loop,
+    // so that typing goes on between windows; scrolling asks for the ones after a full list.
+    if (m_continuePending || !m_orders->searching() || m_orders->rowCount() >= OrderListModel::kWindow)
+        return;
+    m_continuePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_continuePending = false;
+        m_orders->fetchMore({});
+    });
+}
+
+void TfmKarta::showFound()
+{
+    const int count = m_orders->rowCount();
+    if (m_orders->searching())
+        setLabel(m_found, count == 0 ? QStringLiteral("Идёт поиск в более ранних заказах…")
+                                     : QStringLiteral("Показаны последние найденные заказы: %1; прокрутите список, "
+                                                      "чтобы увидеть более ранние")
+                                           .arg(count));
+    else
+        setLabel(m_found, count == 0 ? QStringLiteral("Заказы не найдены")
+                                     : QStringLiteral("Найдено заказов: %1").arg(count));
+}
+
+qint64 TfmKarta::currentNumber() const
+{
+    const QModelIndex i = m_orderView->currentIndex();
+    return i.isValid() && i.row() < m_orders->rowCount() ? m_orders->order(i.row()).header.number : 0;
+}
+
+bool TfmKarta::selectOrder(qint64 number)
+{
+    const int row = m_orders->rowOf(number);
+    if (row < 0)
+        return false;
+    m_orderView->setCurrentIndex(m_orders->index(row, 0));
+    return true;
+}
+
+void TfmKarta::showCurrentOrder()
+{
+    m_items->clear();
+    m_items->setHorizontalHeaderLabels({QStringLiteral("Ширина"), QStringLiteral("Высота"), QStringLiteral("Профиль"),
+                                        QStringLiteral("Механизм"), QStringLiteral("Замок"),
+                                        QStringLiteral("Дополнительно"), QStringLiteral("Цвет"),
+                                        QStringLiteral("Цена")});
+    const qint64 number = currentNumber();
+    for (QPushButton *b : {m_reprint, m_payment, m_copy, m_delete})
+        b->setEnabled(number != 0);
+    if (!number) {
+        setLabel(m_details, QStringLiteral("Заказ не выбран"));
+        return;
+    }
+    const OrderHeader &h = m_orders->order(m_orderView->currentIndex().row()).header;
+    QStringList parts = {QStringLiteral("Заказ № %1").arg(number)};
+    for (const QString &p : {h.name, h.address, h.telephone})
+        if (!p.isEmpty())
+            parts.append(p);
+    if (h.due.isValid())
+        parts.append(QStringLiteral("срок %1").arg(QLocale().toString(h.due, QLocale::ShortFormat)));
+    parts.append(QStringLiteral("доставка %1").arg(moneyText2(h.delivery)));
+    setLabel(m_details, parts.join(QStringLiteral(", ")));
+    for (const OrderItem &i : m_reg->items(number)) {
+        QList<QStandardItem *> row;
+        for (const QString &t : {QString::number(i.width), QString::number(i.height), i.profile, i.mechanism, i.lock,
+                                 i.attributes, i.color, moneyText2(i.price)})
+            row.append(new QStandardItem(t));
+        m_items->appendRow(row);
+    }
+}
+
+void TfmKarta::reprint()
+{
+    if (const qint64 number = currentNumber())
+        emit reprintRequested(number);
+}
+
+void TfmKarta::recordPayment()
+{
+    const qint64 number = currentNumber();
+    if (!number)
+        return;
+    const int row = m_orderView->currentIndex().row();
+    const OrderSummary now = m_orders->order(row);
+    bool ok = false;
+    const QString typed = QInputDialog::getText(
+        this, QStringLiteral("Оплата заказа № %1").arg(number),
+        QStringLiteral("Остаток %1. Введите сумму оплаты:").arg(moneyText2(now.header.remainder)), QLineEdit::Normal,
+        QString(), &ok);
+    if (!ok)
+        return;
+    double amount = 0.0;
+    if (!tryDecimalInput(typed.trimmed(), &amount))
+        throw AppError(QStringLiteral("«%1» — не сумма. Введите число, например %2")
+                           .arg(typed, QStringLiteral("1500") + QLocale().decimalPoint() + QStringLiteral("50")));
+    m_orders->updateOrder(row, m_reg->recordPayment(number, amount));
+    showCurrentOrder();
+}
+
+void TfmKarta::copyIntoCurrent()
+{
+    const qint64 number = currentNumber();
+    if (!number)
+        return;
+    const int count = m_reg->copyIntoCurrent(number);
+    emit copiedIntoCurrent(number, count);
+}
+
+void TfmKarta::deleteOrder()
+{
+    const qint64 number = currentNumber();
+    if (!number)
+        return;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Удаление заказа"),
+                    QStringLiteral("Удалить заказ № %1 вместе с его изделиями?").arg(number),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("mbDeleteOrder"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes)
+        return;
+    m_reg->deleteOrder(number);
+    refresh();
+}
+
+bool TfmKarta::eventFilter(QObject *watched, QEvent *event)
+{
+    // Delete in the order list asks to delete the order, as the button does.
+    if (watched == m_orderView && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        guarded([this] { deleteOrder(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -2,10 +2,70 @@
 
 #include <QDialog>
 
-// The order-register window. Start-up creates it; no command of the calculator opens it.
+#include <memory>
+
+class Database;
+class OrderListModel;
+class OrderRegister;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+// The order-register window: the stored orders, newest first, found by number, customer name
+// or telephone and a date range; the items of the current order below; reprint, payment, copy
+// into the order being collected, delete.
 class TfmKarta : public QDialog
 {
     Q_OBJECT
 public:
     explicit TfmKarta(QWidget *parent = nullptr);
+    ~TfmKarta() override;
+
+    // The connection the register reads and writes; null: the window shows nothing.
+    void setDatabase(Database *db);
+
+    // Reads the list afresh for the search field and the date range.
+    void refresh();
+    // The number of the order selected (0: none).
+    qint64 currentNumber() const;
+    // Selects an order by its number when it is in the list.
+    bool selectOrder(qint64 number);
+
+    // Commands.
+    void reprint();
+    void recordPayment();
+    void copyIntoCurrent();
+    void deleteOrder();
+
+signals:
+    // The main window prints the stored order again through its print path.
+    void reprintRequested(qint64 number);
+    // Items were added to the order being collected.
+    void copiedIntoCurrent(qint64 number, int itemCount);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showCurrentOrder();
+    void showFound();
+    void continueSearch();
+    void setLabel(QLabel *label, const QString &text);
+
+    std::unique_ptr<OrderRegister> m_reg;
+    Database *m_db = nullptr;
+    bool m_continuePending = false;
+    OrderListModel *m_orders;
+    QStandardItemModel *m_items;
+    QLineEdit *m_search;
+    QCheckBox *m_period;
+    QDateEdit *m_from, *m_to;
+    QTableView *m_orderView, *m_itemView;
+    QLabel *m_found, *m_details;
+    QPushButton *m_reprint, *m_payment, *m_copy, *m_delete, *m_close;
 };

@@ -1,5 +1,6 @@
 #include "TfmLock.h"
 
+#include "data/StoredNames.h"
 #include "data/TData.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 CatalogEditorLayout lockLayout()
 {
     using K = PanelControlDef;
+    namespace F = StoredNames::Fields;
     CatalogEditorLayout l;
     l.objectName = QStringLiteral("fmLock");
     l.caption = QStringLiteral("Запорные механизмы");
@@ -17,9 +19,9 @@ CatalogEditorLayout lockLayout()
     l.cancelPos = QPoint(264, 40);
     l.navigatorHints = CatalogEditor::russianNavigatorHints();
     l.controls = {
-        {QStringLiteral("LName"), QStringLiteral("Наименование:"), {32, 28}, {120, 24, 121, 21}, K::Edit},
-        {QStringLiteral("LPrice"), QStringLiteral("Цена:"), {80, 48}, {120, 48, 121, 21}, K::Edit},
-        {QStringLiteral("LComent"), QStringLiteral("Кментарий"), {256, 12}, {320, 8, 169, 81}, K::Memo},
+        {F::lockName, QStringLiteral("Наименование:"), {32, 28}, {120, 24, 121, 21}, K::Edit},
+        {F::lockPrice, QStringLiteral("Цена:"), {80, 48}, {120, 48, 121, 21}, K::Edit},
+        {F::lockComment, QStringLiteral("Кментарий"), {256, 12}, {320, 8, 169, 81}, K::Memo},
     };
     return l;
 }

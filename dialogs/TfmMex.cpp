@@ -1,5 +1,6 @@
 #include "TfmMex.h"
 
+#include "data/StoredNames.h"
 #include "data/TData.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 CatalogEditorLayout mexLayout()
 {
     using K = PanelControlDef;
+    namespace F = StoredNames::Fields;
     CatalogEditorLayout l;
     l.objectName = QStringLiteral("fmMex");
     l.caption = QStringLiteral("Механизм управления");
@@ -17,9 +19,9 @@ CatalogEditorLayout mexLayout()
     l.cancelPos = QPoint(240, 40);
     l.navigatorHints = CatalogEditor::russianNavigatorHints();
     l.controls = {
-        {QStringLiteral("MName"), QStringLiteral("Наименование:"), {56, 24}, {144, 16, 121, 21}, K::Edit},
-        {QStringLiteral("MPrice"), QStringLiteral("Цена:"), {56, 48}, {144, 40, 57, 21}, K::Edit},
-        {QStringLiteral("MMass"), QStringLiteral("Грузоподемность:"), {280, 24}, {384, 16, 57, 21}, K::Edit},
+        {F::mechanismName, QStringLiteral("Наименование:"), {56, 24}, {144, 16, 121, 21}, K::Edit},
+        {F::mechanismPrice, QStringLiteral("Цена:"), {56, 48}, {144, 40, 57, 21}, K::Edit},
+        {F::mechanismLoad, QStringLiteral("Грузоподемность:"), {280, 24}, {384, 16, 57, 21}, K::Edit},
     };
     return l;
 }

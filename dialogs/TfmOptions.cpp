@@ -1,11 +1,11 @@
 #include "TfmOptions.h"
 #include "ui_TfmOptions.h"
 
-#include "CatalogEditor.h"
 #include "PictureLoader.h"
 
 #include "data/AppError.h"
 #include "data/ErrorGuard.h"
+#include "fonts/DesignFonts.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 
 // Resources of a static library are linked in only when referenced.
@@ -80,76 +81,55 @@ TfmOptions::TfmOptions(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint)
-    , ui(std::make_unique<Ui::TfmOptions>())
+    , m_ui(std::make_unique<Ui::TfmOptions>())
 {
-    setFont(CatalogEditor::windowFont()); // the dialogs' one font
-    ui->setupUi(this);
+    setFont(dialogFont()); // the dialogs' one font
+    m_ui->setupUi(this);
     setObjectName(QStringLiteral("fmOptions"));
-    setFixedSize(531, 255);
+    setFixedSize(531, 305); // the server field below the panel of the buttons
 
-    edFirmName = ui->edFirmName;
-    edFirmAdress = ui->edFirmAdress;
-    edFirmTelephone = ui->edFirmTelephone;
-    edOpt = ui->edOpt;
-    edMoney = ui->edMoney;
-    imLogo = ui->imLogo;
-    BitBtn1 = ui->BitBtn1;
-    BitBtn2 = ui->BitBtn2;
-    BitBtn3 = ui->BitBtn3;
-    BitBtn4 = ui->BitBtn4;
+    edFirmName = m_ui->edFirmName;
+    edFirmAdress = m_ui->edFirmAdress;
+    edFirmTelephone = m_ui->edFirmTelephone;
+    edOpt = m_ui->edOpt;
 
     // First-start threshold: 2.5 with this system's decimal separator, so that the price
     // calculation can read it. Loading replaces it with the stored text.
-    edOpt->setText(firstStartThreshold());
+    m_ui->edOpt->setText(firstStartThreshold());
 
     // The threshold caption may wrap within 150 pixels; where the font needs more than one
     // line it would run into the telephone edit, so it then takes the edits' width instead.
-    QLabel *optCaption = ui->lbOpt;
+    QLabel *optCaption = m_ui->lbOpt;
     if (optCaption->heightForWidth(kOptCaptionWidth) > optCaption->fontMetrics().height() + 1)
-        optCaption->resize(edFirmName->width(), optCaption->height());
+        optCaption->resize(m_ui->edFirmName->width(), optCaption->height());
 
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BitBtn1->setDefault(true);
+    m_ui->BitBtn1->setDefault(true);
+    // The buttons' pictures and the default logo are read when first needed (the dialog
+    // shown, the logo asked for), not at start-up.
 
-    setLogo(defaultLogoPicture());
+    connect(m_ui->BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->BitBtn3, &QPushButton::clicked, this, &TfmOptions::BitBtn3Click);
+    connect(m_ui->BitBtn4, &QPushButton::clicked, this, &TfmOptions::BitBtn4Click);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn3, &QPushButton::clicked, this, &TfmOptions::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TfmOptions::BitBtn4Click);
-
-    // The database server, below the panel of the buttons: not one of the six settings of the
-    // firm but one of this computer's own, taken at the next start of the program.
-    setFixedSize(531, 305);
-    edServer = new QLineEdit(this);
-    edServer->setObjectName(QStringLiteral("edServer"));
-    edServer->setGeometry(24, 276, 483, 21);
-    edServer->setToolTip(QStringLiteral("Строка подключения libpq или имя службы, например «service=shutters» "
-                                        "или «host=server dbname=shutters user=anna». Пароль здесь не "
-                                        "хранится: его берут из ~/.pgpass или из файла служб. Пусто — таблицы "
-                                        "в папке BD рядом с программой."));
-    auto *lbServer = new QLabel(QStringLiteral("&Сервер базы данных (пусто — папка BD; действует со следующего "
-                                               "запуска):"),
-                                this);
-    lbServer->setObjectName(QStringLiteral("lbServer"));
-    lbServer->setGeometry(24, 262, 483, 13);
-    lbServer->setBuddy(edServer);
-    setTabOrder(BitBtn4, edServer);
-
-    BitBtn1->setFocus();
+    m_ui->BitBtn1->setFocus();
 }
 
 TfmOptions::~TfmOptions() = default;
 
 void TfmOptions::loadSettings()
 {
-    edServer->setText(m_store.server());
+    m_ui->edServer->setText(m_store.server());
     m_store.load(*this);
 }
 
 QPixmap TfmOptions::logoPicture() const
 {
+    if (m_defaultLogoPending) {
+        m_defaultLogoPending = false;
+        m_logo = defaultLogoPicture();
+        m_ui->imLogo->setPixmap(m_logo);
+    }
     return m_logo;
 }
 
@@ -160,29 +140,30 @@ QString TfmOptions::logoFileName() const
 
 QString TfmOptions::wholesaleThresholdText() const
 {
-    return edOpt->text();
+    return m_ui->edOpt->text();
 }
 
 FirmHeader TfmOptions::firmHeader() const
 {
-    return {logoPicture(), edFirmName->text(), edFirmAdress->text(), edFirmTelephone->text()};
+    return {logoPicture(), m_ui->edFirmName->text(), m_ui->edFirmAdress->text(),
+            m_ui->edFirmTelephone->text()};
 }
 
 QLineEdit *TfmOptions::edit(SettingsField field) const
 {
     switch (field) {
     case SettingsField::FirmName:
-        return edFirmName;
+        return m_ui->edFirmName;
     case SettingsField::FirmAddress:
-        return edFirmAdress;
+        return m_ui->edFirmAdress;
     case SettingsField::FirmTelephone:
-        return edFirmTelephone;
+        return m_ui->edFirmTelephone;
     case SettingsField::Opt:
-        return edOpt;
+        return m_ui->edOpt;
     case SettingsField::Money:
-        return edMoney;
+        return m_ui->edMoney;
     }
-    return edFirmName;
+    return m_ui->edFirmName;
 }
 
 QString TfmOptions::fieldText(SettingsField field) const
@@ -207,8 +188,9 @@ void TfmOptions::loadLogo(const QString &file)
 
 void TfmOptions::setLogo(const QPixmap &picture)
 {
+    m_defaultLogoPending = false;
     m_logo = picture;
-    imLogo->setPixmap(picture); // centred, not scaled; a larger picture is clipped
+    m_ui->imLogo->setPixmap(picture); // centred, not scaled; a larger picture is clipped
 }
 
 void TfmOptions::setPictureChooser(PictureChooser chooser)
@@ -270,9 +252,10 @@ void TfmOptions::BitBtn3Click()
                                        : runPictureDialog(m_logoFileName);
         if (file.isEmpty())
             return;
-        // The chosen name is the logo file name even when the picture cannot be loaded.
-        m_logoFileName = file;
+        // Only a picture that loads becomes the logo; a failure keeps the previous one, and
+        // its file name.
         loadLogo(file);
+        m_logoFileName = file;
     });
 }
 
@@ -286,12 +269,43 @@ void TfmOptions::BitBtn4Click()
 
 void TfmOptions::done(int result)
 {
-    if (!guarded([this] {
-            m_store.save(*this);
-            m_store.setServer(edServer->text());
-        }))
-        return; // the dialog stays open
+    if (result == QDialog::Accepted) {
+        if (!guarded([this] {
+                m_store.save(*this);
+                m_store.setServer(m_ui->edServer->text());
+            }))
+            return; // the dialog stays open
+    } else {
+        // "Отмена", Esc and the close box: the fields go back to what they held when the
+        // dialog opened, which is what is stored; nothing is written.
+        restoreShown();
+    }
     QDialog::done(result);
+}
+
+void TfmOptions::rememberShown()
+{
+    m_shown.texts.clear();
+    for (SettingsField f : {SettingsField::FirmName, SettingsField::FirmAddress, SettingsField::FirmTelephone,
+                            SettingsField::Opt, SettingsField::Money})
+        m_shown.texts.append(fieldText(f));
+    m_shown.server = m_ui->edServer->text();
+    m_shown.logoFileName = m_logoFileName;
+    m_shown.logo = m_logo;
+    m_shown.valid = true;
+}
+
+void TfmOptions::restoreShown()
+{
+    if (!m_shown.valid)
+        return;
+    int i = 0;
+    for (SettingsField f : {SettingsField::FirmName, SettingsField::FirmAddress, SettingsField::FirmTelephone,
+                            SettingsField::Opt, SettingsField::Money})
+        setFieldText(f, m_shown.texts.value(i++));
+    m_ui->edServer->setText(m_shown.server);
+    m_logoFileName = m_shown.logoFileName;
+    setLogo(m_shown.logo);
 }
 
 void TfmOptions::showEvent(QShowEvent *event)
@@ -312,6 +326,13 @@ void TfmOptions::showEvent(QShowEvent *event)
         frame.moveCenter(mainWindow->frameGeometry().center());
         move(frame.topLeft());
     }
+    if (m_ui->BitBtn1->icon().isNull()) {
+        m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+        m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    }
+    logoPicture(); // the default logo shown, before what is shown is remembered
+    if (!event->spontaneous())
+        rememberShown();
     QDialog::showEvent(event);
 }
 

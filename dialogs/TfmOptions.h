@@ -4,14 +4,13 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
 class QFileDialog;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace Ui {
 class TfmOptions;
@@ -25,7 +24,8 @@ struct FirmHeader
 };
 
 // The settings dialog: the six user settings live, while the program runs, as the contents
-// of its fields. Every close saves them; a failed save keeps the dialog open.
+// of its fields. OK saves them (a failed save keeps the dialog open); a cancel puts back
+// what was shown.
 class TfmOptions : public QDialog, public ISettingsFields
 {
     Q_OBJECT
@@ -60,8 +60,9 @@ public:
     // The picture-file open dialog with its preview (created on first use).
     QFileDialog *pictureDialog();
 
-    // Saves the settings, then closes. Every way of closing (OK, "Отмена", Esc, the close
-    // box) comes here.
+    // Every way of closing comes here. OK saves the settings, then closes (a failed save keeps
+    // the dialog open); "Отмена", Esc and the close box put back what the fields held when
+    // the dialog was shown and store nothing.
     void done(int result) override;
 
     // "Выбрать" and "Очистить".
@@ -70,17 +71,12 @@ public:
 
     static constexpr QSize kLogoBox{215, 125};
 
+    // Read by the main window until it takes the values from wholesaleThresholdText() and
+    // firmHeader(); every other part of the dialog is private.
     QLineEdit *edFirmName = nullptr;
     QLineEdit *edFirmAdress = nullptr;
     QLineEdit *edFirmTelephone = nullptr;
     QLineEdit *edOpt = nullptr;
-    QLineEdit *edMoney = nullptr;
-    QLineEdit *edServer = nullptr; // the database server's connection string; empty: the BD folder
-    QLabel *imLogo = nullptr;
-    QPushButton *BitBtn1 = nullptr; // OK
-    QPushButton *BitBtn2 = nullptr; // Отмена
-    QPushButton *BitBtn3 = nullptr; // Выбрать
-    QPushButton *BitBtn4 = nullptr; // Очистить
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -90,13 +86,28 @@ private:
     QLineEdit *edit(SettingsField field) const;
     void setLogo(const QPixmap &picture);
     QString runPictureDialog(const QString &currentFile);
+    void rememberShown();
+    void restoreShown();
 
-    std::unique_ptr<Ui::TfmOptions> ui;
+    // The dialog's parts, by object name: edFirmName, edFirmAdress, edFirmTelephone, edOpt,
+    // edMoney, edServer (the database server's connection string; empty: the BD folder), imLogo,
+    // BitBtn1 (OK), BitBtn2 ("Отмена"), BitBtn3 ("Выбрать"), BitBtn4 ("Очистить").
+    std::unique_ptr<Ui::TfmOptions> m_ui;
     SettingsStore m_store;
     QString m_logoFileName;
-    QPixmap m_logo;
+    mutable QPixmap m_logo;
+    mutable bool m_defaultLogoPending = true; // the built-in logo, not read yet
     PictureChooser m_chooser;
     QFileDialog *odOpen = nullptr;
+    // The contents when the dialog was shown, put back by a cancel.
+    struct Shown
+    {
+        bool valid = false;
+        QStringList texts;
+        QString server;
+        QString logoFileName;
+        QPixmap logo;
+    } m_shown;
 };
 
 // The built-in default logo (215 x 69, true colour).

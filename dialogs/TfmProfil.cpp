@@ -1,5 +1,6 @@
 #include "TfmProfil.h"
 
+#include "data/StoredNames.h"
 #include "data/TData.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 CatalogEditorLayout profilLayout()
 {
     using K = PanelControlDef;
+    namespace F = StoredNames::Fields;
     CatalogEditorLayout l;
     l.objectName = QStringLiteral("fmProfil");
     l.caption = QStringLiteral("Профиль");
@@ -17,12 +19,12 @@ CatalogEditorLayout profilLayout()
     l.cancelPos = QPoint(264, 40);
     l.navigatorHints = CatalogEditor::russianNavigatorHints();
     l.controls = {
-        {QStringLiteral("PName"), QStringLiteral("Наименование:"), {72, 24}, {152, 16, 145, 21}, K::Edit},
-        {QStringLiteral("PPrice"), QStringLiteral("Цена:"), {72, 48}, {152, 40, 73, 21}, K::Edit},
-        {QStringLiteral("PPrice2"), QStringLiteral("Цена (опт):"), {72, 72}, {152, 64, 73, 21}, K::Edit},
-        {QStringLiteral("PMaxWidth"), QStringLiteral("Макс. ширена (мм):"), {304, 24}, {424, 16, 81, 21}, K::Edit},
-        {QStringLiteral("PMaxSq"), QStringLiteral("Макс. площадь (кв.м):"), {304, 48}, {424, 40, 81, 21}, K::Edit},
-        {QStringLiteral("PMas"), QStringLiteral("Масса 1кв.м:"), {304, 72}, {424, 64, 81, 21}, K::Edit},
+        {F::profileName, QStringLiteral("Наименование:"), {72, 24}, {152, 16, 145, 21}, K::Edit},
+        {F::profileRetailPrice, QStringLiteral("Цена:"), {72, 48}, {152, 40, 73, 21}, K::Edit},
+        {F::profileWholesalePrice, QStringLiteral("Цена (опт):"), {72, 72}, {152, 64, 73, 21}, K::Edit},
+        {F::profileMaxWidth, QStringLiteral("Макс. ширена (мм):"), {304, 24}, {424, 16, 81, 21}, K::Edit},
+        {F::profileMaxArea, QStringLiteral("Макс. площадь (кв.м):"), {304, 48}, {424, 40, 81, 21}, K::Edit},
+        {F::profileMassPerSquareMetre, QStringLiteral("Масса 1кв.м:"), {304, 72}, {424, 64, 81, 21}, K::Edit},
     };
     return l;
 }

@@ -4,8 +4,10 @@
 
 class TData;
 
-// Pricing of one shutter and the item list of the current order: the operations and event
-// handlers of the calculator window that carry rules, reading the window through ICalcView.
+// The order being collected: the operations and event handlers of the calculator window that
+// carry rules. Each handler gets the window's values as they are when it runs, reads the
+// catalog prices from the current rows of the data module's queries, prices through
+// PriceRules and writes its texts back through ICalcView.
 class Calculator
 {
 public:
@@ -15,22 +17,23 @@ public:
     bool ItemPending = false; // a shutter has been configured since the profile page was entered
     double ItemPrice = 0.0;   // the price last worked out
     double OrderTotal = 0.0;  // the goods total; the customer dialog may overwrite it
+    double ItemsTotal = 0.0;  // the sum of the items as last worked out (the order page shows it)
     qint32 CurrentZID = 0;    // the order whose items are collected
 
     // Operations.
-    double CalcArea();
-    double CalcPrice();
+    double CalcArea(const CalcValues &values);
+    double CalcPrice(const CalcValues &values);
     double CalcOrderTotal();
-    void AddItem();
+    void AddItem(const CalcValues &values);
     void ChangeItemPrice();
 
     // Event handlers.
-    void seWidthChange();
-    void cbAllClick();
+    void seWidthChange(const CalcValues &values);
+    void cbAllClick(const CalcValues &values);
     void KWizardInteriorPage1EnterPage(); // sets ItemPending
-    void KWizardInteriorPage2EnterPage();
-    void cbAllMexClick();
-    void KWizardInteriorPage5EnterPage();
+    void KWizardInteriorPage2EnterPage(const CalcValues &values);
+    void cbAllMexClick(const CalcValues &values);
+    void KWizardInteriorPage5EnterPage(const CalcValues &values);
     void SpeedButton3Click();
     void N14Click() { ChangeItemPrice(); }
     void DBGrid1DblClick() { ChangeItemPrice(); }

@@ -20,8 +20,12 @@ BandSnapshot snapshot(const ReportBand &band)
     s.height = band.height();
     s.frame = band.frame();
     s.elements.reserve(size_t(band.elementCount()));
-    for (int i = 0; i < band.elementCount(); ++i)
+    for (int i = 0; i < band.elementCount(); ++i) {
         s.elements.push_back(band.element(i));
+        ReportElement &e = s.elements.back();
+        if (e.kind == ReportElement::Kind::Image && e.image.isNull())
+            e.image = e.picture();
+    }
     return s;
 }
 } // namespace

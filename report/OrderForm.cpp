@@ -2,7 +2,9 @@
 
 #include "BandReport.h"
 
+#include "data/AmountInWords.h"
 #include "data/NumText.h"
+#include "data/StoredNames.h"
 
 #include <QImage>
 
@@ -19,6 +21,7 @@ static void initReportResources()
 namespace {
 using Kind = ReportElement::Kind;
 using Mode = ReportElement::ImageMode;
+namespace F = StoredNames::Fields;
 
 QFont font(const QString &family, double points, bool bold = false, bool italic = false,
            bool underline = false)
@@ -46,14 +49,20 @@ QRectF mm(double left, double top, double width, double height)
     return {left, top, width, height};
 }
 
-QImage asset(const char *name)
+// A picture of the form, read when the form is first laid out.
+QString asset(const char *name)
 {
     initReportResources();
-    return QImage(QStringLiteral(":/report/assets/%1.jpg").arg(QLatin1String(name)));
+    return QStringLiteral(":/report/assets/%1.jpg").arg(QLatin1String(name));
 }
 
 const QString kMoneyPlaceholder = QStringLiteral("0,0 у.е.");
 } // namespace
+
+QString sumInWordsText(double amount)
+{
+    return QStringLiteral("Сумма прописью: ") + rublesInWords(amount);
+}
 
 QString underscores(int count)
 {
@@ -108,11 +117,11 @@ void buildOrderForm(BandReport &r)
                     QStringLiteral("Срок изготовления:__"));
         b->addLabel(QStringLiteral("qlTime"), mm(40.2, 61.4, 51.3, 5.6), value, underscores(24));
 
-        b->addImage(QStringLiteral("QRImage1"), mm(4.2, 68.8, 34.1, 28.8), asset("QRImage1"), Mode::Stretch);
-        b->addImage(QStringLiteral("QRImage4"), mm(40.2, 68.8, 34.1, 28.8), asset("QRImage4"), Mode::Stretch);
-        b->addImage(QStringLiteral("QRImage5"), mm(86.8, 69.3, 31.8, 29.1), asset("QRImage5"), Mode::Stretch);
-        b->addImage(QStringLiteral("QRImage6"), mm(118.5, 69.3, 31.8, 29.1), asset("QRImage6"), Mode::Stretch);
-        b->addImage(QStringLiteral("QRImage7"), mm(150.3, 69.3, 31.8, 29.1), asset("QRImage7"), Mode::Stretch);
+        b->addImageFile(QStringLiteral("QRImage1"), mm(4.2, 68.8, 34.1, 28.8), asset("QRImage1"), Mode::Stretch);
+        b->addImageFile(QStringLiteral("QRImage4"), mm(40.2, 68.8, 34.1, 28.8), asset("QRImage4"), Mode::Stretch);
+        b->addImageFile(QStringLiteral("QRImage5"), mm(86.8, 69.3, 31.8, 29.1), asset("QRImage5"), Mode::Stretch);
+        b->addImageFile(QStringLiteral("QRImage6"), mm(118.5, 69.3, 31.8, 29.1), asset("QRImage6"), Mode::Stretch);
+        b->addImageFile(QStringLiteral("QRImage7"), mm(150.3, 69.3, 31.8, 29.1), asset("QRImage7"), Mode::Stretch);
 
         b->addLabel(QStringLiteral("QRLabel17"), mm(4.2, 99.5, 22.5, 4.5), arial(10, true),
                     QStringLiteral("Управление:"));
@@ -127,26 +136,26 @@ void buildOrderForm(BandReport &r)
         const QFont caption = arial(8, true);
         const QFont data = arial(8);
         b->addLabel(QStringLiteral("QRLabel32"), mm(0.0, 2.1, 12.2, 4.5), caption, QStringLiteral("Ширина"));
-        b->addDataText(QStringLiteral("QRDBText1"), mm(14.8, 2.1, 9.3, 4.5), data, QStringLiteral("RWidth"));
+        b->addDataText(QStringLiteral("QRDBText1"), mm(14.8, 2.1, 9.3, 4.5), data, F::itemWidth);
         b->addLabel(QStringLiteral("QRLabel31"), mm(0.0, 6.3, 10.8, 4.5), caption, QStringLiteral("Высота"));
-        b->addDataText(QStringLiteral("QRDBText2"), mm(14.8, 6.3, 10.1, 4.5), data, QStringLiteral("RHeigth"));
+        b->addDataText(QStringLiteral("QRDBText2"), mm(14.8, 6.3, 10.1, 4.5), data, F::itemHeight);
         b->addLabel(QStringLiteral("QRLabel21"), mm(31.8, 2.1, 13.8, 4.5), caption, QStringLiteral("Профиль"));
-        b->addDataText(QStringLiteral("QRDBText3"), mm(46.6, 2.1, 8.5, 4.5), data, QStringLiteral("RProfil"));
+        b->addDataText(QStringLiteral("QRDBText3"), mm(46.6, 2.1, 8.5, 4.5), data, F::itemProfile);
         b->addLabel(QStringLiteral("QRLabel23"), mm(31.8, 6.3, 13.5, 4.5), caption, QStringLiteral("Зап. мех."));
-        b->addDataText(QStringLiteral("QRDBText5"), mm(46.6, 6.3, 8.2, 4.5), data, QStringLiteral("RLock"));
+        b->addDataText(QStringLiteral("QRDBText5"), mm(46.6, 6.3, 8.2, 4.5), data, F::itemLock);
         b->addLabel(QStringLiteral("QRLabel24"), mm(31.8, 10.6, 14.6, 4.5), caption, QStringLiteral("Атрибуты"));
-        b->addDataText(QStringLiteral("QRDBText6"), mm(46.6, 10.6, 12.2, 4.5), data, QStringLiteral("RAtributs"));
+        b->addDataText(QStringLiteral("QRDBText6"), mm(46.6, 10.6, 12.2, 4.5), data, F::itemAttributes);
         b->addLabel(QStringLiteral("QRLabel22"), mm(112.2, 2.1, 14.0, 4.5), caption, QStringLiteral("Мех. упр."));
-        b->addDataText(QStringLiteral("QRDBText4"), mm(127.0, 2.1, 14.8, 4.5), data, QStringLiteral("RMexanizm"));
+        b->addDataText(QStringLiteral("QRDBText4"), mm(127.0, 2.1, 14.8, 4.5), data, F::itemMechanism);
         b->addLabel(QStringLiteral("QRLabel26"), mm(112.2, 6.3, 24.3, 4.5), caption, QStringLiteral("Вид управления"));
         b->addLabel(QStringLiteral("QRLabel4"), mm(139.7, 6.3, 25.7, 4.5), caption, underscores(16));
         b->addLabel(QStringLiteral("QRLabel25"), mm(158.8, 14.8, 9.3, 4.5), arial(10, true), QStringLiteral("Цена"));
-        b->addDataText(QStringLiteral("QRDBText7"), mm(169.3, 14.8, 10.6, 4.5), arial(10), QStringLiteral("RPrice"));
+        b->addDataText(QStringLiteral("QRDBText7"), mm(169.3, 14.8, 10.6, 4.5), arial(10), F::itemPrice);
     }
 
     // Summary: the money lines, directly above the page footer.
     {
-        ReportBand *b = r.setBand(BandKind::Summary, QStringLiteral("SummaryBand1"), 27.5,
+        ReportBand *b = r.setBand(BandKind::Summary, QStringLiteral("SummaryBand1"), kSummaryHeight,
                                   BandFrame::topLine(2));
         const QFont f = arial(10);
         const QFont bold = arial(10, true);
@@ -160,19 +169,22 @@ void buildOrderForm(BandReport &r)
         b->addLabel(QStringLiteral("qlAvans"), mm(74.1, 16.9, 11.9, 4.5), f, kMoneyPlaceholder);
         b->addLabel(QStringLiteral("QRLabel10"), mm(27.5, 21.2, 15.1, 4.5), bold, QStringLiteral("Остаток:"));
         b->addLabel(QStringLiteral("qlOsatatok"), mm(74.1, 21.2, 12.2, 4.5), bold, kMoneyPlaceholder);
+        // The total in words, on a line of its own below the money lines.
+        b->addLabel(QStringLiteral("qlSumWords"), mm(27.5, 25.9, 162.5, 4.5), font(QStringLiteral("Arial"), 9, false, true),
+                    sumInWordsText(0));
     }
 
     // Page footer: date and signature lines on every page.
     {
         ReportBand *b = r.setBand(BandKind::PageFooter, QStringLiteral("PageFooterBand1"), 21.2);
         const QFont f = arial(10);
-        const QImage line = asset("QRImage2");
+        const QString line = asset("QRImage2");
         b->addLabel(QStringLiteral("QRLabel20"), mm(4.2, 2.1, 8.7, 4.5), f, QStringLiteral("Дата:"));
         b->addSystemData(QStringLiteral("QRSysData1"), mm(14.8, 2.1, 17.2, 4.5), f, Kind::SysDate);
         b->addLabel(QStringLiteral("QRLabel18"), mm(4.2, 8.5, 33.9, 4.5), f, QStringLiteral("Подпись подрядчика"));
-        b->addImage(QStringLiteral("QRImage2"), mm(38.1, 10.6, 48.9, 4.5), line, Mode::Clip);
+        b->addImageFile(QStringLiteral("QRImage2"), mm(38.1, 10.6, 48.9, 4.5), line, Mode::Clip);
         b->addLabel(QStringLiteral("QRLabel19"), mm(101.6, 8.5, 30.7, 4.5), f, QStringLiteral("Подпись заказчика"));
-        b->addImage(QStringLiteral("QRImage3"), mm(135.5, 10.6, 48.9, 4.5), asset("QRImage3"), Mode::Clip);
+        b->addImageFile(QStringLiteral("QRImage3"), mm(135.5, 10.6, 48.9, 4.5), asset("QRImage3"), Mode::Clip);
     }
 }
 
@@ -203,6 +215,7 @@ void writeCustomerDetails(BandReport &form, const CustomerInput &in, double orde
     const double goods = decimalInput(in.goodsPrice);
     const double delivery = decimalInput(in.delivery);
     set("qlItogo", moneyText(goods + delivery, 2, 10, suffix));
+    set("qlSumWords", sumInWordsText(goods + delivery));
     // Advance, as typed.
     set("qlAvans", in.advance + suffix);
     // Remainder.

@@ -9,6 +9,12 @@ class BandReport;
 // Every element carries its design name, position, size, font and placeholder text.
 void buildOrderForm(BandReport &report);
 
+// Height of the summary band (mm): the five money lines and the total in words.
+inline constexpr double kSummaryHeight = 30.5;
+
+// The line under the money lines: "Сумма прописью: " and the amount in words.
+QString sumInWordsText(double amount);
+
 // The placeholder of the order-number, customer and deadline lines: a run of underscores.
 QString underscores(int count);
 
@@ -27,7 +33,8 @@ struct CustomerInput
 
 // Writes the customer's details and the money lines into the order form, in this order:
 // order number (both lines, unless the text is exactly "0"), name, address and telephone
-// (each unless empty), deadline, goods and delivery lines, total (goods + delivery), advance,
+// (each unless empty), deadline, goods and delivery lines, total (goods + delivery) in figures
+// and in words, advance,
 // remainder (delivery + orderTotal - advance), report title. A text that is not a number
 // stops the writing at its step with the conversion error; what was written stays.
 void writeCustomerDetails(BandReport &form, const CustomerInput &in, double orderTotal,

@@ -1,5 +1,7 @@
 #include "ReportBand.h"
 
+#include <QHash>
+
 QString bandKindName(BandKind kind)
 {
     switch (kind) {
@@ -44,6 +46,26 @@ ReportElement *ReportBand::addDataText(const QString &name, const QRectF &mm, co
 {
     ReportElement e = makeElement(ReportElement::Kind::DataText, name, mm, font);
     e.field = field;
+    return addElement(e);
+}
+
+QImage ReportElement::picture() const
+{
+    if (!image.isNull() || imageFile.isEmpty())
+        return image;
+    static QHash<QString, QImage> read;
+    auto it = read.constFind(imageFile);
+    if (it == read.constEnd())
+        it = read.insert(imageFile, QImage(imageFile));
+    return *it;
+}
+
+ReportElement *ReportBand::addImageFile(const QString &name, const QRectF &mm, const QString &file,
+                                        ReportElement::ImageMode mode)
+{
+    ReportElement e = makeElement(ReportElement::Kind::Image, name, mm);
+    e.imageFile = file;
+    e.imageMode = mode;
     return addElement(e);
 }
 

@@ -30,6 +30,9 @@ public:
                                const QString &field);
     ReportElement *addImage(const QString &name, const QRectF &mm, const QImage &image,
                             ReportElement::ImageMode mode);
+    // An image whose picture file is read when the report is first laid out, not now.
+    ReportElement *addImageFile(const QString &name, const QRectF &mm, const QString &file,
+                                ReportElement::ImageMode mode);
     ReportElement *addSystemData(const QString &name, const QRectF &mm, const QFont &font,
                                  ReportElement::Kind kind);
 

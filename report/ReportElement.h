@@ -22,8 +22,12 @@ struct ReportElement
     QFont font;
     QString text;    // labels: the current text
     QString field;   // data texts: the field whose display text is printed
-    QImage image;    // images: the picture (null: nothing drawn)
+    QImage image;    // images: the picture (null: nothing drawn, unless imageFile names one)
+    QString imageFile; // images: a picture file read when the element is first laid out
     ImageMode imageMode = ImageMode::Stretch;
+
+    // The picture drawn: `image`, else the picture of `imageFile` (read once per run).
+    QImage picture() const;
 
     bool isText() const { return kind != Kind::Image; }
 };

@@ -4,6 +4,7 @@
 
 #include "data/AppError.h"
 #include "data/Schema.h"
+#include "data/SqliteFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -16,25 +17,55 @@
 #include <QTextStream>
 #include <QUuid>
 
-#include <atomic>
+#include <QDataStream>
+
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
-#include <optional>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
+// Ctrl-C and SIGTERM: the handler notes the signal and wakes the waiting import through a pipe
+// (the self-pipe trick), so that the import ends at once, also while a table is being read.
+volatile std::sig_atomic_t g_signal = 0;
+int g_wakePipe[2] = {-1, -1};
 
-void onSignal(int)
+void onSignal(int sig)
 {
-    g_interrupted = 1;
+    g_signal = sig;
+    if (g_wakePipe[1] >= 0) {
+        const char c = 1;
+        const ssize_t ignored = ::write(g_wakePipe[1], &c, 1);
+        (void)ignored;
+    }
 }
+
+class Interrupted : public AppError
+{
+public:
+    explicit Interrupted(int sig)
+        : AppError(QStringLiteral("The import was interrupted (%1); nothing was written")
+                       .arg(QString::fromLocal8Bit(strsignal(sig))))
+        , signal(sig)
+    {
+    }
+    int signal;
+};
 
 void checkInterrupted()
 {
-    if (g_interrupted)
-        throw AppError(QStringLiteral("The import was interrupted; nothing was written"));
+    if (g_signal)
+        throw Interrupted(g_signal);
 }
 
 using Schema::quoted;
@@ -139,52 +170,72 @@ QVariant storedValue(const FieldDef &def, const QVariant &v, int recno)
     return QVariant();
 }
 
-// One SQLite connection of our own, closed and removed however the scope is left.
-class Connection
+// The new table file on a connection of its own, closed and removed however the scope is left
+// (a transaction left open is rolled back).
+class NewTableFile : public SqliteFile
 {
 public:
-    explicit Connection(const QString &path)
+    explicit NewTableFile(const QString &path) : SqliteFile(path)
     {
-        static std::atomic<int> counter{0};
-        m_name = QStringLiteral("paradox-import-%1").arg(++counter);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            throw AppError(QStringLiteral("cannot open the new table file \"%1\": %2").arg(path, db.lastError().text()));
+        if (!isOpen())
+            throw AppError(QStringLiteral("cannot open the new table file \"%1\": %2").arg(path, openError().text()));
     }
-    ~Connection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            if (db.isOpen()) {
-                db.rollback();
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
 };
 
-ParadoxTableResult importTable(const TableDef &def, const QString &sourcePath, const QString &memoPath,
-                               const QString &targetPath, int codePage)
+// A table is read in a child process of its own, which sends the rows, converted to what our
+// table stores, through a pipe. Whatever the reading library does with a damaged file (loop,
+// crash, read without end), the import stays in control: it stops the reader when a signal
+// arrives, when the reader sends nothing for `stallMs`, or when it dies, and says so.
+enum class Message : quint8 { Header = 1, Row = 2, Failure = 3, Done = 4 };
+
+class PipeWriter
 {
-    ParadoxTableResult result;
-    result.table = def.table;
-    result.sourceFile = sourcePath;
+public:
+    explicit PipeWriter(int fd) : m_fd(fd) {}
+    void send(Message type, const QByteArray &payload)
+    {
+        const quint32 size = quint32(payload.size());
+        m_buffer.append(char(type));
+        m_buffer.append(reinterpret_cast<const char *>(&size), sizeof size);
+        m_buffer.append(payload);
+        if (m_buffer.size() >= 64 * 1024 || type != Message::Row)
+            flush();
+    }
+    void flush()
+    {
+        qsizetype done = 0;
+        while (done < m_buffer.size()) {
+            const ssize_t n = ::write(m_fd, m_buffer.constData() + done, size_t(m_buffer.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ::_exit(3); // the importing process is gone
+            done += n;
+        }
+        m_buffer.clear();
+    }
 
-    if (isSqliteFile(sourcePath))
-        throw AppError(QStringLiteral("the file is already a table of the new format, not a Paradox table"));
+private:
+    int m_fd;
+    QByteArray m_buffer;
+};
 
+template<typename... T>
+QByteArray pack(const T &...values)
+{
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    (stream << ... << values);
+    return out;
+}
+
+// The child's work: open the Paradox file, match its fields to ours, send every record.
+void readTable(PipeWriter &out, const TableDef &def, const QString &sourcePath, const QString &memoPath, int codePage)
+{
     ParadoxTable source(sourcePath, memoPath, codePage);
-    result.codePage = source.codePage();
 
     // Fields are matched by name; the column order of the Paradox file carries no meaning.
     QList<int> columnOf;
-    QStringList names;
     for (const FieldDef &f : def.fields) {
         const int c = source.columnIndex(f.name);
         if (c < 0) {
@@ -195,41 +246,217 @@ ParadoxTableResult importTable(const TableDef &def, const QString &sourcePath, c
                                .arg(f.name, ParadoxTable::kindName(source.columns()[c].kind), typeName(f.type)));
         }
         columnOf.append(c);
-        names.append(quoted(f.name));
     }
+    QStringList ignored;
     for (const ParadoxTable::Column &c : source.columns()) {
         bool used = false;
         for (const FieldDef &f : def.fields)
             used = used || f.name.compare(c.name, Qt::CaseInsensitive) == 0;
         if (!used)
-            result.ignoredFields.append(c.name);
+            ignored.append(c.name);
+    }
+    const qint32 count = source.recordCount();
+    out.send(Message::Header, pack(qint32(source.codePage()), ignored, count));
+
+    QVariantList row;
+    for (int r = 0; r < count; ++r) {
+        source.readRecord(r);
+        row.clear();
+        for (int i = 0; i < def.fields.size(); ++i)
+            row.append(storedValue(def.fields[i], columnOf[i] < 0 ? QVariant() : source.value(columnOf[i]), r + 1));
+        out.send(Message::Row, pack(row));
+    }
+    out.send(Message::Done, pack(count));
+}
+
+[[noreturn]] void runReader(int fd, pid_t parent, const TableDef &def, const QString &sourcePath,
+                            const QString &memoPath, int codePage)
+{
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive the import
+    if (::getppid() != parent)
+        ::_exit(3);
+    PipeWriter out(fd);
+    try {
+        readTable(out, def, sourcePath, memoPath, codePage);
+    } catch (const AppError &e) {
+        out.send(Message::Failure, pack(e.text()));
+    } catch (const std::exception &e) {
+        out.send(Message::Failure, pack(QString::fromLocal8Bit(e.what())));
+    }
+    out.flush();
+    ::_exit(0); // no destructors or exit handlers of the parent's objects run in the copy
+}
+
+// The reading child; stopped and reaped however the scope is left.
+class Reader
+{
+public:
+    Reader(const TableDef &def, const QString &sourcePath, const QString &memoPath, int codePage)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            throw AppError(QStringLiteral("cannot start reading the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        const pid_t parent = ::getpid();
+        std::fflush(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            runReader(fds[1], parent, def, sourcePath, memoPath, codePage);
+        }
+        ::close(fds[1]);
+        m_fd = fds[0];
+        if (m_pid < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            throw AppError(QStringLiteral("cannot start reading the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        }
+    }
+    ~Reader()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    // The next message; throws when a signal arrives, the reader stalls or dies.
+    Message next(QByteArray *payload, int stallMs)
+    {
+        for (;;) {
+            if (m_buffer.size() >= 5) {
+                quint32 size = 0;
+                std::memcpy(&size, m_buffer.constData() + 1, sizeof size);
+                if (qint64(m_buffer.size()) >= 5 + qint64(size)) {
+                    const auto type = Message(quint8(m_buffer[0]));
+                    *payload = m_buffer.mid(5, qsizetype(size));
+                    m_buffer.remove(0, 5 + qsizetype(size));
+                    return type;
+                }
+            }
+            checkInterrupted();
+            pollfd fds[2] = {{m_fd, POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};
+            const int r = ::poll(fds, g_wakePipe[0] >= 0 ? 2 : 1, stallMs);
+            checkInterrupted();
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r == 0)
+                throw AppError(QStringLiteral("reading the file made no progress for %1 seconds (damaged file?); "
+                                              "it was stopped")
+                                   .arg(stallMs / 1000.0, 0, 'g', 3));
+            if (r < 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char chunk[65536];
+            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n > 0) {
+                m_buffer.append(chunk, n);
+                continue;
+            }
+            const QString end = endOfReader();
+            checkInterrupted(); // Ctrl-C in a terminal reaches the reader too
+            throw AppError(QStringLiteral("reading the file ended abnormally (%1; damaged file?)").arg(end));
+        }
     }
 
-    Connection conn(targetPath);
-    QSqlDatabase db = conn.db();
+private:
+    QString endOfReader()
+    {
+        int status = 0;
+        pid_t r;
+        while ((r = ::waitpid(m_pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        m_pid = -1;
+        if (r > 0 && WIFSIGNALED(status))
+            return QStringLiteral("the reader was ended by %1").arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
+        return QStringLiteral("the reader stopped with code %1").arg(r > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    QByteArray m_buffer;
+};
+
+template<typename... T>
+void unpack(const QByteArray &payload, T &...values)
+{
+    QDataStream stream(payload);
+    (stream >> ... >> values);
+    if (stream.status() != QDataStream::Ok)
+        throw AppError(QStringLiteral("the reader sent a message that cannot be read"));
+}
+
+ParadoxTableResult importTable(const TableDef &def, const QString &sourcePath, const QString &memoPath,
+                               const QString &targetPath, int codePage, int stallMs)
+{
+    ParadoxTableResult result;
+    result.table = def.table;
+    result.sourceFile = sourcePath;
+
+    if (isSqliteFile(sourcePath))
+        throw AppError(QStringLiteral("the file is already a table of the new format, not a Paradox table"));
+
+    Reader reader(def, sourcePath, memoPath, codePage);
+    QByteArray payload;
+    Message m = reader.next(&payload, stallMs);
+    if (m == Message::Failure) {
+        QString text;
+        unpack(payload, text);
+        throw AppError(text);
+    }
+    if (m != Message::Header)
+        throw AppError(QStringLiteral("the reader sent a message that cannot be read"));
+    qint32 cp = 0, count = 0;
+    unpack(payload, cp, result.ignoredFields, count);
+    result.codePage = cp;
+
+    QStringList names, marks;
+    for (const FieldDef &f : def.fields) {
+        names.append(quoted(f.name));
+        marks.append(QStringLiteral("?"));
+    }
+    NewTableFile file(targetPath);
+    QSqlDatabase db = file.db();
     if (!db.transaction())
         throw AppError(QStringLiteral("cannot write the new table file \"%1\": %2").arg(targetPath, db.lastError().text()));
-    QStringList marks;
-    for (int i = 0; i < names.size(); ++i)
-        marks.append(QStringLiteral("?"));
     QSqlQuery insert(db);
     if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(quoted(def.table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
         throw AppError(QStringLiteral("cannot write the new table file \"%1\": %2").arg(targetPath, insert.lastError().text()));
 
-    const int count = source.recordCount();
-    for (int r = 0; r < count; ++r) {
-        checkInterrupted();
-        source.readRecord(r);
-        for (int i = 0; i < def.fields.size(); ++i) {
-            const QVariant v = columnOf[i] < 0 ? QVariant() : source.value(columnOf[i]);
-            insert.bindValue(i, storedValue(def.fields[i], v, r + 1));
+    QVariantList row;
+    for (;;) {
+        m = reader.next(&payload, stallMs);
+        if (m == Message::Done)
+            break;
+        if (m == Message::Failure) {
+            QString text;
+            unpack(payload, text);
+            throw AppError(text);
         }
+        if (m != Message::Row || result.read >= count)
+            throw AppError(QStringLiteral("the reader sent a message that cannot be read"));
+        unpack(payload, row);
+        if (row.size() != def.fields.size())
+            throw AppError(QStringLiteral("the reader sent a message that cannot be read"));
+        for (int i = 0; i < row.size(); ++i)
+            insert.bindValue(i, row[i]);
         if (!insert.exec())
-            throw AppError(QStringLiteral("record %1 cannot be stored: %2").arg(r + 1).arg(insert.lastError().databaseText()));
+            throw AppError(QStringLiteral("record %1 cannot be stored: %2").arg(result.read + 1).arg(insert.lastError().databaseText()));
         ++result.read;
     }
     insert.finish();
+    if (result.read != count)
+        throw AppError(QStringLiteral("%1 records were expected but %2 were read").arg(count).arg(result.read));
+    checkInterrupted();
     if (!db.commit())
         throw AppError(QStringLiteral("cannot write the new table file \"%1\": %2").arg(targetPath, db.lastError().text()));
 
@@ -246,6 +473,72 @@ ParadoxTableResult importTable(const TableDef &def, const QString &sourcePath, c
 QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The working folder of an import: created beside the destination and locked (flock on the
+// folder itself) for as long as the import runs, so that a later import can tell a folder left
+// by a killed one (unlocked) from one still in use. Removed unless released.
+class WorkFolder
+{
+public:
+    WorkFolder(const QString &parent, const QString &name)
+    {
+        const QByteArray templ = QFile::encodeName(QDir(parent).filePath(prefix(name) + QStringLiteral("XXXXXX")));
+        QByteArray path = templ;
+        if (!::mkdtemp(path.data()))
+            throw AppError(QStringLiteral("Cannot create a working folder in \"%1\": %2")
+                               .arg(parent, QString::fromLocal8Bit(std::strerror(errno))));
+        m_path = QFile::decodeName(path);
+        m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            remove();
+            throw AppError(QStringLiteral("Cannot lock the working folder \"%1\"").arg(m_path));
+        }
+    }
+    ~WorkFolder() { remove(); }
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+
+    static QString prefix(const QString &name) { return QLatin1Char('.') + name + QStringLiteral(".import-"); }
+    const QString &path() const { return m_path; }
+    void release() { m_path.clear(); } // the folder has been moved into place; the lock goes with the process
+
+private:
+    void remove()
+    {
+        if (!m_path.isEmpty())
+            QDir(m_path).removeRecursively();
+        m_path.clear();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    QString m_path;
+    int m_fd = -1;
+};
+
+// Removes the working folders of earlier imports to the same destination whose process is gone
+// (their lock is free). Folders still locked belong to an import that is running.
+void clearStaleWorkFolders(const QString &parent, const QString &name)
+{
+    const QString prefix = WorkFolder::prefix(name);
+    const QDir dir(parent);
+    for (const QString &entry : dir.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QString path = dir.filePath(entry);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QDir(path).removeRecursively();
+        ::close(fd);
+    }
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool isSameOrInside(const QString &path, const QString &folder)
@@ -297,13 +590,18 @@ QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &option
         if (path.isEmpty())
             throw AppError(QStringLiteral("The Paradox folder \"%1\" holds no table file \"%2\" (table %3)")
                                .arg(options.source, def.file, def.table));
+        const QString memo = findEntry(sourceDir, entries, QFileInfo(path).completeBaseName() + QStringLiteral(".MB"));
+        for (const QString &file : {path, memo})
+            if (!file.isEmpty() && !isRegularFile(file))
+                throw AppError(QStringLiteral("%1 (table %2): it is not a regular file")
+                                   .arg(QDir::toNativeSeparators(file), def.table));
         sources.append(path);
-        memos.append(findEntry(sourceDir, entries, QFileInfo(path).completeBaseName() + QStringLiteral(".MB")));
+        memos.append(memo);
     }
 
-    QTemporaryDir work(QDir(parent).filePath(QLatin1Char('.') + name + QStringLiteral(".import-XXXXXX")));
-    if (!work.isValid())
-        throw AppError(QStringLiteral("Cannot create a working folder beside \"%1\": %2").arg(destination, work.errorString()));
+    checkInterrupted();
+    clearStaleWorkFolders(parent, name);
+    WorkFolder work(parent, name);
     Schema::createTables(work.path());
     const QDir workDir(work.path());
     const QStringList created = workDir.entryList(QDir::Files);
@@ -316,7 +614,9 @@ QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &option
         try {
             if (targetFile.isEmpty())
                 throw AppError(QStringLiteral("the new table file \"%1\" was not created").arg(def.file));
-            results.append(importTable(def, sources[i], memos[i], targetFile, options.codePage));
+            results.append(importTable(def, sources[i], memos[i], targetFile, options.codePage, options.stallMs));
+        } catch (const Interrupted &) {
+            throw;
         } catch (const AppError &e) {
             throw AppError(QStringLiteral("%1 (table %2): %3").arg(QDir::toNativeSeparators(sources[i]), def.table, e.text()));
         }
@@ -325,23 +625,40 @@ QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &option
     }
     checkInterrupted();
 
-    // All six tables are stored: put the folder in place.
-    if (exists) {
-        const QString old = QDir(parent).filePath(QLatin1Char('.') + name + QStringLiteral(".old-")
-                                                  + QUuid::createUuid().toString(QUuid::Id128).left(12));
-        if (!QDir().rename(target, old))
-            throw AppError(QStringLiteral("Cannot move the existing folder \"%1\" aside; it is left as it was").arg(destination));
-        if (!QDir().rename(work.path(), target)) {
-            QDir().rename(old, target);
-            throw AppError(QStringLiteral("Cannot put the new BD folder in place at \"%1\"; the old one is left as it was")
-                               .arg(destination));
+    // All six tables are stored: put the folder in place in one step.
+    const QByteArray from = QFile::encodeName(work.path());
+    const QByteArray to = QFile::encodeName(target);
+    const QString notMoved = exists ? QStringLiteral("Cannot put the new BD folder in place at \"%1\"; the old one is left as it was: %2")
+                                    : QStringLiteral("Cannot put the new BD folder in place at \"%1\": %2");
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), exists ? RENAME_EXCHANGE : RENAME_NOREPLACE) == 0) {
+        // Exchanged: the working folder's name now holds the old BD folder, removed below.
+        if (!exists)
+            work.release();
+    } else if (errno == EINVAL) {
+        // The file system cannot exchange folders: two renames, with a moment between them in
+        // which the destination is missing.
+        if (options.notice)
+            options.notice(QStringLiteral("the file system of \"%1\" cannot swap folders in one step; "
+                                          "the old folder was moved aside first")
+                               .arg(parent));
+        if (exists) {
+            const QString old = QDir(parent).filePath(QLatin1Char('.') + name + QStringLiteral(".old-")
+                                                      + QUuid::createUuid().toString(QUuid::Id128).left(12));
+            if (!QDir().rename(target, old))
+                throw AppError(notMoved.arg(destination, QStringLiteral("it cannot be moved aside")));
+            if (!QDir().rename(work.path(), target)) {
+                QDir().rename(old, target);
+                throw AppError(notMoved.arg(destination, QStringLiteral("the rename failed")));
+            }
+            work.release();
+            QDir(old).removeRecursively();
+        } else {
+            if (QFileInfo::exists(target) || !QDir().rename(work.path(), target))
+                throw AppError(notMoved.arg(destination, QStringLiteral("the rename failed")));
+            work.release();
         }
-        work.setAutoRemove(false);
-        QDir(old).removeRecursively();
     } else {
-        if (!QDir().rename(work.path(), target))
-            throw AppError(QStringLiteral("Cannot put the new BD folder in place at \"%1\"").arg(destination));
-        work.setAutoRemove(false);
+        throw AppError(notMoved.arg(destination, QString::fromLocal8Bit(std::strerror(errno))));
     }
     return results;
 }
@@ -398,9 +715,17 @@ int runParadoxImport(const QStringList &args)
     options.source = positional[0];
     options.destination = positional[1];
 
-    g_interrupted = 0;
-    auto previousInt = std::signal(SIGINT, onSignal);
-    auto previousTerm = std::signal(SIGTERM, onSignal);
+    options.notice = [&err](const QString &text) { err << "dbtool import: note: " << text << "\n"; err.flush(); };
+
+    g_signal = 0;
+    if (::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        g_wakePipe[0] = g_wakePipe[1] = -1;
+    struct sigaction action, previousInt, previousTerm;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &previousInt);
+    ::sigaction(SIGTERM, &action, &previousTerm);
     int code = 0;
     try {
         importParadoxFolder(options, [&out](const ParadoxTableResult &r) {
@@ -410,6 +735,10 @@ int runParadoxImport(const QStringList &args)
             out.flush();
         });
         out << "The new BD folder is ready: " << QDir::toNativeSeparators(cleanAbsolute(options.destination)) << "\n";
+    } catch (const Interrupted &e) {
+        out.flush();
+        err << "dbtool import: " << e.text() << "\n";
+        code = 128 + e.signal;
     } catch (const AppError &e) {
         out.flush();
         err << "dbtool import: " << e.text() << "\n";
@@ -420,7 +749,12 @@ int runParadoxImport(const QStringList &args)
         err << "dbtool import: " << e.what() << "\nNothing was written.\n";
         code = 1;
     }
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
+    ::sigaction(SIGINT, &previousInt, nullptr);
+    ::sigaction(SIGTERM, &previousTerm, nullptr);
+    for (int &fd : g_wakePipe) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
     return code;
 }

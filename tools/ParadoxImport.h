@@ -14,6 +14,8 @@ struct ParadoxImportOptions
     QString destination; // the new BD folder; must not exist unless `force`
     bool force = false;  // replace an existing destination, but only once the import succeeded
     int codePage = 0;    // 0: each table's own code page from its header
+    int stallMs = 30000; // a table's reader that sends nothing for this long is stopped
+    std::function<void(const QString &)> notice = {}; // remarks on how the folder was put in place
 };
 
 struct ParadoxTableResult
@@ -26,12 +28,17 @@ struct ParadoxTableResult
     QStringList ignoredFields; // fields of the source that our table does not have
 };
 
-// Imports all six tables. The destination is built in a temporary sibling folder and renamed
-// into place only when every table is stored; on any failure nothing is left behind and AppError
-// is thrown with a text naming the file and the table. `progress` is called after each table.
+// Imports all six tables. The destination is built in a temporary sibling folder (".BD.import-*",
+// locked while the import runs) and swapped into place in one step only when every table is
+// stored; on any failure nothing is left behind and AppError is thrown with a text naming the
+// file and the table. Working folders that an earlier, killed import left behind are removed
+// first. Each table is read in a child process (see ParadoxImport.cpp). `progress` is called
+// after each table.
 QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &options,
                                               const std::function<void(const ParadoxTableResult &)> &progress = {});
 
 // The database tool's "import" command; `args` are the words after "import". Prints one line per
-// table ("Profil: read 12 rows, stored 12 rows") and returns the process exit code.
+// table ("Profil: read 12 rows, stored 12 rows") and returns the process exit code: 0 done,
+// 1 failed, 2 wrong arguments, 128 + the signal's number when ended by Ctrl-C or SIGTERM (the
+// destination then is as it was and no working folder is left).
 int runParadoxImport(const QStringList &args);

@@ -9,6 +9,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
@@ -56,9 +59,12 @@ void onPxError(pxdoc_t *, int level, const char *msg, void *data)
         sink->error = QString::fromLocal8Bit(msg).trimmed();
 }
 
+// Zeroed: pxlib leaves parts of what it allocates unset (the list of data blocks, when the chain
+// is shorter than the header's count), and those parts must read as "nothing" rather than as
+// whatever the memory held.
 void *pxAlloc(pxdoc_t *, size_t size, const char *)
 {
-    return std::malloc(size ? size : 1);
+    return std::calloc(1, size ? size : 1);
 }
 
 void *pxRealloc(pxdoc_t *, void *mem, size_t size, const char *)
@@ -165,22 +171,34 @@ void precheck(FILE *fp, qint64 fileSize)
     const qint64 firstBlock = qFromLittleEndian<quint16>(h + 0x0e);
     const qint64 lastBlock = qFromLittleEndian<quint16>(h + 0x10);
     const qint64 numFields = qFromLittleEndian<qint16>(h + 0x21);
-    const bool dataHeader = h[0x39] >= 5; // Paradox 4 and later carry a second header part
+    const int version = h[0x39];
+    const bool dataHeader = version >= 5; // Paradox 4 and later carry a second header part
 
     if (headerSize < 0x58 || headerSize > fileSize)
         fail(QStringLiteral("the file is shorter than its header (truncated or damaged)"));
-    if (fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB)
+    if ((fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB) || version < 3 || version > 15)
         fail(QStringLiteral("the file is not a Paradox table (.DB) file"));
     if (recordSize <= 0 || numFields <= 0 || numFields > 255 || 0x58 + (dataHeader ? 0x20 : 0) + numFields * 2 > headerSize
         || maxTableSize < 1 || maxTableSize > 32)
         fail(QStringLiteral("the header of the file is damaged"));
+    // 0xFF00FF00 says "the key is in the second header part". A file of an older version has no
+    // such part, and pxlib then takes the key from memory it never filled: refused as damaged.
     quint32 encryption = qFromLittleEndian<quint32>(h + 0x25);
+    if (encryption == 0xFF00FF00u && !dataHeader)
+        fail(QStringLiteral("the header of the file is damaged (it points to a part the file's version lacks)"));
     if (encryption == 0xFF00FF00u)
-        encryption = dataHeader ? qFromLittleEndian<quint32>(h + 0x5c) : 0;
+        encryption = qFromLittleEndian<quint32>(h + 0x5c);
     if (encryption != 0)
         fail(QStringLiteral("the table is password-protected; remove its password with the old program, then import"));
 
     const qint64 blockSize = qint64(maxTableSize) * 0x400;
+    // A data block starts with 6 bytes (next block, previous block, bytes used) and holds at least
+    // one record.
+    const qint64 perBlock = (blockSize - 6) / recordSize;
+    if (perBlock < 1)
+        fail(QStringLiteral("the header of the file is damaged (records of %1 bytes in blocks of %2 bytes)")
+                 .arg(recordSize)
+                 .arg(blockSize));
     const qint64 blocksInFile = (fileSize - headerSize) / blockSize;
     if (fileBlocks > blocksInFile || firstBlock > blocksInFile || lastBlock > blocksInFile
         || (fileSize - headerSize) % blockSize != 0)
@@ -197,11 +215,40 @@ void precheck(FILE *fp, qint64 fileSize)
         if (block < 1 || block > blocksInFile || seen[qsizetype(block)])
             fail(QStringLiteral("the chain of data blocks is broken (damaged file)"));
         seen[qsizetype(block)] = 1;
-        uchar next[2];
-        if (std::fseek(fp, long(headerSize + (block - 1) * blockSize), SEEK_SET) != 0 || std::fread(next, 1, 2, fp) != 2)
+        uchar head[6];
+        if (std::fseek(fp, long(headerSize + (block - 1) * blockSize), SEEK_SET) != 0 || std::fread(head, 1, 6, fp) != 6)
             fail(QStringLiteral("the file cannot be read (truncated or damaged)"));
-        block = qFromLittleEndian<quint16>(next);
+        // Bytes used beyond the first record: -recordSize for an empty block, a multiple of the
+        // record size, at most what the block holds.
+        const qint64 used = qFromLittleEndian<qint16>(head + 4);
+        if (used < -recordSize || used % recordSize != 0 || used / recordSize + 1 > perBlock)
+            fail(QStringLiteral("data block %1 states %2 bytes of records, which does not fit its size (damaged file)")
+                     .arg(block)
+                     .arg(used + recordSize));
+        block = qFromLittleEndian<quint16>(head);
     }
+}
+
+// Opens `path` for reading if it is a regular file; anything else (a folder, a FIFO, a device) is
+// refused at once, without waiting for a writer or reading a stream that has no end.
+FILE *openRegularFile(const QString &path, qint64 *size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw AppError(QStringLiteral("the file cannot be opened for reading: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw AppError(QStringLiteral("it is not a regular file"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *fp = ::fdopen(fd, "rb");
+    if (!fp) {
+        ::close(fd);
+        throw AppError(QStringLiteral("out of memory"));
+    }
+    *size = qint64(st.st_size);
+    return fp;
 }
 
 } // namespace
@@ -290,10 +337,7 @@ ParadoxTable::ParadoxTable(const QString &dbPath, const QString &memoPath, int c
 {
     d->memoPath = memoPath;
 
-    d->fp = std::fopen(QFile::encodeName(dbPath).constData(), "rb");
-    if (!d->fp)
-        d->fail(QStringLiteral("the file cannot be opened for reading: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    d->fileSize = QFileInfo(dbPath).size();
+    d->fp = openRegularFile(dbPath, &d->fileSize);
 
     precheck(d->fp, d->fileSize);
     std::rewind(d->fp);
@@ -390,10 +434,11 @@ ParadoxTable::ParadoxTable(const QString &dbPath, const QString &memoPath, int c
     }
 
     if (!memoPath.isEmpty()) {
-        d->mbfp = std::fopen(QFile::encodeName(memoPath).constData(), "rb");
-        if (!d->mbfp)
-            d->fail(QStringLiteral("the memo file \"%1\" cannot be opened for reading").arg(memoPath));
-        d->memoSize = QFileInfo(memoPath).size();
+        try {
+            d->mbfp = openRegularFile(memoPath, &d->memoSize);
+        } catch (const AppError &e) {
+            d->fail(QStringLiteral("the memo file \"%1\": %2").arg(QFileInfo(memoPath).fileName(), e.text()));
+        }
         // A memo file starts with a 4 kB header block; every memo is checked to lie inside it.
         if (d->memoSize < 4096)
             d->fail(QStringLiteral("the memo file \"%1\" is truncated or damaged (%2 bytes)")
@@ -455,7 +500,9 @@ void ParadoxTable::readRecord(int recno)
     char *got = PX_get_record2(d->px, recno, d->record.data(), &deleted, &info);
     if (!got || d->sink.shortRead || !d->sink.error.isEmpty())
         d->fail(QStringLiteral("record %1 cannot be read: %2").arg(recno + 1).arg(d->pxReason(QStringLiteral("not found in the file's blocks"))));
-    if (info.number < 1 || info.number > d->blocksInFile || info.recordpos < 0
+    const qint64 blockStart = d->px->px_head->px_headersize + qint64(info.number - 1) * d->blockSize;
+    if (info.number < 1 || info.number > d->blocksInFile || info.recordpos < blockStart + 6
+        || qint64(info.recordpos) + d->record.size() > blockStart + d->blockSize
         || qint64(info.recordpos) + d->record.size() > d->fileSize)
         d->fail(QStringLiteral("record %1 lies outside the file (truncated or damaged)").arg(recno + 1));
     d->recno = recno;

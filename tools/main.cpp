@@ -3,8 +3,11 @@
 //   dbtool import [--force] [--codepage N] <Paradox folder> <new BD folder>
 //   dbtool create --server <connection> [--demo] [--force]
 //   dbtool copy [--force] <BD folder> <connection> | <connection> <new BD folder>
+//   dbtool backup [--from <BD folder>] <destination>
+//   dbtool restore <backup folder> <BD folder>
 
 #include "CreateBd.h"
+#include "DbBackup.h"
 #include "ParadoxImport.h"
 #include "ServerCopy.h"
 
@@ -27,6 +30,8 @@ const Command kCommands[] = {
     {"import", runParadoxImport, "import [--force] [--codepage N] <Paradox folder> <new BD folder>"},
     {"create", runServerCreate, "create --server <connection> [--demo] [--force]"},
     {"copy", runCopy, "copy [--force] <BD folder> <connection> | <connection> <new BD folder>"},
+    {"backup", runBackup, "backup [--from <BD folder>] <destination>"},
+    {"restore", runRestore, "restore <backup folder> <BD folder>"},
 };
 
 int usage()

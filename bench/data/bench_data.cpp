@@ -81,7 +81,7 @@ void BM_RerunProfileQuery(benchmark::State &state)
 BENCHMARK(BM_RerunProfileQuery)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // OpenData on a folder whose item table holds 200,000 rows.
-void BM_OpenDataLargeItems(benchmark::State &state)
+void BM_OpenDataLargeItems_NoWindow(benchmark::State &state)
 {
     BdFixture &fx = itemFolder();
     TData data;
@@ -101,7 +101,7 @@ void BM_OpenDataLargeItems(benchmark::State &state)
     state.counters["rss_growth_MB"] = growth;
     state.counters["rows"] = 200000;
 }
-BENCHMARK(BM_OpenDataLargeItems)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenDataLargeItems_NoWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

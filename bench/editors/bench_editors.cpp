@@ -74,7 +74,7 @@ enum class How { Key, ScrollArrow, KeyAndPaint };
 void scroll(benchmark::State &state, How how)
 {
     Catalog &c = catalog();
-    RecordPanelGrid *grid = c.w->DBCtrlGrid1;
+    RecordPanelGrid *grid = c.w->findChild<RecordPanelGrid *>("DBCtrlGrid1");
     Dataset *ds = grid->dataset();
     ds->first();
     grid->setFocus();

@@ -1,6 +1,7 @@
 // Importing a firm's old item table: 100,000 rows of Davirid.DB (and the five small catalogs)
-// into a new BD folder. Reports the wall time per import and the process's peak resident memory
-// during it (the kernel's high-water mark, reset before each import).
+// into a new BD folder. Reports the wall time per import, the process's peak resident memory
+// during it (the kernel's high-water mark, reset before each import) and the largest peak of the
+// child processes that read the tables.
 
 #include "bench/common/RunBenchmarks.h"
 #include "bench/common/ProcessMemory.h"
@@ -16,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -118,6 +121,9 @@ void BM_ImportItems100k(benchmark::State &state)
     state.counters["items"] = stored;
     state.counters["rss_before_MB"] = before;
     state.counters["peak_rss_MB"] = peak;
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    state.counters["reader_peak_rss_MB"] = double(children.ru_maxrss) / 1024.0;
     state.counters["source_MB"] = double(QFileInfo(old.path() + "/Davirid.DB").size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ImportItems100k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);

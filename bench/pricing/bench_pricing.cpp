@@ -27,7 +27,7 @@ struct Run : CalcSession
 };
 
 // One keystroke in a dimension field: area, its label and the profile filter re-run.
-void BM_DimensionKeystroke(benchmark::State &state)
+void BM_DimensionKeystroke_FakeView(benchmark::State &state)
 {
     Run r;
     QList<QVariantList> rows;
@@ -41,15 +41,15 @@ void BM_DimensionKeystroke(benchmark::State &state)
     int k = 0;
     for (auto _ : state) {
         r.view.width = widths[k++ & 1];
-        r.calc.seWidthChange();
+        r.calc.seWidthChange(r.view.values());
         benchmark::DoNotOptimize(r.data.QProfil.currentRow());
     }
 }
-BENCHMARK(BM_DimensionKeystroke)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DimensionKeystroke_FakeView)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The price of one shutter with 500 attributes, 100 of them ticked (plain, percentage and the
 // two special rules mixed).
-void BM_CalcPrice500Attributes(benchmark::State &state)
+void BM_CalcPrice500Attributes_FakeView(benchmark::State &state)
 {
     Run r;
     r.fx.addProfil(QStringLiteral("Профиль"), 40.0, 35.0, 0.0, 0.0, 14.0);
@@ -68,14 +68,14 @@ void BM_CalcPrice500Attributes(benchmark::State &state)
     for (int i = 0; i < 500; i += 5)
         r.view.ticked[i] = true;
     for (auto _ : state)
-        benchmark::DoNotOptimize(r.calc.CalcPrice());
+        benchmark::DoNotOptimize(r.calc.CalcPrice(r.view.values()));
 }
-BENCHMARK(BM_CalcPrice500Attributes)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CalcPrice500Attributes_FakeView)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Entering the order page with a configured shutter, into an order of 1,000 items: the item
 // stored, the list re-run and the total worked out. The stored item is removed again outside
 // the timing so that every pass meets 1,000 items.
-void BM_StoreItemInto1000(benchmark::State &state)
+void BM_StoreItemInto1000_FakeView(benchmark::State &state)
 {
     Run r;
     r.fx.addProfil(QStringLiteral("Профиль"), 40.0, 35.0, 0.0, 0.0, 14.0);
@@ -87,7 +87,7 @@ void BM_StoreItemInto1000(benchmark::State &state)
     r.open();
     for (auto _ : state) {
         r.calc.KWizardInteriorPage1EnterPage();
-        r.calc.KWizardInteriorPage5EnterPage();
+        r.calc.KWizardInteriorPage5EnterPage(r.view.values());
         state.PauseTiming();
         r.calc.SpeedButton3Click(); // the current item is the last one: the new item
         state.ResumeTiming();
@@ -95,7 +95,7 @@ void BM_StoreItemInto1000(benchmark::State &state)
     if (r.data.QDavirid.recordCount() != 1000)
         state.SkipWithError("the order did not keep 1,000 items");
 }
-BENCHMARK(BM_StoreItemInto1000)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreItemInto1000_FakeView)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -55,7 +55,7 @@ void BM_GenerateFromRows(benchmark::State &state)
 }
 BENCHMARK(BM_GenerateFromRows)->Arg(7)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-void BM_GenerateFromItemQuery(benchmark::State &state)
+void BM_GenerateFromItemQuery_NoGrid(benchmark::State &state)
 {
     const int n = int(state.range(0));
     BdFixture fx;
@@ -85,7 +85,7 @@ void BM_GenerateFromItemQuery(benchmark::State &state)
     state.counters["grown_MB"] = processStatusMB("VmRSS:") - before;
     state.counters["peak_MB"] = processStatusMB("VmHWM:");
 }
-BENCHMARK(BM_GenerateFromItemQuery)->Arg(7)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateFromItemQuery_NoGrid)->Arg(7)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Generation plus recording every page as a QPicture: the cost of keeping a page set as drawn
 // pages, for comparison with the display list the form keeps (drawn only when shown or printed).

@@ -135,7 +135,7 @@ void BM_StoreItem(benchmark::State &state)
     Calculator *calc = w.fmMain->calculator();
     for (int i = 0; i < kItems; ++i) {
         calc->KWizardInteriorPage1EnterPage();
-        calc->KWizardInteriorPage5EnterPage();
+        calc->KWizardInteriorPage5EnterPage(w.fmMain->calcValues());
     }
     // Once through the pages untimed, so that each pass starts on the lock page as a user would.
     w.toLockPage();

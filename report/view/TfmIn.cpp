@@ -2,7 +2,10 @@
 #include "ui_TfmIn.h"
 
 #include "report/BandReport.h"
+#include "CustomerCompleter.h"
 
+#include "data/AppError.h"
+#include "data/Database.h"
 #include "data/ErrorGuard.h"
 #include "data/NumText.h"
 #include "pricing/Calculator.h"
@@ -39,18 +42,28 @@ TfmIn::TfmIn(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmIn
     silver.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
     Edit5->setPalette(silver);
 
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(BitBtn1, &QPushButton::clicked, this, &TfmIn::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TfmIn::~TfmIn() = default;
 
+void TfmIn::setDatabase(Database *db)
+{
+    m_db = db;
+    delete m_customers;
+    m_customers = db ? new CustomerCompleter(db, Edit1, Edit2, Edit3, this) : nullptr;
+}
+
 void TfmIn::showEvent(QShowEvent *event)
 {
     // Only when the dialog opens, not when the window system shows it again (a restore).
     const bool opening = !event->spontaneous();
+    // The buttons' pictures are read when the dialog is first shown, not at start-up.
+    if (BitBtn1->icon().isNull()) {
+        BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+        BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    }
     if (opening)
         guarded([this] { FormShow(); });
     QDialog::showEvent(event);
@@ -79,15 +92,48 @@ void TfmIn::FormShow()
     Edit5->setText(generalText(total, 10));
     DateTimePicker1->setDate(QDate::currentDate().addDays(7));
     Edit4->setText(QString::number(zid));
+    if (m_db && m_db->isConnected() && zid == 0)
+        Edit4->setText(QString::number(proposedOrderNumber(*m_db)));
+}
+
+QString TfmIn::amountProblem(const QString &caption, const QString &text)
+{
+    const QString example = QStringLiteral("например 1500 или 1500") + QLocale().decimalPoint() + QStringLiteral("50");
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Поле «%1» не заполнено. Введите сумму цифрами, %2.").arg(caption, example);
+    double value = 0;
+    if (!tryDecimalInput(text, &value))
+        return QStringLiteral("В поле «%1» не число: «%2». Введите сумму цифрами, %3.").arg(caption, text, example);
+    return QString();
 }
 
 void TfmIn::BitBtn1Click()
 {
-    guarded([this] {
-        const double goods = decimalInput(Edit5->text());
-        if (m_calc)
-            m_calc->OrderTotal = goods;
-    });
+    // Every amount is checked before the dialog closes: a mistyped one keeps the dialog open
+    // with that field selected, and one message says which field holds what.
+    const std::pair<QLineEdit *, QString> amounts[] = {
+        {Edit5, QStringLiteral("Цена изделий")},
+        {Edit6, QStringLiteral("Аванс")},
+        {Edit7, QStringLiteral("Доставка")},
+    };
+    for (const auto &[edit, caption] : amounts) {
+        const QString problem = amountProblem(caption, edit->text());
+        if (problem.isEmpty())
+            continue;
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        guarded([&problem] { throw AppError(problem); });
+        return;
+    }
+    // A number that another order holds stays in the dialog to be changed.
+    if (m_db && m_db->isConnected()
+        && !guarded([this] { checkOrderNumber(*m_db, Edit4->text(), m_calc ? m_calc->CurrentZID : 0); })) {
+        Edit4->setFocus();
+        Edit4->selectAll();
+        return;
+    }
+    if (m_calc)
+        m_calc->OrderTotal = decimalInput(Edit5->text());
     accept();
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 
 class Calculator;
+class CustomerCompleter;
+class Database;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -25,13 +27,19 @@ public:
     // The order state the dialog shows and changes: CurrentZID and OrderTotal of the
     // calculator. Without one the dialog offers order 0 and a goods price of 0.
     void setOrderState(Calculator *calc) { m_calc = calc; }
+    // The order register's connection: the dialog then proposes the next free order number,
+    // refuses a number of another order and offers earlier customers by name.
+    void setDatabase(Database *db);
 
     // Fills the order number from CurrentZID, the deadline with today + 7 days and the goods
     // price from OrderTotal (general form, 10 significant digits). Runs on every opening.
     void FormShow();
-    // OK: stores the goods price in OrderTotal (a conversion error is shown, OrderTotal kept)
-    // and closes the dialog as confirmed either way.
+    // OK: checks the goods price, advance and delivery; the first that is not a number is
+    // selected, one message names its field and the dialog stays open. Otherwise stores the
+    // goods price in OrderTotal and closes the dialog as confirmed.
     void BitBtn1Click();
+    // What is wrong with an amount typed into the field captioned `caption` (empty: nothing).
+    static QString amountProblem(const QString &caption, const QString &text);
 
     // The fields as the print command reads them.
     CustomerInput customerInput() const;
@@ -47,4 +55,6 @@ protected:
 private:
     std::unique_ptr<Ui::TfmIn> m_ui;
     Calculator *m_calc = nullptr;
+    Database *m_db = nullptr;
+    CustomerCompleter *m_customers = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "QRPreview.h"
 #include "ReportPrinter.h"
 #include "report/RowSource.h"
+#include "StoredOrder.h"
 #include "TfmIn.h"
 
 #include "data/AppError.h"
@@ -11,13 +12,19 @@
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QPrinter>
 
 TfmPrint::TfmPrint(TData *data, QWidget *parent)
-    : QWidget(parent), m_data(data), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : QWidget(parent), m_data(data)
 {
     setObjectName(QStringLiteral("fmPrint"));
     // A holder only: a window of its own that is never shown, not a child of its owner's face.
@@ -39,13 +46,25 @@ TfmPrint::TfmPrint(TData *data, QWidget *parent)
     qlItogo = el("qlItogo");
     qlAvans = el("qlAvans");
     qlOsatatok = el("qlOsatatok");
+    qlSumWords = el("qlSumWords");
 
-    // Start-up printer settings: the default printer, one copy, all pages, no duplex.
-    m_printer->setCopyCount(1);
-    m_printer->setPrintRange(QPrinter::AllPages);
-    m_printer->setDuplex(QPrinter::DuplexNone);
-    m_printer->setPageSize(QPageSize(QPageSize::A4));
-    m_printer->setPageOrientation(QuickRep1.orientation);
+}
+
+QPrinter &TfmPrint::printer()
+{
+    // Made when first needed (printer setup, printing): finding the print system costs
+    // start-up time. Only printer setup changes the form's orientation, so the printer starts
+    // as it would have at start-up.
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // Start-up printer settings: the default printer, one copy, all pages, no duplex.
+        m_printer->setCopyCount(1);
+        m_printer->setPrintRange(QPrinter::AllPages);
+        m_printer->setDuplex(QPrinter::DuplexNone);
+        m_printer->setPageSize(QPageSize(QPageSize::A4));
+        m_printer->setPageOrientation(QuickRep1.orientation);
+    }
+    return *m_printer;
 }
 
 TfmPrint::~TfmPrint() = default;
@@ -56,6 +75,8 @@ PageSetPtr TfmPrint::generate()
     if (m_rows) {
         pages = QuickRep1.generate(m_rows);
     } else {
+        // The order grid follows the cursor once, to the row the walk ends on.
+        const DatasetControlsPause pause(m_data->QDavirid);
         DatasetRowSource rows(m_data->QDavirid);
         pages = QuickRep1.generate(&rows);
     }
@@ -69,7 +90,12 @@ void TfmPrint::KWizardInteriorPage4Page(const ResultPageHeader &h, QRPreview *QR
     qlFirmName->text = h.firmName;
     qlAdress->text = h.firmAdress;
     qlTel->text = h.firmTelephone;
-    qlResult->text = h.total;
+    qlResult->text = moneyText2(h.totalAmount);
+    // Every line that follows from the goods total shows the same state as the goods line.
+    const double total = h.totalAmount + m_delivery;
+    qlItogo->text = moneyText(total, 2, 10, CurrencyString());
+    qlSumWords->text = sumInWordsText(total);
+    qlOsatatok->text = moneyText(total - m_advance, 2, 10, CurrencyString());
     QuickRep1Preview(generate(), QRPreview1);
 }
 
@@ -131,9 +157,10 @@ struct PrinterSettings
 
 void TfmPrint::N7Click(QWidget *parent)
 {
-    attachDefaultQueue(*m_printer);
-    const PrinterSettings before(*m_printer);
-    QPrintDialog dialog(m_printer.get(), parent);
+    QPrinter &p = printer();
+    attachDefaultQueue(p);
+    const PrinterSettings before(p);
+    QPrintDialog dialog(&p, parent);
     dialog.setWindowTitle(QStringLiteral("Настройка принтера"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                       | QAbstractPrintDialog::PrintShowPageSize);
@@ -145,19 +172,71 @@ void TfmPrint::N7Click(QWidget *parent)
             ok->setText(QStringLiteral("OK"));
     }
     if (dialog.exec() != QDialog::Accepted) {
-        before.restore(*m_printer);
+        before.restore(p);
         return;
     }
-    QuickRep1.orientation = m_printer->pageLayout().orientation();
+    QuickRep1.orientation = p.pageLayout().orientation();
 }
 
 void TfmPrint::print(QWidget *parent)
 {
-    attachDefaultQueue(*m_printer);
-    if (!printerAvailable(*m_printer))
+    QPrinter &p = printer();
+    attachDefaultQueue(p);
+    if (!printerAvailable(p))
         throw AppError(noPrinterText());
     const PageSetPtr pages = generate();
-    printPageSet(*pages, *m_printer, parent);
+    printPageSet(*pages, p, parent);
+}
+
+namespace {
+QString askPdfFile(const QString &suggested, QWidget *parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("Сохранить бланк заказа"));
+    dialog.setObjectName(QStringLiteral("pdfFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("Файлы PDF (*.pdf)")});
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файлов:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Сохранить"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+    dialog.setDirectory(QFileInfo(suggested).absolutePath());
+    dialog.selectFile(QFileInfo(suggested).fileName());
+    // An existing file is replaced only after the dialog asked (Qt's default).
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+}
+
+void tellSaved(const QString &text, QWidget *parent)
+{
+    QMessageBox::information(parent, QCoreApplication::applicationName(), text);
+}
+} // namespace
+
+QString TfmPrint::suggestedPdfFile(const QString &orderNumber)
+{
+    QString name = orderNumber.trimmed();
+    for (QChar &c : name) {
+        if (c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    }
+    if (name.isEmpty())
+        name = QStringLiteral("_");
+    // The documents folder; the home folder where there is none (none is created).
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(QStringLiteral("Заказ-%1.pdf").arg(name));
+}
+
+bool TfmPrint::printsToFile() const
+{
+    const QPrinter &p = const_cast<TfmPrint *>(this)->printer();
+    return p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
 }
 
 void TfmPrint::SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent)
@@ -166,8 +245,37 @@ void TfmPrint::SpeedButton1Click(TfmIn *fmIn, Calculator &calc, QWidget *parent)
     fmIn->setOrderState(&calc);
     if (fmIn->exec() != QDialog::Accepted)
         return;
+    const CustomerInput in = fmIn->customerInput();
+    // Printing to a file: the file's name first, so that a cancel leaves everything as it was.
+    attachDefaultQueue(printer());
+    const bool toFile = printsToFile();
+    if (toFile) {
+        const QString suggested = suggestedPdfFile(in.orderNumber);
+        const QString file = m_chooseFile ? m_chooseFile(suggested, parent) : askPdfFile(suggested, parent);
+        if (file.isEmpty())
+            return;
+        printer().setOutputFileName(file);
+    }
     // 2.-9. The form's texts and the report title.
-    writeCustomerDetails(QuickRep1, fmIn->customerInput(), calc.OrderTotal, CurrencyString());
+    writeCustomerDetails(QuickRep1, in, calc.OrderTotal, CurrencyString());
+    m_delivery = decimalInput(in.delivery);
+    m_advance = decimalInput(in.advance);
     // 10. One generation for the printer.
     print(parent);
+    if (toFile) {
+        const QString text = QStringLiteral("Бланк заказа сохранён в файл %1")
+                                 .arg(QDir::toNativeSeparators(printer().outputFileName()));
+        if (m_notify)
+            m_notify(text, parent);
+        else
+            tellSaved(text, parent);
+    }
+    // Then a printed order is kept: stored with its items, which leave the order being collected.
+    if (m_data && m_data->Db.isConnected()) {
+        const qint64 number = storePrintedOrder(m_data->Db, fmIn->customerInput(), calc.OrderTotal, calc.CurrentZID);
+        m_data->QDavirid.close();
+        m_data->QDavirid.open();
+        calc.CalcOrderTotal();
+        emit orderStored(number);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class Calculator;
@@ -19,7 +20,8 @@ class TfmIn;
 struct ResultPageHeader
 {
     QPixmap logo;
-    QString firmName, firmAdress, firmTelephone, total;
+    QString firmName, firmAdress, firmTelephone;
+    double totalAmount = 0; // the goods total of the order being collected
 };
 
 // The holder of the order form QuickRep1 (never shown). The form and its element texts live
@@ -38,10 +40,12 @@ public:
     // Elements that the result page and the print command write.
     ReportElement *qlFirmName, *qlAdress, *qlTel, *qiLogo;
     ReportElement *qlNZakaz, *qlNZakazHead, *qlName, *qlAdresZak, *qlTelephon, *qlTime;
-    ReportElement *qlResult, *qlDostavka, *qlItogo, *qlAvans, *qlOsatatok;
+    ReportElement *qlResult, *qlDostavka, *qlItogo, *qlAvans, *qlOsatatok, *qlSumWords;
 
-    // The result page was shown: header and goods line set afresh, a new page set generated
-    // and shown in the preview (replacing the one shown before).
+    // The result page was shown: header and goods line set afresh, the total (in figures and
+    // in words) and the remainder worked out from the goods total and the delivery and advance
+    // of the last print (0 before the first), a new page set generated and shown in the
+    // preview (replacing the one shown before).
     void KWizardInteriorPage4Page(const ResultPageHeader &h, QRPreview *QRPreview1);
     // The report's preview event: hands the page set to the preview.
     void QuickRep1Preview(PageSetPtr pages, QRPreview *QRPreview1);
@@ -55,15 +59,38 @@ public:
     // Generates the form once more and prints it with the kept printer settings.
     void print(QWidget *parent);
 
-    QPrinter &printer() { return *m_printer; }
+    // The printer with the settings kept for the run (made on first use).
+    QPrinter &printer();
     // Where the detail rows come from; null (the default): the item query QDavirid.
     void setRowSource(IRowSource *rows) { m_rows = rows; }
+    // Printing to a file asks for the file's name each time. The chooser gets the suggested
+    // full name and returns the chosen one (empty: cancelled); by default a save dialog that
+    // asks before it replaces an existing file. The notifier tells where the file went; by
+    // default a message box. Tests put their own in.
+    using FileChooser = std::function<QString(const QString &suggested, QWidget *parent)>;
+    using Notifier = std::function<void(const QString &text, QWidget *parent)>;
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    void setNotifier(Notifier notifier) { m_notify = std::move(notifier); }
+    // "Заказ-<order number>.pdf" in the user's documents folder; characters that a file name
+    // cannot hold become "_".
+    static QString suggestedPdfFile(const QString &orderNumber);
+    // Whether printing goes to a file rather than to a print queue.
+    bool printsToFile() const;
+
     // Page count of the page set generated last (0 before the first).
     int lastPageCount() const { return m_lastPageCount; }
+
+signals:
+    // The print command stored the order it printed; its items left the current order.
+    void orderStored(qint64 number);
 
 private:
     TData *m_data;
     std::unique_ptr<QPrinter> m_printer;
     IRowSource *m_rows = nullptr;
     int m_lastPageCount = 0;
+    FileChooser m_chooseFile;
+    Notifier m_notify;
+    double m_delivery = 0; // as confirmed at the last print
+    double m_advance = 0;
 };

@@ -3,12 +3,16 @@
 
 #include "app/AppErrorSink.h"
 #include "app/TfmAbout.h"
+#include "app/WindowPlace.h"
 #include "dialogs/TfmKarta.h"
 #include "app/TfmMain.h"
 
 #include "common/BdFixture.h"
 #include "common/OrdinaryUser.h"
 #include "data/ErrorGuard.h"
+#include "data/Schema.h"
+#include "data/SettingsStore.h"
+#include "data/StoredNames.h"
 #include "data/TData.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmLock.h"
@@ -16,10 +20,12 @@
 #include "dialogs/TfmOptions.h"
 #include "dialogs/TfmProfil.h"
 #include "pricing/Calculator.h"
+#include "report/view/QRPreview.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QAbstractFileIconProvider>
 #include <QCheckBox>
@@ -32,6 +38,10 @@
 #include <QMessageBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -84,6 +94,27 @@ struct Calc
     KWizard *wizard() const { return fmMain->KWizard1; }
 };
 
+// `rows` profile rows held in memory.
+class ProfileRowsInMemory : public Dataset
+{
+public:
+    explicit ProfileRowsInMemory(int rows)
+        : Dataset(QStringLiteral("QProfil"), Schema::fields(QStringLiteral("Profil"), {"PName", "PPrice"})), m_rows(rows)
+    {
+    }
+
+protected:
+    void doOpen() override {}
+    void doClose() override {}
+    int doKnownRows() const override { return m_rows; }
+    bool doCanFetchMore() const override { return false; }
+    void doFetchMore(int) override {}
+    QVariantList doRow(int row) override { return {QStringLiteral("Профиль %1").arg(row), 10.0 + row}; }
+
+private:
+    int m_rows;
+};
+
 // Types `text` key by key, as a keyboard of any layout would: each character its own key
 // press with that text (QTest::keyClicks knows Latin-1 only).
 void typeKeys(QWidget *w, const QString &text)
@@ -109,7 +140,10 @@ private slots:
     void navigation_data();
     void navigation();
     void gridModel();
-    void gridColumnFieldFollowsVisualOrder();
+    void priceColumnDragKeepsItemPrice_data();
+    void priceColumnDragKeepsItemPrice();
+    void gridRowIndicatorWidth_data();
+    void gridRowIndicatorWidth();
     void spinField_data();
     void spinField();
     void dimensionInputPricedAsShown_data();
@@ -126,8 +160,22 @@ private slots:
     void failingOpenDataStillShowsWindow();
     void readOnlyTablesReportedStillClose();
     void aboutBox();
+    void dialogPicturesShownOnFirstShowing();
     void qtTextsRussianUnderCLocale_data();
     void qtTextsRussianUnderCLocale();
+    void attributeTickMakesRowCurrent();
+    void valueLabelsSpeakTheirValue_data();
+    void valueLabelsSpeakTheirValue();
+    void pageChangeFocusesMainList_data();
+    void pageChangeFocusesMainList();
+    void deleteAsksWithNoAsDefault();
+    void windowPlaceOnScreens_data();
+    void windowPlaceOnScreens();
+    void windowRemembersPlace_data();
+    void windowRemembersPlace();
+    void pagesFitAtMinimumSize();
+    void everyWindowHasTheIcon();
+    void resultPageHasPreviewControls();
 
 private:
     QStringList m_errors;
@@ -148,6 +196,10 @@ void TestApp::initTestCase()
 void TestApp::init()
 {
     m_errors.clear();
+    // Each test opens the window where it opens on a first start.
+    QSettings stored(SettingsStore().location(), QSettings::IniFormat);
+    stored.remove(StoredNames::Settings::windowGeometry);
+    stored.remove(StoredNames::Settings::windowMaximized);
     m_fx = std::make_unique<BdFixture>();
     fillCatalog(*m_fx);
 }
@@ -198,9 +250,9 @@ void TestApp::navigation_data()
     const QStringList toOrder = toLock + QStringList{QStringLiteral("finish")};
     const QStringList toResult = toOrder + QStringList{QStringLiteral("next")};
 
-    QTest::newRow("next enters the mechanism page") << QStringList{"next"} << 1 << "cbAllMex" << 0;
+    QTest::newRow("next enters the mechanism page") << QStringList{"next"} << 1 << "dbgMexanizm" << 0;
     QTest::newRow("enter in a dimension field presses Next")
-        << QStringList{"focus:seWidth", "enter"} << 1 << "cbAllMex" << 0;
+        << QStringList{"focus:seWidth", "enter"} << 1 << "dbgMexanizm" << 0;
     QTest::newRow("enter in the profile grid presses Next") << QStringList{"enter"} << 1 << "" << 0;
     QTest::newRow("lock page focuses its grid") << toLock << 2 << "dbgLock" << 0;
     QTest::newRow("profile-next-back-next-next-finish stores one item")
@@ -321,16 +373,81 @@ void TestApp::gridModel()
     QVERIFY(!grid->selectionModel()->isRowSelected(1, {}));
 }
 
-void TestApp::gridColumnFieldFollowsVisualOrder()
+void TestApp::priceColumnDragKeepsItemPrice_data()
 {
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+
+    QTest::newRow("no column dragged") << "dbgProfil" << 1 << 1;
+    QTest::newRow("wholesale price before retail") << "dbgProfil" << 2 << 1;
+    QTest::newRow("retail price to the end") << "dbgProfil" << 1 << 4;
+    QTest::newRow("mechanism price first") << "dbgMexanizm" << 1 << 0;
+    QTest::newRow("lock name after its price") << "dbgLock" << 0 << 1;
+}
+
+void TestApp::priceColumnDragKeepsItemPrice()
+{
+    QFETCH(QString, grid);
+    QFETCH(int, from);
+    QFETCH(int, to);
+
     Calc c(*m_fx);
     QVERIFY(c.show());
-    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 1), QStringLiteral("PPrice"));
-    // The user drags "Цена (опт)" in front of "Цена".
-    c.fmMain->dbgProfil->horizontalHeader()->moveSection(2, 1);
-    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 1), QStringLiteral("PPrice2"));
-    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Profil, 2), QStringLiteral("PPrice"));
-    QCOMPARE(c.fmMain->gridColumnField(ICalcView::Grid::Lock, 1), QStringLiteral("LPrice"));
+    auto *view = c.fmMain->findChild<QTableView *>(grid);
+    QVERIFY(view);
+    view->horizontalHeader()->moveSection(from, to); // the user drags a column header
+    c.fmMain->seWidth->setText(QStringLiteral("1500"));
+    c.fmMain->seHeight->setText(QStringLiteral("1000"));
+
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    c.wizard()->finishButton()->click();
+    QCOMPARE(m_errors, QStringList());
+    const auto rows = m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("RPrice")});
+    QCOMPARE(rows.size(), 1);
+    // 1.5 m² at the first profile's retail price 10, the first mechanism 50, the first lock 5.
+    QCOMPARE(rows.at(0).at(0).toDouble(), 70.0);
+}
+
+// The row indicator column is as wide as a plain header over the same rows makes it: the
+// mark measured when the current row is among the first or last hundred rows, nothing to
+// measure in an empty grid.
+void TestApp::gridRowIndicatorWidth_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("current");
+    QTest::newRow("empty") << 0 << -1;
+    QTest::newRow("one row") << 1 << 0;
+    QTest::newRow("first of 300") << 300 << 0;
+    QTest::newRow("last of 300") << 300 << 299;
+    QTest::newRow("middle of 300, not measured") << 300 << 150;
+    QTest::newRow("101st of 150, measured from the end") << 150 << 100;
+}
+
+void TestApp::gridRowIndicatorWidth()
+{
+    QFETCH(int, rows);
+    QFETCH(int, current);
+    ProfileRowsInMemory rowsInMemory(rows);
+    rowsInMemory.open();
+    DbGrid grid;
+    grid.bind(&rowsInMemory, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 200},
+                              {QStringLiteral("PPrice"), QStringLiteral("Цена"), 0}});
+    grid.model()->fetchMore({});
+    while (grid.model()->canFetchMore({}))
+        grid.model()->fetchMore({});
+    if (current >= 0)
+        rowsInMemory.moveTo(current);
+    QCOMPARE(rowsInMemory.currentRow(), current);
+    QCOMPARE(grid.model()->rowCount(), rows);
+    QTableView plain;
+    plain.verticalHeader()->setFont(grid.verticalHeader()->font());
+    plain.setModel(grid.model());
+    QCOMPARE(grid.verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint());
+    // The mark changes the width only where it is measured.
+    if (current == 0)
+        QVERIFY(grid.verticalHeader()->sizeHint().width() > QTableView().verticalHeader()->sizeHint().width());
 }
 
 void TestApp::spinField_data()
@@ -742,6 +859,39 @@ void TestApp::aboutBox()
     QVERIFY(!about->isVisible());
 }
 
+// The settings and customer dialogs read their buttons' pictures and the default logo only
+// when first shown; shown, they carry them as always.
+void TestApp::dialogPicturesShownOnFirstShowing()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    TfmOptions *options = c.fmMain->parts().fmOptions;
+    TfmIn *customer = c.fmMain->parts().fmIn;
+    const auto button = [](QDialog *d, const char *name) {
+        return d->findChild<QPushButton *>(QLatin1String(name));
+    };
+    const QList<std::pair<QDialog *, QList<QPushButton *>>> dialogs{
+        {options, {button(options, "BitBtn1"), button(options, "BitBtn2")}},
+        {customer, {button(customer, "BitBtn1"), button(customer, "BitBtn2")}}};
+    for (const auto &[dialog, buttons] : dialogs) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        for (QPushButton *b : buttons) {
+            QVERIFY(b);
+            QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+            QVERIFY(!b->icon().pixmap(16, 16).isNull());
+        }
+        dialog->hide();
+    }
+    const QImage logo = defaultLogoPicture().toImage();
+    QVERIFY(!logo.isNull());
+    QLabel *imLogo = options->findChild<QLabel *>(QStringLiteral("imLogo"));
+    QVERIFY(imLogo);
+    QCOMPARE(imLogo->pixmap().toImage(), logo);
+    QCOMPARE(options->logoPicture().toImage(), logo);
+    QCOMPARE(m_errors, QStringList());
+}
+
 void TestApp::qtTextsRussianUnderCLocale_data()
 {
     QTest::addColumn<int>("button");
@@ -763,6 +913,284 @@ void TestApp::qtTextsRussianUnderCLocale()
     QDialogButtonBox box(which);
     QCOMPARE(box.button(which)->text(), text);
     QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(m_settingsDir.path())), QStringLiteral("Папка"));
+}
+
+void TestApp::attributeTickMakesRowCurrent()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    auto *list = c.fmMain->findChild<QListWidget *>(QStringLiteral("clbAtributs"));
+    QVERIFY(list);
+    for (int row : {2, 0}) {
+        QListWidgetItem *item = list->item(row);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = list->visualItemRect(item);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+        QCOMPARE(item->checkState(), Qt::Checked);
+        QCOMPARE(list->currentRow(), row);
+        QCOMPARE(c.fmMain->clbPrice->currentRow(), row);
+        QCOMPARE(c.fmMain->dbmAtributs->toPlainText(), QStringLiteral("Комментарий %1").arg(row + 1));
+    }
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestApp::valueLabelsSpeakTheirValue_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("page"); // how far the wizard goes: 0 profile, 1 mechanism, 2 order
+    QTest::newRow("area") << "lbSqr" << "Площадь" << 0;
+    QTest::newRow("mass") << "lbMass" << "Масса тамбены" << 1;
+    QTest::newRow("order total") << "lbAllSum" << "Общая стоимость" << 2;
+}
+
+void TestApp::valueLabelsSpeakTheirValue()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, caption);
+    QFETCH(int, page);
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.fmMain->seWidth->setValue(1500);
+    if (page >= 1)
+        c.wizard()->nextButton()->click();
+    if (page >= 2) {
+        c.wizard()->nextButton()->click();
+        c.wizard()->finishButton()->click();
+    }
+    auto *l = c.fmMain->findChild<QLabel *>(label);
+    QVERIFY(l);
+    QVERIFY(l->text() != QLatin1String("--") && l->text() != QLatin1String("---"));
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(l);
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), caption + QStringLiteral(": ") + l->text());
+    // It follows a change of the value.
+    c.fmMain->seWidth->setValue(2000);
+    if (page == 0)
+        QCOMPARE(a->text(QAccessible::Name), caption + QStringLiteral(": ") + l->text());
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestApp::pageChangeFocusesMainList_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("profiles") << 0 << "dbgProfil";
+    QTest::newRow("mechanisms") << 1 << "dbgMexanizm";
+    QTest::newRow("locks") << 2 << "dbgLock";
+    QTest::newRow("order") << 3 << "DBGrid1";
+}
+
+void TestApp::pageChangeFocusesMainList()
+{
+    QFETCH(int, page);
+    QFETCH(QString, list);
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    for (int i = 0; i < page; ++i) {
+        if (i == 2)
+            c.wizard()->finishButton()->click();
+        else
+            c.wizard()->nextButton()->click();
+    }
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), list);
+    // Back again from the next page lands in the list too.
+    if (page == 1) {
+        c.wizard()->nextButton()->click();
+        c.wizard()->backButton()->click();
+        QCOMPARE(QApplication::focusWidget()->objectName(), list);
+    }
+}
+
+void TestApp::deleteAsksWithNoAsDefault()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    c.wizard()->finishButton()->click();
+    QCOMPARE(c.fmMain->DBGrid1->model()->rowCount(), 1);
+    auto *remove = c.fmMain->findChild<QPushButton *>(QStringLiteral("SpeedButton3"));
+    QVERIFY(remove);
+
+    // Answers the confirmation once it is open.
+    const auto answer = [](std::function<void(QMessageBox *)> act) {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                act(box);
+            }
+        });
+        poll->start(10);
+    };
+
+    // Enter answers the default, «Нет»: the item stays.
+    QString question, defaultText;
+    answer([&](QMessageBox *box) {
+        question = box->text();
+        defaultText = box->defaultButton() ? box->defaultButton()->text().remove(QLatin1Char('&')) : QString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    remove->click();
+    QCOMPARE(question, QStringLiteral("Удалить выбранный тамбен из заказа?"));
+    QCOMPARE(defaultText, QStringLiteral("Нет"));
+    QCOMPARE(c.fmMain->DBGrid1->model()->rowCount(), 1);
+
+    // «Да» deletes it.
+    answer([](QMessageBox *box) {
+        for (QAbstractButton *b : box->buttons())
+            if (QString(b->text()).remove(QLatin1Char('&')) == QStringLiteral("Да"))
+                b->click();
+    });
+    remove->click();
+    QCOMPARE(c.fmMain->DBGrid1->model()->rowCount(), 0);
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestApp::windowPlaceOnScreens_data()
+{
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("placed");
+    const QRect one(0, 0, 1920, 1080);
+    const QRect two(1920, 0, 1280, 1024);
+    QTest::newRow("on the screen: kept") << QRect(100, 100, 800, 600) << QList<QRect>{one} << QRect(100, 100, 800, 600);
+    QTest::newRow("on the second screen: kept") << QRect(2000, 50, 800, 600) << QList<QRect>{one, two} << QRect(2000, 50, 800, 600);
+    QTest::newRow("right of every screen") << QRect(5000, 100, 800, 600) << QList<QRect>{one} << QRect(1120, 100, 800, 600);
+    QTest::newRow("above the screen") << QRect(100, -900, 800, 600) << QList<QRect>{one} << QRect(100, 0, 800, 600);
+    QTest::newRow("second screen gone") << QRect(2000, 50, 800, 600) << QList<QRect>{one} << QRect(1120, 50, 800, 600);
+    QTest::newRow("across two screens: onto the one it covers most") << QRect(1700, 100, 800, 600)
+                                                                     << QList<QRect>{one, two} << QRect(1920, 100, 800, 600);
+    QTest::newRow("larger than the screen: shrunk") << QRect(-50, -50, 3000, 2000) << QList<QRect>{one} << one;
+    QTest::newRow("below the minimum: grown") << QRect(10, 10, 300, 200) << QList<QRect>{one} << QRect(10, 10, 637, 470);
+    QTest::newRow("a screen with a panel on top") << QRect(100, 0, 800, 600) << QList<QRect>{QRect(0, 32, 1920, 1048)}
+                                                  << QRect(100, 32, 800, 600);
+}
+
+void TestApp::windowPlaceOnScreens()
+{
+    QFETCH(QRect, saved);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, placed);
+    QCOMPARE(placeOnScreens(saved, screens, QSize(637, 470)), placed);
+}
+
+// The window closed at a place opens there on the next start; `stored` puts a place into the
+// settings instead of closing the window there.
+void TestApp::windowRemembersPlace_data()
+{
+    QTest::addColumn<QRect>("closedAt");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("moved and resized") << QRect(40, 30, 700, 520) << false << false;
+    QTest::newRow("maximized") << QRect(20, 10, 660, 500) << false << true;
+    QTest::newRow("saved off every screen") << QRect(5000, 4000, 700, 520) << true << false;
+}
+
+void TestApp::windowRemembersPlace()
+{
+    QFETCH(QRect, closedAt);
+    QFETCH(bool, stored);
+    QFETCH(bool, maximized);
+    if (stored) {
+        SettingsStore().saveWindowPlacement({closedAt, maximized});
+    } else {
+        Calc first(*m_fx);
+        QVERIFY(first.show());
+        first.fmMain->setGeometry(closedAt);
+        if (maximized)
+            first.fmMain->showMaximized();
+        QTRY_COMPARE(first.fmMain->isMaximized(), maximized);
+        QVERIFY(first.fmMain->close());
+    }
+    const std::optional<WindowPlacement> place = SettingsStore().loadWindowPlacement();
+    QVERIFY(place);
+    QCOMPARE(place->geometry, closedAt);
+    QCOMPARE(place->maximized, maximized);
+
+    Calc again(*m_fx);
+    QVERIFY(again.show());
+    QCOMPARE(again.fmMain->isMaximized(), maximized);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (stored) {
+        QVERIFY(screen.contains(again.fmMain->geometry()));
+        QCOMPARE(again.fmMain->size(), closedAt.size());
+    } else {
+        QCOMPARE(again.fmMain->normalGeometry(), closedAt);
+    }
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestApp::pagesFitAtMinimumSize()
+{
+    // Made as small as it goes, every page still shows each of its controls whole.
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.fmMain->resize(100, 100);
+    QCOMPARE(c.fmMain->size(), c.fmMain->minimumSize());
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            (i == 3 ? c.wizard()->finishButton() : c.wizard()->nextButton())->click();
+        QWidget *page = c.wizard()->activePage();
+        QVERIFY(page);
+        QApplication::processEvents();
+        for (QWidget *w : page->findChildren<QWidget *>()) {
+            bool inScrolledArea = false;
+            for (QWidget *p = w->parentWidget(); p && p != page; p = p->parentWidget())
+                inScrolledArea |= qobject_cast<QAbstractScrollArea *>(p) != nullptr;
+            if (inScrolledArea || !w->isVisible())
+                continue;
+            const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
+            QVERIFY2(page->rect().contains(r), qPrintable(page->objectName() + QLatin1Char(' ') + w->objectName()));
+        }
+        QVERIFY(c.fmMain->rect().contains(QRect(page->mapTo(c.fmMain.get(), QPoint(0, 0)), page->size())));
+    }
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage4);
+}
+
+void TestApp::everyWindowHasTheIcon()
+{
+    const QImage icon = QIcon(QStringLiteral(":/app/shutter-calc.svg")).pixmap(32).toImage();
+    QVERIFY(!icon.isNull());
+    QMessageBox box;
+    QDialog dialog;
+    for (QWidget *w : std::initializer_list<QWidget *>{&box, &dialog})
+        QCOMPARE(w->windowIcon().pixmap(32).toImage(), icon);
+}
+
+void TestApp::resultPageHasPreviewControls()
+{
+    // The preview's controls sit in the result page's button strip, after the print button in
+    // the Tab order, each with a name of its own.
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    c.wizard()->finishButton()->click();
+    c.wizard()->nextButton()->click();
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->KWizardInteriorPage4);
+    c.fmMain->SpeedButton1->setFocus();
+    for (const char *name : {"btnFitWidth", "btnWholePage", "btnZoomOut", "btnZoomIn"}) {
+        auto *b = c.fmMain->Panel1->findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY2(b && b->isVisible(), name);
+        QVERIFY(!b->accessibleName().isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), b);
+    }
+    auto *label = c.fmMain->Panel1->findChild<QLabel *>(QStringLiteral("lbPage"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("стр. 1 из 1"));
+    auto *preview = qobject_cast<QRPreview *>(c.fmMain->QRPreview1);
+    QCOMPARE(preview->zoomMode(), QRPreview::ZoomMode::FitWidth);
+    QCOMPARE(preview->horizontalScrollBar()->maximum(), 0);
 }
 
 QTEST_MAIN(TestApp)

@@ -1,35 +1,443 @@
+#include "DataTests.h"
+
 #include "common/BdFixture.h"
 #include "common/ErrorOf.h"
+#include "common/FakeAttributeLists.h"
+#include "common/OrdinaryUser.h"
 
+#include "data/AppError.h"
 #include "data/Database.h"
+#include "data/DbFolder.h"
 #include "data/SqliteFolderConnection.h"
+#include "data/NumText.h"
+#include "data/Schema.h"
 #include "data/TData.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
-// The database and the connection it keeps its tables on.
+#include <sys/stat.h>
+
+// Opening the BD folder: where it is, what it must hold, what connecting does.
 class TstConnection : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { m_locale.apply(); }
+    void cleanup() { m_locale.restore(); }
+
+    void dbFolder_data();
+    void dbFolder();
+    void installedProgramFolder_data();
+    void installedProgramFolder();
+    void installedCopyFailureLeavesNothing();
+    void installedProgramOpensItsCopy();
+    void beforeConnectSetsPath();
+    void beforeConnectRunsOnEveryConnect_data();
+    void beforeConnectRunsOnEveryConnect();
+    void openDataStopsAtMissingFile();
+    void missingIndexIsAnError();
+    void fileNamesMatchWithoutCase_data();
+    void fileNamesMatchWithoutCase();
+    void connectCreatesNothing();
+    void startUpNamesWhatIsWrong_data();
+    void startUpNamesWhatIsWrong();
+    void writeProblemFollowsTheFolder();
     void replacedConnectionServesTheSameTables();
     void folderTableNames();
+
+private:
+    RussianLocale m_locale;
 };
+
+void TstConnection::dbFolder_data()
+{
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("nested") << "/opt/calc/calc" << "/opt/calc/BD";
+    QTest::newRow("root level") << "/calc" << "/BD";
+    QTest::newRow("with extension") << "/home/u/Shutter/calc.exe" << "/home/u/Shutter/BD";
+    QTest::newRow("no folder part") << "calc" << "BD";
+}
+
+void TstConnection::dbFolder()
+{
+    QFETCH(QString, exe);
+    QFETCH(QString, folder);
+    QCOMPARE(dbFolderForExecutable(exe), folder);
+}
 
 namespace {
 
-QStringList names(Dataset &ds)
+// A prefix laid out as `cmake --install` lays it out: <prefix>/bin/shutter-calc, and the BD
+// folder it brings in <prefix>/share/shutter-calc/BD; the user's data folder apart.
+struct InstalledPrefix
 {
-    QStringList out;
-    for (ds.first(); !ds.eof(); ds.next())
-        out.append(ds.fieldByName(QStringLiteral("PName")).asString());
-    return out;
+    QTemporaryDir dir;
+    QString exe() const { return dir.filePath(QStringLiteral("prefix/bin/shutter-calc")); }
+    QString beside() const { return dir.filePath(QStringLiteral("prefix/bin/BD")); }
+    QString installed() const { return dir.filePath(QStringLiteral("prefix/share/shutter-calc/BD")); }
+    QString userCopy() const { return dir.filePath(QStringLiteral("home/data/BD")); }
+
+    static void writeFile(const QString &file, const QByteArray &content)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    static QByteArray readFile(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+void TstConnection::installedProgramFolder_data()
+{
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<bool>("userCopy");
+    QTest::addColumn<QString>("used");       // beside | user
+    QTest::addColumn<QByteArray>("profile"); // Profil.DB in the folder used ("" when none)
+    QTest::newRow("BD beside the program wins") << true << true << false << "beside" << QByteArray("beside");
+    QTest::newRow("installed BD copied to the user's folder") << false << true << false << "user" << QByteArray("installed");
+    QTest::newRow("the user's copy is kept, not copied again") << false << true << true << "user" << QByteArray("user's own");
+    QTest::newRow("the user's copy without the installed one") << false << false << true << "user" << QByteArray("user's own");
+    QTest::newRow("none: the folder beside the program is named") << false << false << false << "beside" << QByteArray();
+}
+
+void TstConnection::installedProgramFolder()
+{
+    QFETCH(bool, beside);
+    QFETCH(bool, installed);
+    QFETCH(bool, userCopy);
+    QFETCH(QString, used);
+    QFETCH(QByteArray, profile);
+    InstalledPrefix p;
+    QVERIFY(p.dir.isValid());
+    QDir().mkpath(QFileInfo(p.exe()).absolutePath());
+    if (beside)
+        InstalledPrefix::writeFile(p.beside() + QStringLiteral("/Profil.DB"), "beside");
+    if (installed) {
+        InstalledPrefix::writeFile(p.installed() + QStringLiteral("/Profil.DB"), "installed");
+        InstalledPrefix::writeFile(p.installed() + QStringLiteral("/Zakaz.DB"), "orders");
+        QFile(p.installed() + QStringLiteral("/Profil.DB")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    }
+    if (userCopy)
+        InstalledPrefix::writeFile(p.userCopy() + QStringLiteral("/Profil.DB"), "user's own");
+
+    const QString folder = dbFolderInUse(p.exe(), p.userCopy());
+    QCOMPARE(folder, used == QLatin1String("beside") ? p.beside() : p.userCopy());
+    QCOMPARE(InstalledPrefix::readFile(folder + QStringLiteral("/Profil.DB")), profile);
+    QCOMPARE(QFileInfo::exists(p.userCopy()), used == QLatin1String("user"));
+    if (used == QLatin1String("user") && !userCopy) {
+        // Every file copied, each writable, and nothing left beside the copy.
+        QCOMPARE(InstalledPrefix::readFile(folder + QStringLiteral("/Zakaz.DB")), QByteArray("orders"));
+        QVERIFY(QFileInfo(folder + QStringLiteral("/Profil.DB")).isWritable());
+        QCOMPARE(QDir(QFileInfo(p.userCopy()).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("BD")});
+    }
+    // A second start uses the same folder and copies nothing over it.
+    InstalledPrefix::writeFile(folder + QStringLiteral("/Mark"), "kept");
+    QCOMPARE(dbFolderInUse(p.exe(), p.userCopy()), folder);
+    QCOMPARE(InstalledPrefix::readFile(folder + QStringLiteral("/Mark")), QByteArray("kept"));
+}
+
+void TstConnection::installedCopyFailureLeavesNothing()
+{
+    InstalledPrefix p;
+    QVERIFY(p.dir.isValid());
+    InstalledPrefix::writeFile(p.installed() + QStringLiteral("/Profil.DB"), "installed");
+    // The user's data folder cannot be made: a file stands where it would be.
+    InstalledPrefix::writeFile(QFileInfo(p.userCopy()).absolutePath(), "a file");
+    const QString error = errorOf([&] { dbFolderInUse(p.exe(), p.userCopy()); });
+    QVERIFY2(error.startsWith(QStringLiteral("Не удалось скопировать папку базы")), qPrintable(error));
+    QVERIFY(error.contains(QDir::toNativeSeparators(p.installed())));
+    QVERIFY(!QFileInfo::exists(p.userCopy()));
+}
+
+void TstConnection::installedProgramOpensItsCopy()
+{
+    // The data module of an installed program connects to the user's copy in the
+    // application's data folder.
+    InstalledPrefix p;
+    QVERIFY(p.dir.isValid());
+    BdFixture fx;
+    QDir().mkpath(p.installed());
+    for (const QFileInfo &f : QDir(fx.bdFolder()).entryInfoList(QDir::Files))
+        QVERIFY(QFile::copy(f.absoluteFilePath(), p.installed() + QLatin1Char('/') + f.fileName()));
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", p.dir.filePath(QStringLiteral("home")).toLocal8Bit());
+    auto restore = qScopeGuard([&] {
+        if (hadDataHome)
+            qputenv("XDG_DATA_HOME", oldDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    });
+    QCOMPARE(userDbFolder(), p.dir.filePath(QStringLiteral("home/")) + QCoreApplication::applicationName() + QStringLiteral("/BD"));
+    TData data;
+    data.setExecutableFile(p.exe());
+    data.OpenData();
+    QVERIFY(data.Db.isConnected());
+    QCOMPARE(data.Db.paramValue(QStringLiteral("PATH")), userDbFolder());
+    QVERIFY(QFileInfo::exists(userDbFolder() + QStringLiteral("/Profil.DB")));
+    data.CloseData();
+}
+
+void TstConnection::beforeConnectSetsPath()
+{
+    BdFixture fx;
+    TData data;
+    QCOMPARE(data.Db.params(), QStringList({"PATH=", "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"}));
+    data.setExecutableFile(fx.exeFile());
+    data.Db.setParamValue(QStringLiteral("PATH"), QStringLiteral("/somewhere/else"));
+    data.Db.open();
+    QVERIFY(data.Db.isConnected());
+    QCOMPARE(data.Db.params(),
+             QStringList({"PATH=" + fx.bdFolder(), "DEFAULT DRIVER=PARADOX", "ENABLE BCD=FALSE"}));
+    data.CloseData();
+    QVERIFY(!data.Db.isConnected());
+}
+
+void TstConnection::beforeConnectRunsOnEveryConnect_data()
+{
+    QTest::addColumn<bool>("moveExecutable");
+    QTest::newRow("PATH set elsewhere while disconnected") << false;
+    QTest::newRow("executable moved to another folder") << true;
+}
+
+void TstConnection::beforeConnectRunsOnEveryConnect()
+{
+    QFETCH(bool, moveExecutable);
+    BdFixture first, second;
+    first.addProfil("первый", 10, 8, 2000, 2.0, 4);
+    second.addProfil("второй", 10, 8, 2000, 2.0, 4);
+    TData data;
+    data.setExecutableFile(first.exeFile());
+    QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
+    QCOMPARE(column(data.Profil, "PName"), QStringList({"первый"}));
+    data.CloseData();
+
+    if (moveExecutable)
+        data.setExecutableFile(second.exeFile());
+    else
+        data.Db.setParamValue(QStringLiteral("PATH"), second.bdFolder());
+    const BdFixture &expected = moveExecutable ? second : first;
+
+    QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
+    QCOMPARE(data.Db.folder(), expected.bdFolder());
+    QCOMPARE(column(data.Profil, "PName"), QStringList({moveExecutable ? "второй" : "первый"}));
+}
+
+void TstConnection::openDataStopsAtMissingFile()
+{
+    BdFixture fx;
+    fx.addAttr("A", 1, 0);
+    fx.removeTableFile("Lock");
+    FakeAttributeLists lists;
+    lists.names = {"kept"};
+    TData data;
+    data.setAttributeLists(&lists);
+    data.setExecutableFile(fx.exeFile());
+    const QString error = errorOf([&] { data.OpenData(); });
+    QCOMPARE(error, QStringLiteral("The table file \"%1\" does not exist").arg(fx.bdFolder() + "/Lock.db"));
+    QVERIFY(data.Profil.isActive());
+    QVERIFY(data.Mexanizm.isActive());
+    for (Dataset *ds : std::initializer_list<Dataset *>{&data.Lock, &data.Atributs, &data.QProfil, &data.QMexanizm,
+                                                      &data.QLock, &data.QAtributs, &data.QDavirid, &data.Davirid})
+        QVERIFY2(!ds->isActive(), qPrintable(ds->name()));
+    QCOMPARE(lists.names, QStringList({"kept"}));
+}
+
+void TstConnection::missingIndexIsAnError()
+{
+    BdFixture fx;
+    fx.exec("Davirid", "DROP INDEX \"_tamzid\"");
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    const QString error = errorOf([&] { data.OpenData(); });
+    QCOMPARE(error, QStringLiteral("Davirid: Index '_tamzid' not found in the table file \"%1\"").arg(fx.tableFile("Davirid")));
+    QVERIFY(data.QDavirid.isActive());
+    QVERIFY(!data.Davirid.isActive());
+}
+
+void TstConnection::fileNamesMatchWithoutCase_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("lower case") << "profil.db";
+    QTest::newRow("upper case") << "PROFIL.DB";
+}
+
+void TstConnection::fileNamesMatchWithoutCase()
+{
+    QFETCH(QString, fileName);
+    BdFixture fx;
+    fx.addProfil("p", 10, 8, 2000, 2.0, 4);
+    fx.renameTableFile("Profil", fileName);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    QCOMPARE(data.Db.tableFilePath("Profil"), fx.bdFolder() + "/" + fileName);
+    QCOMPARE(column(data.Profil, "PName"), QStringList({"p"}));
+    QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files).size(), 6);
+}
+
+void TstConnection::connectCreatesNothing()
+{
+    BdFixture fx;
+    fx.removeTableFile("Zakaz"); // not read by the calculator
+    const QStringList before = QDir(fx.bdFolder()).entryList(QDir::Files);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    data.CloseData();
+    QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files), before);
+    QCOMPARE(errorOf([&] { data.Zakaz.open(); }),
+             QStringLiteral("The table file \"%1\" does not exist").arg(fx.bdFolder() + "/Zakaz.DB"));
+    QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files), before);
+
+    // A missing folder is not created either.
+    data.CloseData();
+    QVERIFY(QDir(fx.bdFolder()).removeRecursively());
+    QCOMPARE(errorOf([&] { data.OpenData(); }),
+             QStringLiteral("The database folder \"%1\" does not exist").arg(fx.bdFolder()));
+    QVERIFY(!QFile::exists(fx.bdFolder()));
+}
+
+namespace {
+
+// A Paradox table header as the old program wrote it: record size, header size, file type 0
+// (an indexed table), version byte 12 (Paradox 7).
+QByteArray paradoxHeader()
+{
+    QByteArray header(2048, '\0');
+    header[0] = 0x2a;
+    header[3] = 0x08;
+    header[0x05] = 2;
+    header[0x39] = 12;
+    return header;
+}
+
+void replaceFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
 }
 
 } // namespace
+
+// A BD folder that the calculator cannot use as it is: start-up says what is wrong and with
+// which folder or file, instead of hanging, misleading or failing later.
+void TstConnection::startUpNamesWhatIsWrong_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("error"); // %bd: the BD folder, %file: the changed table file
+    QTest::addColumn<bool>("opened");   // the tables are open all the same
+
+    QTest::newRow("folder that can be entered but not listed")
+        << "mode:BD:0311"
+        << "Список файлов папки базы данных «%bd» нельзя прочитать: нет права чтения папки" << false;
+    QTest::newRow("folder that cannot be entered")
+        << "mode:BD:0600" << "Папка базы данных «%bd» недоступна: нет права входа в неё" << false;
+    QTest::newRow("FIFO in place of a table file")
+        << "fifo:Profil" << "«%file» — не обычный файл, а канал, устройство или сокет; файл таблицы должен быть обычным файлом"
+        << false;
+    QTest::newRow("text file in place of a table file")
+        << "text:Lock" << "Файл «%file» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox" << false;
+    QTest::newRow("zero-filled file in place of a table file")
+        << "zeros:Zakaz" << "Файл «%file» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox" << false;
+    QTest::newRow("Paradox table")
+        << "paradox:Profil"
+        << "Папка «%bd» содержит таблицы в старом формате Paradox. Переименуйте её, например в «%bd.old», и "
+           "преобразуйте таблицы командой:\nbuild/tools/dbtool import --force \"%bd.old\" \"%bd\""
+        << false;
+    QTest::newRow("item table lacking a column")
+        << "drop:Davirid:RColor" << "Davirid: В файле таблицы «%file» нет поля RColor" << false;
+    QTest::newRow("catalog lacking a column")
+        << "drop:Profil:PMas" << "Profil: В файле таблицы «%file» нет поля PMas" << false;
+    const QString readOnly = QStringLiteral(
+        "Таблицы в папке «%bd» нельзя изменить: запись %1 невозможна (нет права записи или диск только для "
+        "чтения). Цены считаются, но позиции заказа, заказы и правки каталогов не сохранятся");
+    QTest::newRow("read-only table file") << "mode:Davirid:0444" << readOnly.arg("в файл «%file»") << true;
+    QTest::newRow("read-only folder") << "mode:BD:0555" << readOnly.arg("в папку") << true;
+}
+
+void TstConnection::startUpNamesWhatIsWrong()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, error);
+    QFETCH(bool, opened);
+    const QStringList step = setup.split(QLatin1Char(':'));
+    if (step.at(0) == QLatin1String("mode") && OrdinaryUser::mustRerun()) {
+        OrdinaryUser::rerunCurrentRow();
+        return;
+    }
+
+    BdFixture fx;
+    fx.addProfil("p", 10, 8, 2000, 2.0, 4);
+    const QString file = step.at(1) == QLatin1String("BD") ? fx.bdFolder() : fx.tableFile(step.at(1));
+    std::unique_ptr<ModeChange> mode;
+    if (step.at(0) == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (step.at(0) == QLatin1String("text")) {
+        replaceFile(file, "Профиль;Цена\nА;10\n");
+    } else if (step.at(0) == QLatin1String("zeros")) {
+        replaceFile(file, QByteArray(4096, '\0'));
+    } else if (step.at(0) == QLatin1String("paradox")) {
+        replaceFile(file, paradoxHeader());
+    } else if (step.at(0) == QLatin1String("drop")) {
+        fx.exec(step.at(1), QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(step.at(1), step.at(2)));
+    } else if (step.at(0) == QLatin1String("mode")) {
+        mode = std::make_unique<ModeChange>(file, step.at(2).toUInt(nullptr, 8));
+        QVERIFY(mode->ok());
+    }
+
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    error.replace(QLatin1String("%file"), file).replace(QLatin1String("%bd"), fx.bdFolder());
+    QCOMPARE(errorOf([&] { data.OpenData(); }), error);
+    QCOMPARE(data.Davirid.isActive(), opened);
+    if (opened) // the catalog reads as usual
+        QCOMPARE(column(data.QProfil, "PName"), QStringList({"p"}));
+    data.CloseData();
+}
+
+// Whether the tables can be written is checked afresh: a folder that turns read-only while the
+// program runs is seen, as the engine sees it.
+void TstConnection::writeProblemFollowsTheFolder()
+{
+    if (OrdinaryUser::mustRerun()) {
+        OrdinaryUser::rerunCurrentRow();
+        return;
+    }
+    BdFixture fx;
+    fx.addItem(0, 1000, 1000, 10);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    QCOMPARE(data.Db.writeProblem(), QString());
+    {
+        ModeChange folder(fx.bdFolder(), 0555);
+        QVERIFY(folder.ok());
+        QVERIFY(!data.Db.writeProblem().isEmpty());
+        data.QDelZak.paramByName("ZID").setAsInteger(0);
+        QVERIFY(!errorOf([&] { data.QDelZak.execSQL(); }).isEmpty()); // the engine cannot write
+    }
+    QCOMPARE(fx.count("Davirid"), 1);
+}
 
 // A connection set while the database is open closes its datasets first and takes over every
 // table the database serves: the next open reads them through the new one.
@@ -41,7 +449,7 @@ void TstConnection::replacedConnectionServesTheSameTables()
     TData data;
     data.setExecutableFile(fx.exeFile());
     QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
-    QCOMPARE(names(data.Profil), QStringList({QStringLiteral("первый")}));
+    QCOMPARE(column(data.Profil, "PName"), QStringList({QStringLiteral("первый")}));
     const QString before = data.Db.sql().connectionName();
 
     QSignalSpy changed(&data.Db, &Database::connectedChanged);
@@ -54,7 +462,7 @@ void TstConnection::replacedConnectionServesTheSameTables()
     fx.addProfil(QStringLiteral("второй"), 10, 8, 2000, 2.0, 4);
     QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
     QVERIFY(data.Db.sql().connectionName() != before);
-    QCOMPARE(names(data.Profil), QStringList({QStringLiteral("первый"), QStringLiteral("второй")}));
+    QCOMPARE(column(data.Profil, "PName"), QStringList({QStringLiteral("первый"), QStringLiteral("второй")}));
     QCOMPARE(data.Db.tableFilePath(QStringLiteral("Lock")), fx.tableFile(QStringLiteral("Lock")));
     QCOMPARE(data.QLock.recordCount(), 1);
 }

@@ -6,6 +6,7 @@
 #include "common/BdFixture.h"
 
 #include "data/Schema.h"
+#include "data/SqliteFile.h"
 #include "data/TData.h"
 
 #include <QCoreApplication>
@@ -91,40 +92,34 @@ private:
 QString TstCrash::check(const BdFixture &fx, const QList<Written> &done)
 {
     QString problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crash-check"));
-        for (const TableDef &def : Schema::tables()) {
-            db.setDatabaseName(fx.tableFile(def.table));
-            if (!db.open()) {
-                problem = QStringLiteral("cannot open %1").arg(def.file);
-                break;
-            }
-            {
-                QSqlQuery q(db);
-                const bool ok = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next();
-                if (!ok || q.value(0).toString() != QLatin1String("ok"))
-                    problem = QStringLiteral("%1: integrity check: %2").arg(def.file, ok ? q.value(0).toString() : "failed");
-                for (const Written &w : done) {
-                    if (!problem.isEmpty())
-                        break;
-                    if (w.table != def.table)
-                        continue;
-                    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                  .arg(Schema::quoted(w.column), Schema::quoted(w.table), Schema::quoted(w.idColumn)));
-                    q.addBindValue(w.id);
-                    if (!q.exec() || !q.next() || q.value(0).toString() != w.value)
-                        problem = QStringLiteral("%1 row %2: reported stored with %3 = %4, found %5")
-                                      .arg(w.table).arg(w.id).arg(w.column, w.value,
-                                                                  q.isValid() ? q.value(0).toString() : "none");
-                }
-            }
-            db.close();
-            if (!problem.isEmpty())
-                break;
+    for (const TableDef &def : Schema::tables()) {
+        SqliteFile file(fx.tableFile(def.table));
+        if (!file.isOpen()) {
+            problem = QStringLiteral("cannot open %1").arg(def.file);
+            break;
         }
-        db = QSqlDatabase();
+        {
+            QSqlQuery q(file.db());
+            const bool ok = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next();
+            if (!ok || q.value(0).toString() != QLatin1String("ok"))
+                problem = QStringLiteral("%1: integrity check: %2").arg(def.file, ok ? q.value(0).toString() : "failed");
+            for (const Written &w : done) {
+                if (!problem.isEmpty())
+                    break;
+                if (w.table != def.table)
+                    continue;
+                q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                              .arg(Schema::quoted(w.column), Schema::quoted(w.table), Schema::quoted(w.idColumn)));
+                q.addBindValue(w.id);
+                if (!q.exec() || !q.next() || q.value(0).toString() != w.value)
+                    problem = QStringLiteral("%1 row %2: reported stored with %3 = %4, found %5")
+                                  .arg(w.table).arg(w.id).arg(w.column, w.value,
+                                                              q.isValid() ? q.value(0).toString() : "none");
+            }
+        }
+        if (!problem.isEmpty())
+            break;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("crash-check"));
     return problem;
 }
 

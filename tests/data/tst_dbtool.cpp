@@ -1,10 +1,17 @@
 #include "data/TData.h"
+#include "import/ParadoxWriter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,16 +39,88 @@ QStringList column(Dataset &ds, const QString &field)
 
 const QStringList kTableFiles = {"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "Zakaz.DB"};
 
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A folder of the six Paradox tables with one row each; the mechanism table with `mechanisms`
+// rows, so that reading it takes a while (100,000 rows: about a second).
+void writeParadoxFolder(const QString &dir, int mechanisms = 1)
+{
+    QDir().mkpath(dir);
+    {
+        ParadoxWriter w(dir + "/Profil.DB", {{"ID", pxfAutoInc, 4}, {"PName", pxfAlpha, 50}, {"PPrice", pxfCurrency, 8}}, 1251);
+        w.add({{"ID", 1}, {"PName", "Профиль"}, {"PPrice", 1200.0}});
+    }
+    {
+        ParadoxWriter w(dir + "/Mexanixm.db", {{"MName", pxfAlpha, 50}, {"ID", pxfAutoInc, 4}}, 1251, {}, 0,
+                        qint64(mechanisms) * 64 + 65536);
+        for (int i = 1; i <= mechanisms; ++i)
+            w.add({{"MName", "Привод"}, {"ID", i}});
+    }
+    {
+        ParadoxWriter w(dir + "/Lock.db", {{"LName", pxfAlpha, 50}, {"LPrice", pxfCurrency, 8}, {"ID", pxfAutoInc, 4}}, 1251);
+        w.add({{"LName", "Замок"}, {"LPrice", 450.0}, {"ID", 1}});
+    }
+    {
+        ParadoxWriter w(dir + "/Atribute.db", {{"AName", pxfAlpha, 50}, {"ID", pxfAutoInc, 4}}, 1251);
+        w.add({{"AName", "Уголок"}, {"ID", 1}});
+    }
+    {
+        ParadoxWriter w(dir + "/Davirid.DB", {{"ID", pxfAutoInc, 4}, {"RWidth", pxfLong, 4}, {"RHeigth", pxfLong, 4},
+                                              {"RPrice", pxfCurrency, 8}}, 1251);
+        w.add({{"ID", 1}, {"RWidth", 1500}, {"RHeigth", 1200}, {"RPrice", 2000.0}});
+    }
+    {
+        ParadoxWriter w(dir + "/Zakaz.DB", {{"ZID", pxfAutoInc, 4}}, 1251);
+        w.add({{"ZID", 1}});
+    }
+}
+
+// An existing BD folder that must survive a failed or interrupted import unchanged.
+void writeOldBd(const QString &bd)
+{
+    QDir().mkpath(bd);
+    QFile marker(bd + "/marker.txt");
+    if (marker.open(QIODevice::WriteOnly))
+        marker.write("the firm's data");
+}
+
+// Starts an import of a folder with a long mechanism table and waits until the first table is
+// done, so that the import is surely reading the long one.
+bool startLongImport(QProcess &p, const QString &old, const QString &bd)
+{
+    p.setChildProcessModifier([] { ::setsid(); }); // a process group of its own, as in a terminal
+    p.start(QStringLiteral(DBTOOL_PATH), {"import", "--force", old, bd});
+    if (!p.waitForStarted(10000))
+        return false;
+    QByteArray out;
+    while (!out.contains("Profil: read") && p.state() == QProcess::Running) {
+        p.waitForReadyRead(200);
+        out += p.readAllStandardOutput();
+    }
+    return p.state() == QProcess::Running;
+}
+
 } // namespace
 
 class TstDbtool : public QObject
 {
     Q_OBJECT
+
+    QTemporaryDir m_longSource; // a Paradox folder whose import takes a while, written once
+    QString longSource();
+
 private slots:
     void create_data();
     void create();
     void demoCatalog();
     void wrongArguments();
+    void importHangingFileRefused();
+    void importEndsOnSignal_data();
+    void importEndsOnSignal();
+    void importClearsStaleWorkFolders();
 };
 
 void TstDbtool::create_data()
@@ -105,6 +184,97 @@ void TstDbtool::wrongArguments()
     QCOMPARE(dbtool({"create"}).code, 2);
     QCOMPARE(dbtool({"create", "--bogus", "x"}).code, 2);
     QCOMPARE(dbtool({"frobnicate"}).code, 2);
+}
+
+QString TstDbtool::longSource()
+{
+    const QString dir = m_longSource.filePath("old");
+    if (!QFileInfo::exists(dir))
+        writeParadoxFolder(dir, 100000);
+    return dir;
+}
+
+void TstDbtool::importHangingFileRefused()
+{
+    // A header that points to a key the file's version has no room for: the reading library then
+    // decrypts with whatever its memory held and can walk the blocks for ever.
+    QTemporaryDir tmp;
+    const QString old = tmp.path() + "/old";
+    writeParadoxFolder(old);
+    QFile f(old + "/Lock.db");
+    QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(0x39) && f.putChar('\x03'));
+    f.close();
+    QElapsedTimer timer;
+    timer.start();
+    const Run r = dbtool({"import", old, tmp.path() + "/BD"});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(old + "/Lock.db (table Lock): the header of the file is damaged"), qPrintable(r.err));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(entries(tmp.path()), QStringList({"old"}));
+}
+
+void TstDbtool::importEndsOnSignal_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::addColumn<bool>("group"); // to the whole process group, readers included, as Ctrl-C in a terminal
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("Ctrl-C in a terminal") << int(SIGINT) << true;
+}
+
+void TstDbtool::importEndsOnSignal()
+{
+    QFETCH(int, sig);
+    QFETCH(bool, group);
+    QTemporaryDir tmp;
+    const QString bd = tmp.path() + "/BD";
+    writeOldBd(bd);
+
+    QProcess p;
+    QVERIFY(startLongImport(p, longSource(), bd));
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(::kill(group ? -pid_t(p.processId()) : pid_t(p.processId()), sig), 0);
+    QVERIFY(p.waitForFinished(5000));
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + sig);
+    QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("interrupted"));
+    QCOMPARE(entries(bd), QStringList({"marker.txt"}));
+    QCOMPARE(entries(tmp.path()), QStringList({"BD"}));
+}
+
+void TstDbtool::importClearsStaleWorkFolders()
+{
+    QTemporaryDir tmp;
+    const QString old = tmp.path() + "/old";
+    const QString bd = tmp.path() + "/BD";
+    writeParadoxFolder(old);
+    writeOldBd(bd);
+
+    // An import killed outright leaves its working folder; the old BD folder stays whole.
+    QProcess p;
+    QVERIFY(startLongImport(p, longSource(), bd));
+    p.kill();
+    QVERIFY(p.waitForFinished(5000));
+    QStringList left = entries(tmp.path());
+    QCOMPARE(left.size(), 3);
+    QVERIFY2(left[0].startsWith(".BD.import-"), qPrintable(left.join(' ')));
+    QCOMPARE(entries(bd), QStringList({"marker.txt"}));
+
+    // A working folder still locked belongs to an import that runs: it is kept. So are names
+    // that only look alike.
+    QVERIFY(QDir().mkdir(tmp.path() + "/.BD.import-running"));
+    const int lock = ::open(QFile::encodeName(tmp.path() + "/.BD.import-running").constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(lock >= 0);
+    QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    QVERIFY(QDir().mkdir(tmp.path() + "/.Other.import-x"));
+
+    const Run r = dbtool({"import", "--force", old, bd});
+    ::close(lock);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QDir(bd).entryList(QDir::Files), kTableFiles);
+    QCOMPARE(entries(tmp.path()), QStringList({".BD.import-running", ".Other.import-x", "BD", "old"}));
 }
 
 QTEST_GUILESS_MAIN(TstDbtool)

@@ -1,6 +1,7 @@
 #include "import/ParadoxWriter.h"
 
 #include "data/AppError.h"
+#include "data/SqliteFile.h"
 #include "data/TData.h"
 #include "tools/ParadoxImport.h"
 
@@ -13,6 +14,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -126,6 +129,28 @@ QByteArray folderDigest(const QString &dir)
     return h.result();
 }
 
+// Overwrites bytes of a file in place.
+bool patch(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(bytes) == bytes.size();
+}
+
+QByteArray le16(int v)
+{
+    const char b[2] = {char(v & 0xff), char((v >> 8) & 0xff)};
+    return QByteArray(b, 2);
+}
+
+quint16 readLe16(const QString &path, qint64 offset)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return 0;
+    const QByteArray b = f.read(2);
+    return b.size() == 2 ? quint16(uchar(b[0]) | (uchar(b[1]) << 8)) : 0;
+}
+
 QStringList entries(const QString &dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -146,6 +171,9 @@ private slots:
     void existingDestination();
     void damagedFileNamed_data();
     void damagedFileNamed();
+    void damagedHeaderRefused_data();
+    void damagedHeaderRefused();
+    void notARegularFileRefused();
     void everyCutRefusedOrLossless();
     void requiredValueMissing_data();
     void requiredValueMissing();
@@ -235,16 +263,11 @@ void TestImport::storesValuesAsPlainSqlite()
 
     const auto probe = [&](const QString &file, const QString &sql) {
         QStringList out;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
-            db.setDatabaseName(tmp.filePath("BD/" + file));
-            db.open();
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                for (int i = 0; i < q.record().count(); ++i)
-                    out.append(q.value(i).toString());
-        }
-        QSqlDatabase::removeDatabase("probe");
+        SqliteFile db(tmp.filePath("BD/" + file));
+        QSqlQuery q(db.db());
+        if (q.exec(sql) && q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                out.append(q.value(i).toString());
         return out;
     };
     QCOMPARE(probe("Profil.DB", "SELECT typeof(PPrice), PPrice, typeof(PPrice2) FROM Profil WHERE ID = 4"),
@@ -309,6 +332,71 @@ void TestImport::damagedFileNamed()
     }
     QVERIFY2(error.contains(file) && error.contains("(table " + table + ")"), qPrintable(error));
     QCOMPARE(entries(tmp.path()), QStringList({"old"})); // no BD folder, no working folder
+}
+
+void TestImport::damagedHeaderRefused_data()
+{
+    // What is changed in the profile table: where (in the header, or in the first data block),
+    // the byte offset there, the new bytes, and a part of the expected message.
+    QTest::addColumn<bool>("inBlock");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("old version points to a key it has no room for")
+        << false << qint64(0x39) << QByteArray(1, '\x03') << "the header of the file is damaged";
+    QTest::newRow("record larger than a block") << false << qint64(0) << le16(0x7000) << "records of 28672 bytes";
+    QTest::newRow("data block chained to itself") << true << qint64(0) << le16(1) << "chain of data blocks is broken";
+    QTest::newRow("data block holds more records than fit") << true << qint64(4) << le16(0x7ff0) << "data block 1 states";
+}
+
+void TestImport::damagedHeaderRefused()
+{
+    // Files on which the reading library loops or reads memory it never filled are refused
+    // before it sees them, with a message naming the file.
+    QFETCH(bool, inBlock);
+    QFETCH(qint64, offset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QTemporaryDir tmp;
+    const QString old = tmp.filePath("old");
+    QVERIFY(QDir().mkpath(old));
+    writeCatalog(old, 1251);
+    const QString file = old + "/PROFIL.DB";
+    const qint64 headerSize = readLe16(file, 2);
+    QVERIFY(headerSize >= 0x800);
+    QVERIFY(patch(file, (inBlock ? headerSize : 0) + offset, bytes));
+
+    QString error;
+    try {
+        importParadoxFolder({old, tmp.filePath("BD"), false, 0});
+    } catch (const AppError &e) {
+        error = e.text();
+    }
+    QVERIFY2(error.contains("PROFIL.DB (table Profil)") && error.contains(expected), qPrintable(error));
+    QCOMPARE(entries(tmp.path()), QStringList({"old"}));
+}
+
+void TestImport::notARegularFileRefused()
+{
+    // A FIFO in place of a table or memo file is refused at once instead of waiting for a writer.
+    QTemporaryDir tmp;
+    const QString old = tmp.filePath("old");
+    QVERIFY(QDir().mkpath(old));
+    writeCatalog(old, 1251);
+    for (const QString &file : {QStringLiteral("mexanixm.DB"), QStringLiteral("Lock.mb")}) {
+        QVERIFY(QFile::rename(old + "/" + file, tmp.filePath(file)));
+        QCOMPARE(::mkfifo(QFile::encodeName(old + "/" + file).constData(), 0600), 0);
+        QString error;
+        try {
+            importParadoxFolder({old, tmp.filePath("BD"), false, 0});
+        } catch (const AppError &e) {
+            error = e.text();
+        }
+        QVERIFY2(error.contains(file) && error.contains("not a regular file"), qPrintable(error));
+        QVERIFY(QFile::remove(old + "/" + file));
+        QVERIFY(QFile::rename(tmp.filePath(file), old + "/" + file));
+    }
+    QCOMPARE(entries(tmp.path()), QStringList({"old"}));
 }
 
 void TestImport::everyCutRefusedOrLossless()

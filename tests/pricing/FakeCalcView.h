@@ -25,7 +25,7 @@ public:
     QStringList attributes;
     QList<bool> ticked;
     QString threshold = QStringLiteral("2,5");
-    bool failWidth = false;                 // reading seWidth fails
+    bool failAreaText = false;              // showing the area fails
     std::optional<QString> reply;           // OK with this text; none: Cancel
     QString offered;                        // what the input box was given
     QString caption, prompt;
@@ -39,30 +39,28 @@ public:
         return true;
     }
 
-    QString widthText() const override
+    // What the window gathers for a handler.
+    CalcValues values() const
     {
-        if (failWidth)
-            throw AppError(QStringLiteral("width unreadable"));
-        return width;
+        CalcValues v;
+        v.widthText = width;
+        v.heightText = height;
+        v.allProfiles = allProfiles;
+        v.allMechanisms = allMechanisms;
+        for (int i = 0; i < attributes.size(); ++i)
+            v.attributes.append({attributes.at(i), ticked.at(i)});
+        v.thresholdText = threshold;
+        return v;
     }
-    QString heightText() const override { return height; }
-    bool allProfilesChecked() const override { return allProfiles; }
-    bool allMechanismsChecked() const override { return allMechanisms; }
-    void setAreaText(const QString &text) override { areaText = text; }
+
+    void setAreaText(const QString &text) override
+    {
+        if (failAreaText)
+            throw AppError(QStringLiteral("area label unwritable"));
+        areaText = text;
+    }
     void setMassText(const QString &text) override { massText = text; }
     void setTotalText(const QString &text) override { totalText = text; }
-    int attributeCount() const override { return int(attributes.size()); }
-    QString attributeText(int index) const override { return attributes.at(index); }
-    bool attributeChecked(int index) const override { return ticked.at(index); }
-    QString thresholdText() const override { return threshold; }
-    QString gridColumnField(Grid grid, int position) const override
-    {
-        static const QStringList profil{"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq"};
-        static const QStringList mex{"MName", "MPrice", "MMass"};
-        static const QStringList lock{"LName", "LPrice"};
-        const QStringList &cols = grid == Grid::Profil ? profil : grid == Grid::Mexanizm ? mex : lock;
-        return cols.at(position);
-    }
     QString inputBox(const QString &c, const QString &p, const QString &text) override
     {
         caption = c;

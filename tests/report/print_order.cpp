@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     QRPreview preview;
     const ResultPageHeader header{sampleLogo(), QStringLiteral("Торговый дом Мервита"),
                                   QStringLiteral("г. Самара, ул. Заводская, д. 12"),
-                                  QStringLiteral("тел. (846) 200-30-40"), moneyText2(total)};
+                                  QStringLiteral("тел. (846) 200-30-40"), total};
     if (!guarded([&] { print.KWizardInteriorPage4Page(header, &preview); }))
         return 1;
 
@@ -102,6 +102,9 @@ int main(int argc, char **argv)
     if (cli.isSet(QStringLiteral("pdf"))) {
         print.printer().setOutputFormat(QPrinter::PdfFormat);
         print.printer().setOutputFileName(cli.value(QStringLiteral("pdf")));
+        const QString file = cli.value(QStringLiteral("pdf"));
+        print.setFileChooser([file](const QString &, QWidget *) { return file; });
+        print.setNotifier([](const QString &text, QWidget *) { std::printf("%s\n", qPrintable(text)); });
     }
 
     TfmIn fmIn;

@@ -4,6 +4,7 @@
 #include "report/BandReport.h"
 #include "report/OrderForm.h"
 #include "report/view/QRPreview.h"
+#include "report/view/QRPreviewBar.h"
 #include "report/view/ReportPrinter.h"
 #include "report/RowSource.h"
 #include "report/view/TfmIn.h"
@@ -19,6 +20,9 @@
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
@@ -31,6 +35,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(CustomerInput)
@@ -40,7 +46,7 @@ namespace {
 // Millimetres of the A4 form: 10 mm margins, footer 21.2 at the bottom.
 constexpr double kTop = 10.0;
 constexpr double kFooterTop = 297.0 - 10.0 - 21.2;
-constexpr double kTitle = 104.5, kHeader = 15.6, kDetail = 21.2, kSummary = 27.5;
+constexpr double kTitle = 104.5, kHeader = 15.6, kDetail = 21.2, kSummary = 30.5;
 
 ListRowSource items(int count)
 {
@@ -165,16 +171,39 @@ private slots:
     void previewReplacesPageSet();
     void previewDragScrolls();
     void previewNewPageSetStartsAtTop();
+    void previewZoom_data();
+    void previewZoom();
+    void previewPages_data();
+    void previewPages();
     void itemQueryRows();
     void printCommandToPdfFile();
+    void printToFileCancelled();
+    void pdfFileDialog();
+    void suggestedPdfFile_data();
+    void suggestedPdfFile();
+    void previewAgreesAfterPrint();
     void noPrinterIsReported();
 
 private:
     QStringList m_errors;
+    QTemporaryDir m_home;
 };
 
 void TestReport::initTestCase()
 {
+    // A documents folder of the test's own (the user's folders file lives in the
+    // configuration folder).
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+    QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("config"))));
+    QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("Документы"))));
+    QFile dirs(m_home.filePath(QStringLiteral("config/user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(m_home.filePath(QStringLiteral("Документы"))) + "\"\n");
+    dirs.close();
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+             m_home.filePath(QStringLiteral("Документы")));
+
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     CurrencyString() = QStringLiteral("у.е.");
     setErrorSink([this](const QString &text) { m_errors << text; });
@@ -563,18 +592,32 @@ void TestReport::dialogTabLeavesDate()
 void TestReport::dialogOk_data()
 {
     QTest::addColumn<QString>("goods");
-    QTest::addColumn<double>("orderTotal");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("number") << QStringLiteral("1500,25") << 1500.25 << QString();
-    QTest::newRow("not a number") << QStringLiteral("12a") << 777.0
-                                  << QStringLiteral("'12a' is not a valid floating point value.");
+    QTest::addColumn<QString>("advance");
+    QTest::addColumn<QString>("delivery");
+    QTest::addColumn<QString>("wrongField"); // empty: every amount is a number
+    QTest::addColumn<QString>("message");
+    QTest::newRow("numbers") << "1500,25" << "0" << "100" << QString() << QString();
+    QTest::newRow("mistyped goods price")
+        << "15о0" << "0" << "0" << "Edit5"
+        << "В поле «Цена изделий» не число: «15о0». Введите сумму цифрами, например 1500 или 1500,50.";
+    QTest::newRow("empty goods price")
+        << "" << "0" << "0" << "Edit5"
+        << "Поле «Цена изделий» не заполнено. Введите сумму цифрами, например 1500 или 1500,50.";
+    QTest::newRow("mistyped advance")
+        << "1500" << "5оо" << "0" << "Edit6"
+        << "В поле «Аванс» не число: «5оо». Введите сумму цифрами, например 1500 или 1500,50.";
+    QTest::newRow("mistyped delivery")
+        << "1500" << "0" << "1OO" << "Edit7"
+        << "В поле «Доставка» не число: «1OO». Введите сумму цифрами, например 1500 или 1500,50.";
 }
 
 void TestReport::dialogOk()
 {
     QFETCH(QString, goods);
-    QFETCH(double, orderTotal);
-    QFETCH(QString, error);
+    QFETCH(QString, advance);
+    QFETCH(QString, delivery);
+    QFETCH(QString, wrongField);
+    QFETCH(QString, message);
 
     TData data;
     NoView view;
@@ -583,13 +626,37 @@ void TestReport::dialogOk()
     TfmIn dlg;
     dlg.setOrderState(&calc);
     m_errors.clear();
+    bool openAfterOk = false;
+    QString focused, selected;
     QTimer::singleShot(0, &dlg, [&] {
+        dlg.Edit1->setText(QStringLiteral("Иванов"));
         dlg.Edit5->setText(goods);
+        dlg.Edit6->setText(advance);
+        dlg.Edit7->setText(delivery);
         QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+        openAfterOk = dlg.isVisible();
+        if (QWidget *w = dlg.focusWidget())
+            focused = w->objectName();
+        if (auto *edit = qobject_cast<QLineEdit *>(dlg.focusWidget()))
+            selected = edit->selectedText();
+        if (dlg.isVisible())
+            dlg.reject();
     });
-    QCOMPARE(dlg.exec(), int(QDialog::Accepted)); // confirmed even when the price is refused
-    QCOMPARE(calc.OrderTotal, orderTotal);
-    QCOMPARE(m_errors, error.isEmpty() ? QStringList() : QStringList{error});
+    const int result = dlg.exec();
+    if (wrongField.isEmpty()) {
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(calc.OrderTotal, 1500.25);
+        QCOMPARE(m_errors, QStringList());
+        return;
+    }
+    // The dialog stays open with the wrong field selected and says, once, what is wrong.
+    QVERIFY(openAfterOk);
+    QCOMPARE(focused, wrongField);
+    QCOMPARE(selected, dlg.findChild<QLineEdit *>(wrongField)->text());
+    QCOMPARE(m_errors, QStringList{message});
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(calc.OrderTotal, 777.0);
+    QCOMPARE(dlg.Edit1->text(), QStringLiteral("Иванов")); // nothing typed is lost
 }
 
 void TestReport::printRangeAndCopies_data()
@@ -703,15 +770,16 @@ void TestReport::previewReplacesPageSet()
     ListRowSource rows = items(8);
     print.setRowSource(&rows);
     QRPreview preview;
+    preview.setZoomFactor(1.0);
     ResultPageHeader h{QPixmap(), QStringLiteral("ООО Ставни"), QStringLiteral("пр. Мира, 1"),
-                       QStringLiteral("555-12-12"), QStringLiteral("2\u00A0500,00 у.е.")};
+                       QStringLiteral("555-12-12"), 2500};
     print.KWizardInteriorPage4Page(h, &preview);
     std::weak_ptr<const PageSet> first = preview.pageSet();
     QVERIFY(!first.expired());
     QCOMPARE(preview.pageSet()->pageCount(), 2);
     QCOMPARE(print.lastPageCount(), 2);
     QCOMPARE(print.qlFirmName->text, h.firmName);
-    QCOMPARE(print.qlResult->text, h.total);
+    QCOMPARE(print.qlResult->text, QStringLiteral("2\u00A0500,00\u00A0у.е."));
     QCOMPARE(print.qiLogo->image.isNull(), true);
     const double dpi = preview.logicalDpiX();
     QCOMPARE(preview.pageSizePixels().width(), qRound(210 / 25.4 * dpi));
@@ -729,6 +797,7 @@ void TestReport::previewDragScrolls()
     buildOrderForm(form);
     QRPreview preview;
     preview.resize(300, 300);
+    preview.setZoomFactor(1.0); // wider than the view
     preview.setPageSet(form.generate(nullptr));
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
@@ -751,6 +820,7 @@ void TestReport::previewNewPageSetStartsAtTop()
     buildOrderForm(form);
     QRPreview preview;
     preview.resize(300, 300);
+    preview.setZoomFactor(1.0); // wider than the view
     preview.setPageSet(form.generate(nullptr));
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
@@ -760,6 +830,170 @@ void TestReport::previewNewPageSetStartsAtTop()
     preview.setPageSet(form.generate(nullptr));
     QCOMPARE(preview.horizontalScrollBar()->value(), 0);
     QCOMPARE(preview.verticalScrollBar()->value(), 0);
+}
+
+// The preview with its controls, as the result page holds them; driven through object names.
+struct PreviewWithBar
+{
+    QWidget window;
+    QRPreview *preview = new QRPreview(&window);
+    QRPreviewBar *bar = new QRPreviewBar(preview, &window);
+
+    PreviewWithBar()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(preview, 1);
+        layout->addWidget(bar);
+        window.resize(700, 500);
+    }
+    bool show(PageSetPtr pages)
+    {
+        preview->setPageSet(std::move(pages));
+        window.show();
+        window.activateWindow();
+        preview->setFocus();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+    template<typename W>
+    W *child(const char *name) const { return window.findChild<W *>(QLatin1String(name)); }
+    void click(const char *name) const { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    int gapPixels() const { return preview->pageRect(0).left(); }
+};
+
+PageSetPtr formOfItems(int count)
+{
+    static TData data;
+    TfmPrint print(&data);
+    ListRowSource rows = items(count);
+    print.setRowSource(&rows);
+    QRPreview preview;
+    print.KWizardInteriorPage4Page(ResultPageHeader{QPixmap(), QStringLiteral("Ф"), QStringLiteral("А"),
+                                                    QStringLiteral("Т"), 1.0},
+                                   &preview);
+    return preview.pageSet();
+}
+
+// Zoom steps from a start (a fixed factor, or 0 for the opening fit width); `expected` is the
+// factor reached, or 0 where the page must fit the view's width (-1: the whole page).
+void TestReport::previewZoom_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<QString>("zoomText");
+    QTest::addColumn<int>("height"); // of the window
+    QTest::newRow("opens at fit width") << 0.0 << QString() << 0.0 << QString() << 500;
+    QTest::newRow("Ctrl+plus zooms in") << 1.0 << "Ctrl++" << 1.25 << "125 %" << 500;
+    QTest::newRow("Ctrl+equals zooms in") << 1.0 << "Ctrl+=" << 1.25 << "125 %" << 500;
+    QTest::newRow("Ctrl+minus zooms out") << 1.0 << "Ctrl+-" << 0.75 << "75 %" << 500;
+    QTest::newRow("zoom in button") << 1.5 << "btnZoomIn" << 2.0 << "200 %" << 500;
+    QTest::newRow("zoom out button") << 0.5 << "btnZoomOut" << 0.33 << "33 %" << 500;
+    QTest::newRow("Ctrl+wheel up") << 1.0 << "wheel+" << 1.25 << "125 %" << 500;
+    QTest::newRow("Ctrl+wheel down") << 1.0 << "wheel-" << 0.75 << "75 %" << 500;
+    QTest::newRow("stops at 400 %") << 4.0 << "Ctrl++" << 4.0 << "400 %" << 500;
+    QTest::newRow("stops at 25 %") << 0.25 << "Ctrl+-" << 0.25 << "25 %" << 500;
+    QTest::newRow("fit width after 200 %") << 2.0 << "btnFitWidth" << 0.0 << QString() << 500;
+    QTest::newRow("whole page") << 2.0 << "btnWholePage" << -1.0 << QString() << 500;
+    QTest::newRow("whole page in a low window, below 25 %") << 1.0 << "btnWholePage" << -1.0 << QString() << 260;
+    QTest::newRow("no zooming out below a fitting zoom") << 1.0 << "btnWholePage,btnZoomOut,Ctrl+-" << -1.0 << QString() << 260;
+}
+
+void TestReport::previewZoom()
+{
+    QFETCH(double, start);
+    QFETCH(QString, action);
+    QFETCH(double, expected);
+    QFETCH(QString, zoomText);
+    QFETCH(int, height);
+    PreviewWithBar w;
+    w.window.resize(700, height);
+    QVERIFY(w.show(formOfItems(8)));
+    QRPreview *p = w.preview;
+    if (start > 0)
+        p->setZoomFactor(start);
+    for (const QString &step : action.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (step.startsWith(QLatin1String("btn"))) {
+            if (w.child<QPushButton>(step.toLatin1().constData())->isEnabled())
+                w.click(step.toLatin1().constData());
+        } else if (step.startsWith(QLatin1String("wheel"))) {
+            const QPoint at = p->viewport()->rect().center();
+            QWheelEvent e(at, p->viewport()->mapToGlobal(at), QPoint(), QPoint(0, step.endsWith('+') ? 120 : -120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(p->viewport(), &e);
+        } else {
+            QTest::keySequence(p, QKeySequence(step));
+        }
+    }
+    const int viewWidth = p->viewport()->width();
+    if (expected > 0) {
+        QCOMPARE(p->zoomFactor(), expected);
+        QCOMPARE(w.child<QLabel>("lbZoom")->text(), zoomText);
+        QCOMPARE(p->pageSizePixels().width(), qRound(210 / 25.4 * p->logicalDpiX() * expected));
+    } else if (expected == 0) {
+        // The page and its border fill the width: no horizontal scrolling, nothing left over.
+        QCOMPARE(p->zoomMode(), QRPreview::ZoomMode::FitWidth);
+        QVERIFY(w.child<QPushButton>("btnFitWidth")->isChecked());
+        QCOMPARE(p->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(p->pageSizePixels().width() + 2 * w.gapPixels() <= viewWidth);
+        QVERIFY(p->pageSizePixels().width() + 2 * w.gapPixels() >= viewWidth - 2);
+        QVERIFY(p->verticalScrollBar()->maximum() > 0); // two pages run below the view
+    } else {
+        // The whole of page 1 in view, from its top to its bottom.
+        QCOMPARE(p->zoomMode(), QRPreview::ZoomMode::WholePage);
+        QCOMPARE(p->horizontalScrollBar()->maximum(), 0);
+        const QRect page = p->pageRect(0).translated(0, -p->verticalScrollBar()->value());
+        QVERIFY(page.top() >= 0);
+        QVERIFY(page.bottom() < p->viewport()->height());
+        QVERIFY(page.height() >= p->viewport()->height() - 2 * w.gapPixels() - 2);
+        if (height < 300)
+            QVERIFY(p->zoomFactor() < QRPreview::kMinZoom);
+    }
+}
+
+// Moves through a three-page form; `steps` are keys on the preview, buttons, or "scroll:N"
+// (the scroll bar put on page N's top).
+void TestReport::previewPages_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("opens on page 1") << QStringList() << 1 << "стр. 1 из 3";
+    QTest::newRow("PgDn moves to page 2") << QStringList{"PgDown"} << 2 << "стр. 2 из 3";
+    QTest::newRow("PgDn stops at the last page") << QStringList{"PgDown", "PgDown", "PgDown"} << 3 << "стр. 3 из 3";
+    QTest::newRow("PgUp goes back") << QStringList{"PgDown", "PgDown", "PgUp"} << 2 << "стр. 2 из 3";
+    QTest::newRow("Ctrl+End, Ctrl+Home") << QStringList{"Ctrl+End", "Ctrl+Home"} << 1 << "стр. 1 из 3";
+    QTest::newRow("next page button") << QStringList{"btnNextPage", "btnNextPage"} << 3 << "стр. 3 из 3";
+    QTest::newRow("previous page button") << QStringList{"Ctrl+End", "btnPrevPage"} << 2 << "стр. 2 из 3";
+    QTest::newRow("scrolling follows the page") << QStringList{"scroll:3"} << 3 << "стр. 3 из 3";
+    QTest::newRow("scrolling back") << QStringList{"Ctrl+End", "scroll:1"} << 1 << "стр. 1 из 3";
+}
+
+void TestReport::previewPages()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, page);
+    QFETCH(QString, label);
+    PreviewWithBar w;
+    QVERIFY(w.show(formOfItems(24)));
+    QRPreview *p = w.preview;
+    QCOMPARE(p->pageCount(), 3);
+    for (const QString &step : steps) {
+        if (step.startsWith(QLatin1String("btn")))
+            w.click(step.toLatin1().constData());
+        else if (step.startsWith(QLatin1String("scroll:")))
+            p->verticalScrollBar()->setValue(p->pageRect(step.mid(7).toInt() - 1).top());
+        else
+            QTest::keySequence(p, QKeySequence(step));
+    }
+    QCOMPARE(p->currentPage() + 1, page);
+    QCOMPARE(w.child<QLabel>("lbPage")->text(), label);
+    QCOMPARE(w.child<QLabel>("lbPage")->accessibleName(), QStringLiteral("Страница %1 из 3").arg(page));
+    QCOMPARE(w.child<QPushButton>("btnPrevPage")->isEnabled(), page > 1);
+    QCOMPARE(w.child<QPushButton>("btnNextPage")->isEnabled(), page < 3);
+    // The page moved to is in view from its top (the last one as far as the scroll goes).
+    const QRect shown = p->pageRect(page - 1).translated(0, -p->verticalScrollBar()->value());
+    if (!steps.isEmpty() && !steps.last().startsWith(QLatin1String("scroll")))
+        QVERIFY2(shown.top() >= 0 && shown.top() < p->viewport()->height() / 2, qPrintable(QString::number(shown.top())));
 }
 
 void TestReport::itemQueryRows()
@@ -801,8 +1035,15 @@ void TestReport::printCommandToPdfFile()
     TfmPrint print(&data);
     ListRowSource rows = items(3);
     print.setRowSource(&rows);
+    // Printing to a file was chosen in printer setup (with some other name).
     print.printer().setOutputFormat(QPrinter::PdfFormat);
-    print.printer().setOutputFileName(file);
+    print.printer().setOutputFileName(dir.filePath(QStringLiteral("setup.pdf")));
+    QString suggested, told;
+    print.setFileChooser([&](const QString &s, QWidget *) {
+        suggested = s;
+        return file;
+    });
+    print.setNotifier([&](const QString &text, QWidget *) { told = text; });
     TfmIn dlg;
     QTimer::singleShot(0, &dlg, [&] {
         dlg.Edit4->setText(QStringLiteral("17"));
@@ -813,13 +1054,163 @@ void TestReport::printCommandToPdfFile()
     });
     print.SpeedButton1Click(&dlg, calc, nullptr);
 
+    QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("Заказ-17.pdf"));
+    QCOMPARE(QFileInfo(suggested).absolutePath(), m_home.filePath(QStringLiteral("Документы")));
+    QCOMPARE(told, QStringLiteral("Бланк заказа сохранён в файл %1").arg(QDir::toNativeSeparators(file)));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("setup.pdf"))));
     QCOMPARE(pdfPageCount(file), 1);
     QCOMPARE(pdfTitle(file), QStringLiteral("17"));
     const QString text = pdfText(file);
     for (const QString &want : {QStringLiteral("Смирнова Анна"), QStringLiteral("1 600,00 у.е."),
                                 QStringLiteral("1 100,00 у.е."), QStringLiteral("Профиль 3"),
-                                QStringLiteral("300,00 у.е.")})
+                                QStringLiteral("300,00 у.е."),
+                                QStringLiteral("Сумма прописью: Одна тысяча шестьсот рублей 00 копеек")})
         QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" in:\n") + text));
+    // The words stand on their own line under the money lines, which keep their order.
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const auto lineOf = [&](const QString &part) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(part))
+                return i;
+        return -1;
+    };
+    QVERIFY(lineOf(QStringLiteral("ИТОГО")) >= 0);
+    QVERIFY(lineOf(QStringLiteral("ИТОГО")) < lineOf(QStringLiteral("Остаток")));
+    QVERIFY(lineOf(QStringLiteral("Остаток")) < lineOf(QStringLiteral("Сумма прописью")));
+}
+
+void TestReport::printToFileCancelled()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("setup.pdf"));
+    TData data;
+    NoView view;
+    Calculator calc(data, view);
+    TfmPrint print(&data);
+    ListRowSource rows = items(1);
+    print.setRowSource(&rows);
+    print.printer().setOutputFormat(QPrinter::PdfFormat);
+    print.printer().setOutputFileName(file);
+    const auto before = texts(print.QuickRep1);
+    bool told = false;
+    print.setFileChooser([](const QString &, QWidget *) { return QString(); });
+    print.setNotifier([&](const QString &, QWidget *) { told = true; });
+    TfmIn dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.Edit1->setText(QStringLiteral("Орлов"));
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    });
+    print.SpeedButton1Click(&dlg, calc, nullptr);
+    // No name, no print: nothing written into the form, no file, nothing told.
+    QCOMPARE(changed(before, texts(print.QuickRep1)), QStringList());
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(!told);
+}
+
+void TestReport::pdfFileDialog()
+{
+    // The real save dialog: the suggested name in the documents folder, and it asks before
+    // it replaces a file.
+    TData data;
+    NoView view;
+    Calculator calc(data, view);
+    calc.CurrentZID = 42;
+    TfmPrint print(&data);
+    ListRowSource rows = items(1);
+    print.setRowSource(&rows);
+    QTemporaryDir dir;
+    print.printer().setOutputFormat(QPrinter::PdfFormat);
+    print.printer().setOutputFileName(dir.filePath(QStringLiteral("setup.pdf")));
+    QString folder, name;
+    bool confirms = false;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    TfmIn dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+        QTimer::singleShot(0, [&] {
+            auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!fd)
+                return;
+            folder = QFileInfo(fd->directory().absolutePath()).absoluteFilePath();
+            name = fd->selectedFiles().value(0);
+            confirms = !fd->testOption(QFileDialog::DontConfirmOverwrite);
+            mode = fd->acceptMode();
+            fd->reject();
+        });
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    });
+    print.SpeedButton1Click(&dlg, calc, nullptr);
+    QCOMPARE(QFileInfo(name).fileName(), QStringLiteral("Заказ-42.pdf"));
+    QCOMPARE(folder, m_home.filePath(QStringLiteral("Документы")));
+    QVERIFY(confirms);
+    QCOMPARE(mode, QFileDialog::AcceptSave);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("setup.pdf"))));
+}
+
+void TestReport::suggestedPdfFile_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("number") << "17" << "Заказ-17.pdf";
+    QTest::newRow("slashes cannot reach another folder") << "../../etc/x" << "Заказ-.._.._etc_x.pdf";
+    QTest::newRow("blank") << "  " << "Заказ-_.pdf";
+}
+
+void TestReport::suggestedPdfFile()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, file);
+    const QString got = TfmPrint::suggestedPdfFile(order);
+    QCOMPARE(QFileInfo(got).fileName(), file);
+    QCOMPARE(QFileInfo(got).absolutePath(), m_home.filePath(QStringLiteral("Документы")));
+}
+
+void TestReport::previewAgreesAfterPrint()
+{
+    // After a print the result page shows the current order: goods line, total, total in
+    // words and remainder all follow from the same goods total.
+    QTemporaryDir dir;
+    TData data;
+    NoView view;
+    Calculator calc(data, view);
+    calc.OrderTotal = 1800;
+    TfmPrint print(&data);
+    ListRowSource rows = items(2);
+    print.setRowSource(&rows);
+    QRPreview preview;
+    ResultPageHeader h{QPixmap(), QStringLiteral("Ф"), QStringLiteral("А"), QStringLiteral("Т"),
+                       1800};
+    print.KWizardInteriorPage4Page(h, &preview);
+    QCOMPARE(print.qlItogo->text, moneyText(1800, 2, 10, CurrencyString()));
+    QCOMPARE(print.qlOsatatok->text, moneyText(1800, 2, 10, CurrencyString()));
+
+    print.printer().setOutputFormat(QPrinter::PdfFormat);
+    print.printer().setOutputFileName(dir.filePath(QStringLiteral("a.pdf")));
+    print.setFileChooser([&](const QString &, QWidget *) { return dir.filePath(QStringLiteral("b.pdf")); });
+    print.setNotifier([](const QString &, QWidget *) {});
+    TfmIn dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.Edit5->setText(QStringLiteral("1500"));
+        dlg.Edit7->setText(QStringLiteral("100"));
+        dlg.Edit6->setText(QStringLiteral("500"));
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    });
+    print.SpeedButton1Click(&dlg, calc, nullptr);
+    QCOMPARE(print.qlItogo->text, moneyText(1600, 2, 10, CurrencyString()));
+
+    // The order grows to 2000; the page is shown again.
+    h.totalAmount = 2000;
+    print.KWizardInteriorPage4Page(h, &preview);
+    QCOMPARE(print.qlResult->text, moneyText(2000, 2, 10, CurrencyString()));
+    QCOMPARE(print.qlItogo->text, moneyText(2100, 2, 10, CurrencyString()));   // + delivery
+    QCOMPARE(print.qlOsatatok->text, moneyText(1600, 2, 10, CurrencyString())); // - advance
+    QCOMPARE(print.qlSumWords->text, QStringLiteral("Сумма прописью: Две тысячи сто рублей 00 копеек"));
+    // And the page set shown carries the same texts.
+    QStringList shown;
+    for (const PlacedBand &b : preview.pageSet()->placedBands())
+        for (const ReportElement &e : preview.pageSet()->snapshotOf(b).elements)
+            if (e.name == QLatin1String("qlItogo") || e.name == QLatin1String("qlOsatatok"))
+                shown << e.text;
+    QCOMPARE(shown, (QStringList{moneyText(2100, 2, 10, CurrencyString()), moneyText(1600, 2, 10, CurrencyString())}));
 }
 
 void TestReport::noPrinterIsReported()

@@ -49,8 +49,8 @@ int seat(const QString &conn, int firstWidth)
             for (int i = 0; i < kItemsPerOrder; ++i) {
                 view.width = QString::number(++width);
                 calc.KWizardInteriorPage1EnterPage();
-                calc.KWizardInteriorPage2EnterPage();
-                calc.KWizardInteriorPage5EnterPage(); // stores the item, lists and totals
+                calc.KWizardInteriorPage2EnterPage(view.values());
+                calc.KWizardInteriorPage5EnterPage(view.values()); // stores the item, lists and totals
                 widths.append(view.width);
                 QStringList listed;
                 for (data.QDavirid.first(); !data.QDavirid.eof(); data.QDavirid.next())
@@ -69,7 +69,7 @@ int seat(const QString &conn, int firstWidth)
         for (int i = 0; i < 2; ++i) {
             view.width = QString::number(++width);
             calc.KWizardInteriorPage1EnterPage();
-            calc.KWizardInteriorPage5EnterPage();
+            calc.KWizardInteriorPage5EnterPage(view.values());
         }
         calc.FormCloseQuery();
         say(QStringLiteral("closed"));

@@ -135,7 +135,7 @@ void TstServerTool::create()
     QStringList indexes;
     for (const QVariantList &row : ask(conn, "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"))
         indexes.append(row.first().toString());
-    for (const QString &ix : {"INDName", "ProfilIndex1", "ProfilMaxWidth", "_tamzid", "ZakazNumber"})
+    for (const QString &ix : {"INDName", "ProfilIndex1", "ProfilMaxWidth", "_tamzid", "ZakazNumber", "ZakazNumberUnique"})
         QVERIFY2(indexes.contains(ix), qPrintable(indexes.join(' ')));
     // The name index is case-insensitive.
     const QString nameIndex = ask(conn, "SELECT indexdef FROM pg_indexes WHERE indexname = 'INDName'").value(0).value(0).toString();

@@ -1,3 +1,4 @@
+#include "data/AmountInWords.h"
 #include "data/AppError.h"
 #include "data/Currency.h"
 #include "data/ErrorGuard.h"
@@ -54,6 +55,10 @@ private slots:
     void currencyToDoubleIsExact();
     void money_data();
     void money();
+    void displayTextsFollowLocaleAndSuffix_data();
+    void displayTextsFollowLocaleAndSuffix();
+    void currencyDecimalsFollowTheLocale_data();
+    void currencyDecimalsFollowTheLocale();
     void fixed_data();
     void fixed();
     void general_data();
@@ -64,6 +69,8 @@ private slots:
     void printedNumbersTypeBack();
     void errorDisplayText_data();
     void errorDisplayText();
+    void rublesInWords_data();
+    void rublesInWords();
 
 private:
     QTemporaryDir m_localeDir;
@@ -149,6 +156,74 @@ void TstText::money()
     QFETCH(QString, suffix);
     QFETCH(QString, expected);
     QCOMPARE(moneyText(value, decimals, 10, suffix, QLocale(locale)), expected);
+}
+
+// The same values shown again after the currency suffix or the default locale changed read
+// as the new suffix and locale make them.
+void TstText::displayTextsFollowLocaleAndSuffix_data()
+{
+    QTest::addColumn<QStringList>("locales");
+    QTest::addColumn<QStringList>("suffixes");
+    QTest::newRow("suffix changes") << QStringList{"ru_RU", "ru_RU", "ru_RU"} << QStringList{"р.", "$", "р."};
+    QTest::newRow("locale changes") << QStringList{"ru_RU", "en_US", "ja_JP", "ru_RU"} << QStringList{"р.", "р.", "р.", "р."};
+    QTest::newRow("both change") << QStringList{"en_US", "ru_RU"} << QStringList{"$", "₽"};
+}
+
+void TstText::displayTextsFollowLocaleAndSuffix()
+{
+    QFETCH(QStringList, locales);
+    QFETCH(QStringList, suffixes);
+    const QLocale before;
+    const QString suffixBefore = CurrencyString();
+    const QList<double> values{1234.5, 0.0, -7.25, 1234.5, 99999999.99};
+    for (int i = 0; i < locales.size(); ++i) {
+        QLocale::setDefault(QLocale(locales.at(i)));
+        CurrencyString() = suffixes.at(i);
+        for (double v : values) {
+            QCOMPARE(moneyDisplayText(v), moneyText(v, -1, 15, suffixes.at(i), QLocale(locales.at(i))));
+            QVERIFY(moneyDisplayText(v).contains(suffixes.at(i)));
+        }
+    }
+    QCOMPARE(moneyDisplayText(qQNaN()), moneyText(qQNaN(), -1, 15, CurrencyString()));
+    // Plain numbers follow the default locale as well, each precision its own text.
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    QCOMPARE(generalText(2.5), QStringLiteral("2,5"));
+    QCOMPARE(generalText(1.26, 2), QStringLiteral("1,3"));
+    QCOMPARE(generalText(1.26, 15), QStringLiteral("1,26"));
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    QCOMPARE(generalText(2.5), QStringLiteral("2.5"));
+    QCOMPARE(generalText(1.26, 2), QStringLiteral("1.3"));
+    CurrencyString() = suffixBefore;
+    QLocale::setDefault(before);
+}
+
+// Asked in turn about several locales (and the default one changed between calls), each
+// answer is that locale's own.
+void TstText::currencyDecimalsFollowTheLocale_data()
+{
+    QTest::addColumn<QStringList>("locales");
+    QTest::addColumn<QList<int>>("decimals");
+    QTest::newRow("ru, ja, ru") << QStringList{"ru_RU", "ja_JP", "ru_RU"} << QList<int>{2, 0, 2};
+    QTest::newRow("ja, ja, ru") << QStringList{"ja_JP", "ja_JP", "ru_RU"} << QList<int>{0, 0, 2};
+    QTest::newRow("C, ja, en") << QStringList{"C", "ja_JP", "en_US"} << QList<int>{2, 0, 2};
+}
+
+void TstText::currencyDecimalsFollowTheLocale()
+{
+    QFETCH(QStringList, locales);
+    QFETCH(QList<int>, decimals);
+    const QLocale before;
+    for (int i = 0; i < locales.size(); ++i) {
+        const QLocale locale(locales.at(i));
+        QCOMPARE(currencyDecimals(locale), decimals.at(i));
+        // The default locale (what the grids' texts use) changed between two texts.
+        QLocale::setDefault(locale);
+        QCOMPARE(currencyDecimals(), decimals.at(i));
+        const QString text = moneyDisplayText(1.0);
+        const QString dp = locale.decimalPoint();
+        QCOMPARE(text.contains(dp + "00"), decimals.at(i) == 2);
+    }
+    QLocale::setDefault(before);
 }
 
 void TstText::fixed_data()
@@ -301,6 +376,50 @@ void TstText::errorDisplayText()
     QVERIFY(!guarded([&] { throw AppError(text); }));
     setErrorSink({});
     QCOMPARE(got, shown);
+}
+
+void TstText::rublesInWords_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("order form total") << 1600.0 << "Одна тысяча шестьсот рублей 00 копеек";
+    QTest::newRow("zero") << 0.0 << "Ноль рублей 00 копеек";
+    QTest::newRow("one rouble, one kopeck") << 1.01 << "Один рубль 01 копейка";
+    QTest::newRow("two roubles, two kopecks") << 2.02 << "Два рубля 02 копейки";
+    QTest::newRow("four, twenty-four kopecks") << 4.24 << "Четыре рубля 24 копейки";
+    QTest::newRow("five, eleven kopecks") << 5.11 << "Пять рублей 11 копеек";
+    QTest::newRow("eleven to fourteen take many") << 12.14 << "Двенадцать рублей 14 копеек";
+    QTest::newRow("twenty-one, ninety-nine") << 21.99 << "Двадцать один рубль 99 копеек";
+    QTest::newRow("hundred and eleven") << 111.0 << "Сто одиннадцать рублей 00 копеек";
+    QTest::newRow("two thousand are feminine") << 2002.5 << "Две тысячи два рубля 50 копеек";
+    QTest::newRow("eleven thousand") << 11000.0 << "Одиннадцать тысяч рублей 00 копеек";
+    QTest::newRow("twenty-one thousand") << 21001.0 << "Двадцать одна тысяча один рубль 00 копеек";
+    QTest::newRow("five thousand") << 5000.0 << "Пять тысяч рублей 00 копеек";
+    QTest::newRow("one million") << 1000000.0 << "Один миллион рублей 00 копеек";
+    QTest::newRow("two million three thousand")
+        << 2003000.0 << "Два миллиона три тысячи рублей 00 копеек";
+    QTest::newRow("millions without thousands")
+        << 45000017.0 << "Сорок пять миллионов семнадцать рублей 00 копеек";
+    QTest::newRow("one billion") << 1000000000.0 << "Один миллиард рублей 00 копеек";
+    QTest::newRow("billions, every group")
+        << 2222222222.22
+        << "Два миллиарда двести двадцать два миллиона двести двадцать две тысячи двести "
+           "двадцать два рубля 22 копейки";
+    QTest::newRow("largest below a trillion")
+        << 999999999999.0
+        << "Девятьсот девяносто девять миллиардов девятьсот девяносто девять миллионов "
+           "девятьсот девяносто девять тысяч девятьсот девяносто девять рублей 00 копеек";
+    QTest::newRow("half a kopeck rounds up") << 0.005 << "Ноль рублей 01 копейка";
+    QTest::newRow("kopecks only") << 0.99 << "Ноль рублей 99 копеек";
+    QTest::newRow("negative remainder") << -1500.0 << "Минус одна тысяча пятьсот рублей 00 копеек";
+    QTest::newRow("negative kopecks only") << -0.5 << "Минус ноль рублей 50 копеек";
+}
+
+void TstText::rublesInWords()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, words);
+    QCOMPARE(::rublesInWords(amount), words);
 }
 
 QTEST_GUILESS_MAIN(TstText)

@@ -1,5 +1,6 @@
-// Pricing and the order item list, driven through a plain fake of the calculator window over a
-// real BD folder in a temporary directory.
+// The order session: the catalog filters, the item priced from the current rows and stored,
+// the item list, its total and price changes, and closing; driven through a plain fake of the
+// calculator window over a real BD folder in a temporary directory.
 
 #include "FakeCalcView.h"
 #include "common/BdFixture.h"
@@ -57,7 +58,7 @@ using Attrs = QList<Attr>;
 Q_DECLARE_METATYPE(Attrs)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
-class TestPricing : public QObject
+class TestOrderSession : public QObject
 {
     Q_OBJECT
 
@@ -102,7 +103,7 @@ private slots:
     void closeWindow();
 };
 
-void TestPricing::calcArea_data()
+void TestOrderSession::calcArea_data()
 {
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
@@ -120,7 +121,7 @@ void TestPricing::calcArea_data()
     QTest::newRow("empty height: 0, label kept") << "1500" << "" << 0.0 << "---";
 }
 
-void TestPricing::calcArea()
+void TestOrderSession::calcArea()
 {
     QFETCH(QString, width);
     QFETCH(QString, height);
@@ -130,11 +131,11 @@ void TestPricing::calcArea()
     Session s;
     s.view.width = width;
     s.view.height = height;
-    QCOMPARE(s.calc.CalcArea(), area);
+    QCOMPARE(s.calc.CalcArea(s.view.values()), area);
     QCOMPARE(s.view.areaText, label);
 }
 
-void TestPricing::profileFilter_data()
+void TestOrderSession::profileFilter_data()
 {
     QTest::addColumn<QString>("height");
     QTest::addColumn<bool>("all");
@@ -146,7 +147,7 @@ void TestPricing::profileFilter_data()
     QTest::newRow("empty height: area 0") << "" << false << QStringList{"Без ограничений", "Узкий", "Широкий"};
 }
 
-void TestPricing::profileFilter()
+void TestOrderSession::profileFilter()
 {
     QFETCH(QString, height);
     QFETCH(bool, all);
@@ -160,13 +161,13 @@ void TestPricing::profileFilter()
     s.open();
     s.view.allProfiles = all;
     s.view.height = height;
-    s.calc.seWidthChange();
+    s.calc.seWidthChange(s.view.values());
 
     QCOMPARE(s.data.QProfil.fieldByName("PName").asString(), listed.first()); // first row current
     QCOMPARE(s.names(s.data.QProfil, "PName"), listed);
 }
 
-void TestPricing::profileFilterFailure_data()
+void TestOrderSession::profileFilterFailure_data()
 {
     QTest::addColumn<bool>("disconnect");
     QTest::addColumn<bool>("reported");
@@ -175,7 +176,7 @@ void TestPricing::profileFilterFailure_data()
     QTest::newRow("fallback opening fails too: reported") << true << true;
 }
 
-void TestPricing::profileFilterFailure()
+void TestOrderSession::profileFilterFailure()
 {
     QFETCH(bool, disconnect);
     QFETCH(bool, reported);
@@ -184,13 +185,13 @@ void TestPricing::profileFilterFailure()
     s.fx.addProfil("Широкий", 10.0, 9.0, 2000.0, 2.0, 3.0);
     s.fx.addProfil("Малый", 10.0, 9.0, 1200.0, 3.0, 3.0);
     s.open();
-    s.view.failWidth = true;
+    s.view.failAreaText = true;
     if (disconnect) { // the reconnect of the reopening finds no profile file
         s.data.CloseData();
         s.fx.removeTableFile("Profil");
     }
 
-    const QString error = errorOf([&] { s.calc.cbAllClick(); });
+    const QString error = errorOf([&] { s.calc.cbAllClick(s.view.values()); });
     QCOMPARE(!error.isEmpty(), reported);
     if (!reported) {
         QCOMPARE(s.data.QProfil.param(0).value.toDouble(), 0.0);
@@ -199,7 +200,7 @@ void TestPricing::profileFilterFailure()
     }
 }
 
-void TestPricing::mechanismFilter_data()
+void TestOrderSession::mechanismFilter_data()
 {
     QTest::addColumn<QString>("width");
     QTest::addColumn<bool>("all");
@@ -212,7 +213,7 @@ void TestPricing::mechanismFilter_data()
         << "5000" << false << "0,00 кг" << QStringList{"Слабый", "Любой", "Средний"};
 }
 
-void TestPricing::mechanismFilter()
+void TestOrderSession::mechanismFilter()
 {
     QFETCH(QString, width);
     QFETCH(bool, all);
@@ -226,16 +227,16 @@ void TestPricing::mechanismFilter()
     s.fx.addMex("Любой", 20.0, 0);
     s.open();
     s.view.width = width;
-    s.calc.seWidthChange();
+    s.calc.seWidthChange(s.view.values());
     s.view.allMechanisms = all;
-    s.calc.KWizardInteriorPage2EnterPage();
+    s.calc.KWizardInteriorPage2EnterPage(s.view.values());
 
     QCOMPARE(s.view.massText, mass);
     QCOMPARE(s.data.QMexanizm.fieldByName("MName").asString(), listed.first());
     QCOMPARE(s.names(s.data.QMexanizm, "MName"), listed);
 }
 
-void TestPricing::profileLimits_data()
+void TestOrderSession::profileLimits_data()
 {
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
@@ -253,7 +254,7 @@ void TestPricing::profileLimits_data()
         << QStringList{"площадь 1,799999", "площадь 1,8"};
 }
 
-void TestPricing::profileLimits()
+void TestOrderSession::profileLimits()
 {
     QFETCH(QString, width);
     QFETCH(QString, height);
@@ -268,14 +269,14 @@ void TestPricing::profileLimits()
     s.open();
     s.view.width = width;
     s.view.height = height;
-    s.calc.seWidthChange();
+    s.calc.seWidthChange(s.view.values());
 
     QStringList names = s.names(s.data.QProfil, "PName");
     names.sort(); // the order of equal widths is not fixed
     QCOMPARE(names, listed);
 }
 
-void TestPricing::mechanismLimits_data()
+void TestOrderSession::mechanismLimits_data()
 {
     QTest::addColumn<QString>("height");
     QTest::addColumn<QString>("mass");
@@ -289,7 +290,7 @@ void TestPricing::mechanismLimits_data()
     QTest::newRow("mass one kg past both") << "1900" << "19,00 кг" << QStringList{"любой"};
 }
 
-void TestPricing::mechanismLimits()
+void TestOrderSession::mechanismLimits()
 {
     QFETCH(QString, height);
     QFETCH(QString, mass);
@@ -303,14 +304,14 @@ void TestPricing::mechanismLimits()
     s.open();
     s.view.width = "1000";
     s.view.height = height;
-    s.calc.seWidthChange();
-    s.calc.KWizardInteriorPage2EnterPage();
+    s.calc.seWidthChange(s.view.values());
+    s.calc.KWizardInteriorPage2EnterPage(s.view.values());
 
     QCOMPARE(s.view.massText, mass);
     QCOMPARE(s.names(s.data.QMexanizm, "MName"), listed); // cheapest first
 }
 
-void TestPricing::price_data()
+void TestOrderSession::price_data()
 {
     QTest::addColumn<QString>("height");
     QTest::addColumn<QString>("threshold");
@@ -347,7 +348,7 @@ void TestPricing::price_data()
         << "1200" << "2,5" << QVariant(35.0) << Attrs{idle, idle, plain} << 113.0;
 }
 
-void TestPricing::price()
+void TestOrderSession::price()
 {
     QFETCH(QString, height);
     QFETCH(QString, threshold);
@@ -365,11 +366,11 @@ void TestPricing::price()
     s.view.height = height;
     s.view.threshold = threshold;
 
-    QCOMPARE(s.calc.CalcPrice(), price);
+    QCOMPARE(s.calc.CalcPrice(s.view.values()), price);
     QCOMPARE(s.calc.ItemPrice, price);
 }
 
-void TestPricing::thresholdNotANumber_data()
+void TestOrderSession::thresholdNotANumber_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("threshold");
@@ -379,7 +380,7 @@ void TestPricing::thresholdNotANumber_data()
     QTest::newRow("letters") << QLocale(QLocale::Russian, QLocale::Russia) << "много";
 }
 
-void TestPricing::thresholdNotANumber()
+void TestOrderSession::thresholdNotANumber()
 {
     QFETCH(QLocale, locale);
     QFETCH(QString, threshold);
@@ -391,12 +392,12 @@ void TestPricing::thresholdNotANumber()
     s.view.threshold = threshold;
     s.calc.ItemPrice = 99.0;
 
-    QCOMPARE(errorOf([&] { s.calc.CalcPrice(); }),
+    QCOMPARE(errorOf([&] { s.calc.CalcPrice(s.view.values()); }),
              QStringLiteral("'%1' is not a valid floating point value").arg(threshold));
     QCOMPARE(s.calc.ItemPrice, 0.0);
 }
 
-void TestPricing::attributeText_data()
+void TestOrderSession::attributeText_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QList<int>>("ticks");
@@ -414,7 +415,7 @@ void TestPricing::attributeText_data()
     QTest::newRow("cut to 255 characters") << long50 << QList<int>{0, 1, 2, 3, 4, 5} << QVariant(joined.left(255));
 }
 
-void TestPricing::attributeText()
+void TestOrderSession::attributeText()
 {
     QFETCH(QStringList, names);
     QFETCH(QList<int>, ticks);
@@ -428,14 +429,14 @@ void TestPricing::attributeText()
     for (int i : ticks)
         s.view.ticked[i] = true;
     s.calc.KWizardInteriorPage1EnterPage();
-    s.calc.KWizardInteriorPage5EnterPage();
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
 
     const QList<QVariantList> rows = s.fx.rows("Davirid", {"RAtributs"});
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().first(), stored);
 }
 
-void TestPricing::typedPrice_data()
+void TestOrderSession::typedPrice_data()
 {
     QTest::addColumn<std::optional<QString>>("reply");
     QTest::addColumn<double>("stored");
@@ -457,7 +458,7 @@ void TestPricing::typedPrice_data()
         << std::optional<QString>("-7") << -7.0 << 92.0 << "92,00" + kNbsp + "р.";
 }
 
-void TestPricing::typedPrice()
+void TestOrderSession::typedPrice()
 {
     QFETCH(std::optional<QString>, reply);
     QFETCH(double, stored);
@@ -468,7 +469,7 @@ void TestPricing::typedPrice()
     s.fx.addItem(0, 1000, 1000, 99.0);
     const qint64 id = s.fx.addItem(0, 1500, 1200, 12.5);
     s.open();
-    s.calc.KWizardInteriorPage5EnterPage(); // the last item is current
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values()); // the last item is current
     s.view.reply = reply;
     s.calc.ChangeItemPrice();
 
@@ -480,7 +481,7 @@ void TestPricing::typedPrice()
     QCOMPARE(s.view.totalText, totalText);
 }
 
-void TestPricing::storedPrice_data()
+void TestOrderSession::storedPrice_data()
 {
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
@@ -492,7 +493,7 @@ void TestPricing::storedPrice_data()
     QTest::newRow("38.00004 stored as 38") << "1" << "1" << 38.0;                    // 0.000001 sq.m
 }
 
-void TestPricing::storedPrice()
+void TestOrderSession::storedPrice()
 {
     QFETCH(QString, width);
     QFETCH(QString, height);
@@ -504,9 +505,9 @@ void TestPricing::storedPrice()
     s.view.width = width;
     s.view.height = height;
     s.view.allProfiles = true;
-    s.calc.seWidthChange();
+    s.calc.seWidthChange(s.view.values());
     s.calc.KWizardInteriorPage1EnterPage();
-    s.calc.KWizardInteriorPage5EnterPage();
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
 
     const QList<QVariantList> rows = s.fx.rows("Davirid", {"RPrice"});
     QCOMPARE(rows.size(), 1);
@@ -514,7 +515,7 @@ void TestPricing::storedPrice()
     QCOMPARE(s.calc.OrderTotal, stored);
 }
 
-void TestPricing::orderTotalText_data()
+void TestOrderSession::orderTotalText_data()
 {
     QTest::addColumn<QList<double>>("prices");
     QTest::addColumn<QString>("text");
@@ -529,7 +530,7 @@ void TestPricing::orderTotalText_data()
         << QList<double>{9999999999.7} << "10" + g + "000" + g + "000" + g + "000,00" + g + "р.";
 }
 
-void TestPricing::orderTotalText()
+void TestOrderSession::orderTotalText()
 {
     QFETCH(QList<double>, prices);
     QFETCH(QString, text);
@@ -541,13 +542,13 @@ void TestPricing::orderTotalText()
         sum += p;
     }
     s.open();
-    s.calc.KWizardInteriorPage5EnterPage();
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
 
     QCOMPARE(s.calc.OrderTotal, sum);
     QCOMPARE(s.view.totalText, text);
 }
 
-void TestPricing::changePriceOnEmptyList_data()
+void TestOrderSession::changePriceOnEmptyList_data()
 {
     QTest::addColumn<std::optional<QString>>("reply");
     QTest::addColumn<QString>("error");
@@ -558,7 +559,7 @@ void TestPricing::changePriceOnEmptyList_data()
                                     << "Could not convert variant of type (Null) into type (Integer)";
 }
 
-void TestPricing::changePriceOnEmptyList()
+void TestOrderSession::changePriceOnEmptyList()
 {
     QFETCH(std::optional<QString>, reply);
     QFETCH(QString, error);
@@ -566,7 +567,7 @@ void TestPricing::changePriceOnEmptyList()
     Session s;
     s.fx.addItem(3, 1000, 1000, 20.0); // another order's item
     s.open();
-    s.calc.KWizardInteriorPage5EnterPage();
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
     s.view.reply = reply;
 
     QCOMPARE(errorOf([&] { s.calc.ChangeItemPrice(); }), error);
@@ -574,7 +575,7 @@ void TestPricing::changePriceOnEmptyList()
     QCOMPARE(s.fx.value("Davirid", 1, "RPrice").toDouble(), 20.0);
 }
 
-void TestPricing::deleteTwiceRemovesLastTwo()
+void TestOrderSession::deleteTwiceRemovesLastTwo()
 {
     Session s;
     const qint64 first = s.fx.addItem(0, 1000, 1000, 10.0);
@@ -582,7 +583,7 @@ void TestPricing::deleteTwiceRemovesLastTwo()
     const qint64 other = s.fx.addItem(5, 1000, 1000, 40.0);
     s.fx.addItem(0, 1000, 1000, 30.0);
     s.open();
-    s.calc.KWizardInteriorPage5EnterPage();
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
     QCOMPARE(s.view.totalText, "60,00" + kNbsp + "р.");
 
     s.calc.SpeedButton3Click();
@@ -598,7 +599,7 @@ void TestPricing::deleteTwiceRemovesLastTwo()
     QCOMPARE(s.view.totalText, "0,00" + kNbsp + "р.");
 }
 
-void TestPricing::enteringOrderPageTwiceStoresOneItem()
+void TestOrderSession::enteringOrderPageTwiceStoresOneItem()
 {
     Session s;
     s.addCatalog();
@@ -607,9 +608,9 @@ void TestPricing::enteringOrderPageTwiceStoresOneItem()
     QVERIFY(s.view.tick(kCornerTrim));
     s.calc.KWizardInteriorPage1EnterPage();
     QVERIFY(s.calc.ItemPending);
-    s.calc.KWizardInteriorPage5EnterPage();
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
     QVERIFY(!s.calc.ItemPending);
-    s.calc.KWizardInteriorPage5EnterPage(); // back from the result page
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values()); // back from the result page
 
     const QList<QVariantList> rows = s.fx.rows(
         "Davirid", {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RLock", "RAtributs", "RPrice", "RColor"});
@@ -621,7 +622,7 @@ void TestPricing::enteringOrderPageTwiceStoresOneItem()
     QCOMPARE(s.view.totalText, "117,50" + kNbsp + "р.");
 }
 
-void TestPricing::failedItemIsStoredLater_data()
+void TestOrderSession::failedItemIsStoredLater_data()
 {
     QTest::addColumn<QString>("badWidth");
     QTest::addColumn<QString>("badThreshold");
@@ -632,7 +633,7 @@ void TestPricing::failedItemIsStoredLater_data()
     QTest::newRow("threshold not a number") << "1500" << "2.5" << "'2.5' is not a valid floating point value";
 }
 
-void TestPricing::failedItemIsStoredLater()
+void TestOrderSession::failedItemIsStoredLater()
 {
     QFETCH(QString, badWidth);
     QFETCH(QString, badThreshold);
@@ -645,24 +646,24 @@ void TestPricing::failedItemIsStoredLater()
     s.open();
     s.view.width = badWidth;
     s.view.threshold = badThreshold;
-    s.calc.seWidthChange();
+    s.calc.seWidthChange(s.view.values());
     s.calc.KWizardInteriorPage1EnterPage();
 
-    QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(); }), error);
+    QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(s.view.values()); }), error);
     QCOMPARE(s.fx.count("Davirid"), 0);
     QVERIFY(s.calc.ItemPending);
     QCOMPARE(s.view.totalText, QStringLiteral("--"));
 
     s.view.width = "1500";
     s.view.threshold = "2,5";
-    s.calc.seWidthChange();
-    QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(); }), QString());
+    s.calc.seWidthChange(s.view.values());
+    QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(s.view.values()); }), QString());
     QCOMPARE(s.fx.rows("Davirid", {"RProfil", "RPrice"}), (QList<QVariantList>{{"Профиль", 110.0}}));
     QVERIFY(!s.calc.ItemPending);
     QCOMPARE(s.view.totalText, "110,00" + kNbsp + "р.");
 }
 
-void TestPricing::closeWindow_data()
+void TestOrderSession::closeWindow_data()
 {
     QTest::addColumn<bool>("deleteFails");
     QTest::addColumn<QString>("readOnly"); // made read-only before start: "BD" the folder, else a table file
@@ -674,7 +675,7 @@ void TestPricing::closeWindow_data()
     QTest::newRow("read-only item file: closes, items kept") << true << "Davirid" << true;
 }
 
-void TestPricing::closeWindow()
+void TestOrderSession::closeWindow()
 {
     QFETCH(bool, deleteFails);
     QFETCH(QString, readOnly);
@@ -707,5 +708,5 @@ void TestPricing::closeWindow()
         QCOMPARE(s.fx.rows("Davirid", {"ID"}), (QList<QVariantList>{{other}}));
 }
 
-QTEST_GUILESS_MAIN(TestPricing)
-#include "tst_pricing.moc"
+QTEST_GUILESS_MAIN(TestOrderSession)
+#include "tst_ordersession.moc"

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "data/FieldEditor.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QLocale>
-#include <QPlainTextEdit>
 #include <QPointer>
 
 class DataSource;
+class QKeyEvent;
+class QWidget;
 
 // The part every data-bound control shares: the dataset and field it is bound to and which
 // row it shows. A control either follows the dataset's current row by itself (bound through a
@@ -17,10 +15,10 @@ class DataSource;
 // Only a control showing the current row ("live") can be typed into; what it holds as typed
 // text is written to the field when it loses the focus, on Enter, and before the dataset posts
 // or moves (updateRecord).
-class DataControl
+class DataControl : public FieldEditor
 {
 public:
-    virtual ~DataControl();
+    ~DataControl() override;
 
     // Binds the control to `field` of `ds`. With `followCurrent` the control connects to the
     // dataset itself and always shows the current row; otherwise its owner calls showRow().
@@ -44,8 +42,7 @@ public:
     virtual void reload() = 0;
     // Writes typed text to the field; throws AppError with the data layer's text, the focus
     // moved back to this control.
-    void commit();
-    virtual bool hasPendingText() const = 0;
+    void commit() override;
     virtual QWidget *widget() = 0;
 
     // Every live control bound to `ds` writes its typed text (before a post or a move).
@@ -67,8 +64,13 @@ protected:
     // Writes the typed text to the field (the row already in editing); throws AppError.
     virtual void writePending() {}
 
+    // A key that types a character (Ctrl+letter is a command; AltGr comes as Ctrl+Alt).
+    static bool isPrintableKey(const QKeyEvent *e);
+    // A key that changes the text of an edit (or, with `multiLine`, a memo).
+    static bool isModifyingKey(QKeyEvent *e, bool multiLine);
+
     QPointer<Dataset> m_ds; // null again once the dataset is gone
-    Dataset *m_registered = nullptr; // the key under which updateRecord finds the control
+    Dataset *m_registered = nullptr; // the dataset whose data source knows the control
     int m_fieldIndex = -1;
     QString m_fieldName;
     int m_row = kNoRow;
@@ -81,82 +83,4 @@ private:
     void writeTyped();
 
     static int s_failurePending;
-};
-
-// Data-bound edit: the field's display text, and its edit text while it has the focus; the
-// length limit of a text field; digits-only key filters for numeric fields.
-class DBEdit : public QLineEdit, public DataControl
-{
-    Q_OBJECT
-public:
-    explicit DBEdit(QWidget *parent = nullptr);
-
-    void reload() override;
-    bool hasPendingText() const override { return m_pending; }
-    QWidget *widget() override { return this; }
-
-    // Whether a typed character is accepted for the bound field's type.
-    static bool acceptsChar(FieldType type, QChar c, const QLocale &locale = QLocale());
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
-    void inputMethodEvent(QInputMethodEvent *e) override;
-
-    void writePending() override;
-
-private:
-    void onTextEdited();
-    bool m_pending = false;
-};
-
-// Data-bound memo.
-class DBMemo : public QPlainTextEdit, public DataControl
-{
-    Q_OBJECT
-public:
-    explicit DBMemo(QWidget *parent = nullptr);
-
-    void reload() override;
-    bool hasPendingText() const override { return m_pending; }
-    QWidget *widget() override { return this; }
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
-    void insertFromMimeData(const QMimeData *source) override;
-    void writePending() override;
-
-private:
-    void onContentsChanged();
-    bool m_pending = false;
-};
-
-// Data-bound check box for a boolean field: ticked when the field is true (no value shows
-// unticked); a click writes true or false at once.
-class DBCheckBox : public QCheckBox, public DataControl
-{
-    Q_OBJECT
-public:
-    explicit DBCheckBox(const QString &text, QWidget *parent = nullptr);
-
-    void reload() override;
-    bool hasPendingText() const override { return false; }
-    QWidget *widget() override { return this; }
-
-protected:
-    void nextCheckState() override;
-};
-
-// Data-bound read-only text: the field's display text (the record number of a panel).
-class DBText : public QLabel, public DataControl
-{
-    Q_OBJECT
-public:
-    explicit DBText(QWidget *parent = nullptr);
-
-    void reload() override;
-    bool hasPendingText() const override { return false; }
-    QWidget *widget() override { return this; }
 };

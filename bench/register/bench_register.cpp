@@ -1,0 +1,303 @@
+// The order register of a firm that has kept 100,000 orders with 1,000,000 items, through the
+// real register window: opening it (built, shown, first list painted), one keystroke in its
+// search field (the list read again and repainted); storing a printed order with the register
+// call the print command makes, and the whole print command with its real dialog. Each step is timed on its own; "median_ms" is the
+// median step.
+#include "bench/common/RunBenchmarks.h"
+#include "common/BdFixture.h"
+#include "data/TData.h"
+#include "dialogs/TfmKarta.h"
+#include "pricing/Calculator.h"
+#include "pricing/OrderRegister.h"
+#include "report/NoView.h"
+#include "report/view/TfmIn.h"
+#include "report/view/TfmPrint.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTableView>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int kOrders = 100000;
+constexpr int kItemsPerOrder = 10;
+
+struct History
+{
+    BdFixture fx;
+    TData data;
+    std::unique_ptr<OrderRegister> reg;
+
+    History()
+    {
+        static const char *const surnames[] = {"Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов",
+                                               "Васильев", "Соколов", "Михайлов", "Новиков", "Фёдоров", "Морозов",
+                                               "Волков", "Алексеев", "Лебедев", "Семёнов", "Егоров", "Павлов",
+                                               "Козлов", "Степанов"};
+        QList<QVariantList> orders;
+        orders.reserve(kOrders);
+        const QDate first(2016, 1, 1);
+        for (int n = 1; n <= kOrders; ++n) {
+            const QString name = QStringLiteral("%1 %2.%3.").arg(QString::fromUtf8(surnames[n % 20]))
+                                     .arg(QChar(0x0410 + n % 32)).arg(QChar(0x0410 + (n / 32) % 32));
+            orders.append({double(n), name, QStringLiteral("ул. Садовая, %1").arg(n % 300),
+                           QStringLiteral("8-9%1").arg(n, 9, 10, QLatin1Char('0')),
+                           first.addDays(n * 3650 / kOrders).toString(Qt::ISODate), first.addDays(n * 3650 / kOrders + 7).toString(Qt::ISODate),
+                           10000.0 + n % 5000, 500.0, 3000.0, 7500.0 + n % 5000, 6000.0});
+        }
+        fx.insertRows("Zakaz", {"ZNumber", "ZName", "ZAdres", "ZTelephone", "ZDateIn", "ZDateOut", "ZPrice",
+                                "ZDostavka", "ZAvans", "ZOstatok", "ZSelfPrice"},
+                      orders);
+        orders.clear();
+        QList<QVariantList> items;
+        items.reserve(kOrders * kItemsPerOrder);
+        for (int n = 1; n <= kOrders; ++n)
+            for (int i = 0; i < kItemsPerOrder; ++i)
+                items.append({n, 1000 + i * 10, 1500, QStringLiteral("Профиль алюминиевый AR/%1").arg(37 + i),
+                              QStringLiteral("Ленточный привод"), QStringLiteral("Замок ригельный"), QString(),
+                              1234.5 + i, 800.0});
+        fx.insertRows("Davirid", {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RLock", "RAtributs", "RPrice",
+                                  "PSelfPrice"},
+                      items);
+        data.setExecutableFile(fx.exeFile());
+        data.OpenData();
+        reg = std::make_unique<OrderRegister>(data.Db);
+    }
+    ~History() { data.CloseData(); }
+};
+
+std::unique_ptr<History> g_history; // built at the first bench, gone before the application
+
+History &history()
+{
+    if (!g_history)
+        g_history = std::make_unique<History>();
+    return *g_history;
+}
+
+void typeKey(QWidget *w, int key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+void reportMedian(benchmark::State &state, std::vector<double> &ms)
+{
+    if (ms.empty())
+        return;
+    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+}
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+void BM_RegisterOpens_RealWindow(benchmark::State &state)
+{
+    History &h = history();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto w = std::make_unique<TfmKarta>();
+        w->setDatabase(&h.data.Db);
+        w->show();
+        w->repaint(); // the first list drawn
+        QApplication::processEvents();
+        const double step = msSince(t0);
+        state.SetIterationTime(step / 1000.0);
+        ms.push_back(step);
+        if (w->findChild<QTableView *>("gridOrders")->model()->rowCount() == 0)
+            state.SkipWithError("the register shows no orders");
+        w.reset();
+        QApplication::processEvents();
+    }
+    reportMedian(state, ms);
+}
+BENCHMARK(BM_RegisterOpens_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// One keystroke in the search field: `word` typed letter by letter, then erased, over and over.
+void searchKeystrokes(benchmark::State &state, const QString &word)
+{
+    History &h = history();
+    TfmKarta w;
+    w.setDatabase(&h.data.Db);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        qWarning("the register window was not exposed: repaints draw nothing");
+    auto *edit = w.findChild<QLineEdit *>("edSearch");
+    auto *list = w.findChild<QTableView *>("gridOrders");
+    std::vector<double> ms;
+    int step = 0;
+    const int cycle = int(word.size()) * 2;
+    for (auto _ : state) {
+        const int k = step++ % cycle;
+        const auto t0 = Clock::now();
+        if (k < word.size())
+            typeKey(edit, Qt::Key_unknown, QString(word.at(k)));
+        else
+            typeKey(edit, Qt::Key_Backspace, QString());
+        list->viewport()->repaint();
+        w.findChild<QTableView *>("gridItems")->viewport()->repaint();
+        const double t = msSince(t0);
+        state.SetIterationTime(t / 1000.0);
+        ms.push_back(t);
+    }
+    reportMedian(state, ms);
+}
+
+void BM_SearchKeystroke_Name_RealWindow(benchmark::State &state)
+{
+    searchKeystrokes(state, QStringLiteral("кузнецов"));
+}
+BENCHMARK(BM_SearchKeystroke_Name_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(160);
+
+void BM_SearchKeystroke_Telephone_RealWindow(benchmark::State &state)
+{
+    searchKeystrokes(state, QStringLiteral("8-900001"));
+}
+BENCHMARK(BM_SearchKeystroke_Telephone_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(160);
+
+// The worst keystroke: a text that no order holds, so that the whole register is searched.
+void BM_SearchKeystroke_NoMatch_RealWindow(benchmark::State &state)
+{
+    searchKeystrokes(state, QStringLiteral("щъщ"));
+}
+BENCHMARK(BM_SearchKeystroke_NoMatch_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// A text that no order holds, typed at once: from the keystroke until the window has looked
+// through the whole history, window after window, as the list asks for more between events.
+void BM_SearchNoMatch_WholeHistory_RealWindow(benchmark::State &state)
+{
+    History &h = history();
+    TfmKarta w;
+    w.setDatabase(&h.data.Db);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        qWarning("the register window was not exposed: repaints draw nothing");
+    auto *edit = w.findChild<QLineEdit *>("edSearch");
+    auto *found = w.findChild<QLabel *>("lbFound");
+    std::vector<double> ms;
+    for (auto _ : state) {
+        edit->clear();
+        QApplication::processEvents();
+        const auto t0 = Clock::now();
+        typeKey(edit, Qt::Key_unknown, QStringLiteral("щъщ")); // pasted at once
+        while (found->text() != QStringLiteral("Заказы не найдены") && msSince(t0) < 5000)
+            QApplication::processEvents();
+        if (found->text() != QStringLiteral("Заказы не найдены"))
+            state.SkipWithError(qPrintable(found->text()));
+        const double t = msSince(t0);
+        state.SetIterationTime(t / 1000.0);
+        ms.push_back(t);
+    }
+    reportMedian(state, ms);
+}
+BENCHMARK(BM_SearchNoMatch_WholeHistory_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Storing a printed order of five items: the number proposed, the number checked, the order
+// stored, as the print command calls them (the register call, not a window).
+void BM_StoreOrder_RegisterCall(benchmark::State &state)
+{
+    History &h = history();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        // Five items of the order being collected, written on the program's connection.
+        for (int i = 0; i < 5; ++i) {
+            QSqlQuery q(h.data.Db.sql());
+            q.prepare("INSERT INTO Davirid (ZID, RWidth, RHeigth, RPrice) VALUES (0, 1000, 1500, 1234.5)");
+            if (!q.exec())
+                state.SkipWithError("an item could not be written");
+        }
+        const auto t0 = Clock::now();
+        OrderHeader o;
+        o.number = h.reg->nextFreeNumber();
+        o.name = QStringLiteral("Новый заказчик");
+        o.taken = QDate::currentDate();
+        o.due = o.taken.addDays(7);
+        o.price = 6172.5;
+        if (h.reg->numberBelongsToOtherOrder(o.number))
+            state.SkipWithError("the proposed number is taken");
+        h.reg->storeOrder(o);
+        const double t = msSince(t0);
+        state.SetIterationTime(t / 1000.0);
+        ms.push_back(t);
+    }
+    reportMedian(state, ms);
+}
+BENCHMARK(BM_StoreOrder_RegisterCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The whole print command on a register of 100,000 orders: the customer dialog opened and
+// confirmed with its proposed number, the form printed to a PDF file, the order stored.
+void BM_PrintCommand_RealDialog(benchmark::State &state)
+{
+    History &h = history();
+    QTemporaryDir dir;
+    NoView view;
+    Calculator calc(h.data, view);
+    TfmPrint print(&h.data);
+    print.printer().setOutputFormat(QPrinter::PdfFormat);
+    print.printer().setOutputFileName(dir.filePath(QStringLiteral("order.pdf")));
+    // The file name as the name dialog would give it back, without the dialog.
+    print.setFileChooser([&dir](const QString &, QWidget *) { return dir.filePath(QStringLiteral("order.pdf")); });
+    print.setNotifier([](const QString &, QWidget *) {});
+    TfmIn fmIn;
+    fmIn.setDatabase(&h.data.Db);
+    h.data.QDavirid.paramByName(QStringLiteral("ZID")).setAsInteger(0);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        for (int i = 0; i < 5; ++i) {
+            QSqlQuery q(h.data.Db.sql());
+            q.prepare("INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RPrice) VALUES (0, 1000, 1500, 'AR/39', 1234.5)");
+            if (!q.exec())
+                state.SkipWithError("an item could not be written");
+        }
+        h.data.QDavirid.close();
+        h.data.QDavirid.open();
+        calc.OrderTotal = calc.CalcOrderTotal();
+        QTimer::singleShot(0, &fmIn, [&] {
+            fmIn.Edit1->setText(QStringLiteral("Новый заказчик"));
+            fmIn.BitBtn1->click();
+        });
+        bool stored = false;
+        const auto c = QObject::connect(&print, &TfmPrint::orderStored, [&stored] { stored = true; });
+        const auto t0 = Clock::now();
+        print.SpeedButton1Click(&fmIn, calc, nullptr);
+        const double t = msSince(t0);
+        QObject::disconnect(c);
+        if (!stored)
+            state.SkipWithError("the order was not stored");
+        state.SetIterationTime(t / 1000.0);
+        ms.push_back(t);
+    }
+    reportMedian(state, ms);
+}
+BENCHMARK(BM_PrintCommand_RealDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int rc = runBenchmarks(argc, argv);
+    g_history.reset();
+    return rc;
+}

@@ -1,0 +1,381 @@
+// The paths a user takes, through the real main window: the objects are created as the
+// program creates them, and the benchmarks drive the real widgets (key events, the wizard's
+// own buttons), each pass ending with the window painted as the event loop paints it (the
+// posted updates delivered: what changed is drawn). The BD folder holds the demo
+// catalog plus 10,000 profiles, 1,000 items in the current order and 1,000,000 items of kept
+// orders.
+
+#include "bench/common/ProcessMemory.h"
+#include "bench/common/RunBenchmarks.h"
+#include "common/BdFixture.h"
+
+#include "app/AppErrorSink.h"
+#include "app/StartUp.h"
+#include "data/ErrorGuard.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kProfiles = 10000;
+constexpr int kOrderItems = 1000;
+constexpr int kHistoryItems = 1000000;
+
+QStringList g_errors;
+
+// A BD folder with the demo catalog (written by dbtool, as a set-up writes it).
+std::unique_ptr<BdFixture> demoFolder()
+{
+    auto fx = std::make_unique<BdFixture>(false);
+    QProcess tool;
+    tool.start(QStringLiteral(DBTOOL_PATH), {QStringLiteral("create"), QStringLiteral("--demo"),
+                                             QStringLiteral("--force"), fx->bdFolder()});
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        qFatal("dbtool create failed: %s", tool.readAllStandardError().constData());
+    return fx;
+}
+
+// `count` items of kept orders (eight to an order, numbers from 1), in one statement.
+void addHistory(BdFixture &fx, int count)
+{
+    if (count <= 0)
+        return;
+    fx.exec(QStringLiteral("Davirid"),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RMexanizm, RLock, RAtributs, RPrice) "
+                           "SELECT 1 + i / 8, 1000 + i % 2000, 1200, 'Профиль алюминиевый AR/39', "
+                           "'Электропривод 20 Нм', 'Ригельный замок', 'Уголок декоративный, ', 12345.5 FROM n"),
+            {count});
+}
+
+QVariantList profileRow(int i)
+{
+    return {QStringLiteral("Профиль %1").arg(i), 40.0 + i % 50, 35.0 + i % 40, double((i % 60) * 100),
+            (i % 200) / 10.0, 3.5};
+}
+
+void addProfiles(BdFixture &fx)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < kProfiles; ++i)
+        rows.append(profileRow(i));
+    fx.insertRows(QStringLiteral("Profil"), {"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"}, rows);
+}
+
+void addOrderItems(BdFixture &fx, int count)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append({0, 1000 + i, 1200 + i, 1000.0 + i, QStringLiteral("Профиль алюминиевый AR/39"),
+                     QStringLiteral("Электропривод 20 Нм"), QStringLiteral("Ригельный замок"),
+                     QStringLiteral("Уголок декоративный, ")});
+    fx.insertRows(QStringLiteral("Davirid"),
+                  {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil", "RMexanizm", "RLock", "RAtributs"}, rows);
+}
+
+// The windows painted as the event loop paints them: what is pending delivered, then what
+// that posted in turn (a view's delayed layout, run by a zero-time timer, posts the repaint
+// of its headers and frame), so that each pass pays for its own window's painting only.
+void paintPending()
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+// The folder of most benchmarks, made once per process.
+BdFixture &fullFolder()
+{
+    static std::unique_ptr<BdFixture> fx = [] {
+        auto f = demoFolder();
+        addProfiles(*f);
+        addOrderItems(*f, kOrderItems);
+        addHistory(*f, kHistoryItems);
+        return f;
+    }();
+    return *fx;
+}
+
+// The calculator on a folder, its main window shown as at start-up.
+struct Window
+{
+    CalculatorObjects objects;
+    explicit Window(BdFixture &fx) : objects(createCalculatorObjects(fx.exeFile()))
+    {
+        main().show();
+        if (!QTest::qWaitForWindowExposed(&main()))
+            qWarning("the main window was not exposed");
+        QApplication::processEvents();
+    }
+    TfmMain &main() const { return *objects.fmMain; }
+    KWizard &wizard() const { return *objects.fmMain->KWizard1; }
+    // A button press by the keyboard, as a user does it: the focus on the button, Space.
+    void press(QPushButton *b) const { QTest::keyClick(b, Qt::Key_Space); }
+    void paint() const { paintPending(); }
+    int page() const { return wizard().activeIndex(); }
+};
+
+bool failed(benchmark::State &state)
+{
+    if (g_errors.isEmpty())
+        return false;
+    state.SkipWithError(g_errors.join(QStringLiteral("; ")).toUtf8().constData());
+    g_errors.clear();
+    return true;
+}
+
+// Opening the data as the shown window does it, with 1,000,000 stored items; the growth of
+// the resident set while open is a counter.
+void BM_OpenData_1MItems(benchmark::State &state)
+{
+    Window w(fullFolder());
+    TData &data = *w.objects.Data;
+    data.CloseData();
+    w.paint();
+    malloc_trim(0);
+    const double before = processStatusMB("VmRSS:");
+    double growth = 0;
+    for (auto _ : state) {
+        w.main().OpenData();
+        w.paint();
+        state.PauseTiming();
+        growth = std::max(growth, processStatusMB("VmRSS:") - before);
+        if (failed(state))
+            break;
+        data.CloseData();
+        w.paint();
+        state.ResumeTiming();
+    }
+    state.counters["rss_growth_MB"] = growth;
+}
+BENCHMARK(BM_OpenData_1MItems)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// One item stored: Finish on the lock page, the order page entered (the item stored, the list
+// and the total), the window painted. Argument: items of kept orders already stored; the
+// current order starts empty and holds the one new item. The item is deleted again (the
+// order page's delete button) and the wizard led back to the lock page outside the timing.
+void BM_StoreItem(benchmark::State &state)
+{
+    const int history = int(state.range(0));
+    auto fx = demoFolder();
+    addHistory(*fx, history);
+    Window w(*fx);
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.press(w.wizard().nextButton());
+        w.press(w.wizard().nextButton());
+        if (w.page() != 2) {
+            state.SkipWithError("the lock page was not reached");
+            break;
+        }
+        state.ResumeTiming();
+        w.press(w.wizard().finishButton());
+        w.paint();
+        state.PauseTiming();
+        if (w.page() != 3 || w.main().DBGrid1->model()->rowCount() != 1) {
+            state.SkipWithError("the item was not listed on the order page");
+            break;
+        }
+        w.press(w.main().SpeedButton3); // delete the item
+        w.press(w.main().SpeedButton2); // add: back to the profile page
+        if (failed(state))
+            break;
+        state.ResumeTiming();
+    }
+    state.counters["stored_items"] = history;
+}
+BENCHMARK(BM_StoreItem)->Arg(0)->Arg(kHistoryItems)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The window on the order page with the 1,000 items of the current order listed.
+void toOrderPage(Window &w)
+{
+    w.press(w.wizard().nextButton());
+    w.press(w.wizard().nextButton());
+    w.press(w.wizard().finishButton()); // stores one more item: 1,001 listed
+    w.paint();
+}
+
+// Next on the order page: the result page with the order form of 1,000 items generated and
+// its first page painted. Back (the order page entered again) outside the timing.
+void BM_OrderToResultPage_1000Items(benchmark::State &state)
+{
+    Window w(fullFolder());
+    toOrderPage(w);
+    for (auto _ : state) {
+        w.press(w.wizard().nextButton());
+        w.paint();
+        state.PauseTiming();
+        if (w.page() != 4 || failed(state)) {
+            state.SkipWithError("the result page was not reached");
+            break;
+        }
+        w.press(w.wizard().backButton());
+        w.paint();
+        state.ResumeTiming();
+    }
+    w.press(w.main().SpeedButton3); // the item stored on the way
+}
+BENCHMARK(BM_OrderToResultPage_1000Items)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Back on the result page: the order page entered with 1,000 items (the list re-run, the
+// total), painted. Next outside the timing.
+void BM_EnterOrderPage_1000Items(benchmark::State &state)
+{
+    Window w(fullFolder());
+    toOrderPage(w);
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.press(w.wizard().nextButton());
+        w.paint();
+        state.ResumeTiming();
+        w.press(w.wizard().backButton());
+        w.paint();
+        state.PauseTiming();
+        if (w.page() != 3 || failed(state)) {
+            state.SkipWithError("the order page was not reached");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    w.press(w.main().SpeedButton3);
+}
+BENCHMARK(BM_EnterOrderPage_1000Items)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The floor of a keystroke: a bare QTableView over the same 10,000 profile rows as the grid
+// shows them (their display texts in memory, the grid's size, row height and column widths),
+// its model reset and the view painted.
+class ProfileRows : public QAbstractTableModel
+{
+public:
+    // The texts as the grid shows them: each value in its field's display form.
+    explicit ProfileRows(const FieldDefs &fields)
+    {
+        const QStringList shown{"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq"};
+        const QStringList stored{"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"};
+        for (int i = 0; i < kProfiles; ++i) {
+            const QVariantList values = profileRow(i);
+            QStringList texts;
+            for (const QString &name : shown) {
+                for (const FieldDef &def : fields)
+                    if (def.name == name)
+                        texts.append(fieldDisplayText(def, values.at(stored.indexOf(name))));
+            }
+            m_rows.append(texts);
+        }
+    }
+    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : 5; }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(m_rows.at(i.row()).at(i.column())) : QVariant();
+    }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    QList<QStringList> m_rows;
+};
+
+// The same rows as the profile grid shows them: its size, row height and column widths.
+struct BareTable
+{
+    ProfileRows model;
+    QTableView view;
+    BareTable(const QTableView &like, const FieldDefs &fields) : model(fields)
+    {
+        view.setModel(&model);
+        view.resize(like.size());
+        view.verticalHeader()->setDefaultSectionSize(like.verticalHeader()->defaultSectionSize());
+        for (int c = 0; c < model.columnCount(); ++c)
+            view.setColumnWidth(c, like.columnWidth(c));
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            qWarning("the table view was not exposed");
+    }
+    // Out of line, so that a profiler can collect this pass alone.
+    [[gnu::noinline]] void keystroke()
+    {
+        model.reset();
+        paintPending();
+    }
+};
+
+// One keystroke in the width field and the window painted; out of line, so that a profiler
+// can collect this pass alone.
+[[gnu::noinline]] void typeInDimensionField(const Window &w, SpinField *field, Qt::Key key)
+{
+    QTest::keyClick(field, key);
+    w.paint();
+}
+
+// A typed digit and a Backspace in turn in the width field on the profile page: the area,
+// the profile list re-run over 10,000 profiles, the window painted. Paired in every pass with
+// the bare table view's reset and paint; the ratio of the medians is a counter.
+void BM_DimensionKeystroke_10000Profiles(benchmark::State &state)
+{
+    Window w(fullFolder());
+    SpinField *field = w.main().seWidth;
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_End);
+    BareTable bare(*w.main().dbgProfil, w.objects.Data->QProfil.fieldDefs());
+    std::vector<double> calc, floor;
+    bool digit = true;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        typeInDimensionField(w, field, digit ? Qt::Key_0 : Qt::Key_Backspace);
+        const double c = double(t.nsecsElapsed()) / 1e9;
+        digit = !digit;
+        t.start();
+        bare.keystroke();
+        const double f = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(c);
+        calc.push_back(c);
+        floor.push_back(f);
+        if (failed(state))
+            break;
+    }
+    if (calc.empty())
+        return;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["bare_view_us"] = median(floor) * 1e6;
+    state.counters["ratio_to_bare"] = median(calc) / median(floor);
+}
+BENCHMARK(BM_DimensionKeystroke_10000Profiles)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config; // no setting of the user's is read or written
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+    setUpApplication();
+    QApplication::setQuitOnLastWindowClosed(false);
+    setErrorSink([](const QString &text) { g_errors << text; });
+    return runBenchmarks(argc, argv);
+}

@@ -1,0 +1,207 @@
+#include "TableBackup.h"
+
+#include "AppError.h"
+#include "Schema.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+namespace {
+
+QString stamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+}
+
+// The file of `def` in `folder`, matched without regard to case; empty when there is none.
+QString findTableFile(const QString &folder, const TableDef &def)
+{
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &e : entries)
+        if (e.compare(def.file, Qt::CaseInsensitive) == 0)
+            return QDir(folder).filePath(e);
+    return {};
+}
+
+// A connection of its own to one file, opened through a URI so that nothing is ever created.
+class FileConnection
+{
+public:
+    FileConnection(const QString &path, bool readOnly)
+        : m_name(QStringLiteral("shutter-backup-%1").arg(++s_counter))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+        // A writer of the running calculator holds the file briefly: wait for it.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000")
+                             + (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+        if (!db.open())
+            throw AppError(QStringLiteral("Не удалось открыть файл таблицы «%1»: %2").arg(path, db.lastError().text()));
+    }
+    ~FileConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    static inline std::atomic<int> s_counter{0};
+    QString m_name;
+};
+
+void checkTableFile(const QString &path, const TableDef &def)
+{
+    FileConnection c(path, true);
+    QSqlQuery q(c.db());
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
+        throw AppError(QStringLiteral("Файл таблицы «%1» повреждён: %2").arg(path, q.lastError().text()));
+    QStringList problems;
+    while (q.next())
+        problems.append(q.value(0).toString());
+    q.finish();
+    if (problems != QStringList({QStringLiteral("ok")}))
+        throw AppError(QStringLiteral("Файл таблицы «%1» повреждён: %2")
+                           .arg(path, problems.mid(0, 3).join(QStringLiteral("; "))));
+    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    q.addBindValue(def.table);
+    if (!q.exec())
+        throw AppError(QStringLiteral("Файл таблицы «%1» не читается: %2").arg(path, q.lastError().text()));
+    QStringList columns;
+    while (q.next())
+        columns.append(q.value(0).toString().toLower());
+    q.finish();
+    if (columns.isEmpty())
+        throw AppError(QStringLiteral("В файле «%1» нет таблицы %2").arg(path, def.table));
+    for (const FieldDef &f : def.fields)
+        if (!columns.contains(f.name.toLower()))
+            throw AppError(QStringLiteral("В таблице %1 файла «%2» нет поля %3").arg(def.table, path, f.name));
+}
+
+void copyTable(const QString &from, const QString &to)
+{
+    FileConnection c(from, true);
+    QSqlQuery q(c.db());
+    q.prepare(QStringLiteral("VACUUM INTO ?"));
+    q.addBindValue(to);
+    if (!q.exec())
+        throw AppError(QStringLiteral("Не удалось скопировать файл таблицы «%1»: %2").arg(from, q.lastError().text()));
+}
+
+// Removes a folder this command made.
+void removeMade(const QString &folder)
+{
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
+}
+
+// Exchanges two paths in one step (both must exist).
+bool exchange(const QString &a, const QString &b, QString *error)
+{
+    const QByteArray pa = QFile::encodeName(a), pb = QFile::encodeName(b);
+    if (::renameat2(AT_FDCWD, pa.constData(), AT_FDCWD, pb.constData(), RENAME_EXCHANGE) == 0)
+        return true;
+    *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+} // namespace
+
+void checkTableFolder(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        throw AppError(QStringLiteral("Папка «%1» не найдена").arg(folder));
+    for (const TableDef &def : Schema::tables()) {
+        const QString path = findTableFile(folder, def);
+        if (path.isEmpty())
+            throw AppError(QStringLiteral("В папке «%1» нет файла таблицы %2").arg(folder, def.file));
+        checkTableFile(path, def);
+    }
+}
+
+QString backupTables(const QString &source, const QString &dest)
+{
+    QString building;
+    try {
+        if (!QFileInfo(source).isDir())
+            throw AppError(QStringLiteral("Папка базы «%1» не найдена").arg(source));
+        if (!QDir().mkpath(dest))
+            throw AppError(QStringLiteral("Не удалось создать папку «%1»").arg(dest));
+        const QString name = QStringLiteral("BD-") + stamp();
+        const QString target = QDir(dest).filePath(name);
+        if (QFileInfo::exists(target))
+            throw AppError(QStringLiteral("Папка «%1» уже есть").arg(target));
+        building = QDir(dest).filePath(QLatin1Char('.') + name + QStringLiteral(".part"));
+        removeMade(building);
+        if (!QDir().mkdir(building))
+            throw AppError(QStringLiteral("Не удалось создать папку «%1»").arg(building));
+        for (const TableDef &def : Schema::tables()) {
+            const QString file = findTableFile(source, def);
+            if (file.isEmpty())
+                throw AppError(QStringLiteral("В папке «%1» нет файла таблицы %2").arg(source, def.file));
+            // The copy keeps the file's own name, so that the folder works as a BD folder.
+            copyTable(file, QDir(building).filePath(QFileInfo(file).fileName()));
+        }
+        checkTableFolder(building);
+        if (!QDir().rename(building, target))
+            throw AppError(QStringLiteral("Не удалось переименовать «%1» в «%2»").arg(building, target));
+        return target;
+    } catch (...) {
+        removeMade(building);
+        throw;
+    }
+}
+
+QString restoreTables(const QString &source, const QString &bdFolder)
+{
+    const QString bd = QDir::cleanPath(QFileInfo(bdFolder).absoluteFilePath());
+    QString building;
+    try {
+        checkTableFolder(source);
+        const QString name = QFileInfo(bd).fileName();
+        const QDir parent = QFileInfo(bd).dir();
+        building = parent.filePath(QLatin1Char('.') + name + QStringLiteral(".restoring"));
+        removeMade(building);
+        if (!QDir().mkdir(building))
+            throw AppError(QStringLiteral("Не удалось создать папку «%1»").arg(building));
+        for (const TableDef &def : Schema::tables()) {
+            const QString file = findTableFile(source, def);
+            copyTable(file, QDir(building).filePath(QFileInfo(file).fileName()));
+        }
+        checkTableFolder(building);
+        if (!QFileInfo(bd).exists()) {
+            if (!QDir().rename(building, bd))
+                throw AppError(QStringLiteral("Не удалось переименовать «%1» в «%2»").arg(building, bd));
+            return {};
+        }
+        const QString kept = bd + QStringLiteral(".before-restore-") + stamp();
+        QString why;
+        if (!exchange(building, bd, &why))
+            throw AppError(QStringLiteral("Не удалось поставить копию на место «%1»: %2").arg(bd, why));
+        // `building` now holds the folder that was in place.
+        const QString old = building;
+        building.clear();
+        if (!QDir().rename(old, kept))
+            throw AppError(QStringLiteral("База восстановлена; прежняя папка осталась под именем «%1»").arg(old));
+        return kept;
+    } catch (...) {
+        removeMade(building);
+        throw;
+    }
+}

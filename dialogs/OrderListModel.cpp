@@ -1,0 +1,102 @@
+#include "OrderListModel.h"
+
+#include "data/ErrorGuard.h"
+#include "data/NumText.h"
+
+#include <QLocale>
+
+OrderListModel::OrderListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void OrderListModel::search(OrderRegister *reg, const QString &text, const QDate &from, const QDate &to)
+{
+    OrderRegister::Window w;
+    if (reg)
+        w = reg->searchWindow(text, from, to, kWindow, 0); // may throw: the list stays as it was
+    beginResetModel();
+    m_reg = reg;
+    m_text = text;
+    m_from = from;
+    m_to = to;
+    m_rows = std::move(w.orders);
+    m_next = w.continueBelow;
+    endResetModel();
+}
+
+void OrderListModel::updateOrder(int row, const OrderSummary &order)
+{
+    m_rows[row] = order;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+int OrderListModel::rowOf(qint64 number) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).header.number == number)
+            return i;
+    return -1;
+}
+
+int OrderListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int OrderListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant OrderListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const OrderSummary &o = m_rows.at(index.row());
+    if (role == Qt::TextAlignmentRole)
+        return index.column() == Customer || index.column() == Telephone
+                   ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        return {};
+    switch (index.column()) {
+    case Number: return QString::number(o.header.number);
+    case Date: return QLocale().toString(o.header.taken, QLocale::ShortFormat);
+    case Customer: return o.header.name;
+    case Telephone: return o.header.telephone;
+    case Total: return moneyText2(o.total());
+    case Advance: return moneyText2(o.header.advance);
+    case Remainder: return moneyText2(o.header.remainder);
+    default: return {};
+    }
+}
+
+QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char *const names[] = {"Номер", "Дата", "Заказчик", "Телефон", "Сумма", "Аванс", "Остаток"};
+    return section >= 0 && section < ColumnCount ? QString::fromUtf8(names[section]) : QVariant();
+}
+
+bool OrderListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_next > 0 && m_reg;
+}
+
+void OrderListModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const qint64 below = m_next;
+    m_next = 0; // a failed read is not tried again on every paint
+    // Called by the view while it lays out: an error is shown, never thrown through Qt.
+    guarded([&] {
+        OrderRegister::Window w = m_reg->searchWindow(m_text, m_from, m_to, kWindow, below);
+        m_next = w.continueBelow;
+        if (!w.orders.isEmpty()) {
+            beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + w.orders.size() - 1));
+            m_rows.append(w.orders);
+            endInsertRows();
+        }
+    });
+    emit windowRead();
+}

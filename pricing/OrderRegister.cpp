@@ -1,0 +1,415 @@
+#include "OrderRegister.h"
+
+#include "data/AppError.h"
+#include "data/Currency.h"
+#include "data/Database.h"
+#include "data/StoredNames.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <initializer_list>
+#include <optional>
+
+namespace {
+
+using Q = QSqlQuery;
+
+// A money amount as stored: a REAL rounded to ten-thousandths.
+QVariant money(double v)
+{
+    return Currency::fromDouble(v).toDouble();
+}
+
+QVariant dateValue(const QDate &d)
+{
+    return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+}
+
+QString numberText(qint64 n)
+{
+    return QString::number(n);
+}
+
+// Runs a prepared statement with its values bound in order; a failure throws `what`: reason.
+void run(Q &q, const QString &sql, std::initializer_list<QVariant> values, const QString &what)
+{
+    if (!q.prepare(sql))
+        throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+}
+
+// A GLOB pattern matching `text` anywhere (or at the start), each letter in either case and
+// the pattern's own characters taken literally; passed as a bound value.
+QString globPattern(const QString &text, bool anywhere)
+{
+    QString p = anywhere ? QStringLiteral("*") : QString();
+    const QList<uint> chars = text.toUcs4();
+    for (uint c : chars) {
+        const QString s = QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+        const QString lower = s.toLower(), upper = s.toUpper();
+        if (lower != upper && lower.size() == s.size() && upper.size() == s.size())
+            p += QLatin1Char('[') + lower + upper + QLatin1Char(']');
+        else if (s == QLatin1String("*") || s == QLatin1String("?") || s == QLatin1String("["))
+            p += QLatin1Char('[') + s + QLatin1Char(']');
+        else
+            p += s;
+    }
+    return p + QLatin1Char('*');
+}
+
+const QString kColumns = QStringLiteral(
+    "ZNumber, ZName, ZAdres, ZTelephone, ZDateIn, ZDateOut, ZPrice, ZDostavka, ZAvans, ZOstatok, ZSelfPrice");
+
+OrderSummary readSummary(const Q &q)
+{
+    OrderSummary s;
+    OrderHeader &h = s.header;
+    h.number = qint64(q.value(0).toDouble());
+    h.name = q.value(1).toString();
+    h.address = q.value(2).toString();
+    h.telephone = q.value(3).toString();
+    h.taken = QDate::fromString(q.value(4).toString(), Qt::ISODate);
+    h.due = QDate::fromString(q.value(5).toString(), Qt::ISODate);
+    h.price = q.value(6).toDouble();
+    h.delivery = q.value(7).toDouble();
+    h.advance = q.value(8).toDouble();
+    h.remainder = q.value(9).toDouble();
+    s.costPrice = q.value(10).toDouble();
+    return s;
+}
+
+// A write transaction on the connection: rolled back unless committed.
+class Transaction
+{
+public:
+    Transaction(QSqlDatabase db, const QString &what) : m_db(std::move(db)), m_what(what)
+    {
+        Q q(m_db);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw AppError(QStringLiteral("%1: %2").arg(m_what, q.lastError().text()));
+    }
+    ~Transaction()
+    {
+        if (!m_done) {
+            Q q(m_db);
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+    }
+    void commit()
+    {
+        Q q(m_db);
+        if (!q.exec(QStringLiteral("COMMIT")))
+            throw AppError(QStringLiteral("%1: %2").arg(m_what, q.lastError().text()));
+        m_done = true;
+    }
+
+private:
+    QSqlDatabase m_db;
+    QString m_what;
+    bool m_done = false;
+};
+
+} // namespace
+
+OrderRegister::OrderRegister(Database &db) : m_db(db) {}
+
+qint64 OrderRegister::nextFreeNumber() const
+{
+    // Both maxima come from an index (ZakazNumber, _tamzid). Items numbered without an order
+    // row are left by a store that was cut off between the two files: their number stays used.
+    Q q(m_db.sql());
+    run(q,
+        QStringLiteral("SELECT MAX(COALESCE((SELECT MAX(ZNumber) FROM Zakaz), 0), "
+                       "COALESCE((SELECT MAX(ZID) FROM Davirid), 0))"),
+        {}, QStringLiteral("Не удалось прочитать номера заказов"));
+    const qint64 highest = q.next() ? qint64(q.value(0).toDouble()) : 0;
+    return highest < 1 ? 1 : highest + 1;
+}
+
+bool OrderRegister::contains(qint64 number) const
+{
+    Q q(m_db.sql());
+    run(q, QStringLiteral("SELECT 1 FROM Zakaz WHERE ZNumber = ? LIMIT 1"), {double(number)},
+        QStringLiteral("Не удалось прочитать заказ"));
+    return q.next();
+}
+
+bool OrderRegister::numberBelongsToOtherOrder(qint64 number, qint64 ownNumber) const
+{
+    return number != ownNumber && contains(number);
+}
+
+qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber)
+{
+    const QString what = QStringLiteral("Заказ не сохранён");
+    if (h.number < 1)
+        throw AppError(QStringLiteral("Номер заказа должен быть целым числом больше нуля"));
+    if (numberBelongsToOtherOrder(h.number, fromNumber))
+        throw AppError(QStringLiteral("Номер заказа %1 уже занят другим заказом. Введите другой номер")
+                           .arg(numberText(h.number)));
+    // Check the money before anything is written.
+    const QVariant price = money(h.price), delivery = money(h.delivery), advance = money(h.advance),
+                   remainder = money(h.remainder);
+
+    // One transaction over both files: a failure before COMMIT rolls back both. The items go
+    // first and the order row last; a crash inside COMMIT that keeps only the items leaves
+    // items carrying a number without an order row, which nextFreeNumber() never hands out.
+    const QSqlDatabase db = m_db.sql();
+    Transaction t(db, what);
+    Q q(db);
+    if (fromNumber != h.number)
+        run(q, QStringLiteral("UPDATE Davirid SET ZID = ? WHERE ZID = ?"), {double(h.number), double(fromNumber)},
+            what);
+    run(q, QStringLiteral("SELECT TOTAL(PSelfPrice) FROM Davirid WHERE ZID = ?"), {double(h.number)}, what);
+    const double cost = q.next() ? q.value(0).toDouble() : 0.0;
+    q.finish();
+    // The row stored for this order: under its former number, else under the number itself.
+    const qint64 stored = fromNumber != kCurrentOrder && contains(fromNumber) ? fromNumber
+                          : contains(h.number)                                ? h.number
+                                                                              : 0;
+    if (stored) {
+        run(q,
+            QStringLiteral("UPDATE Zakaz SET ZNumber = ?, ZName = ?, ZAdres = ?, ZTelephone = ?, ZDateIn = ?, "
+                           "ZDateOut = ?, ZPrice = ?, ZDostavka = ?, ZAvans = ?, ZOstatok = ?, ZSelfPrice = ? "
+                           "WHERE ZNumber = ?"),
+            {double(h.number), h.name, h.address, h.telephone, dateValue(h.taken), dateValue(h.due), price,
+             delivery, advance, remainder, money(cost), double(stored)},
+            what);
+    } else {
+        run(q,
+            QStringLiteral("INSERT INTO Zakaz (ZNumber, ZName, ZAdres, ZTelephone, ZDateIn, ZDateOut, ZPrice, "
+                           "ZDostavka, ZAvans, ZOstatok, ZSelfPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {double(h.number), h.name, h.address, h.telephone, dateValue(h.taken), dateValue(h.due), price,
+             delivery, advance, remainder, money(cost)},
+            what);
+    }
+    q.finish();
+    t.commit();
+    return h.number;
+}
+
+QList<OrderSummary> OrderRegister::search(const QString &text, const QDate &from, const QDate &to, int limit,
+                                          qint64 below) const
+{
+    QList<OrderSummary> out;
+    qint64 next = below;
+    do {
+        const Window w = searchWindow(text, from, to, limit - int(out.size()), next);
+        out.append(w.orders);
+        next = w.continueBelow;
+    } while (next > 0 && out.size() < limit);
+    return out;
+}
+
+OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDate &from, const QDate &to, int limit,
+                                                  qint64 below, int scan) const
+{
+    const QString what = QStringLiteral("Не удалось найти заказы");
+    Window w;
+    if (limit <= 0 || scan <= 0)
+        return w;
+
+    // No index is named in the statements: a folder made before the register's indexes (and
+    // one that cannot be written, where they cannot be added) is searched too, more slowly.
+    // The lowest number of the `scan` newest orders below the bound, walked along the index.
+    std::optional<double> low;
+    {
+        Q q(m_db.sql());
+        if (below > 0)
+            run(q,
+                QStringLiteral("SELECT ZNumber FROM Zakaz WHERE ZNumber < ? ORDER BY ZNumber DESC LIMIT 1 OFFSET ?"),
+                {double(below), scan - 1}, what);
+        else
+            run(q, QStringLiteral("SELECT ZNumber FROM Zakaz WHERE ZNumber IS NOT NULL ORDER BY ZNumber DESC LIMIT 1 OFFSET ?"),
+                {scan - 1}, what);
+        if (q.next())
+            low = q.value(0).toDouble();
+    }
+
+    // The matches among them: the inner statement compares within the number index, which
+    // holds every field compared, newest first, and stops at `limit`; the outer one reads the
+    // rows found. The statement is one of a fixed set; what was typed is only ever bound.
+    QString where = QStringLiteral(" WHERE ZNumber IS NOT NULL");
+    QVariantList binds;
+    if (below > 0) {
+        where += QStringLiteral(" AND ZNumber < ?");
+        binds << double(below);
+    }
+    if (low) {
+        where += QStringLiteral(" AND ZNumber >= ?");
+        binds << *low;
+    }
+    const QString needle = text.trimmed();
+    if (!needle.isEmpty()) {
+        bool isNumber = false;
+        const qint64 n = needle.toLongLong(&isNumber);
+        const QString pattern = globPattern(needle, true);
+        where += QStringLiteral(" AND (ZNumber = ? OR ZName GLOB ? OR ZTelephone GLOB ?)");
+        binds << (isNumber ? QVariant(double(n)) : QVariant()) << pattern << pattern;
+    }
+    if (from.isValid()) {
+        where += QStringLiteral(" AND ZDateIn >= ?");
+        binds << dateValue(from);
+    }
+    if (to.isValid()) {
+        where += QStringLiteral(" AND ZDateIn <= ?");
+        binds << dateValue(to);
+    }
+    binds << limit;
+    const QString sql = QStringLiteral("SELECT ") + kColumns
+                        + QStringLiteral(" FROM Zakaz WHERE rowid IN (SELECT rowid FROM Zakaz") + where
+                        + QStringLiteral(" ORDER BY ZNumber DESC LIMIT ?) ORDER BY ZNumber DESC");
+    {
+        Q q(m_db.sql());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+        while (q.next())
+            w.orders.append(readSummary(q));
+    }
+    if (w.orders.size() >= limit) {
+        w.continueBelow = w.orders.last().header.number;
+    } else if (low) {
+        // Not enough found: the next step starts after the last order looked at, if any is left.
+        Q q(m_db.sql());
+        run(q, QStringLiteral("SELECT 1 FROM Zakaz WHERE ZNumber < ? LIMIT 1"), {*low}, what);
+        w.continueBelow = q.next() ? qint64(*low) : 0;
+    }
+    return w;
+}
+
+QList<OrderItem> OrderRegister::items(qint64 number) const
+{
+    Q q(m_db.sql());
+    q.setForwardOnly(true);
+    // Through the item index _tamzid.
+    run(q,
+        QStringLiteral("SELECT ID, RWidth, RHeigth, RProfil, RMexanizm, RLock, RAtributs, RColor, RPrice "
+                       "FROM Davirid WHERE ZID = ? ORDER BY ID"),
+        {double(number)}, QStringLiteral("Не удалось прочитать изделия заказа"));
+    QList<OrderItem> out;
+    while (q.next()) {
+        OrderItem i;
+        i.id = q.value(0).toLongLong();
+        i.width = q.value(1).toInt();
+        i.height = q.value(2).toInt();
+        i.profile = q.value(3).toString();
+        i.mechanism = q.value(4).toString();
+        i.lock = q.value(5).toString();
+        i.attributes = q.value(6).toString();
+        i.color = q.value(7).toString();
+        i.price = q.value(8).toDouble();
+        out.append(i);
+    }
+    return out;
+}
+
+OrderSummary OrderRegister::order(qint64 number) const
+{
+    Q q(m_db.sql());
+    run(q, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM Zakaz WHERE ZNumber = ? LIMIT 1"),
+        {double(number)}, QStringLiteral("Не удалось прочитать заказ"));
+    if (!q.next())
+        throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
+    return readSummary(q);
+}
+
+OrderSummary OrderRegister::recordPayment(qint64 number, double amount)
+{
+    const OrderSummary now = order(number);
+    const Currency paid = Currency::fromDouble(amount);
+    if (paid.raw <= 0)
+        throw AppError(QStringLiteral("Сумма оплаты должна быть больше нуля"));
+    if (paid.raw > Currency::fromDouble(now.header.remainder).raw)
+        throw AppError(QStringLiteral("Сумма оплаты больше остатка по заказу"));
+    Q q(m_db.sql());
+    // One statement on one file.
+    run(q,
+        QStringLiteral("UPDATE Zakaz SET ZAvans = ROUND(COALESCE(ZAvans, 0) + ?, 4), "
+                       "ZOstatok = ROUND(COALESCE(ZOstatok, 0) - ?, 4) WHERE ZNumber = ?"),
+        {paid.toDouble(), paid.toDouble(), double(number)}, QStringLiteral("Оплата не записана"));
+    return order(number);
+}
+
+int OrderRegister::copyIntoCurrent(qint64 number)
+{
+    if (!contains(number))
+        throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
+    Q q(m_db.sql());
+    // One statement on one file: every item or none.
+    run(q,
+        QStringLiteral("INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RMexanizm, RLock, RAtributs, RPrice, "
+                       "RColor, PSelfPrice) SELECT ?, RWidth, RHeigth, RProfil, RMexanizm, RLock, RAtributs, RPrice, "
+                       "RColor, PSelfPrice FROM Davirid WHERE ZID = ? ORDER BY ID"),
+        {double(kCurrentOrder), double(number)}, QStringLiteral("Заказ не скопирован"));
+    return q.numRowsAffected();
+}
+
+void OrderRegister::deleteOrder(qint64 number)
+{
+    const QString what = QStringLiteral("Заказ не удалён");
+    if (number == kCurrentOrder || !contains(number))
+        throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
+    // The row first, then the items, in one transaction; a crash inside COMMIT that keeps only
+    // the row's removal leaves numbered items that nextFreeNumber() never hands out again.
+    const QSqlDatabase db = m_db.sql();
+    Transaction t(db, what);
+    Q q(db);
+    run(q, QStringLiteral("DELETE FROM Zakaz WHERE ZNumber = ?"), {double(number)}, what);
+    run(q, QStringLiteral("DELETE FROM Davirid WHERE ZID = ?"), {double(number)}, what);
+    q.finish();
+    t.commit();
+}
+
+QList<OrderHeader> OrderRegister::customers(const QString &prefix, int limit) const
+{
+    QList<OrderHeader> out;
+    const QString p = prefix.trimmed();
+    if (p.isEmpty() || limit <= 0)
+        return out;
+    // Newest orders first along the number index; a window a few times the list's size is
+    // enough for repeat customers and never reads the whole history.
+    Q q(m_db.sql());
+    q.setForwardOnly(true);
+    run(q,
+        QStringLiteral("SELECT ZName, ZAdres, ZTelephone FROM Zakaz WHERE ZName GLOB ? "
+                       "ORDER BY ZNumber DESC LIMIT ?"),
+        {globPattern(p, false), limit * 10}, QStringLiteral("Не удалось прочитать заказчиков"));
+    QStringList seen;
+    while (q.next() && out.size() < limit) {
+        const QString name = q.value(0).toString();
+        if (seen.contains(name))
+            continue;
+        seen.append(name);
+        OrderHeader h;
+        h.name = name;
+        h.address = q.value(1).toString();
+        h.telephone = q.value(2).toString();
+        out.append(h);
+    }
+    return out;
+}
+
+void OrderRegister::ensureIndexes()
+{
+    Q q(m_db.sql());
+    const QString what = QStringLiteral("Не удалось создать индекс журнала заказов");
+    run(q,
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Zakaz.") + QString(StoredNames::Indexes::ordersByNumber)
+            + QStringLiteral(" ON Zakaz (ZNumber, ZName, ZTelephone, ZDateIn)"),
+        {}, what);
+    run(q,
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Zakaz.") + QString(StoredNames::Indexes::ordersByDate)
+            + QStringLiteral(" ON Zakaz (ZDateIn)"),
+        {}, what);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class Database;
+
+// The header of a stored order: what the order form printed.
+struct OrderHeader
+{
+    qint64 number = 0;
+    QString name, address, telephone;
+    QDate taken, due;
+    double price = 0.0;    // goods
+    double delivery = 0.0;
+    double advance = 0.0;
+    double remainder = 0.0;
+};
+
+// One line of the register.
+struct OrderSummary
+{
+    OrderHeader header;
+    double costPrice = 0.0;
+    double total() const { return header.price + header.delivery; }
+};
+
+// One item of a stored order.
+struct OrderItem
+{
+    qint64 id = 0;
+    int width = 0, height = 0;
+    QString profile, mechanism, lock, attributes, color;
+    double price = 0.0;
+};
+
+// The order register over the tables Zakaz (one row per stored order) and Davirid (items;
+// an order's items carry its number in ZID, the items of the order being collected carry 0).
+// Widgetless; runs bound statements on the connection of `db`, which must be connected.
+// Every failure throws AppError with a Russian text and leaves the tables as they were.
+class OrderRegister
+{
+public:
+    explicit OrderRegister(Database &db);
+
+    // The mark of the items of the order being collected.
+    static constexpr qint64 kCurrentOrder = 0;
+
+    // One more than the highest number in use (orders, and items of an interrupted store),
+    // 1 for an empty register.
+    qint64 nextFreeNumber() const;
+    // Whether `number` is stored as an order other than `ownNumber` (the order being printed
+    // again; 0 when it was never stored).
+    bool numberBelongsToOtherOrder(qint64 number, qint64 ownNumber = kCurrentOrder) const;
+    bool contains(qint64 number) const;
+
+    // Stores an order: its Zakaz row (inserted, or updated when `fromNumber` or the number is
+    // stored already as this order) and its items, those carrying `fromNumber`, given the
+    // order's number; all or nothing. Refuses a number that belongs to another order and a
+    // number below 1. Returns the number stored.
+    qint64 storeOrder(const OrderHeader &header, qint64 fromNumber = kCurrentOrder);
+
+    // The orders whose number equals `text` or whose customer name or telephone contains it
+    // (letter case ignored), taken within [from, to] (a null date leaves that end open), newest
+    // (highest number) first, at most `limit` of them and only those numbered below `below`
+    // (0: no bound). Reads window after window until `limit` orders are found or the history
+    // ends.
+    QList<OrderSummary> search(const QString &text, const QDate &from = {}, const QDate &to = {},
+                               int limit = 200, qint64 below = 0) const;
+
+    // One step of a search, for a view that reads as it scrolls: looks at no more than the
+    // `scan` newest orders numbered below `below` (0: no bound) and returns those of them that
+    // match, at most `limit`, so that a step costs the same however long the history is.
+    struct Window
+    {
+        QList<OrderSummary> orders;
+        qint64 continueBelow = 0; // where the next step starts; 0: no older order is left
+    };
+    static constexpr int kScanWindow = 10000;
+    Window searchWindow(const QString &text, const QDate &from, const QDate &to, int limit, qint64 below,
+                        int scan = kScanWindow) const;
+    // The items of order `number` (0: the order being collected), in the order they were added.
+    QList<OrderItem> items(qint64 number) const;
+    // The stored order `number`; throws when there is none.
+    OrderSummary order(qint64 number) const;
+
+    // A payment: the advance grows and the remainder shrinks by `amount` (above 0, at most the
+    // remainder). Returns the order as now stored.
+    OrderSummary recordPayment(qint64 number, double amount);
+    // The order's items added to the order being collected (ZID 0), with their stored prices.
+    // Returns how many were added.
+    int copyIntoCurrent(qint64 number);
+    // Deletes the order and its items.
+    void deleteOrder(qint64 number);
+
+    // Customers of earlier orders whose name starts with `prefix` (letter case ignored), each
+    // name once with the address and telephone of its latest order; at most `limit`.
+    QList<OrderHeader> customers(const QString &prefix, int limit = 20) const;
+
+    // Creates the register's indexes in a folder made before they existed; harmless when
+    // they are there.
+    void ensureIndexes();
+
+private:
+    Database &m_db;
+};

@@ -1,0 +1,97 @@
+#include "CustomerCompleter.h"
+
+#include "data/AppError.h"
+#include "data/Database.h"
+#include "data/ErrorGuard.h"
+#include "pricing/OrderRegister.h"
+
+#include <QAbstractItemView>
+#include <QAbstractListModel>
+#include <QCompleter>
+#include <QLineEdit>
+
+class CustomerListModel : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setCustomers(QList<OrderHeader> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    const OrderHeader &customer(int row) const { return m_rows.at(row); }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows.size())
+            return {};
+        const OrderHeader &c = m_rows.at(index.row());
+        if (role == Qt::EditRole) // what completes
+            return c.name;
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+            QStringList more;
+            for (const QString &s : {c.address, c.telephone})
+                if (!s.isEmpty())
+                    more.append(s);
+            return more.isEmpty() ? c.name : c.name + QStringLiteral(" — ") + more.join(QStringLiteral(", "));
+        }
+        return {};
+    }
+
+private:
+    QList<OrderHeader> m_rows;
+};
+
+CustomerCompleter::CustomerCompleter(Database *db, QLineEdit *name, QLineEdit *address, QLineEdit *telephone,
+                                     QObject *parent)
+    : QObject(parent), m_db(db), m_name(name), m_address(address), m_telephone(telephone),
+      m_model(new CustomerListModel(this)), m_completer(new QCompleter(this))
+{
+    m_completer->setObjectName(QStringLiteral("cmpCustomers"));
+    m_completer->setModel(m_model);
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setWidget(name);
+    m_completer->popup()->setObjectName(QStringLiteral("lstCustomers"));
+    m_completer->popup()->setAccessibleName(QStringLiteral("Заказчики прежних заказов"));
+    connect(name, &QLineEdit::textEdited, this, [this](const QString &t) { guarded([&] { offer(t); }); });
+    connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this, [this](const QModelIndex &i) {
+        if (!i.isValid())
+            return;
+        const OrderHeader c = m_model->customer(i.row());
+        m_name->setText(c.name);
+        m_address->setText(c.address);
+        m_telephone->setText(c.telephone);
+    });
+}
+
+CustomerCompleter::~CustomerCompleter() = default;
+
+void CustomerCompleter::offer(const QString &typed)
+{
+    if (!m_db || !m_db->isConnected() || typed.trimmed().isEmpty()) {
+        m_model->setCustomers({});
+        m_completer->popup()->hide();
+        return;
+    }
+    m_model->setCustomers(OrderRegister(*m_db).customers(typed));
+    if (m_model->rowCount() == 0)
+        m_completer->popup()->hide();
+    else
+        m_completer->complete();
+}
+
+qint64 proposedOrderNumber(Database &db)
+{
+    return OrderRegister(db).nextFreeNumber();
+}
+
+void checkOrderNumber(Database &db, const QString &text, qint64 ownNumber)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (!ok || n < 1)
+        throw AppError(QStringLiteral("Номер заказа должен быть целым числом больше нуля"));
+    if (OrderRegister(db).numberBelongsToOtherOrder(n, ownNumber))
+        throw AppError(QStringLiteral("Номер заказа %1 уже занят другим заказом. Введите другой номер").arg(n));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+class Database;
+class QCompleter;
+class QLineEdit;
+class CustomerListModel;
+
+// Offers the customers of earlier orders while a name is typed: each name once, shown with the
+// address and telephone of its latest order; choosing one (Enter or a click) fills the name,
+// address and telephone fields.
+class CustomerCompleter : public QObject
+{
+    Q_OBJECT
+public:
+    CustomerCompleter(Database *db, QLineEdit *name, QLineEdit *address, QLineEdit *telephone,
+                      QObject *parent = nullptr);
+    ~CustomerCompleter() override;
+
+    QCompleter *completer() const { return m_completer; }
+
+private:
+    void offer(const QString &typed);
+    Database *m_db;
+    QLineEdit *m_name, *m_address, *m_telephone;
+    CustomerListModel *m_model;
+    QCompleter *m_completer;
+};
+
+// The order number the customer dialog proposes: the next free one of the register.
+qint64 proposedOrderNumber(Database &db);
+// Checks a typed order number: a whole number above 0 that no other order than `ownNumber`
+// holds. Throws the Russian text otherwise.
+void checkOrderNumber(Database &db, const QString &text, qint64 ownNumber);

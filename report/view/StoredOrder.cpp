@@ -1,0 +1,130 @@
+#include "StoredOrder.h"
+
+#include "TfmPrint.h"
+
+#include "data/AppError.h"
+#include "data/Database.h"
+#include "data/NumText.h"
+#include "data/Query.h"
+#include "data/Schema.h"
+#include "data/StoredNames.h"
+#include "report/BandReport.h"
+#include "report/RowSource.h"
+
+namespace {
+
+// The form's elements that a print command writes, kept and put back around a reprint.
+const char *const kOrderElements[] = {"qlNZakaz", "qlNZakazHead", "qlName",    "qlAdresZak", "qlTelephon", "qlTime",
+                                      "qlResult", "qlDostavka",   "qlItogo",   "qlAvans",    "qlOsatatok"};
+
+class KeptTexts
+{
+public:
+    explicit KeptTexts(BandReport &form) : m_form(form), m_title(form.title)
+    {
+        for (const char *name : kOrderElements)
+            m_texts.append(form.element(QLatin1String(name)).text);
+    }
+    ~KeptTexts()
+    {
+        int i = 0;
+        for (const char *name : kOrderElements)
+            m_form.element(QLatin1String(name)).text = m_texts.at(i++);
+        m_form.title = m_title;
+    }
+    KeptTexts(const KeptTexts &) = delete;
+    KeptTexts &operator=(const KeptTexts &) = delete;
+
+private:
+    BandReport &m_form;
+    QString m_title;
+    QStringList m_texts;
+};
+
+// The item query of the order form's rows: the fields of the item table, its ID a plain
+// integer, as the calculator's own item query has them.
+FieldDefs itemFields()
+{
+    FieldDefs defs = Schema::table(QString(StoredNames::Tables::item)).fields;
+    for (FieldDef &d : defs) {
+        if (d.name == QString(StoredNames::Fields::id)) {
+            d.type = FieldType::Integer;
+            d.readOnly = false;
+        }
+    }
+    return defs;
+}
+
+} // namespace
+
+OrderHeader printedOrderHeader(const CustomerInput &in, double orderTotal, const QDate &taken)
+{
+    OrderHeader h;
+    bool ok = false;
+    h.number = in.orderNumber.trimmed().toLongLong(&ok);
+    if (!ok || h.number < 1)
+        throw AppError(QStringLiteral("Номер заказа должен быть целым числом больше нуля"));
+    h.name = in.name;
+    h.address = in.address;
+    h.telephone = in.telephone;
+    h.taken = taken;
+    h.due = in.deadline;
+    h.price = decimalInput(in.goodsPrice);
+    h.delivery = decimalInput(in.delivery);
+    h.advance = decimalInput(in.advance);
+    h.remainder = h.delivery + orderTotal - h.advance;
+    return h;
+}
+
+qint64 storePrintedOrder(Database &db, const CustomerInput &in, double orderTotal, qint64 fromNumber,
+                         const QDate &taken)
+{
+    OrderRegister reg(db);
+    return reg.storeOrder(printedOrderHeader(in, orderTotal, taken), fromNumber);
+}
+
+CustomerInput storedOrderInput(const OrderSummary &order)
+{
+    const OrderHeader &h = order.header;
+    CustomerInput in;
+    in.orderNumber = QString::number(h.number);
+    in.name = h.name;
+    in.address = h.address;
+    in.telephone = h.telephone;
+    in.deadline = h.due;
+    in.goodsPrice = generalText(h.price, 10);
+    in.advance = generalText(h.advance, 10);
+    in.delivery = generalText(h.delivery, 10);
+    return in;
+}
+
+double storedOrderTotal(const OrderSummary &order)
+{
+    return order.header.remainder - order.header.delivery + order.header.advance;
+}
+
+void reprintStoredOrder(TfmPrint &print, Database &db, qint64 number, QWidget *parent)
+{
+    const OrderSummary order = OrderRegister(db).order(number);
+    Query items(&db, QStringLiteral("QKDavirid"), {QString(StoredNames::Sql::orderItems)}, itemFields());
+    items.paramByName(QString(StoredNames::Params::orderId)).setAsInteger(qint32(number));
+    items.open();
+    DatasetRowSource rows(items);
+
+    BandReport &form = print.QuickRep1;
+    const KeptTexts kept(form);
+    // Lines the stored order leaves empty print as the blank form has them.
+    BandReport blank;
+    buildOrderForm(blank);
+    for (const char *name : kOrderElements)
+        form.element(QLatin1String(name)).text = blank.element(QLatin1String(name)).text;
+    writeCustomerDetails(form, storedOrderInput(order), storedOrderTotal(order), CurrencyString());
+
+    struct RowsBack
+    {
+        TfmPrint &p;
+        ~RowsBack() { p.setRowSource(nullptr); }
+    } back{print};
+    print.setRowSource(&rows);
+    print.print(parent);
+}

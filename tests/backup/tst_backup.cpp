@@ -1,0 +1,177 @@
+#include "common/BdFixture.h"
+#include "data/TData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QString out, err;
+};
+
+Run dbtool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(DBTOOL_PATH), args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+const QStringList kTableFiles = {"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "Zakaz.DB"};
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Rows worth a few pages, so that a damaged page lands inside the table.
+void fill(BdFixture &fx)
+{
+    fx.addProfil("Профиль", 10, 8, 2000, 2.0, 3.5);
+    QList<QVariantList> items;
+    for (int i = 0; i < 400; ++i)
+        items.append({i % 5, 1000 + i, 2000, 123.5, QStringLiteral("Профиль с длинным названием %1").arg(i)});
+    fx.insertRows("Davirid", {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil"}, items);
+    fx.insert("Zakaz", {{"ZNumber", 1.0}, {"ZName", "Иванов"}});
+}
+
+} // namespace
+
+class TstBackup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void roundTrip();
+    void restoreRefuses_data();
+    void restoreRefuses();
+    void wrongArguments();
+};
+
+void TstBackup::roundTrip()
+{
+    BdFixture fx;
+    fill(fx);
+    QTemporaryDir dest;
+    // The calculator is running: connected, its item list open.
+    QList<QVariantList> items;
+    {
+        TData data;
+        data.setExecutableFile(fx.exeFile());
+        data.OpenData();
+        const Run r = dbtool({"backup", "--from", fx.bdFolder(), dest.path()});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        items = fx.rows("Davirid", {"ID", "ZID", "RWidth", "RProfil"});
+    }
+    const QStringList made = entries(dest.path());
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(QRegularExpression("^BD-\\d{4}-\\d\\d-\\d\\d-\\d{6}$").match(made.at(0)).hasMatch(), qPrintable(made.at(0)));
+    const QString backup = dest.path() + "/" + made.at(0);
+    QCOMPARE(entries(backup), kTableFiles);
+
+    // Work goes on after the backup, then the backup is put back.
+    fx.insert("Zakaz", {{"ZNumber", 2.0}, {"ZName", "Петров"}});
+    fx.exec("Davirid", "DELETE FROM Davirid WHERE ZID = 3");
+    const Run r = dbtool({"restore", backup, fx.bdFolder()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(fx.rows("Davirid", {"ID", "ZID", "RWidth", "RProfil"}), items);
+    QCOMPARE(fx.rows("Zakaz", {"ZNumber", "ZName"}), QList<QVariantList>({{1.0, "Иванов"}}));
+    QVERIFY(fx.indexes("Davirid").contains("_tamzid"));
+    QVERIFY(fx.indexes("Zakaz").contains("ZakazNumber"));
+
+    // The folder that was in place is kept beside it, whole.
+    const QStringList beside = entries(fx.root());
+    const QStringList kept = beside.filter(QRegularExpression("^BD\\.before-restore-\\d{4}-\\d\\d-\\d\\d-\\d{6}$"));
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(beside.size(), 3); // BD, the kept folder, the calculator
+    QCOMPARE(entries(fx.root() + "/" + kept.at(0)), kTableFiles);
+    // The restored folder opens as the calculator opens it.
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    QCOMPARE(data.Davirid.recordCount(), items.size());
+}
+
+void TstBackup::restoreRefuses_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("file"); // named by the message
+    QTest::newRow("damaged page") << "page" << "Davirid.DB";
+    QTest::newRow("truncated file") << "truncate" << "Davirid.DB";
+    QTest::newRow("missing table file") << "remove" << "Lock.db";
+    QTest::newRow("table lacking a field") << "column" << "Zakaz.DB";
+    QTest::newRow("not a table file") << "text" << "Profil.DB";
+}
+
+void TstBackup::restoreRefuses()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, file);
+    BdFixture source;
+    fill(source);
+    QTemporaryDir dest;
+    QCOMPARE(dbtool({"backup", "--from", source.bdFolder(), dest.path()}).code, 0);
+    const QString backup = dest.path() + "/" + entries(dest.path()).at(0);
+    const QString path = backup + "/" + file;
+    if (damage == "page" || damage == "truncate") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > 4 * 4096);
+        if (damage == "page") {
+            // The header of the second page (its type and cell count) overwritten.
+            f.seek(4096);
+            f.write(QByteArray(64, '\xA5'));
+        } else {
+            QVERIFY(f.resize(f.size() / 2));
+        }
+    } else if (damage == "remove") {
+        QVERIFY(QFile::remove(path));
+    } else if (damage == "column") {
+        QVERIFY(QFile::remove(path));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tst-backup-column");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("CREATE TABLE Zakaz (ZID INTEGER PRIMARY KEY, ZNumber REAL)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("tst-backup-column");
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("not a table\n");
+    }
+
+    BdFixture target;
+    target.insert("Zakaz", {{"ZNumber", 7.0}, {"ZName", "Текущий"}});
+    const QStringList before = entries(target.root());
+    const Run r = dbtool({"restore", backup, target.bdFolder()});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(file), qPrintable(r.err));
+    // Nothing changed: the folder in place, its rows, nothing left beside it.
+    QCOMPARE(entries(target.root()), before);
+    QCOMPARE(target.rows("Zakaz", {"ZNumber", "ZName"}), QList<QVariantList>({{7.0, "Текущий"}}));
+}
+
+void TstBackup::wrongArguments()
+{
+    QCOMPARE(dbtool({"backup"}).code, 2);
+    QCOMPARE(dbtool({"backup", "--from"}).code, 2);
+    QCOMPARE(dbtool({"restore", "only-one"}).code, 2);
+    QTemporaryDir dest;
+    const Run r = dbtool({"backup", "--from", dest.path() + "/none", dest.path() + "/out"});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(dest.path() + "/none"), qPrintable(r.err));
+}
+
+QTEST_GUILESS_MAIN(TstBackup)
+#include "tst_backup.moc"

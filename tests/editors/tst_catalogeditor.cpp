@@ -1,0 +1,284 @@
+#include "editors/CatalogWindow.h"
+
+#include "common/FakeAttributeLists.h"
+#include "dbwidgets/DBMemo.h"
+#include "dbwidgets/DBText.h"
+#include "dialogs/TfmAtributs.h"
+#include "dialogs/TfmLock.h"
+#include "dialogs/TfmMex.h"
+#include "dialogs/TfmProfil.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyle>
+
+class TstCatalogEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        catchErrors();
+        QLocale::setDefault(QLocale::c());
+    }
+    void init() { g_errors.clear(); }
+
+    void layout_data();
+    void layout();
+    void okStoresPendingChange();
+    void okKeepsWindowOnFailedPost();
+    void cancelLeavesRowInEditing_data();
+    void cancelLeavesRowInEditing();
+    void percentAttributeListedAfterRestart();
+};
+
+namespace {
+
+// Where a widget draws, in its parent: a caption's text, any other widget as a whole.
+QRect drawnArea(const QWidget *w)
+{
+    if (auto *l = qobject_cast<const QLabel *>(w)) {
+        const QSize text = l->fontMetrics().size(Qt::TextShowMnemonic, l->text());
+        return QStyle::alignedRect(l->layoutDirection(), l->alignment(), text, l->contentsRect())
+            .translated(l->pos());
+    }
+    return w->geometry();
+}
+
+// Widgets a user sees side by side: none may cover another, and each lies inside `area`.
+void checkApartAndInside(const QList<QWidget *> &widgets, const QRect &area, const QString &where)
+{
+    for (int i = 0; i < widgets.size(); ++i) {
+        const QRect r = drawnArea(widgets[i]);
+        QVERIFY2(area.contains(widgets[i]->geometry()),
+                 qPrintable(where + ": " + widgets[i]->objectName() + " sticks out"));
+        for (int j = i + 1; j < widgets.size(); ++j)
+            QVERIFY2(!r.intersects(drawnArea(widgets[j])),
+                     qPrintable(where + ": " + widgets[i]->objectName() + " covers " + widgets[j]->objectName()));
+    }
+}
+
+} // namespace
+
+void TstCatalogEditor::layout_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QString>("firstHint");
+    QTest::addColumn<QString>("cancelHint");
+    QTest::addColumn<QStringList>("captions"); // every panel's captions, in Tab order
+
+    QTest::newRow("fmProfil") << "fmProfil" << "Профиль" << QSize(546, 378) << "Первая запись"
+                              << "Отменить редактирование"
+                              << QStringList{"Наименование:", "Цена:", "Цена (опт):", "Макс. ширена (мм):",
+                                             "Макс. площадь (кв.м):", "Масса 1кв.м:"};
+    QTest::newRow("fmMex") << "fmMex" << "Механизм управления" << QSize(470, 298) << "Первая запись"
+                           << "Отменить редактирование"
+                           << QStringList{"Наименование:", "Цена:", "Грузоподемность:"};
+    QTest::newRow("fmLock") << "fmLock" << "Запорные механизмы" << QSize(512, 360) << "Первая запись"
+                            << "Отменить редактирование" << QStringList{"Наименование:", "Цена:", "Кментарий"};
+    QTest::newRow("fmAtributs") << "fmAtributs" << "Атрибуты" << QSize(513, 361) << "First record"
+                                << "Cancel edit"
+                                << QStringList{"Наименование:", "Цена:", "Кментарий:", "в процентах"};
+}
+
+void TstCatalogEditor::layout()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, caption);
+    QFETCH(QSize, client);
+    QFETCH(QString, firstHint);
+    QFETCH(QString, cancelHint);
+    QFETCH(QStringList, captions);
+
+    TData data; // not opened: the layout is there before any row
+    std::unique_ptr<CatalogEditor> w;
+    if (window == "fmProfil")
+        w = std::make_unique<TfmProfil>(&data);
+    else if (window == "fmMex")
+        w = std::make_unique<TfmMex>(&data);
+    else if (window == "fmLock")
+        w = std::make_unique<TfmLock>(&data);
+    else
+        w = std::make_unique<TfmAtributs>(&data);
+
+    // The window: its title, a size that cannot change, the dialogs' font.
+    QCOMPARE(w->objectName(), window);
+    QCOMPARE(w->windowTitle(), caption);
+    QCOMPARE(w->size(), client);
+    QCOMPARE(w->minimumSize(), client);
+    QCOMPARE(w->maximumSize(), client);
+    QCOMPARE(w->font().pixelSize(), 11);
+
+    // The panels, the navigator and the two buttons, apart and inside the window.
+    auto *grid = w->findChild<RecordPanelGrid *>("DBCtrlGrid1");
+    auto *navigator = w->findChild<DBNavigator *>("DBNavigator1");
+    auto *okButton = w->findChild<QPushButton *>("BitBtn1");
+    auto *cancelButton = w->findChild<QPushButton *>("BitBtn2");
+    QVERIFY(grid && navigator && okButton && cancelButton);
+    checkApartAndInside({grid, navigator, okButton, cancelButton}, QRect(QPoint(), client), window);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(okButton->text(), QStringLiteral("OK"));
+    QCOMPARE(cancelButton->text(), QStringLiteral("Отмена"));
+    QCOMPARE(navigator->button(DBNavigator::First)->toolTip(), firstHint);
+    QCOMPARE(navigator->button(DBNavigator::Cancel)->toolTip(), cancelHint);
+
+    // Three panels one under the other, the scroll bar beside them.
+    QCOMPARE(grid->panelCount(), 3);
+    QList<QWidget *> inGrid{grid->scrollBar()};
+    for (int i = 0; i < grid->panelCount(); ++i)
+        inGrid.append(grid->panel(i));
+    checkApartAndInside(inGrid, grid->rect(), "DBCtrlGrid1");
+    if (QTest::currentTestFailed())
+        return;
+    for (int i = 1; i < grid->panelCount(); ++i)
+        QCOMPARE(grid->panel(i)->y(), grid->panel(i - 1)->geometry().bottom() + 1);
+
+    for (int i = 0; i < grid->panelCount(); ++i) {
+        RecordPanel *p = grid->panel(i);
+        const QString where = p->objectName();
+        QCOMPARE(p->frameStyle(), int(QFrame::Panel | QFrame::Raised));
+        QCOMPARE(p->numberCaption()->text(), QStringLiteral("№"));
+        QVERIFY(p->numberCaption()->font().bold());
+        QVERIFY(p->recordNumber()->isVisibleTo(p));
+        p->recordNumber()->setText(QStringLiteral("999")); // a record number as a catalog has them
+
+        // Every caption there and readable in full, each naming its control; nothing covers
+        // anything else and all of it lies inside the panel.
+        QList<QWidget *> shown;
+        for (QWidget *c : p->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (c->isVisibleTo(p))
+                shown.append(c);
+        }
+        checkApartAndInside(shown, p->contentsRect(), where);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList seen;
+        for (DataControl *c : p->controls()) {
+            QWidget *cw = c->widget();
+            QVERIFY2(cw->isVisibleTo(p), qPrintable(where + ": " + c->fieldName()));
+            if (auto *box = qobject_cast<QCheckBox *>(cw)) {
+                QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->text()));
+                seen.append(box->text());
+                continue;
+            }
+            QLabel *label = nullptr;
+            for (QLabel *l : p->findChildren<QLabel *>()) {
+                if (l->buddy() == cw)
+                    label = l;
+            }
+            QVERIFY2(label && label->isVisibleTo(p), qPrintable(where + ": no caption for " + c->fieldName()));
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+            QVERIFY2(label->geometry().right() < cw->geometry().left(), qPrintable(label->text()));
+            QCOMPARE(cw->accessibleName(), label->text());
+            seen.append(label->text());
+        }
+        QCOMPARE(seen, captions);
+    }
+}
+
+void TstCatalogEditor::okStoresPendingChange()
+{
+    BdFixture fx;
+    const qint64 id = fx.addLock("Ригель", 100);
+    Editor<TfmLock> e(fx);
+    typeOver(e.control(0, "LName"), QStringLiteral("Ригель 2"));
+    QTest::mouseClick(e.control<DBMemo>(0, "LComent")->viewport(), Qt::LeftButton);
+    typeText(e.control(0, "LComent"), QStringLiteral("для ворот"));
+    e.ok()->click();
+    QCOMPARE(g_errors, QStringList());
+    QVERIFY(!e.w->isVisible());
+    QCOMPARE(e.w->result(), int(QDialog::Accepted));
+    QCOMPARE(e.ds()->state(), DatasetState::Browse);
+    QCOMPARE(fx.value("Lock", id, "LName").toString(), QStringLiteral("Ригель 2"));
+    QCOMPARE(fx.value("Lock", id, "LComent").toString(), QStringLiteral("для ворот"));
+}
+
+void TstCatalogEditor::okKeepsWindowOnFailedPost()
+{
+    BdFixture fx;
+    fx.addProfil("Алюминий 37", 10, 8, 2000, 2.0, 3.5);
+    Editor<TfmProfil> e(fx);
+    e.button(DBNavigator::Insert)->click();
+    QCOMPARE(e.grid()->currentPanel()->index(), 0);
+    QCOMPARE(e.grid()->visualCount(), 2);
+    typeOver(e.control(0, "PPrice"), QStringLiteral("15"));
+    e.ok()->click();
+    QCOMPARE(g_errors, QStringList{"Field 'PName' must have a value."});
+    QVERIFY(e.w->isVisible());
+    QCOMPARE(e.ds()->state(), DatasetState::Insert);
+    QCOMPARE(QApplication::focusWidget(), e.control(0, "PName"));
+    QCOMPARE(fx.count("Profil"), 1);
+}
+
+void TstCatalogEditor::cancelLeavesRowInEditing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("click") << "click";
+    QTest::newRow("Enter on the focused button") << "enter";
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("close box") << "close";
+}
+
+void TstCatalogEditor::cancelLeavesRowInEditing()
+{
+    QFETCH(QString, how);
+    BdFixture fx;
+    const qint64 id = fx.addLock("Ригель", 100);
+    fx.addLock("Засов", 200);
+    Editor<TfmLock> e(fx);
+    typeOver(e.control(0, "LName"), QStringLiteral("Ригель 2"));
+    if (how == "click") {
+        QTest::mouseClick(e.cancel(), Qt::LeftButton);
+    } else if (how == "enter") {
+        e.cancel()->setFocus();
+        QTest::keyClick(e.cancel(), Qt::Key_Return);
+    } else if (how == "esc") {
+        QTest::keyClick(e.control(0, "LName"), Qt::Key_Escape);
+    } else {
+        e.w->close();
+    }
+    QVERIFY(!e.w->isVisible());
+    QCOMPARE(e.w->result(), int(QDialog::Rejected));
+    QCOMPARE(e.ds()->state(), DatasetState::Edit);
+    QCOMPARE(fx.value("Lock", id, "LName").toString(), QStringLiteral("Ригель"));
+
+    // Shown again: still editing with the new name; moving off the row stores it.
+    e.w->show();
+    QCOMPARE(e.control<QLineEdit>(0, "LName")->text(), QStringLiteral("Ригель 2"));
+    e.button(DBNavigator::Next)->click();
+    QCOMPARE(g_errors, QStringList());
+    QCOMPARE(fx.value("Lock", id, "LName").toString(), QStringLiteral("Ригель 2"));
+}
+
+void TstCatalogEditor::percentAttributeListedAfterRestart()
+{
+    BdFixture fx;
+    fx.addAttr("Уголок декоративный", 15, QVariant());
+    fx.addAttr("Москитная сетка", 10, QVariant());
+    {
+        Editor<TfmAtributs> e(fx);
+        QTest::mouseClick(e.control(1, "APercent"), Qt::LeftButton);
+        QVERIFY(e.control<QCheckBox>(1, "APercent")->isChecked());
+        QCOMPARE(e.ds()->currentRow(), 1);
+        e.ok()->click();
+        QCOMPARE(g_errors, QStringList());
+    }
+    // The next start lists it as a percentage.
+    TData data;
+    FakeAttributeLists lists;
+    data.setAttributeLists(&lists);
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    QCOMPARE(lists.names, (QStringList{"Уголок декоративный", "Москитная сетка"}));
+    QCOMPARE(lists.prices.value(1), QStringLiteral("10 %"));
+    QVERIFY(!lists.prices.value(0).contains('%'));
+    data.CloseData();
+}
+
+QTEST_MAIN(TstCatalogEditor)
+#include "tst_catalogeditor.moc"

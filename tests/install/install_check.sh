@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what is there.
+set -euo pipefail
+build="$1"
+prefix="$(mktemp -d)"
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+fail=0
+for f in bin/shutter-calc \
+         share/shutter-calc/BD/Profil.DB \
+         share/icons/hicolor/scalable/apps/shutter-calc.svg \
+         share/applications/ru.davirid.shuttercalc.desktop \
+         share/metainfo/ru.davirid.shuttercalc.metainfo.xml; do
+    if [ ! -s "$prefix/$f" ]; then echo "missing: $f"; fail=1; fi
+done
+[ -x "$prefix/bin/shutter-calc" ] || { echo "not executable: bin/shutter-calc"; fail=1; }
+grep -q '^Icon=shutter-calc$' "$prefix/share/applications/ru.davirid.shuttercalc.desktop" || { echo "desktop entry names no icon"; fail=1; }
+grep -q '^Exec=shutter-calc' "$prefix/share/applications/ru.davirid.shuttercalc.desktop" || { echo "desktop entry runs something else"; fail=1; }
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$prefix/share/applications/ru.davirid.shuttercalc.desktop" || fail=1
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$prefix/share/metainfo/ru.davirid.shuttercalc.metainfo.xml" || fail=1
+fi
+exit $fail

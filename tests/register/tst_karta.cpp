@@ -1,0 +1,312 @@
+#include "common/BdFixture.h"
+#include "data/ErrorGuard.h"
+#include "data/NumText.h"
+#include "data/TData.h"
+#include "dialogs/TfmKarta.h"
+#include "pricing/OrderRegister.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Types characters, Cyrillic ones included (QTest::keyClicks takes Latin-1 only).
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text) {
+        const int key = ch.unicode() < 128 ? ch.toUpper().unicode() : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// Runs `act` on the modal dialog that the next command opens.
+void onModal(std::function<void(QWidget *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget *w = QApplication::activeModalWidget();
+        QVERIFY(w);
+        act(w);
+    });
+}
+
+struct Window
+{
+    BdFixture fx;
+    TData data;
+    OrderRegister reg{data.Db};
+    TfmKarta karta;
+    QStringList errors;
+
+    Window()
+    {
+        setErrorSink([this](const QString &t) { errors.append(t); });
+        data.setExecutableFile(fx.exeFile());
+        data.Db.open();
+        karta.setDatabase(&data.Db);
+    }
+    ~Window() { setErrorSink({}); }
+    void store(qint64 n, const QString &name, const QString &tel, const QDate &taken, int items = 1)
+    {
+        for (int i = 0; i < items; ++i)
+            fx.addItem(0, 1000 + i, 2000, 100.5 * (i + 1), QStringLiteral("Профиль %1-%2").arg(n).arg(i));
+        OrderHeader h;
+        h.number = n;
+        h.name = name;
+        h.telephone = tel;
+        h.taken = taken;
+        h.price = 1000;
+        h.delivery = 100;
+        h.advance = 200;
+        h.remainder = 900;
+        reg.storeOrder(h);
+    }
+    template<class W>
+    W *child(const char *name)
+    {
+        W *w = karta.findChild<W *>(QLatin1String(name));
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+    QTableView *orders() { return child<QTableView>("gridOrders"); }
+    QTableView *items() { return child<QTableView>("gridItems"); }
+    QStringList column(QTableView *v, int c)
+    {
+        QStringList out;
+        for (int r = 0; r < v->model()->rowCount(); ++r)
+            out.append(v->model()->index(r, c).data().toString());
+        return out;
+    }
+    void show()
+    {
+        karta.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&karta));
+    }
+};
+
+} // namespace
+
+class TstKarta : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void listAndItems();
+    void searchAsYouType_data();
+    void searchAsYouType();
+    void dateRange();
+    void payment_data();
+    void payment();
+    void deleteAsksFirst();
+    void copyAndReprint();
+    void everyControlNamed();
+};
+
+void TstKarta::listAndItems()
+{
+    Window w;
+    w.store(1, "Иванов", "111", QDate(2026, 1, 5), 2);
+    w.store(2, "Петров", "222", QDate(2026, 2, 6), 3);
+    w.show();
+    QCOMPARE(w.column(w.orders(), 0), QStringList({"2", "1"}));
+    const QAbstractItemModel *m = w.orders()->model();
+    QStringList headers;
+    for (int c = 0; c < m->columnCount(); ++c)
+        headers.append(m->headerData(c, Qt::Horizontal).toString());
+    QCOMPARE(headers, QStringList({"Номер", "Дата", "Заказчик", "Телефон", "Сумма", "Аванс", "Остаток"}));
+    QCOMPARE(w.column(w.orders(), 2), QStringList({"Петров", "Иванов"}));
+    QCOMPARE(w.column(w.orders(), 1).at(0), QLocale().toString(QDate(2026, 2, 6), QLocale::ShortFormat));
+    // The newest order is current: its three items below.
+    QCOMPARE(w.column(w.items(), 2), QStringList({"Профиль 2-0", "Профиль 2-1", "Профиль 2-2"}));
+    // Moving down the list with the keyboard shows the other order's items.
+    w.orders()->setFocus();
+    QTest::keyClick(w.orders(), Qt::Key_Down);
+    QCOMPARE(w.karta.currentNumber(), 1);
+    QCOMPARE(w.column(w.items(), 2), QStringList({"Профиль 1-0", "Профиль 1-1"}));
+    auto *details = w.child<QLabel>("lbOrder");
+    QVERIFY2(details->text().contains("Заказ № 1") && details->text().contains("Иванов"), qPrintable(details->text()));
+    QCOMPARE(details->accessibleName(), details->text());
+    QCOMPARE(w.errors, QStringList());
+}
+
+void TstKarta::searchAsYouType_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("part of a name") << "ива" << QStringList({"3", "1"});
+    QTest::newRow("number") << "3" << QStringList({"3"});
+    QTest::newRow("telephone") << "55-" << QStringList({"3"});
+    QTest::newRow("nothing") << "Сидоров" << QStringList();
+}
+
+void TstKarta::searchAsYouType()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, numbers);
+    Window w;
+    w.store(1, "Иванов", "111", QDate(2026, 1, 5));
+    w.store(2, "Петров", "222", QDate(2026, 2, 6));
+    w.store(3, "Иванова", "8-955-12", QDate(2026, 3, 7));
+    w.show();
+    typeText(w.child<QLineEdit>("edSearch"), typed);
+    QCOMPARE(w.column(w.orders(), 0), numbers);
+    auto *found = w.child<QLabel>("lbFound");
+    QCOMPARE(found->text(), numbers.isEmpty() ? QStringLiteral("Заказы не найдены")
+                                              : QStringLiteral("Найдено заказов: %1").arg(numbers.size()));
+    QCOMPARE(found->accessibleName(), found->text());
+    if (numbers.isEmpty()) {
+        QCOMPARE(w.items()->model()->rowCount(), 0);
+        QVERIFY(!w.child<QPushButton>("btnDelete")->isEnabled());
+    }
+}
+
+void TstKarta::dateRange()
+{
+    Window w;
+    w.store(1, "Иванов", "111", QDate(2026, 1, 5));
+    w.store(2, "Петров", "222", QDate(2026, 2, 6));
+    w.store(3, "Сидоров", "333", QDate(2026, 3, 7));
+    w.show();
+    w.child<QDateEdit>("deFrom")->setDate(QDate(2026, 2, 1));
+    w.child<QDateEdit>("deTo")->setDate(QDate(2026, 2, 28));
+    QCOMPARE(w.column(w.orders(), 0), QStringList({"3", "2", "1"})); // no period yet
+    QTest::keyClick(w.child<QCheckBox>("cbPeriod"), Qt::Key_Space);
+    QCOMPARE(w.column(w.orders(), 0), QStringList({"2"}));
+    w.child<QDateEdit>("deTo")->setDate(QDate(2026, 3, 7));
+    QCOMPARE(w.column(w.orders(), 0), QStringList({"3", "2"}));
+}
+
+void TstKarta::payment_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QVariantList>("stored"); // advance, remainder
+    QTest::newRow("part") << "400,25" << QString() << QVariantList({600.25, 499.75});
+    QTest::newRow("not a number") << "сто" << "«сто» — не сумма. Введите число, например 1500,50."
+                                  << QVariantList({200.0, 900.0});
+    QTest::newRow("above the remainder") << "1000" << "Сумма оплаты больше остатка по заказу."
+                                         << QVariantList({200.0, 900.0});
+}
+
+void TstKarta::payment()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, error);
+    QFETCH(QVariantList, stored);
+    Window w;
+    w.store(1, "Иванов", "111", QDate(2026, 1, 5));
+    w.show();
+    onModal([typed](QWidget *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        typeText(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    w.child<QPushButton>("btnPayment")->click();
+    QCOMPARE(w.errors, error.isEmpty() ? QStringList() : QStringList({error}));
+    QCOMPARE(w.fx.rows("Zakaz", {"ZAvans", "ZOstatok"}), QList<QVariantList>({stored}));
+    // The list shows what is stored.
+    QCOMPARE(w.column(w.orders(), 5).at(0), moneyText2(stored.at(0).toDouble()));
+    QCOMPARE(w.column(w.orders(), 6).at(0), moneyText2(stored.at(1).toDouble()));
+}
+
+void TstKarta::deleteAsksFirst()
+{
+    Window w;
+    w.store(1, "Иванов", "111", QDate(2026, 1, 5), 2);
+    w.store(2, "Петров", "222", QDate(2026, 2, 6), 1);
+    w.show();
+    w.orders()->setFocus();
+    QString defaultText;
+    // Delete, then Enter: the default answer «Нет» keeps the order.
+    onModal([&defaultText](QWidget *box) {
+        auto *mb = qobject_cast<QMessageBox *>(box);
+        QVERIFY(mb);
+        defaultText = mb->defaultButton() ? mb->defaultButton()->text() : QString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::keyClick(w.orders(), Qt::Key_Delete);
+    QCOMPARE(defaultText, QStringLiteral("Нет"));
+    QCOMPARE(w.fx.count("Zakaz"), 2);
+    // «Да» deletes the order with its items.
+    onModal([](QWidget *box) {
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+    });
+    w.child<QPushButton>("btnDelete")->click();
+    QCOMPARE(w.fx.rows("Zakaz", {"ZNumber"}), QList<QVariantList>({{1.0}}));
+    QCOMPARE(w.fx.rows("Davirid", {"ZID"}), QList<QVariantList>({{1}, {1}}));
+    QCOMPARE(w.column(w.orders(), 0), QStringList({"1"}));
+    QCOMPARE(w.errors, QStringList());
+}
+
+void TstKarta::copyAndReprint()
+{
+    Window w;
+    w.store(1, "Иванов", "111", QDate(2026, 1, 5), 2);
+    w.store(2, "Петров", "222", QDate(2026, 2, 6), 1);
+    w.show();
+    QSignalSpy copied(&w.karta, &TfmKarta::copiedIntoCurrent);
+    QSignalSpy reprint(&w.karta, &TfmKarta::reprintRequested);
+    typeText(w.child<QLineEdit>("edSearch"), "иван");
+    w.child<QPushButton>("btnCopy")->click();
+    QCOMPARE(copied.size(), 1);
+    QCOMPARE(copied.at(0), QVariantList({qint64(1), 2}));
+    QCOMPARE(w.reg.items(0).size(), 2);
+    QCOMPARE(w.reg.items(0).at(1).price, 201.0);
+    // Enter in the search field and in the list reprints the order found.
+    QTest::keyClick(w.child<QLineEdit>("edSearch"), Qt::Key_Return);
+    w.orders()->setFocus();
+    QTest::keyClick(w.orders(), Qt::Key_Return);
+    QCOMPARE(reprint.size(), 2);
+    QCOMPARE(reprint.at(1).at(0).toLongLong(), 1);
+    QVERIFY(w.karta.isVisible());
+    // Esc closes.
+    QTest::keyClick(w.orders(), Qt::Key_Escape);
+    QVERIFY(!w.karta.isVisible());
+}
+
+void TstKarta::everyControlNamed()
+{
+    Window w;
+    w.store(1, "Иванов", "111", QDate(2026, 1, 5));
+    w.show();
+    QStringList unnamed;
+    for (QWidget *c : w.karta.findChildren<QWidget *>()) {
+        if (c->focusPolicy() == Qt::NoFocus && !qobject_cast<QLabel *>(c))
+            continue;
+        if (c->parentWidget() != &w.karta)
+            continue; // parts of a control (a grid's viewport, a date edit's line)
+        if (c->objectName().isEmpty() || (c->accessibleName().isEmpty() && !qobject_cast<QLabel *>(c)))
+            unnamed.append(QString::fromLatin1(c->metaObject()->className()) + ":" + c->objectName());
+    }
+    QCOMPARE(unnamed, QStringList());
+    // Tab walks the controls in order.
+    QStringList order;
+    QWidget *f = w.child<QLineEdit>("edSearch");
+    f->setFocus();
+    for (int i = 0; i < 9; ++i) {
+        order.append(QApplication::focusWidget()->objectName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(order, QStringList({"edSearch", "cbPeriod", "gridOrders", "gridItems", "btnReprint", "btnPayment",
+                                 "btnCopy", "btnDelete", "btnClose"}));
+}
+
+QTEST_MAIN(TstKarta)
+#include "tst_karta.moc"

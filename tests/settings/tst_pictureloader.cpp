@@ -1,0 +1,365 @@
+// The logo picture types, files that are no pictures, and the picture-file dialog.
+
+#include "Metafiles.h"
+#include "DialogFixture.h"
+
+#include "dialogs/PictureLoader.h"
+#include "dialogs/TfmOptions.h"
+
+#include <QFileDialog>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TestPictureLoader : public SettingsTestBase
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpPlace(); }
+    void init() { resetPlace(); }
+    void cleanup() { restoreLocale(); }
+
+    void loadPicture_data();
+    void loadPicture();
+    void hostileLogoFile_data();
+    void hostileLogoFile();
+    void damagedMetafile_data();
+    void damagedMetafile();
+    void pictureDialog();
+};
+
+namespace {
+
+// Guards a test step that must not block on a FIFO: when the step has not finished after
+// a few seconds, a writer opens and closes the FIFO, which lets a blocked reader go on, and
+// the guard remembers that it had to.
+class FifoWatchdog
+{
+public:
+    explicit FifoWatchdog(const QString &fifo) : m_fifo(QFile::encodeName(fifo))
+    {
+        if (!m_fifo.isEmpty())
+            m_thread = std::thread([this] { watch(); });
+    }
+    ~FifoWatchdog() { finish(); }
+    // Ends the watch; true when the step had blocked.
+    bool finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_fired;
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_done; }))
+            return;
+        m_fired = true;
+        while (!m_done) {
+            const int fd = ::open(m_fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; });
+        }
+    }
+
+    QByteArray m_fifo;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::atomic<bool> m_fired = false;
+};
+
+} // namespace
+
+void TestPictureLoader::loadPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // null: no file
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRgb>("centre");
+    QTest::addColumn<QString>("error");
+
+    auto encoded = [](const QImage &image, const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    const QImage red = solidImage(QSize(40, 30), qRgb(255, 0, 0));
+    const QRgb none = 0;
+    QTest::newRow("bmp") << "logo.bmp" << encoded(red, "bmp") << QSize(40, 30) << qRgb(255, 0, 0)
+                         << QString();
+    QTest::newRow("BMP, upper-case extension")
+        << "LOGO.BMP" << encoded(red, "bmp") << QSize(40, 30) << qRgb(255, 0, 0) << QString();
+    QTest::newRow("jpeg") << "logo.jpeg" << encoded(red, "jpeg") << QSize(40, 30) << none
+                          << QString();
+    QTest::newRow("ico") << "logo.ico" << encoded(solidImage(QSize(16, 16), qRgb(0, 128, 0)), "ico")
+                         << QSize(16, 16) << qRgb(0, 128, 0) << QString();
+    QTest::newRow("emf") << "logo.emf" << makeEmf(40, 30, qRgb(255, 0, 0)) << QSize(39, 29)
+                         << qRgb(255, 0, 0) << QString();
+    QTest::newRow("wmf") << "logo.Wmf" << makeWmf(40, 30, qRgb(0, 0, 255)) << QSize(40, 30)
+                         << qRgb(0, 0, 255) << QString();
+    QTest::newRow("emf with a description")
+        << "described.emf"
+        << [] {
+               // "Logo" in UTF-16 inside a header of 96 bytes
+               QByteArray bytes = makeEmf(40, 30, qRgb(255, 0, 0)).insert(88, "L\0o\0g\0o\0", 8);
+               bytes = patched32(patched32(bytes, 4, 96), 48, quint32(bytes.size()));
+               return patched32(patched32(bytes, 60, 4), 64, 88);
+           }()
+        << QSize(39, 29) << qRgb(255, 0, 0) << QString();
+    QTest::newRow("emf with a bitmap")
+        << "bitmap.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 2, 2, 80, 40, 120, 16, 0, 0x00CC0020,
+                                  2, 2, 40, 2, 2, 1 | 24 << 16, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0}))
+        << QSize(39, 29) << qRgb(255, 0, 0) << QString();
+    QTest::newRow("text named jpg") << "text.jpg" << QByteArray("not a picture") << QSize(0, 0)
+                                    << none << "Unsupported image format";
+    QTest::newRow("bitmap named jpg") << "bitmap.jpg" << encoded(red, "bmp") << QSize(0, 0) << none
+                                      << "Unable to read image data";
+    QTest::newRow("text named emf") << "text.emf" << QByteArray(200, 'x') << QSize(0, 0) << none
+                                    << "Metafile is not valid";
+    QTest::newRow("text named wmf") << "text.wmf" << QByteArray(200, 'x') << QSize(0, 0) << none
+                                    << "Metafile is not valid";
+    QTest::newRow("unknown extension") << "logo.Png" << encoded(red, "png") << QSize(0, 0) << none
+                                       << "Unknown picture file extension (.Png)";
+    QTest::newRow("missing file") << "missing.bmp" << QByteArray() << QSize(0, 0) << none
+                                  << "Cannot open file \"%1\". No such file or directory";
+}
+
+void TestPictureLoader::loadPicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QRgb, centre);
+    QFETCH(QString, error);
+
+    const QString path = fixture(name);
+    QFile::remove(path);
+    if (!bytes.isNull())
+        writeFile(path, bytes);
+    QPixmap picture;
+    QString thrown;
+    try {
+        picture = ::loadPicture(path);
+    } catch (const AppError &e) {
+        thrown = e.text();
+    }
+    QCOMPARE(thrown, error.contains(QLatin1String("%1")) ? error.arg(path) : error);
+    QCOMPARE(picture.size(), size);
+    if (centre) {
+        const QImage image = picture.toImage();
+        QCOMPARE(image.pixel(size.width() / 2, size.height() / 2) | 0xff000000u, centre);
+    }
+}
+
+void TestPictureLoader::hostileLogoFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // fifo, device link, folder, sparse, picture link
+    QTest::addColumn<QString>("error"); // %1: the full path; empty: the picture loads
+
+    const QString notRegular = QStringLiteral(
+        "Файл «%1» не является обычным файлом: рисунок читается только из обычного файла.");
+    QTest::newRow("FIFO named jpg") << "logo.jpg" << "fifo" << notRegular;
+    QTest::newRow("link to /dev/zero named emf") << "zero.emf" << "device link" << notRegular;
+    QTest::newRow("link to /dev/zero named WMF") << "zero.WMF" << "device link" << notRegular;
+    QTest::newRow("folder named bmp") << "folder.bmp" << "folder" << notRegular;
+    QTest::newRow("file one byte over the cap")
+        << "huge.bmp" << "sparse"
+        << QStringLiteral("Файл «%1» слишком велик для рисунка: 33 МБ, допускается не более 32 МБ.");
+    QTest::newRow("link to a bitmap loads") << "link.bmp" << "picture link" << QString();
+}
+
+void TestPictureLoader::hostileLogoFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(name);
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (kind == QLatin1String("device link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("sparse")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(kMaxPictureFileBytes + 1)); // a hole: takes no disk space
+    } else {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(dir.filePath(QStringLiteral("real.bmp"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("real.bmp")), path));
+    }
+    writeIni("[General]\nFirmName=F\nimgFileName=" + path.toUtf8() + "\n");
+
+    TfmOptions dialog;
+    FifoWatchdog watchdog(kind == QLatin1String("fifo") ? path : QString());
+    const bool loaded = guarded([&] { dialog.loadSettings(); });
+    QVERIFY2(!watchdog.finish(), "loading the logo blocked on the FIFO");
+    if (error.isEmpty()) {
+        QVERIFY(loaded);
+        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(dialog.logoPicture().size(), QSize(40, 30));
+    } else {
+        QVERIFY(!loaded);
+        QCOMPARE(m_errors, QStringList{error.arg(path)});
+        QCOMPARE(dialog.logoPicture().toImage(), defaultLogoPicture().toImage());
+        QCOMPARE(dialog.logoFileName(), path);
+    }
+}
+
+void TestPictureLoader::damagedMetafile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error"); // %1: the full path
+
+    const QByteArray emf = makeEmf(40, 30, qRgb(255, 0, 0)); // 168 bytes
+    const QByteArray wmf = makeWmf(40, 30, qRgb(0, 0, 255)); // 102 bytes
+    const QString damaged = QStringLiteral("Метафайл «%1» повреждён: ");
+    auto tooLarge = [](int width, int height) {
+        return QStringLiteral("Метафайл «%1» задаёт рисунок ") + QString::number(width)
+               + QStringLiteral(" × ") + QString::number(height)
+               + QStringLiteral(" точек; допускается не более 4096 × 4096.");
+    };
+    auto recordPastEnd = [&](quint32 type, int at, quint32 size) {
+        return damaged + QStringLiteral("запись %1 по смещению %2 длиной %3 байт выходит за конец "
+                                        "файла или не кратна 4.").arg(type).arg(at).arg(size);
+    };
+
+    // Enhanced metafiles: the header.
+    QTest::newRow("emf description offset past the header")
+        << "d.emf" << patched32(patched32(emf, 60, 4), 64, 160)
+        << damaged + "описание выходит за конец заголовка.";
+    QTest::newRow("emf description length past the file")
+        << "d.emf" << patched32(patched32(emf, 60, 0x40000000), 64, 88)
+        << damaged + "описание выходит за конец заголовка.";
+    QTest::newRow("emf header size past the file")
+        << "d.emf" << patched32(emf, 4, 400)
+        << damaged + "длина заголовка 400 байт при длине файла 168 байт.";
+    QTest::newRow("emf total size past the file")
+        << "d.emf" << patched32(emf, 48, 172)
+        << damaged + "заголовок называет длину 172 байт, а в файле 168 байт.";
+    QTest::newRow("emf without object table")
+        << "d.emf" << patched16(emf, 56, 0) << damaged + "таблица объектов в заголовке пуста.";
+    QTest::newRow("emf frame turned inside out")
+        << "d.emf" << patched32(emf, 24, 5000) << damaged + "рамка рисунка вывернута.";
+    QTest::newRow("emf of 168 bytes asking for 8192 x 8192")
+        << "d.emf" << makeEmf(8193, 8193, qRgb(255, 0, 0)) << tooLarge(8192, 8192);
+    QTest::newRow("emf with an absurd frame")
+        << "d.emf" << patched32(emf, 32, 0x7fffffff) << tooLarge(81164736, 29);
+    // Enhanced metafiles: the records.
+    QTest::newRow("emf record size past the end")
+        << "d.emf" << patched32(emf, 92, 0x1000) << recordPastEnd(39, 88, 0x1000);
+    QTest::newRow("emf record size not a multiple of 4")
+        << "d.emf" << patched32(emf, 92, 26) << recordPastEnd(39, 88, 26);
+    QTest::newRow("emf record size below 8")
+        << "d.emf" << patched32(emf, 92, 4) << recordPastEnd(39, 88, 4);
+    QTest::newRow("emf without an end record")
+        << "d.emf" << patched32(emf.left(148), 48, 148) << damaged + "нет записи конца метафайла.";
+    QTest::newRow("emf brush beyond the object table")
+        << "d.emf" << patched32(emf, 96, 7)
+        << damaged + "запись 39 по смещению 88: объект 7 при 2 объектах в заголовке.";
+    QTest::newRow("emf line with more points than the record holds")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(87, {0, 0, 10, 10, 1000, 0, 0x000a000a}))
+        << damaged + "запись 87 по смещению 148: длина 36 байт, а нужно 4028.";
+    QTest::newRow("emf bitmap with fewer bits than its size")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 100, 100, 80, 40, 120, 16, 0, 0x00CC0020,
+                                  100, 100, 40, 100, 100, 1 | 24 << 16, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0}))
+        << damaged + "запись 81 по смещению 148: точек рисунка меньше, чем нужно для 100 × 100.";
+
+    // Windows metafiles.
+    QTest::newRow("wmf record size past the end")
+        << "d.wmf" << patched32(wmf, 82, 0x7fff)
+        << damaged + "запись 1051 по смещению 82 длиной 65534 байт выходит за конец файла или за "
+                     "наибольшую запись.";
+    QTest::newRow("wmf size past the file")
+        << "d.wmf" << patched32(wmf, 28, 1000)
+        << damaged + "заголовок называет длину 2000 байт, а в файле 80 байт.";
+    QTest::newRow("wmf largest record of gigabytes")
+        << "d.wmf" << patched32(wmf, 34, 0x7fffffff)
+        << damaged + "наибольшая запись в заголовке — 4294967294 байт при длине 80 байт.";
+    QTest::newRow("wmf record larger than the largest")
+        << "d.wmf" << patched32(wmf, 34, 5)
+        << damaged + "запись 764 по смещению 60 длиной 14 байт выходит за конец файла или за "
+                     "наибольшую запись.";
+    QTest::newRow("wmf without an end record")
+        << "d.wmf" << patched32(wmf.left(96), 28, 37) << damaged + "нет записи конца метафайла.";
+    QTest::newRow("wmf placeable frame without units")
+        << "d.wmf" << patched16(wmf, 14, 0) << damaged + "пустая рамка рисунка.";
+    QTest::newRow("wmf placeable frame of 8000 pixels")
+        << "d.wmf" << patched16(patched16(wmf, 10, 8000), 12, 8000) << tooLarge(8000, 8000);
+}
+
+void TestPictureLoader::damagedMetafile()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+
+    const QString path = fixture(name);
+    writeFile(path, bytes);
+    QString thrown;
+    try {
+        ::loadPicture(path);
+    } catch (const AppError &e) {
+        thrown = e.text();
+    }
+    QCOMPARE(thrown, error.arg(path));
+}
+
+void TestPictureLoader::pictureDialog()
+{
+    TfmOptions dialog;
+    QFileDialog *odOpen = dialog.pictureDialog();
+    QCOMPARE(odOpen->objectName(), QStringLiteral("odOpen"));
+    const QStringList filters = odOpen->nameFilters();
+    QCOMPARE(filters.size(), 6);
+    for (const QString &ext : pictureExtensions())
+        QVERIFY2(filters.first().contains(QStringLiteral("*.") + ext), qPrintable(ext));
+    // The preview shows the picture under the cursor.
+    const QString emf = fixture(QStringLiteral("preview.emf"));
+    writeFile(emf, makeEmf(60, 40, qRgb(0, 160, 0)));
+    auto *preview = odOpen->findChild<QLabel *>(QStringLiteral("pictureDialogPreview"));
+    QVERIFY(preview);
+    emit odOpen->currentChanged(emf);
+    QCOMPARE(preview->pixmap().size(), QSize(59, 39));
+    emit odOpen->currentChanged(fixture(QStringLiteral("none.bmp")));
+    QVERIFY(preview->pixmap().isNull());
+}
+
+QTEST_MAIN(TestPictureLoader)
+#include "tst_pictureloader.moc"
