@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,14 @@ public:
     virtual QString nativeSql(const QString &sql) const { return sql; }
     // The SQL condition "the column holds the bound value", NULL matching NULL.
     virtual QString sameValueSql(const QString &quotedColumn) const { return quotedColumn + QStringLiteral(" IS ?"); }
+    // A statement written with the schema's bare table and field names, with only the names
+    // put in this store's spelling (nothing added to it).
+    virtual QString namesSql(const QString &sql) const { return sql; }
+    // The statement that opens a write transaction, which then holds the tables it writes.
+    virtual QString beginWriteSql() const { return QStringLiteral("BEGIN IMMEDIATE"); }
+    // Whether the failure of `error` was a unique index refusing a value that another writer
+    // stored first.
+    virtual bool isUniqueViolation(const QSqlError &) const { return false; }
     // An ascending ORDER BY term for the column with NULL before every value.
     virtual QString nullsFirstSql(const QString &quotedColumn) const { return quotedColumn; }
     // The order number under which this session keeps its unsaved items: 0 where one seat

@@ -435,3 +435,13 @@ QString PgServerConnection::nullsFirstSql(const QString &quotedColumn) const
 {
     return quotedColumn + QStringLiteral(" NULLS FIRST"); // the server puts NULL last by default
 }
+
+QString PgServerConnection::namesSql(const QString &sqlText) const
+{
+    return ServerSchema::quotedNames(sqlText);
+}
+
+bool PgServerConnection::isUniqueViolation(const QSqlError &error) const
+{
+    return error.nativeErrorCode() == QLatin1String("23505"); // SQLSTATE unique_violation
+}

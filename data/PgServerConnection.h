@@ -44,6 +44,9 @@ public:
     QString nativeSql(const QString &sql) const override;
     QString sameValueSql(const QString &quotedColumn) const override;
     QString nullsFirstSql(const QString &quotedColumn) const override;
+    QString namesSql(const QString &sql) const override;
+    QString beginWriteSql() const override { return QStringLiteral("BEGIN"); }
+    bool isUniqueViolation(const QSqlError &error) const override;
     qint32 sessionOrderMark() const override { return m_mark; }
     bool isLost() const override;
     void reconnect() override;

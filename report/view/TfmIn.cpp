@@ -92,7 +92,7 @@ void TfmIn::FormShow()
     Edit5->setText(generalText(total, 10));
     DateTimePicker1->setDate(QDate::currentDate().addDays(7));
     Edit4->setText(QString::number(zid));
-    if (m_db && m_db->isConnected() && zid == 0)
+    if (m_db && m_db->isConnected() && zid <= 0) // the session's mark: a new order
         Edit4->setText(QString::number(proposedOrderNumber(*m_db)));
 }
 

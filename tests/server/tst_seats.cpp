@@ -8,7 +8,9 @@
 #include "pricing/FakeCalcView.h"
 
 #include "data/Connection.h"
-#include "data/OrderStore.h"
+#include "data/NumText.h"
+#include "report/view/CustomerCompleter.h"
+#include "report/view/StoredOrder.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -58,12 +60,20 @@ int seat(const QString &conn, int firstWidth)
                 if (listed != widths)
                     throw AppError(QStringLiteral("listed %1, stored %2").arg(listed.join(','), widths.join(',')));
             }
-            OrderRecord rec;
-            rec.name = QStringLiteral("Покупатель %1").arg(firstWidth);
-            rec.price = calc.OrderTotal;
-            rec.taken = QDate::currentDate();
-            const qint32 number = storeOrder(data.Db, calc.CurrentZID, rec);
+            // As the print command does: the customer dialog proposes the next free number (the
+            // other seat may take it before this one stores), the order is stored after printing.
+            CustomerInput in;
+            in.orderNumber = QString::number(proposedOrderNumber(data.Db));
+            if (in.orderNumber.toLongLong() < 1)
+                throw AppError(QStringLiteral("proposed number %1").arg(in.orderNumber));
+            in.name = QStringLiteral("Покупатель %1").arg(firstWidth);
+            in.goodsPrice = generalText(calc.OrderTotal, 10); // as the dialog shows it
+            in.advance = in.delivery = QStringLiteral("0");
+            const qint64 number = storePrintedOrder(data.Db, in, calc.OrderTotal, calc.CurrentZID);
             say(QStringLiteral("order %1 %2").arg(number).arg(widths.join(' ')));
+            data.QDavirid.close();
+            data.QDavirid.open();
+            calc.CalcOrderTotal();
         }
         // Two items left unsaved, then the window closes.
         for (int i = 0; i < 2; ++i) {

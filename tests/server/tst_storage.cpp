@@ -7,7 +7,7 @@
 #include "common/StoreFixture.h"
 
 #include "data/Connection.h"
-#include "data/OrderStore.h"
+#include "pricing/OrderRegister.h"
 #include "data/TData.h"
 
 #include <QtTest>
@@ -287,8 +287,9 @@ void TstStorage::itemStatements()
     QCOMPARE(s->rows("Davirid", {"RProfil"}), QList<QVariantList>({{QString("stored order")}}));
 }
 
-// Storing an order numbers it after the highest stored and gives it the session's unsaved
-// items, and only those.
+// Storing an order: the next free number comes after the highest stored, the order gets the
+// session's unsaved items and only those; a number another order holds is refused, or given
+// up for the next free one where that is asked for.
 void TstStorage::storingOrders()
 {
     STORE(s);
@@ -299,22 +300,32 @@ void TstStorage::storingOrders()
     s->attach(data);
     QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
     const qint32 mark = data.Db.connection().sessionOrderMark();
+    OrderRegister reg(data.Db);
+    QCOMPARE(reg.currentOrder(), qint64(mark));
     addItem(data, 1000, 100.0, "A");
     addItem(data, 1001, 100.0, "B");
-    OrderRecord order;
+    QCOMPARE(reg.items(OrderRegister::kCurrentOrder).size(), 2);
+    QCOMPARE(reg.nextFreeNumber(), 41);
+    OrderHeader order;
+    order.number = reg.nextFreeNumber();
     order.name = "Петров";
     order.taken = QDate(2024, 5, 6);
     order.price = 200.0;
-    QCOMPARE(storeOrder(data.Db, mark, order), 41);
+    QCOMPARE(reg.storeOrder(order, mark), 41);
     QCOMPARE(listItems(data), QStringList());
     addItem(data, 1002, 100.0, "C");
-    QCOMPARE(storeOrder(data.Db, mark, OrderRecord{}), 42);
+    OrderHeader next;
+    next.number = 41; // proposed before the order above took it
+    QCOMPARE(errorOf([&] { reg.storeOrder(next, mark); }),
+             QString("Номер заказа 41 уже занят другим заказом. Введите другой номер"));
+    QCOMPARE(reg.storeOrder(next, mark, OrderRegister::TakenNumber::TakeNext), 42);
     QCOMPARE(s->rows("Zakaz", {"ZNumber", "ZName", "ZDateIn", "ZPrice"}),
              QList<QVariantList>({{40.0, QString("Старый"), QVariant(), QVariant()},
                                   {41.0, QString("Петров"), QDate(2024, 5, 6), 200.0},
                                   {42.0, QVariant(), QVariant(), 0.0}}));
     QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}),
              QList<QVariantList>({{40, 1}, {-12345, 2}, {41, 1000}, {41, 1001}, {42, 1002}}));
+    QCOMPARE(reg.items(42).size(), 1);
 }
 
 // Two seats on the server: an edit posted by one is seen by the other at its next re-run; the
