@@ -167,6 +167,10 @@ void TstStorage::catalogQueries()
 void TstStorage::tableWrites()
 {
     STORE(s);
+    // An item without an order number, stored after another: the index puts it first, in
+    // either store.
+    s->insert("Davirid", {{"ZID", 3}, {"RWidth", 600}, {"RHeigth", 1}, {"RPrice", 1.0}});
+    s->insert("Davirid", {{"ZID", QVariant()}, {"RWidth", 500}, {"RHeigth", 1}, {"RPrice", 1.0}});
     TData data;
     s->attach(data);
     QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
@@ -197,7 +201,7 @@ void TstStorage::tableWrites()
     QCOMPARE(s->rows("Profil", {"ID", "PName", "PPrice"}),
              QList<QVariantList>({{first, QString(50, QChar(0x0416)), 13.75}}));
 
-    // Items come in the order of _tamzid (ZID), then as stored.
+    // Items come in the order of _tamzid (ZID, none before any), then as stored.
     for (const auto &[zid, width] : QList<std::pair<int, int>>{{5, 100}, {2, 200}, {5, 300}, {-1, 400}}) {
         Table &items = data.Davirid;
         items.insert();
@@ -207,7 +211,7 @@ void TstStorage::tableWrites()
         items.fieldByName("RPrice").setAsFloat(1.0);
         items.post();
     }
-    QCOMPARE(column(data.Davirid, "RWidth"), QStringList({"400", "200", "100", "300"}));
+    QCOMPARE(column(data.Davirid, "RWidth"), QStringList({"500", "400", "200", "600", "100", "300"}));
 }
 
 // Every type of field reads back as it was posted, NULL as NULL, through a second connection.
