@@ -58,6 +58,15 @@ public:
     // Whether the failure of `error` was a unique index refusing a value that another writer
     // stored first.
     virtual bool isUniqueViolation(const QSqlError &) const { return false; }
+    // The SQL condition "the column holds the bound text" (anywhere in it, or at its start),
+    // letter case ignored, with the text bound as typed; empty where the caller matches by a
+    // GLOB pattern of its own instead.
+    virtual QString textSearchSql(const QString &, bool /*anywhere*/) const { return QString(); }
+    // `expression` rounded to `digits` decimals.
+    virtual QString roundedSql(const QString &expression, int digits) const
+    {
+        return QStringLiteral("ROUND(%1, %2)").arg(expression).arg(digits);
+    }
     // An ascending ORDER BY term for the column with NULL before every value.
     virtual QString nullsFirstSql(const QString &quotedColumn) const { return quotedColumn; }
     // The order number under which this session keeps its unsaved items: 0 where one seat

@@ -445,3 +445,14 @@ bool PgServerConnection::isUniqueViolation(const QSqlError &error) const
 {
     return error.nativeErrorCode() == QLatin1String("23505"); // SQLSTATE unique_violation
 }
+
+QString PgServerConnection::textSearchSql(const QString &column, bool anywhere) const
+{
+    return anywhere ? QStringLiteral("strpos(lower(%1), lower(CAST(? AS text))) > 0").arg(column)
+                    : QStringLiteral("starts_with(lower(%1), lower(CAST(? AS text)))").arg(column);
+}
+
+QString PgServerConnection::roundedSql(const QString &expression, int digits) const
+{
+    return QStringLiteral("ROUND(CAST(%1 AS numeric), %2)").arg(expression).arg(digits);
+}

@@ -45,6 +45,8 @@ public:
     QString sameValueSql(const QString &quotedColumn) const override;
     QString nullsFirstSql(const QString &quotedColumn) const override;
     QString namesSql(const QString &sql) const override;
+    QString textSearchSql(const QString &column, bool anywhere) const override;
+    QString roundedSql(const QString &expression, int digits) const override;
     QString beginWriteSql() const override { return QStringLiteral("BEGIN"); }
     bool isUniqueViolation(const QSqlError &error) const override;
     qint32 sessionOrderMark() const override { return m_mark; }

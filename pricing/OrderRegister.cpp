@@ -131,6 +131,18 @@ bool OrderRegister::isStoredNumber(qint64 number)
     return number >= 1;
 }
 
+QString OrderRegister::textMatch(const QString &column, bool anywhere) const
+{
+    const QString own = m_db.connection().textSearchSql(column, anywhere);
+    return own.isEmpty() ? column + QStringLiteral(" GLOB ?") : own;
+}
+
+QVariant OrderRegister::textPattern(const QString &text, bool anywhere) const
+{
+    return m_db.connection().textSearchSql(QString(), anywhere).isEmpty() ? QVariant(globPattern(text, anywhere))
+                                                                           : QVariant(text);
+}
+
 QVariant OrderRegister::itemMark(qint64 number)
 {
     return qint32(number); // ZID is a whole number in every store
@@ -285,8 +297,9 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     if (!needle.isEmpty()) {
         bool isNumber = false;
         const qint64 n = needle.toLongLong(&isNumber);
-        const QString pattern = globPattern(needle, true);
-        where += QStringLiteral(" AND (ZNumber = ? OR ZName GLOB ? OR ZTelephone GLOB ?)");
+        const QVariant pattern = textPattern(needle, true);
+        where += QStringLiteral(" AND (ZNumber = ? OR %1 OR %2)").arg(textMatch(QStringLiteral("ZName"), true),
+                                                                      textMatch(QStringLiteral("ZTelephone"), true));
         binds << (isNumber ? QVariant(double(n)) : QVariant()) << pattern << pattern;
     }
     if (from.isValid()) {
@@ -298,13 +311,14 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         binds << dateValue(to);
     }
     binds << limit;
+    const QString key = m_db.connection().rowKey(QStringLiteral("Zakaz"));
     const QString sql = QStringLiteral("SELECT ") + kColumns
-                        + QStringLiteral(" FROM Zakaz WHERE rowid IN (SELECT rowid FROM Zakaz") + where
+                        + QStringLiteral(" FROM Zakaz WHERE %1 IN (SELECT %1 FROM Zakaz").arg(key) + where
                         + QStringLiteral(" ORDER BY ZNumber DESC LIMIT ?) ORDER BY ZNumber DESC");
     {
         Q q(m_db.sql());
         q.setForwardOnly(true);
-        if (!q.prepare(sql))
+        if (!q.prepare(m_db.connection().namesSql(sql)))
             throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
         for (const QVariant &v : binds)
             q.addBindValue(v);
@@ -372,8 +386,9 @@ OrderSummary OrderRegister::recordPayment(qint64 number, double amount)
     Q q(m_db.sql());
     // One statement on one file.
     run(m_db, q,
-        QStringLiteral("UPDATE Zakaz SET ZAvans = ROUND(COALESCE(ZAvans, 0) + ?, 4), "
-                       "ZOstatok = ROUND(COALESCE(ZOstatok, 0) - ?, 4) WHERE ZNumber = ?"),
+        QStringLiteral("UPDATE Zakaz SET ZAvans = %1, ZOstatok = %2 WHERE ZNumber = ?")
+            .arg(m_db.connection().roundedSql(QStringLiteral("COALESCE(ZAvans, 0) + ?"), 4),
+                 m_db.connection().roundedSql(QStringLiteral("COALESCE(ZOstatok, 0) - ?"), 4)),
         {paid.toDouble(), paid.toDouble(), double(number)}, QStringLiteral("Оплата не записана"));
     return order(number);
 }
@@ -419,9 +434,9 @@ QList<OrderHeader> OrderRegister::customers(const QString &prefix, int limit) co
     Q q(m_db.sql());
     q.setForwardOnly(true);
     run(m_db, q,
-        QStringLiteral("SELECT ZName, ZAdres, ZTelephone FROM Zakaz WHERE ZName GLOB ? "
-                       "ORDER BY ZNumber DESC LIMIT ?"),
-        {globPattern(p, false), limit * 10}, QStringLiteral("Не удалось прочитать заказчиков"));
+        QStringLiteral("SELECT ZName, ZAdres, ZTelephone FROM Zakaz WHERE %1 ORDER BY ZNumber DESC LIMIT ?")
+            .arg(textMatch(QStringLiteral("ZName"), false)),
+        {textPattern(p, false), limit * 10}, QStringLiteral("Не удалось прочитать заказчиков"));
     QStringList seen;
     while (q.next() && out.size() < limit) {
         const QString name = q.value(0).toString();

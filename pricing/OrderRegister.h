@@ -121,5 +121,8 @@ public:
 private:
     static bool isStoredNumber(qint64 number); // an order's number, not a mark of unsaved items
     static QVariant itemMark(qint64 number);   // a number or mark as bound to ZID
+    // "the column holds the text" in the store's dialect, and the value bound for it.
+    QString textMatch(const QString &column, bool anywhere) const;
+    QVariant textPattern(const QString &text, bool anywhere) const;
     Database &m_db;
 };

@@ -67,6 +67,8 @@ private slots:
     void itemStatements();
     void storingOrders_data() { stores(); }
     void storingOrders();
+    void registerOfOrders_data() { stores(); }
+    void registerOfOrders();
     void editsBetweenSeats();
 
 private:
@@ -330,6 +332,57 @@ void TstStorage::storingOrders()
     QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}),
              QList<QVariantList>({{40, 1}, {-12345, 2}, {41, 1000}, {41, 1001}, {42, 1002}}));
     QCOMPARE(reg.items(42).size(), 1);
+}
+
+// The register's reading and changing of stored orders: found by part of the name in either
+// letter case, by telephone or by number; earlier customers by the start of the name; a
+// payment; a copy into the session's own order; a deletion with the items.
+void TstStorage::registerOfOrders()
+{
+    STORE(s);
+    TData data;
+    s->attach(data);
+    QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
+    OrderRegister reg(data.Db);
+    const struct {
+        int number;
+        const char *name, *telephone;
+    } orders[] = {{1, "Иванова Анна", "111-22"}, {2, "Петров Пётр", "222-33"}, {3, "ИВАНОВ Олег", "333*"}};
+    for (const auto &o : orders) {
+        addItem(data, 100 * o.number, 10.0, QString::number(o.number));
+        OrderHeader h;
+        h.number = o.number;
+        h.name = QString::fromUtf8(o.name);
+        h.telephone = QString::fromUtf8(o.telephone);
+        h.price = 10.0;
+        h.remainder = 10.0;
+        QCOMPARE(reg.storeOrder(h), qint64(o.number));
+    }
+    auto numbers = [&](const QString &text) {
+        QList<qint64> out;
+        for (const OrderSummary &o : reg.search(text))
+            out.append(o.header.number);
+        return out;
+    };
+    QCOMPARE(numbers(""), QList<qint64>({3, 2, 1}));
+    QCOMPARE(numbers("иванов"), QList<qint64>({3, 1}));
+    QCOMPARE(numbers("ПЁТР"), QList<qint64>({2}));
+    QCOMPARE(numbers("33"), QList<qint64>({3, 2}));
+    QCOMPARE(numbers("*"), QList<qint64>({3}));
+    QCOMPARE(numbers("1"), QList<qint64>({1}));
+    QStringList customers;
+    for (const OrderHeader &h : reg.customers("ив"))
+        customers.append(h.name);
+    QCOMPARE(customers, QStringList({"ИВАНОВ Олег", "Иванова Анна"}));
+
+    QCOMPARE(reg.recordPayment(2, 2.5).header.remainder, 7.5);
+    QCOMPARE(reg.copyIntoCurrent(1), 1);
+    QCOMPARE(listItems(data), QStringList({"1"}));
+    reg.deleteOrder(3);
+    QCOMPARE(numbers(""), QList<qint64>({2, 1}));
+    QVERIFY(reg.items(3).isEmpty());
+    QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}),
+             QList<QVariantList>({{1, 100}, {2, 200}, {data.Db.connection().sessionOrderMark(), 100}}));
 }
 
 // Two seats on the server: an edit posted by one is seen by the other at its next re-run; the
