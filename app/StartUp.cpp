@@ -4,6 +4,7 @@
 #include "dialogs/TfmKarta.h"
 
 #include "data/ErrorGuard.h"
+#include "data/SettingsStore.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmLock.h"
 #include "dialogs/TfmMex.h"
@@ -24,6 +25,7 @@ CalculatorObjects createCalculatorObjects(const QString &executableFile)
     TData *Data = o.Data.get();
     if (!executableFile.isEmpty())
         Data->setExecutableFile(executableFile);
+    guarded([Data] { Data->setServer(SettingsStore().server()); });
     auto *fmProfil = new TfmProfil(Data, fmMain);
     auto *fmMex = new TfmMex(Data, fmMain);
     auto *fmLock = new TfmLock(Data, fmMain);

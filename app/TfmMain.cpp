@@ -11,6 +11,7 @@
 
 #include "data/DbFolder.h"
 #include "data/ErrorGuard.h"
+#include "data/Connection.h"
 #include "data/NumText.h"
 #include "data/SettingsStore.h"
 #include "data/StoredNames.h"
@@ -34,6 +35,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 
 TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
@@ -219,8 +221,15 @@ QString TfmMain::inputBox(const QString &caption, const QString &prompt, const Q
 
 void TfmMain::OpenData()
 {
-    if (m_parts.Data)
-        m_parts.Data->OpenData();
+    if (!m_parts.Data)
+        return;
+    // The session's unsaved items carry its mark: 0 in a BD folder, one of its own on a server
+    // that several seats share. Taken also when opening fails after connecting.
+    const auto takeMark = qScopeGuard([this] {
+        if (m_calc && m_parts.Data->Db.isConnected())
+            m_calc->CurrentZID = m_parts.Data->Db.connection().sessionOrderMark();
+    });
+    m_parts.Data->OpenData();
 }
 
 void TfmMain::FormShow()

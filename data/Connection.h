@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -38,4 +39,41 @@ public:
     virtual QStringList missingColumns(const QString &table, const QStringList &columns) const = 0;
     // While open: empty when every table can be written, else a text that says why not.
     virtual QString writeProblem() const = 0;
+
+    // Whether a statement whose rows are read one at a time leaves the connection free for
+    // others meanwhile. Where it does not, a query takes its rows from the server at once.
+    virtual bool readsRowsApart() const { return true; }
+    // Whether one transaction can hold writes to several tables (else each write is atomic
+    // on its own).
+    virtual bool transactionsSpanTables() const { return false; }
+    // A statement written for the table files, in the dialect of this store.
+    virtual QString nativeSql(const QString &sql) const { return sql; }
+    // The SQL condition "the column holds the bound value", NULL matching NULL.
+    virtual QString sameValueSql(const QString &quotedColumn) const { return quotedColumn + QStringLiteral(" IS ?"); }
+    // A statement written with the schema's bare table and field names, with only the names
+    // put in this store's spelling (nothing added to it).
+    virtual QString namesSql(const QString &sql) const { return sql; }
+    // The statement that opens a write transaction, which then holds the tables it writes.
+    virtual QString beginWriteSql() const { return QStringLiteral("BEGIN IMMEDIATE"); }
+    // Whether the failure of `error` was a unique index refusing a value that another writer
+    // stored first.
+    virtual bool isUniqueViolation(const QSqlError &) const { return false; }
+    // The SQL condition "the column holds the bound text" (anywhere in it, or at its start),
+    // letter case ignored, with the text bound as typed; empty where the caller matches by a
+    // GLOB pattern of its own instead.
+    virtual QString textSearchSql(const QString &, bool /*anywhere*/) const { return QString(); }
+    // `expression` rounded to `digits` decimals.
+    virtual QString roundedSql(const QString &expression, int digits) const
+    {
+        return QStringLiteral("ROUND(%1, %2)").arg(expression).arg(digits);
+    }
+    // An ascending ORDER BY term for the column with NULL before every value.
+    virtual QString nullsFirstSql(const QString &quotedColumn) const { return quotedColumn; }
+    // The order number under which this session keeps its unsaved items: 0 where one seat
+    // works alone, a mark of the session's own where several seats share the tables.
+    virtual qint32 sessionOrderMark() const { return 0; }
+    // While open: true when the connection was found broken; reconnect() then opens it again
+    // (statements on sql() must be gone by then) or throws a text that says why not.
+    virtual bool isLost() const { return false; }
+    virtual void reconnect() {}
 };

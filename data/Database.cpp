@@ -107,8 +107,15 @@ void Database::unregisterDataset(Dataset *ds)
 
 void Database::open()
 {
-    if (isConnected())
+    if (isConnected()) {
+        // A connection found broken is opened again before the next statement; whoever keeps a
+        // prepared statement lets go of it first.
+        if (m_connection->isLost()) {
+            emit aboutToDisconnect();
+            m_connection->reconnect();
+        }
         return;
+    }
     if (beforeConnect)
         beforeConnect(*this);
     m_connection->open(folder());

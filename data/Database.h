@@ -36,7 +36,7 @@ public:
     // Runs before every connect (DbBeforeConnect).
     std::function<void(Database &)> beforeConnect;
 
-    void open();  // connect; does nothing when connected
+    void open();  // connect; when connected, opens a connection found broken again
     void close(); // closes every dataset of the database, then the connection
     bool isConnected() const;
 

@@ -1,6 +1,7 @@
 #include "Query.h"
 
 #include "AppError.h"
+#include "Connection.h"
 #include "Database.h"
 
 #include <QSqlError>
@@ -120,8 +121,8 @@ void Query::doOpen()
     m_db->requireTablesOf(sqlText());
     if (!m_query) {
         m_query = std::make_unique<QSqlQuery>(m_db->sql());
-        m_query->setForwardOnly(true);
-        if (!m_query->prepare(m_execSql)) {
+        m_query->setForwardOnly(m_db->connection().readsRowsApart());
+        if (!m_query->prepare(m_db->connection().nativeSql(m_execSql))) {
             const QString text = m_query->lastError().text();
             releaseStatements();
             fail(text);
@@ -191,7 +192,7 @@ void Query::execSQL()
     m_db->open();
     m_db->requireTablesOf(sqlText());
     QSqlQuery q(m_db->sql());
-    if (!q.prepare(m_execSql))
+    if (!q.prepare(m_db->connection().nativeSql(m_execSql)))
         fail(q.lastError().text());
     bindAll(q);
     if (!q.exec())

@@ -1,6 +1,7 @@
 #include "RowOrder.h"
 
 #include "AppError.h"
+#include "Connection.h"
 #include "Schema.h"
 
 #include <QSqlError>
@@ -10,12 +11,14 @@ namespace {
 
 bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
-// "c1 IS ? AND ... AND c<n> IS ?" for the first n columns, values appended to `binds`.
-QStringList equalPrefix(const QStringList &fields, const QVariantList &values, int n, QVariantList *binds)
+// "c1 IS ? AND ... AND c<n> IS ?" (in the store's dialect) for the first n columns, values
+// appended to `binds`.
+QStringList equalPrefix(const Connection *dialect, const QStringList &fields, const QVariantList &values, int n,
+                        QVariantList *binds)
 {
     QStringList terms;
     for (int i = 0; i < n; ++i) {
-        terms.append(fields.at(i) + QStringLiteral(" IS ?"));
+        terms.append(dialect ? dialect->sameValueSql(fields.at(i)) : fields.at(i) + QStringLiteral(" IS ?"));
         binds->append(values.at(i));
     }
     return terms;
@@ -24,15 +27,19 @@ QStringList equalPrefix(const QStringList &fields, const QVariantList &values, i
 } // namespace
 
 void RowOrder::setSource(const QString &name, const QString &tableRef, const QString &rowKey,
-                         const QStringList &indexFields)
+                         const QStringList &indexFields, const Connection *dialect)
 {
+    m_dialect = dialect;
     m_name = name;
     m_table = tableRef;
     m_rowKey = rowKey;
     m_fields.clear();
     for (const QString &f : indexFields)
         m_fields.append(Schema::quoted(f));
-    m_orderBy = (m_fields + QStringList{m_rowKey}).join(QStringLiteral(", "));
+    QStringList terms;
+    for (const QString &f : m_fields)
+        terms.append(dialect ? dialect->nullsFirstSql(f) : f);
+    m_orderBy = (terms + QStringList{m_rowKey}).join(QStringLiteral(", "));
     clear();
 }
 
@@ -70,7 +77,7 @@ int RowOrder::fetch(const QSqlDatabase &db, int rows)
         const int k = int(m_fields.size());
         for (int level = k; level >= 0; --level) {
             Step s;
-            QStringList terms = equalPrefix(m_fields, m_last.values, level, &s.binds);
+            QStringList terms = equalPrefix(m_dialect, m_fields, m_last.values, level, &s.binds);
             if (level == k) {
                 terms.append(m_rowKey + QStringLiteral(" > ?"));
                 s.binds.append(m_last.rowid);
@@ -157,7 +164,7 @@ qint64 RowOrder::rowsBefore(const QSqlDatabase &db, const Key &key) const
     };
     for (int level = k; level >= 0; --level) {
         QVariantList binds;
-        QStringList terms = equalPrefix(m_fields, key.values, level, &binds);
+        QStringList terms = equalPrefix(m_dialect, m_fields, key.values, level, &binds);
         if (level == k) {
             terms.append(m_rowKey + QStringLiteral(" < ?"));
             binds.append(key.rowid);

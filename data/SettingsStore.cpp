@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "NumText.h"
+#include "PgServerConnection.h"
 #include "StoredNames.h"
 
 #include <QDir>
@@ -147,4 +148,19 @@ void SettingsStore::saveWindowPlacement(const WindowPlacement &placement)
 QString firstStartThreshold(const QLocale &locale)
 {
     return QLatin1Char('2') + locale.decimalPoint() + QLatin1Char('5');
+}
+
+QString SettingsStore::server() const
+{
+    const std::unique_ptr<QSettings> s = settings();
+    return readText(*s, Stored::server).trimmed();
+}
+
+void SettingsStore::setServer(const QString &connection)
+{
+    const QString value = connection.trimmed();
+    if (!value.isEmpty())
+        PgServerConnection::connectOptions(value); // throws when it cannot be used
+    const std::unique_ptr<QSettings> s = open();
+    writeText(*s, Stored::server, value);
 }

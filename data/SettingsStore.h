@@ -67,6 +67,12 @@ public:
     // Throws "Failed to set data for '%s'" when it cannot be written.
     void saveWindowPlacement(const WindowPlacement &placement);
 
+    // The database server's connection string ("Server"; empty: the BD folder beside the
+    // program). Setting one checks it first: a text that libpq could not use, or one that holds
+    // a password, throws AppError and stores nothing; so does a value that cannot be written.
+    QString server() const;
+    void setServer(const QString &connection);
+
     // Where the settings live (the INI file's path, or the registry key's name).
     QString location() const;
 

@@ -118,6 +118,8 @@ inline constexpr Name firmTelephone("Telephone");
 inline constexpr Name wholesaleThreshold("Optom");
 inline constexpr Name currency("Money");
 inline constexpr Name logoFile("imgFileName");
+// The database server's connection string; none: the BD folder beside the program.
+inline constexpr Name server("Server");
 // The main window's place: its normal geometry (a rectangle) and whether it is maximized.
 inline constexpr Name windowGeometry("WindowGeometry");
 inline constexpr Name windowMaximized("WindowMaximized");

@@ -3,7 +3,9 @@
 #include "AppError.h"
 #include "DbFolder.h"
 #include "NumText.h"
+#include "PgServerConnection.h"
 #include "Schema.h"
+#include "SqliteFolderConnection.h"
 #include "StoredNames.h"
 
 #include <QCoreApplication>
@@ -134,6 +136,15 @@ void TData::DbBeforeConnect(Database &db)
 {
     const QString exe = m_exeFile.isEmpty() ? QCoreApplication::applicationFilePath() : m_exeFile;
     db.setParamValue(QStringLiteral("PATH"), dbFolderInUse(exe, userDbFolder()));
+    // The store follows the server setting; an unchanged setting keeps the connection (and,
+    // on a server, the session's mark of its unsaved items).
+    if (m_server != m_connectedServer) {
+        if (m_server.isEmpty())
+            db.setConnection(std::make_unique<SqliteFolderConnection>(db.databaseName()));
+        else
+            db.setConnection(std::make_unique<PgServerConnection>(db.databaseName(), m_server));
+        m_connectedServer = m_server;
+    }
 }
 
 void TData::QAtributsAfterOpen(Dataset &ds)

@@ -56,6 +56,11 @@ public:
     // Where the attribute hook writes; set by the main window. Null: the hook writes nothing.
     void setAttributeLists(IAttributeLists *lists) { m_lists = lists; }
 
+    // The database server to connect to (a libpq connection string or service name); empty,
+    // the default: the BD folder beside the executable. Taken at the next connect.
+    void setServer(const QString &connection) { m_server = connection.trimmed(); }
+    QString server() const { return m_server; }
+
     // The executable whose folder holds "BD" (default: the running application's file).
     void setExecutableFile(const QString &file) { m_exeFile = file; }
 
@@ -70,4 +75,6 @@ public:
 private:
     IAttributeLists *m_lists = nullptr;
     QString m_exeFile;
+    QString m_server;
+    QString m_connectedServer; // what the connection was made for
 };

@@ -52,7 +52,7 @@ QString Table::rowKey() const
 
 void Table::loadOrder()
 {
-    m_order.setSource(name(), tableRef(), rowKey(), m_indexFields);
+    m_order.setSource(name(), tableRef(), rowKey(), m_indexFields, &m_db->connection());
     m_order.fetch(m_db->sql(), kOrderWindow);
     m_cache.clear();
 }
@@ -156,34 +156,41 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
         binds.append(fieldValueToSql(f, i < values.size() ? values.at(i) : QVariant()));
     }
 
+    m_db->open(); // a broken connection is opened again first
     QSqlQuery q(m_db->sql());
     if (inserting) {
         QStringList marks;
         for (int i = 0; i < cols.size(); ++i)
             marks.append(QStringLiteral("?"));
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(tableRef(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                      .arg(tableRef(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), rowKey()));
         for (const QVariant &b : binds)
             q.addBindValue(b);
         if (!q.exec())
             fail(q.lastError().text());
-        const qint64 rowid = q.lastInsertId().toLongLong();
+        const qint64 rowid = q.next() ? q.value(0).toLongLong() : q.lastInsertId().toLongLong();
         q.finish();
         return m_order.place(m_db->sql(), rowid);
     }
 
     const qint64 rowid = m_order.rowid(row);
     const QVariantList before = doRow(row);
-    QStringList sets;
-    for (const QString &c : cols)
-        sets.append(c + QStringLiteral(" = ?"));
-    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(tableRef(), sets.join(QStringLiteral(", ")), rowKey()));
-    for (const QVariant &b : binds)
-        q.addBindValue(b);
-    q.addBindValue(rowid);
-    if (!q.exec())
-        fail(q.lastError().text());
-    q.finish();
+    if (!update(rowid, cols, binds, before)) {
+        // Changed or deleted by someone else since it was read: the edit is refused unless what
+        // is stored now reads the same as what the edit began from (only its stored form differs).
+        m_cache.remove(rowid);
+        const QVariantList now = doRow(row);
+        if (!rowExists(rowid))
+            fail(QStringLiteral("Запись удалена на другом рабочем месте, пока вы её правили; правка не сохранена. "
+                                "Отмените правку (Esc) и обновите список"));
+        if (now != before || !update(rowid, cols, binds, {})) {
+            m_cache.remove(rowid);
+            fail(QStringLiteral("Запись изменена на другом рабочем месте, пока вы её правили, и ваша правка не "
+                                "сохранена, чтобы не затереть чужую. Сейчас в ней: %1. Отмените правку (Esc), "
+                                "чтобы увидеть эти значения, и внесите её снова")
+                     .arg(describe(now)));
+        }
+    }
     m_cache.remove(rowid);
 
     bool orderChanged = false;
@@ -197,8 +204,62 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
     return m_order.place(m_db->sql(), rowid);
 }
 
+bool Table::update(qint64 rowid, const QStringList &columns, const QVariantList &binds, const QVariantList &before)
+{
+    QStringList sets;
+    for (const QString &c : columns)
+        sets.append(c + QStringLiteral(" = ?"));
+    QString where = rowKey() + QStringLiteral(" = ?");
+    QVariantList whereBinds{rowid};
+    if (!before.isEmpty()) {
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_fields.at(i).readOnly)
+                continue;
+            where += QStringLiteral(" AND ") + m_db->connection().sameValueSql(m_columns.at(i));
+            whereBinds.append(fieldValueToSql(m_fields.at(i), before.value(i)));
+        }
+    }
+    QSqlQuery q(m_db->sql());
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tableRef(), sets.join(QStringLiteral(", ")), where));
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    for (const QVariant &b : whereBinds)
+        q.addBindValue(b);
+    if (!q.exec())
+        fail(q.lastError().text());
+    const bool changed = q.numRowsAffected() > 0;
+    q.finish();
+    return changed;
+}
+
+bool Table::rowExists(qint64 rowid)
+{
+    QSqlQuery q(m_db->sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(tableRef(), rowKey()));
+    q.addBindValue(rowid);
+    if (!q.exec())
+        fail(q.lastError().text());
+    const bool found = q.next();
+    q.finish();
+    return found;
+}
+
+QString Table::describe(const QVariantList &values) const
+{
+    QStringList parts;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).readOnly)
+            continue;
+        const QString text = fieldDisplayText(m_fields.at(i), values.value(i));
+        parts.append(QStringLiteral("%1 = «%2»").arg(m_fields.at(i).name, text));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 void Table::doDelete(int row)
 {
+    m_db->open(); // a broken connection is opened again first
     const qint64 rowid = m_order.rowid(row);
     QSqlQuery q(m_db->sql());
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tableRef(), rowKey()));
@@ -212,6 +273,7 @@ void Table::doDelete(int row)
 
 void Table::doRefresh()
 {
+    m_db->open();
     const int old = m_current;
     const qint64 rowid = old >= 0 && old < m_order.known() ? m_order.rowid(old) : -1;
     // The rows known before stay known, so that the cursor finds its row again.

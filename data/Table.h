@@ -46,6 +46,11 @@ private:
     void releaseStatements();
     QString tableRef() const; // the table as named in SQL, by the connection
     QString rowKey() const;   // a row's key in SQL
+    // Stores `binds` in `columns` of the row; with `before`, only while every writable field
+    // still holds its value there. False when no row was changed.
+    bool update(qint64 rowid, const QStringList &columns, const QVariantList &binds, const QVariantList &before);
+    bool rowExists(qint64 rowid);
+    QString describe(const QVariantList &values) const; // "PName = «…», PPrice = «…»"
     QSqlQuery &rowQuery();
 
     QPointer<Database> m_db;

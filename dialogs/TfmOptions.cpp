@@ -86,7 +86,7 @@ TfmOptions::TfmOptions(QWidget *parent)
     setFont(dialogFont()); // the dialogs' one font
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("fmOptions"));
-    setFixedSize(531, 255);
+    setFixedSize(531, 305); // the server field below the panel of the buttons
 
     // First-start threshold: 2.5 with this system's decimal separator, so that the price
     // calculation can read it. Loading replaces it with the stored text.
@@ -114,6 +114,7 @@ TfmOptions::~TfmOptions() = default;
 
 void TfmOptions::loadSettings()
 {
+    m_ui->edServer->setText(m_store.server());
     m_store.load(*this);
 }
 
@@ -264,7 +265,10 @@ void TfmOptions::BitBtn4Click()
 void TfmOptions::done(int result)
 {
     if (result == QDialog::Accepted) {
-        if (!guarded([this] { m_store.save(*this); }))
+        if (!guarded([this] {
+                m_store.save(*this);
+                m_store.setServer(m_ui->edServer->text());
+            }))
             return; // the dialog stays open
     } else {
         // "Отмена", Esc and the close box: the fields go back to what they held when the
@@ -280,6 +284,7 @@ void TfmOptions::rememberShown()
     for (SettingsField f : {SettingsField::FirmName, SettingsField::FirmAddress, SettingsField::FirmTelephone,
                             SettingsField::Opt, SettingsField::Money})
         m_shown.texts.append(fieldText(f));
+    m_shown.server = m_ui->edServer->text();
     m_shown.logoFileName = m_logoFileName;
     m_shown.logo = m_logo;
     m_shown.valid = true;
@@ -293,6 +298,7 @@ void TfmOptions::restoreShown()
     for (SettingsField f : {SettingsField::FirmName, SettingsField::FirmAddress, SettingsField::FirmTelephone,
                             SettingsField::Opt, SettingsField::Money})
         setFieldText(f, m_shown.texts.value(i++));
+    m_ui->edServer->setText(m_shown.server);
     m_logoFileName = m_shown.logoFileName;
     setLogo(m_shown.logo);
 }

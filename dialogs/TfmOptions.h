@@ -83,7 +83,8 @@ private:
     void restoreShown();
 
     // The dialog's parts, by object name: edFirmName, edFirmAdress, edFirmTelephone, edOpt,
-    // edMoney, imLogo, BitBtn1 (OK), BitBtn2 ("Отмена"), BitBtn3 ("Выбрать"), BitBtn4 ("Очистить").
+    // edMoney, edServer (the database server's connection string; empty: the BD folder), imLogo,
+    // BitBtn1 (OK), BitBtn2 ("Отмена"), BitBtn3 ("Выбрать"), BitBtn4 ("Очистить").
     std::unique_ptr<Ui::TfmOptions> m_ui;
     SettingsStore m_store;
     QString m_logoFileName;
@@ -96,6 +97,7 @@ private:
     {
         bool valid = false;
         QStringList texts;
+        QString server;
         QString logoFileName;
         QPixmap logo;
     } m_shown;

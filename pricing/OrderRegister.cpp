@@ -1,6 +1,7 @@
 #include "OrderRegister.h"
 
 #include "data/AppError.h"
+#include "data/Connection.h"
 #include "data/Currency.h"
 #include "data/Database.h"
 #include "data/StoredNames.h"
@@ -33,10 +34,11 @@ QString numberText(qint64 n)
     return QString::number(n);
 }
 
-// Runs a prepared statement with its values bound in order; a failure throws `what`: reason.
-void run(Q &q, const QString &sql, std::initializer_list<QVariant> values, const QString &what)
+// Runs a prepared statement, its names spelt for the store of `db`, with its values bound in
+// order; a failure throws `what`: reason.
+void run(const Database &db, Q &q, const QString &sql, std::initializer_list<QVariant> values, const QString &what)
 {
-    if (!q.prepare(sql))
+    if (!q.prepare(db.connection().namesSql(sql)))
         throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
     for (const QVariant &v : values)
         q.addBindValue(v);
@@ -88,10 +90,10 @@ OrderSummary readSummary(const Q &q)
 class Transaction
 {
 public:
-    Transaction(QSqlDatabase db, const QString &what) : m_db(std::move(db)), m_what(what)
+    Transaction(const Database &store, const QString &what) : m_db(store.sql()), m_what(what)
     {
         Q q(m_db);
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        if (!q.exec(store.connection().beginWriteSql()))
             throw AppError(QStringLiteral("%1: %2").arg(m_what, q.lastError().text()));
     }
     ~Transaction()
@@ -119,23 +121,48 @@ private:
 
 OrderRegister::OrderRegister(Database &db) : m_db(db) {}
 
+qint64 OrderRegister::currentOrder() const
+{
+    return m_db.connection().sessionOrderMark();
+}
+
+bool OrderRegister::isStoredNumber(qint64 number)
+{
+    return number >= 1;
+}
+
+QString OrderRegister::textMatch(const QString &column, bool anywhere) const
+{
+    const QString own = m_db.connection().textSearchSql(column, anywhere);
+    return own.isEmpty() ? column + QStringLiteral(" GLOB ?") : own;
+}
+
+QVariant OrderRegister::textPattern(const QString &text, bool anywhere) const
+{
+    return m_db.connection().textSearchSql(QString(), anywhere).isEmpty() ? QVariant(globPattern(text, anywhere))
+                                                                           : QVariant(text);
+}
+
+QVariant OrderRegister::itemMark(qint64 number)
+{
+    return qint32(number); // ZID is a whole number in every store
+}
+
 qint64 OrderRegister::nextFreeNumber() const
 {
     // Both maxima come from an index (ZakazNumber, _tamzid). Items numbered without an order
     // row are left by a store that was cut off between the two files: their number stays used.
     Q q(m_db.sql());
-    run(q,
-        QStringLiteral("SELECT MAX(COALESCE((SELECT MAX(ZNumber) FROM Zakaz), 0), "
-                       "COALESCE((SELECT MAX(ZID) FROM Davirid), 0))"),
-        {}, QStringLiteral("Не удалось прочитать номера заказов"));
-    const qint64 highest = q.next() ? qint64(q.value(0).toDouble()) : 0;
+    run(m_db, q, QStringLiteral("SELECT (SELECT MAX(ZNumber) FROM Zakaz), (SELECT MAX(ZID) FROM Davirid)"), {},
+        QStringLiteral("Не удалось прочитать номера заказов"));
+    const qint64 highest = q.next() ? qMax(qint64(q.value(0).toDouble()), q.value(1).toLongLong()) : 0;
     return highest < 1 ? 1 : highest + 1;
 }
 
 bool OrderRegister::contains(qint64 number) const
 {
     Q q(m_db.sql());
-    run(q, QStringLiteral("SELECT 1 FROM Zakaz WHERE ZNumber = ? LIMIT 1"), {double(number)},
+    run(m_db, q, QStringLiteral("SELECT 1 FROM Zakaz WHERE ZNumber = ? LIMIT 1"), {double(number)},
         QStringLiteral("Не удалось прочитать заказ"));
     return q.next();
 }
@@ -145,53 +172,74 @@ bool OrderRegister::numberBelongsToOtherOrder(qint64 number, qint64 ownNumber) c
     return number != ownNumber && contains(number);
 }
 
-qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber)
+qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenNumber taken)
 {
+    if (fromNumber == kCurrentOrder)
+        fromNumber = currentOrder();
     const QString what = QStringLiteral("Заказ не сохранён");
     if (h.number < 1)
         throw AppError(QStringLiteral("Номер заказа должен быть целым числом больше нуля"));
-    if (numberBelongsToOtherOrder(h.number, fromNumber))
+    const bool mayMove = taken == TakenNumber::TakeNext && !isStoredNumber(fromNumber);
+    if (!mayMove && numberBelongsToOtherOrder(h.number, fromNumber))
         throw AppError(QStringLiteral("Номер заказа %1 уже занят другим заказом. Введите другой номер")
                            .arg(numberText(h.number)));
     // Check the money before anything is written.
     const QVariant price = money(h.price), delivery = money(h.delivery), advance = money(h.advance),
                    remainder = money(h.remainder);
 
-    // One transaction over both files: a failure before COMMIT rolls back both. The items go
-    // first and the order row last; a crash inside COMMIT that keeps only the items leaves
-    // items carrying a number without an order row, which nextFreeNumber() never hands out.
-    const QSqlDatabase db = m_db.sql();
-    Transaction t(db, what);
-    Q q(db);
-    if (fromNumber != h.number)
-        run(q, QStringLiteral("UPDATE Davirid SET ZID = ? WHERE ZID = ?"), {double(h.number), double(fromNumber)},
+    // A number another writer stored first (seen before writing, or turned away by the
+    // server's unique index) is given up for the next free one, when that is allowed.
+    qint64 number = h.number;
+    for (int attempt = 0; attempt < kStoreAttempts; ++attempt) {
+        if (mayMove && contains(number))
+            number = nextFreeNumber();
+        // One transaction over both tables: a failure before COMMIT rolls back both. The items
+        // go first and the order row last; a crash inside COMMIT that keeps only the items
+        // leaves items carrying a number without an order row, which nextFreeNumber() never
+        // hands out.
+        Transaction t(m_db, what);
+        Q q(m_db.sql());
+        if (fromNumber != number)
+            run(m_db, q, QStringLiteral("UPDATE Davirid SET ZID = ? WHERE ZID = ?"), {itemMark(number), itemMark(fromNumber)},
+                what);
+        run(m_db, q, QStringLiteral("SELECT COALESCE(SUM(PSelfPrice), 0) FROM Davirid WHERE ZID = ?"), {itemMark(number)},
             what);
-    run(q, QStringLiteral("SELECT TOTAL(PSelfPrice) FROM Davirid WHERE ZID = ?"), {double(h.number)}, what);
-    const double cost = q.next() ? q.value(0).toDouble() : 0.0;
-    q.finish();
-    // The row stored for this order: under its former number, else under the number itself.
-    const qint64 stored = fromNumber != kCurrentOrder && contains(fromNumber) ? fromNumber
-                          : contains(h.number)                                ? h.number
-                                                                              : 0;
-    if (stored) {
-        run(q,
-            QStringLiteral("UPDATE Zakaz SET ZNumber = ?, ZName = ?, ZAdres = ?, ZTelephone = ?, ZDateIn = ?, "
-                           "ZDateOut = ?, ZPrice = ?, ZDostavka = ?, ZAvans = ?, ZOstatok = ?, ZSelfPrice = ? "
-                           "WHERE ZNumber = ?"),
-            {double(h.number), h.name, h.address, h.telephone, dateValue(h.taken), dateValue(h.due), price,
-             delivery, advance, remainder, money(cost), double(stored)},
-            what);
-    } else {
-        run(q,
-            QStringLiteral("INSERT INTO Zakaz (ZNumber, ZName, ZAdres, ZTelephone, ZDateIn, ZDateOut, ZPrice, "
-                           "ZDostavka, ZAvans, ZOstatok, ZSelfPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {double(h.number), h.name, h.address, h.telephone, dateValue(h.taken), dateValue(h.due), price,
-             delivery, advance, remainder, money(cost)},
-            what);
+        const double cost = q.next() ? q.value(0).toDouble() : 0.0;
+        q.finish();
+        // The row stored for this order: under its former number, else under the number itself.
+        const qint64 stored = isStoredNumber(fromNumber) && contains(fromNumber) ? fromNumber
+                              : contains(number)                                 ? number
+                                                                                 : 0;
+        if (stored && stored == number && mayMove)
+            continue; // taken meanwhile, before this transaction began: the next number
+        QString sql;
+        if (stored) {
+            sql = QStringLiteral("UPDATE Zakaz SET ZNumber = ?, ZName = ?, ZAdres = ?, ZTelephone = ?, ZDateIn = ?, "
+                                 "ZDateOut = ?, ZPrice = ?, ZDostavka = ?, ZAvans = ?, ZOstatok = ?, ZSelfPrice = ? "
+                                 "WHERE ZNumber = ?");
+        } else {
+            sql = QStringLiteral("INSERT INTO Zakaz (ZNumber, ZName, ZAdres, ZTelephone, ZDateIn, ZDateOut, ZPrice, "
+                                 "ZDostavka, ZAvans, ZOstatok, ZSelfPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        }
+        if (!q.prepare(m_db.connection().namesSql(sql)))
+            throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+        for (const QVariant &v : {QVariant(double(number)), QVariant(h.name), QVariant(h.address), QVariant(h.telephone),
+                                  dateValue(h.taken), dateValue(h.due), price, delivery, advance, remainder, money(cost)})
+            q.addBindValue(v);
+        if (stored)
+            q.addBindValue(double(stored));
+        if (!q.exec()) {
+            if (mayMove && m_db.connection().isUniqueViolation(q.lastError()))
+                continue; // rolled back; the next number
+            throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+        }
+        q.finish();
+        t.commit();
+        return number;
     }
-    q.finish();
-    t.commit();
-    return h.number;
+    throw AppError(QStringLiteral("%1: другие рабочие места заняли %2 номеров подряд; повторите")
+                       .arg(what)
+                       .arg(kStoreAttempts));
 }
 
 QList<OrderSummary> OrderRegister::search(const QString &text, const QDate &from, const QDate &to, int limit,
@@ -222,11 +270,11 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     {
         Q q(m_db.sql());
         if (below > 0)
-            run(q,
+            run(m_db, q,
                 QStringLiteral("SELECT ZNumber FROM Zakaz WHERE ZNumber < ? ORDER BY ZNumber DESC LIMIT 1 OFFSET ?"),
                 {double(below), scan - 1}, what);
         else
-            run(q, QStringLiteral("SELECT ZNumber FROM Zakaz WHERE ZNumber IS NOT NULL ORDER BY ZNumber DESC LIMIT 1 OFFSET ?"),
+            run(m_db, q, QStringLiteral("SELECT ZNumber FROM Zakaz WHERE ZNumber IS NOT NULL ORDER BY ZNumber DESC LIMIT 1 OFFSET ?"),
                 {scan - 1}, what);
         if (q.next())
             low = q.value(0).toDouble();
@@ -249,8 +297,9 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     if (!needle.isEmpty()) {
         bool isNumber = false;
         const qint64 n = needle.toLongLong(&isNumber);
-        const QString pattern = globPattern(needle, true);
-        where += QStringLiteral(" AND (ZNumber = ? OR ZName GLOB ? OR ZTelephone GLOB ?)");
+        const QVariant pattern = textPattern(needle, true);
+        where += QStringLiteral(" AND (ZNumber = ? OR %1 OR %2)").arg(textMatch(QStringLiteral("ZName"), true),
+                                                                      textMatch(QStringLiteral("ZTelephone"), true));
         binds << (isNumber ? QVariant(double(n)) : QVariant()) << pattern << pattern;
     }
     if (from.isValid()) {
@@ -262,13 +311,14 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         binds << dateValue(to);
     }
     binds << limit;
+    const QString key = m_db.connection().rowKey(QStringLiteral("Zakaz"));
     const QString sql = QStringLiteral("SELECT ") + kColumns
-                        + QStringLiteral(" FROM Zakaz WHERE rowid IN (SELECT rowid FROM Zakaz") + where
+                        + QStringLiteral(" FROM Zakaz WHERE %1 IN (SELECT %1 FROM Zakaz").arg(key) + where
                         + QStringLiteral(" ORDER BY ZNumber DESC LIMIT ?) ORDER BY ZNumber DESC");
     {
         Q q(m_db.sql());
         q.setForwardOnly(true);
-        if (!q.prepare(sql))
+        if (!q.prepare(m_db.connection().namesSql(sql)))
             throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
         for (const QVariant &v : binds)
             q.addBindValue(v);
@@ -282,7 +332,7 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     } else if (low) {
         // Not enough found: the next step starts after the last order looked at, if any is left.
         Q q(m_db.sql());
-        run(q, QStringLiteral("SELECT 1 FROM Zakaz WHERE ZNumber < ? LIMIT 1"), {*low}, what);
+        run(m_db, q, QStringLiteral("SELECT 1 FROM Zakaz WHERE ZNumber < ? LIMIT 1"), {*low}, what);
         w.continueBelow = q.next() ? qint64(*low) : 0;
     }
     return w;
@@ -293,10 +343,11 @@ QList<OrderItem> OrderRegister::items(qint64 number) const
     Q q(m_db.sql());
     q.setForwardOnly(true);
     // Through the item index _tamzid.
-    run(q,
+    run(m_db, q,
         QStringLiteral("SELECT ID, RWidth, RHeigth, RProfil, RMexanizm, RLock, RAtributs, RColor, RPrice "
                        "FROM Davirid WHERE ZID = ? ORDER BY ID"),
-        {double(number)}, QStringLiteral("Не удалось прочитать изделия заказа"));
+        {itemMark(number == kCurrentOrder ? currentOrder() : number)},
+        QStringLiteral("Не удалось прочитать изделия заказа"));
     QList<OrderItem> out;
     while (q.next()) {
         OrderItem i;
@@ -317,7 +368,7 @@ QList<OrderItem> OrderRegister::items(qint64 number) const
 OrderSummary OrderRegister::order(qint64 number) const
 {
     Q q(m_db.sql());
-    run(q, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM Zakaz WHERE ZNumber = ? LIMIT 1"),
+    run(m_db, q, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM Zakaz WHERE ZNumber = ? LIMIT 1"),
         {double(number)}, QStringLiteral("Не удалось прочитать заказ"));
     if (!q.next())
         throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
@@ -334,9 +385,10 @@ OrderSummary OrderRegister::recordPayment(qint64 number, double amount)
         throw AppError(QStringLiteral("Сумма оплаты больше остатка по заказу"));
     Q q(m_db.sql());
     // One statement on one file.
-    run(q,
-        QStringLiteral("UPDATE Zakaz SET ZAvans = ROUND(COALESCE(ZAvans, 0) + ?, 4), "
-                       "ZOstatok = ROUND(COALESCE(ZOstatok, 0) - ?, 4) WHERE ZNumber = ?"),
+    run(m_db, q,
+        QStringLiteral("UPDATE Zakaz SET ZAvans = %1, ZOstatok = %2 WHERE ZNumber = ?")
+            .arg(m_db.connection().roundedSql(QStringLiteral("COALESCE(ZAvans, 0) + ?"), 4),
+                 m_db.connection().roundedSql(QStringLiteral("COALESCE(ZOstatok, 0) - ?"), 4)),
         {paid.toDouble(), paid.toDouble(), double(number)}, QStringLiteral("Оплата не записана"));
     return order(number);
 }
@@ -347,26 +399,26 @@ int OrderRegister::copyIntoCurrent(qint64 number)
         throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
     Q q(m_db.sql());
     // One statement on one file: every item or none.
-    run(q,
+    run(m_db, q,
         QStringLiteral("INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RMexanizm, RLock, RAtributs, RPrice, "
                        "RColor, PSelfPrice) SELECT ?, RWidth, RHeigth, RProfil, RMexanizm, RLock, RAtributs, RPrice, "
                        "RColor, PSelfPrice FROM Davirid WHERE ZID = ? ORDER BY ID"),
-        {double(kCurrentOrder), double(number)}, QStringLiteral("Заказ не скопирован"));
+        {itemMark(currentOrder()), itemMark(number)}, QStringLiteral("Заказ не скопирован"));
     return q.numRowsAffected();
 }
 
 void OrderRegister::deleteOrder(qint64 number)
 {
     const QString what = QStringLiteral("Заказ не удалён");
-    if (number == kCurrentOrder || !contains(number))
+    if (!isStoredNumber(number) || !contains(number))
         throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
     // The row first, then the items, in one transaction; a crash inside COMMIT that keeps only
     // the row's removal leaves numbered items that nextFreeNumber() never hands out again.
     const QSqlDatabase db = m_db.sql();
-    Transaction t(db, what);
+    Transaction t(m_db, what);
     Q q(db);
-    run(q, QStringLiteral("DELETE FROM Zakaz WHERE ZNumber = ?"), {double(number)}, what);
-    run(q, QStringLiteral("DELETE FROM Davirid WHERE ZID = ?"), {double(number)}, what);
+    run(m_db, q, QStringLiteral("DELETE FROM Zakaz WHERE ZNumber = ?"), {double(number)}, what);
+    run(m_db, q, QStringLiteral("DELETE FROM Davirid WHERE ZID = ?"), {itemMark(number)}, what);
     q.finish();
     t.commit();
 }
@@ -381,10 +433,10 @@ QList<OrderHeader> OrderRegister::customers(const QString &prefix, int limit) co
     // enough for repeat customers and never reads the whole history.
     Q q(m_db.sql());
     q.setForwardOnly(true);
-    run(q,
-        QStringLiteral("SELECT ZName, ZAdres, ZTelephone FROM Zakaz WHERE ZName GLOB ? "
-                       "ORDER BY ZNumber DESC LIMIT ?"),
-        {globPattern(p, false), limit * 10}, QStringLiteral("Не удалось прочитать заказчиков"));
+    run(m_db, q,
+        QStringLiteral("SELECT ZName, ZAdres, ZTelephone FROM Zakaz WHERE %1 ORDER BY ZNumber DESC LIMIT ?")
+            .arg(textMatch(QStringLiteral("ZName"), false)),
+        {textPattern(p, false), limit * 10}, QStringLiteral("Не удалось прочитать заказчиков"));
     QStringList seen;
     while (q.next() && out.size() < limit) {
         const QString name = q.value(0).toString();
@@ -404,11 +456,11 @@ void OrderRegister::ensureIndexes()
 {
     Q q(m_db.sql());
     const QString what = QStringLiteral("Не удалось создать индекс журнала заказов");
-    run(q,
+    run(m_db, q,
         QStringLiteral("CREATE INDEX IF NOT EXISTS Zakaz.") + QString(StoredNames::Indexes::ordersByNumber)
             + QStringLiteral(" ON Zakaz (ZNumber, ZName, ZTelephone, ZDateIn)"),
         {}, what);
-    run(q,
+    run(m_db, q,
         QStringLiteral("CREATE INDEX IF NOT EXISTS Zakaz.") + QString(StoredNames::Indexes::ordersByDate)
             + QStringLiteral(" ON Zakaz (ZDateIn)"),
         {}, what);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 class Database;
 
@@ -36,7 +37,9 @@ struct OrderItem
 };
 
 // The order register over the tables Zakaz (one row per stored order) and Davirid (items;
-// an order's items carry its number in ZID, the items of the order being collected carry 0).
+// an order's items carry its number in ZID, the items of the order being collected carry the
+// session's mark: 0 in a BD folder, a negative mark of the session's own on a server, where
+// several seats share the tables).
 // Widgetless; runs bound statements on the connection of `db`, which must be connected.
 // Every failure throws AppError with a Russian text and leaves the tables as they were.
 class OrderRegister
@@ -44,8 +47,10 @@ class OrderRegister
 public:
     explicit OrderRegister(Database &db);
 
-    // The mark of the items of the order being collected.
+    // Stands for the order being collected wherever an order number is asked for.
     static constexpr qint64 kCurrentOrder = 0;
+    // The mark its items carry in ZID (Connection::sessionOrderMark()).
+    qint64 currentOrder() const;
 
     // One more than the highest number in use (orders, and items of an interrupted store),
     // 1 for an empty register.
@@ -55,11 +60,20 @@ public:
     bool numberBelongsToOtherOrder(qint64 number, qint64 ownNumber = kCurrentOrder) const;
     bool contains(qint64 number) const;
 
+    // What storing a new order does with a number that another order holds: refuse it, or
+    // (a number proposed to the user and taken by another seat meanwhile) store the order
+    // under the next free number.
+    enum class TakenNumber { Refuse, TakeNext };
+    static constexpr int kStoreAttempts = 50;
+
     // Stores an order: its Zakaz row (inserted, or updated when `fromNumber` or the number is
-    // stored already as this order) and its items, those carrying `fromNumber`, given the
-    // order's number; all or nothing. Refuses a number that belongs to another order and a
-    // number below 1. Returns the number stored.
-    qint64 storeOrder(const OrderHeader &header, qint64 fromNumber = kCurrentOrder);
+    // stored already as this order) and its items, those carrying `fromNumber` (kCurrentOrder:
+    // the session's mark), given the order's number; all or nothing. Refuses a number below 1
+    // and one that belongs to another order (or, with TakeNext for an order not stored yet,
+    // takes the next free number; on a server the unique index on ZNumber turns away a number
+    // another seat stores at the same moment). Returns the number stored.
+    qint64 storeOrder(const OrderHeader &header, qint64 fromNumber = kCurrentOrder,
+                      TakenNumber taken = TakenNumber::Refuse);
 
     // The orders whose number equals `text` or whose customer name or telephone contains it
     // (letter case ignored), taken within [from, to] (a null date leaves that end open), newest
@@ -80,7 +94,8 @@ public:
     static constexpr int kScanWindow = 10000;
     Window searchWindow(const QString &text, const QDate &from, const QDate &to, int limit, qint64 below,
                         int scan = kScanWindow) const;
-    // The items of order `number` (0: the order being collected), in the order they were added.
+    // The items of order `number` (kCurrentOrder: the order being collected), in the order
+    // they were added.
     QList<OrderItem> items(qint64 number) const;
     // The stored order `number`; throws when there is none.
     OrderSummary order(qint64 number) const;
@@ -88,7 +103,8 @@ public:
     // A payment: the advance grows and the remainder shrinks by `amount` (above 0, at most the
     // remainder). Returns the order as now stored.
     OrderSummary recordPayment(qint64 number, double amount);
-    // The order's items added to the order being collected (ZID 0), with their stored prices.
+    // The order's items added to the order being collected (the session's mark), with their
+    // stored prices.
     // Returns how many were added.
     int copyIntoCurrent(qint64 number);
     // Deletes the order and its items.
@@ -103,5 +119,10 @@ public:
     void ensureIndexes();
 
 private:
+    static bool isStoredNumber(qint64 number); // an order's number, not a mark of unsaved items
+    static QVariant itemMark(qint64 number);   // a number or mark as bound to ZID
+    // "the column holds the text" in the store's dialect, and the value bound for it.
+    QString textMatch(const QString &column, bool anywhere) const;
+    QVariant textPattern(const QString &text, bool anywhere) const;
     Database &m_db;
 };

@@ -15,13 +15,15 @@ mode="${1:-}"
 
 # Everything the build, the program and the tests need on a new Debian 12 (apt-get pulls in what
 # these depend on). libwmf's pkg-config file links -lexpat, -ljpeg and -lpng, whose development
-# packages libwmf-dev does not bring.
+# packages libwmf-dev does not bring. postgresql-15 serves the tests a server of their own, started
+# in a temporary folder (the cluster service of the package is neither used nor touched).
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev libgl-dev qt6-translations-l10n
     libemf2svg-dev libwmf-dev libexpat1-dev libjpeg-dev libpng-dev pxlib-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
     xvfb xauth cups cups-daemon cups-client cups-bsd poppler-utils sqlite3 locales
+    postgresql-15 libqt6sql6-psql
 )
 
 # What must really be there, whatever dpkg says, and the package that brings it:
@@ -46,6 +48,11 @@ checks=(
     "file /usr/sbin/cupsd cups-daemon" "file /usr/sbin/lpadmin cups-client" "command lpstat cups-client"
     "command pdftotext poppler-utils" "command sqlite3 sqlite3"
     "command localedef libc-bin" "file /usr/share/i18n/locales/ru_RU locales"
+    "file /usr/lib/*/qt6/plugins/sqldrivers/libqsqlpsql.so libqt6sql6-psql"
+    "file /usr/lib/postgresql/15/bin/initdb postgresql-15" "file /usr/lib/postgresql/15/bin/postgres postgresql-15"
+    "file /usr/lib/postgresql/15/bin/pg_ctl postgresql-15"
+    "file /usr/lib/postgresql/15/bin/pg_isready postgresql-client-15"
+    "file /usr/lib/postgresql/15/bin/createdb postgresql-client-15"
 )
 
 have_file() { compgen -G "$1" >/dev/null; }

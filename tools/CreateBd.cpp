@@ -1,5 +1,7 @@
 #include "CreateBd.h"
 
+#include "ServerCopy.h"
+
 #include "data/AppError.h"
 #include "data/Schema.h"
 #include "data/SqliteFile.h"
@@ -29,13 +31,7 @@ QTextStream &out()
     return s;
 }
 
-// Rows of one table of the demo catalog: column names and rows of bound values.
-struct DemoTable
-{
-    QString table;
-    QStringList columns;
-    QList<QVariantList> rows;
-};
+} // namespace
 
 QList<DemoTable> demoCatalog()
 {
@@ -92,6 +88,8 @@ QList<DemoTable> demoCatalog()
     return t;
 }
 
+namespace {
+
 void fillTable(const QString &path, const DemoTable &demo)
 {
     QString error;
@@ -147,6 +145,8 @@ void fillDemoCatalog(const QString &folder)
 
 int runCreate(const QStringList &args)
 {
+    if (args.contains(QLatin1String("--server")))
+        return runServerCreate(args);
     bool demo = false, force = false, ifMissing = false;
     QString target;
     for (const QString &a : args) {

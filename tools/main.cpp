@@ -1,12 +1,15 @@
 // dbtool: the database tool of the calculator.
 //   dbtool create [--demo] [--force] [--if-missing] <folder>
 //   dbtool import [--force] [--codepage N] <Paradox folder> <new BD folder>
+//   dbtool create --server <connection> [--demo] [--force]
+//   dbtool copy [--force] <BD folder> <connection> | <connection> <new BD folder>
 //   dbtool backup [--from <BD folder>] <destination>
 //   dbtool restore <backup folder> <BD folder>
 
 #include "CreateBd.h"
 #include "DbBackup.h"
 #include "ParadoxImport.h"
+#include "ServerCopy.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -25,6 +28,8 @@ struct Command
 const Command kCommands[] = {
     {"create", runCreate, "create [--demo] [--force] [--if-missing] <folder>"},
     {"import", runParadoxImport, "import [--force] [--codepage N] <Paradox folder> <new BD folder>"},
+    {"create", runServerCreate, "create --server <connection> [--demo] [--force]"},
+    {"copy", runCopy, "copy [--force] <BD folder> <connection> | <connection> <new BD folder>"},
     {"backup", runBackup, "backup [--from <BD folder>] <destination>"},
     {"restore", runRestore, "restore <backup folder> <BD folder>"},
 };

@@ -80,7 +80,8 @@ qint64 storePrintedOrder(Database &db, const CustomerInput &in, double orderTota
                          const QDate &taken)
 {
     OrderRegister reg(db);
-    return reg.storeOrder(printedOrderHeader(in, orderTotal, taken), fromNumber);
+    // The number the customer dialog proposed may have gone to another seat since.
+    return reg.storeOrder(printedOrderHeader(in, orderTotal, taken), fromNumber, OrderRegister::TakenNumber::TakeNext);
 }
 
 CustomerInput storedOrderInput(const OrderSummary &order)

@@ -87,7 +87,7 @@ void TfmIn::FormShow()
     m_ui->Edit5->setText(generalText(total, 10));
     m_ui->DateTimePicker1->setDate(QDate::currentDate().addDays(7));
     m_ui->Edit4->setText(QString::number(zid));
-    if (m_db && m_db->isConnected() && zid == 0)
+    if (m_db && m_db->isConnected() && zid <= 0) // the session's mark: a new order
         m_ui->Edit4->setText(QString::number(proposedOrderNumber(*m_db)));
 }
 

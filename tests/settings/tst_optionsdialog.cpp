@@ -30,6 +30,7 @@ private slots:
     void clearThenOk();
     void unreadableLogoAtStartup();
     void saveFailureKeepsDialogOpen();
+    void serverField();
 };
 
 void TestOptionsDialog::firstStartThreshold_data()
@@ -66,7 +67,7 @@ void TestOptionsDialog::dialogLayout()
 {
     TfmOptions dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Параметры"));
-    QCOMPARE(dialog.size(), QSize(531, 255));
+    QCOMPARE(dialog.size(), QSize(531, 305)); // 255, and the server's field below the buttons' panel
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
@@ -85,6 +86,7 @@ void TestOptionsDialog::dialogLayout()
         {"BitBtn4", {416, 184, 89, 25}, "Очистить"},
         {"BitBtn1", {200, 214 + 8, 75, 25}, "OK"},
         {"BitBtn2", {288, 214 + 8, 75, 25}, "Отмена"},
+        {"edServer", {24, 276, 483, 21}, "&Сервер базы данных (пусто — папка BD; действует со следующего запуска):"},
     };
     for (const auto &c : controls) {
         auto *w = dialog.findChild<QWidget *>(QLatin1String(c.name));
@@ -128,7 +130,8 @@ void TestOptionsDialog::dialogFocus()
     } while (w != buttonOf(dialog, "BitBtn1"));
     const QList<QWidget *> expected{buttonOf(dialog, "BitBtn1"), buttonOf(dialog, "BitBtn2"), editOf(dialog, "edOpt"),
                                     editOf(dialog, "edFirmName"), editOf(dialog, "edMoney"), editOf(dialog, "edFirmAdress"),
-                                    buttonOf(dialog, "BitBtn3"), editOf(dialog, "edFirmTelephone"), buttonOf(dialog, "BitBtn4")};
+                                    buttonOf(dialog, "BitBtn3"), editOf(dialog, "edFirmTelephone"), buttonOf(dialog, "BitBtn4"),
+                                    editOf(dialog, "edServer")};
     QCOMPARE(order, expected);
 
     dialog.show();
@@ -380,6 +383,43 @@ void TestOptionsDialog::saveFailureKeepsDialogOpen()
     QTest::mouseClick(buttonOf(dialog, "BitBtn1"), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(stored("FirmName").toString(), QStringLiteral("ТД Мервита"));
+}
+
+// The server's connection string is kept under "Server" by OK; one carrying a password is
+// refused with the reason, the dialog stays open and nothing of it is stored; a cancel puts
+// back what was shown.
+void TestOptionsDialog::serverField()
+{
+    {
+        TfmOptions dialog;
+        dialog.loadSettings();
+        QLineEdit *server = editOf(dialog, "edServer");
+        QCOMPARE(server->text(), QString());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        server->setFocus();
+        QTest::keyClicks(server, QStringLiteral("host=srv password=secret"));
+        QTest::keyClick(server, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().contains(QStringLiteral("не хранит пароль")), qPrintable(m_errors.first()));
+        QVERIFY(!stored("Server").isValid());
+        server->setText(QStringLiteral("service=shutters"));
+        QTest::keyClick(server, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(stored("Server").toString(), QStringLiteral("service=shutters"));
+
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        server->setText(QStringLiteral("host=elsewhere"));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(server->text(), QStringLiteral("service=shutters"));
+    }
+    QCOMPARE(stored("Server").toString(), QStringLiteral("service=shutters"));
+    TfmOptions again;
+    again.loadSettings();
+    QCOMPARE(editOf(again, "edServer")->text(), QStringLiteral("service=shutters"));
 }
 
 QTEST_MAIN(TestOptionsDialog)

@@ -1,0 +1,173 @@
+// The figures a seat feels on a server, beside the same figures on a BD folder: the real
+// calculator window, built as the program builds it, driven by key events.
+//   BM_WidthKeystroke  a key in the width field: the area and the profile filter re-run, over a
+//                      catalog of 100 or 500 profiles
+//   BM_StoreItem       Enter on the lock page: the item stored, the order page's list re-run and
+//                      totalled, in an order of 20 items (the way back to the lock page is not timed)
+// server:0 is the BD folder, server:1 a PostgreSQL server of the benchmark's own on a Unix socket
+// (durable writes: fsync on).
+
+#include "app/TfmAbout.h"
+#include "app/KWizard.h"
+#include "app/SpinField.h"
+#include "app/TfmMain.h"
+#include "dbwidgets/DbGrid.h"
+#include "bench/common/RunBenchmarks.h"
+#include "common/StoreFixture.h"
+#include "data/ErrorGuard.h"
+#include "data/NumText.h"
+#include "data/TData.h"
+#include "dialogs/TfmAtributs.h"
+#include "dialogs/TfmKarta.h"
+#include "dialogs/TfmLock.h"
+#include "dialogs/TfmMex.h"
+#include "dialogs/TfmOptions.h"
+#include "dialogs/TfmProfil.h"
+#include "pricing/Calculator.h"
+#include "report/view/TfmIn.h"
+#include "report/view/TfmPrint.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QLocale>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kItems = 20;
+
+PgServer *server()
+{
+    static PgServer s(PgServer::Durability::Durable);
+    return &s;
+}
+
+void fill(StoreFixture &s, int profiles)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < profiles; ++i)
+        rows.append({QStringLiteral("Профиль %1").arg(i), 40.0 + i % 50, 35.0 + i % 40, double((i % 60) * 100),
+                     (i % 200) / 10.0, 3.5});
+    s.insertRows("Profil", {"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"}, rows);
+    s.insert("Mexanixm", {{"MName", "Механизм"}, {"MPrice", 30.0}, {"MMass", 0}});
+    s.insert("Lock", {{"LName", "Замок"}, {"LPrice", 8.0}});
+    s.insert("Atribute", {{"AName", "Ручка"}, {"APrice", 3.0}, {"APercent", false}});
+}
+
+// The objects of start-up, in their order, on one store.
+struct Window
+{
+    std::unique_ptr<StoreFixture> store;
+    std::unique_ptr<TData> Data;
+    std::unique_ptr<TfmMain> fmMain;
+
+    bool open(bool onServer, int profiles)
+    {
+        store = std::make_unique<StoreFixture>(onServer ? StoreFixture::Kind::Server : StoreFixture::Kind::Folder,
+                                               onServer ? server() : nullptr);
+        if (!store->problem().isEmpty())
+            return false;
+        fill(*store, profiles);
+        fmMain = std::make_unique<TfmMain>();
+        auto *fmKarta = new TfmKarta(fmMain.get());
+        auto *fmOptions = new TfmOptions(fmMain.get());
+        fmOptions->findChild<QLineEdit *>(QStringLiteral("edOpt"))->setText(QStringLiteral("2,5"));
+        Data = std::make_unique<TData>();
+        if (onServer)
+            Data->setServer(store->connInfo());
+        else
+            store->attach(*Data);
+        fmMain->attach({Data.get(), fmKarta, fmOptions, new TfmProfil(Data.get(), fmMain.get()),
+                        new TfmMex(Data.get(), fmMain.get()), new TfmLock(Data.get(), fmMain.get()),
+                        new TfmAtributs(Data.get(), fmMain.get()), new TfmPrint(Data.get(), fmMain.get()),
+                        new TfmIn(fmMain.get()), new TfmAbout(fmMain.get())});
+        fmMain->show();
+        QApplication::processEvents();
+        return Data->Db.isConnected();
+    }
+    ~Window()
+    {
+        if (fmMain)
+            fmMain->calculator()->FormCloseQuery();
+        fmMain.reset();
+        Data.reset();
+    }
+    void toLockPage()
+    {
+        fmMain->findChild<QAction *>(QStringLiteral("N13"))->trigger(); // "Добавить": back to the profile page
+        auto *wizard = fmMain->findChild<KWizard *>(QStringLiteral("KWizard1"));
+        wizard->nextButton()->click();
+        wizard->nextButton()->click();
+    }
+};
+
+void BM_WidthKeystroke(benchmark::State &state)
+{
+    Window w;
+    if (!w.open(state.range(0) == 1, int(state.range(1)))) {
+        state.SkipWithError("the store did not open");
+        return;
+    }
+    SpinField *se = w.fmMain->findChild<SpinField *>(QStringLiteral("seWidth"));
+    se->setFocus();
+    se->setText(QStringLiteral("1500"));
+    int k = 0;
+    for (auto _ : state) {
+        QTest::keyClick(se, (k++ & 1) ? Qt::Key_Down : Qt::Key_Up);
+        benchmark::DoNotOptimize(w.Data->QProfil.currentRow());
+    }
+    if (w.Data->QProfil.recordCount() == 0)
+        state.SkipWithError("the profile filter listed nothing");
+}
+BENCHMARK(BM_WidthKeystroke)->ArgNames({"server", "profiles"})->Args({0, 100})->Args({1, 100})->Args({0, 500})->Args({1, 500})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_StoreItem(benchmark::State &state)
+{
+    Window w;
+    if (!w.open(state.range(0) == 1, 100)) {
+        state.SkipWithError("the store did not open");
+        return;
+    }
+    Calculator *calc = w.fmMain->calculator();
+    for (int i = 0; i < kItems; ++i) {
+        calc->KWizardInteriorPage1EnterPage();
+        calc->KWizardInteriorPage5EnterPage(w.fmMain->calcValues());
+    }
+    // Once through the pages untimed, so that each pass starts on the lock page as a user would.
+    w.toLockPage();
+    QTest::keyClick(w.fmMain->findChild<DbGrid *>(QStringLiteral("dbgLock")), Qt::Key_Return);
+    const int items = w.Data->QDavirid.recordCount();
+    w.toLockPage();
+    for (auto _ : state) {
+        QTest::keyClick(w.fmMain->findChild<DbGrid *>(QStringLiteral("dbgLock")), Qt::Key_Return); // Finish: store, list, total
+        state.PauseTiming();
+        if (w.Data->QDavirid.recordCount() != items + 1) {
+            state.SkipWithError("Finish did not store the item");
+            break;
+        }
+        calc->SpeedButton3Click(); // the new item goes again: every pass meets the same order
+        w.toLockPage();
+        state.ResumeTiming();
+    }
+    if (w.Data->QDavirid.recordCount() != items)
+        state.SkipWithError("the order did not keep its items");
+}
+BENCHMARK(BM_StoreItem)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    CurrencyString() = QStringLiteral("р.");
+    return runBenchmarks(argc, argv);
+}

@@ -1,0 +1,458 @@
+#include "PgServerConnection.h"
+
+#include "AppError.h"
+#include "Schema.h"
+#include "ServerSchema.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <atomic>
+
+#include <dlfcn.h>
+#include <poll.h>
+
+namespace {
+
+using Schema::quoted;
+
+QString nextConnectionName(const QString &name)
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("shutter-server-%1-%2").arg(name).arg(++counter);
+}
+
+struct Setting
+{
+    QString key;
+    QString value;
+};
+
+QString badSetting(const QString &setting)
+{
+    return QStringLiteral("Строка подключения к серверу «%1» не разобрана: ожидается имя службы (например, "
+                          "«service=shutters») или пары «ключ=значение» через пробел (например, "
+                          "«host=server dbname=shutters user=anna»)")
+        .arg(setting);
+}
+
+// The key=value pairs of a libpq connection string; values may be quoted with ' and use \ escapes.
+QList<Setting> parseSettings(const QString &s)
+{
+    QList<Setting> out;
+    qsizetype i = 0;
+    const auto skipSpace = [&] {
+        while (i < s.size() && s.at(i).isSpace())
+            ++i;
+    };
+    while (true) {
+        skipSpace();
+        if (i >= s.size())
+            break;
+        const qsizetype keyStart = i;
+        while (i < s.size() && !s.at(i).isSpace() && s.at(i) != QLatin1Char('='))
+            ++i;
+        const QString key = s.mid(keyStart, i - keyStart);
+        skipSpace();
+        if (key.isEmpty() || i >= s.size() || s.at(i) != QLatin1Char('='))
+            throw AppError(badSetting(s));
+        ++i;
+        skipSpace();
+        QString value;
+        if (i < s.size() && s.at(i) == QLatin1Char('\'')) {
+            ++i;
+            bool closed = false;
+            while (i < s.size()) {
+                const QChar c = s.at(i++);
+                if (c == QLatin1Char('\\') && i < s.size()) {
+                    value += s.at(i++);
+                } else if (c == QLatin1Char('\'')) {
+                    closed = true;
+                    break;
+                } else {
+                    value += c;
+                }
+            }
+            if (!closed)
+                throw AppError(badSetting(s));
+        } else {
+            while (i < s.size() && !s.at(i).isSpace()) {
+                const QChar c = s.at(i++);
+                if (c == QLatin1Char('\\') && i < s.size())
+                    value += s.at(i++);
+                else
+                    value += c;
+            }
+        }
+        out.append(Setting{key.toLower(), value});
+    }
+    return out;
+}
+
+QString quotedValue(const QString &v)
+{
+    QString s = v;
+    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    s.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+// Whether the driver's connection is broken: libpq says so (after a statement failed on it),
+// or the server has sent something while no statement runs, which it does only when it ends
+// the session (an administrator's termination, a restart) and closes its end. libpq's functions
+// are found in the library the driver loaded.
+bool connectionBroken(const QSqlDatabase &db)
+{
+    using IntFn = int (*)(const void *);
+    struct Libpq { IntFn status = nullptr; IntFn socket = nullptr; };
+    static const Libpq pq = [] {
+        Libpq l;
+        if (void *lib = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD)) {
+            l.status = reinterpret_cast<IntFn>(::dlsym(lib, "PQstatus"));
+            l.socket = reinterpret_cast<IntFn>(::dlsym(lib, "PQsocket"));
+        }
+        return l;
+    }();
+    if (!pq.status || !pq.socket || !db.driver())
+        return false;
+    const QVariant handle = db.driver()->handle();
+    // The driver hands out its PGconn, known to the type system as "pg_conn*".
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    const void *conn = *static_cast<void *const *>(handle.constData());
+    constexpr int connectionBad = 1; // CONNECTION_BAD
+    if (!conn || pq.status(conn) == connectionBad)
+        return true;
+    pollfd p{pq.socket(conn), POLLIN, 0};
+    if (p.fd < 0)
+        return true;
+    return ::poll(&p, 1, 0) > 0;
+}
+
+} // namespace
+
+QString PgServerConnection::connectOptions(const QString &setting)
+{
+    const QString s = setting.trimmed();
+    if (s.isEmpty())
+        throw AppError(QStringLiteral("Не задана строка подключения к серверу базы данных"));
+    if (s.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)
+        || s.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive))
+        throw AppError(badSetting(s));
+    // The driver turns every ";" into a space before libpq reads the string.
+    if (s.contains(QLatin1Char(';')))
+        throw AppError(QStringLiteral("Строка подключения к серверу «%1» содержит «;», который драйвер базы данных "
+                                      "не передаёт; уберите его")
+                           .arg(s));
+    QList<Setting> settings;
+    if (!s.contains(QLatin1Char('=')) && !s.contains(QLatin1Char(' ')))
+        settings.append(Setting{QStringLiteral("service"), s});
+    else
+        settings = parseSettings(s);
+    QStringList parts;
+    for (const Setting &p : settings) {
+        if (p.key == QLatin1String("password"))
+            throw AppError(QStringLiteral("Программа не хранит пароль: уберите «password=…» из строки подключения "
+                                          "и запишите пароль в файл ~/.pgpass (или в файл служб PostgreSQL)"));
+        parts.append(p.key + QLatin1Char('=') + quotedValue(p.value));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+PgServerConnection::PgServerConnection(const QString &databaseName, const QString &connectionString)
+    : m_name(databaseName), m_setting(connectionString.trimmed()), m_connectionName(nextConnectionName(databaseName))
+{
+}
+
+PgServerConnection::~PgServerConnection()
+{
+    close();
+}
+
+void PgServerConnection::addTable(const QString &table, const QString &, const QStringList &requiredIndexes)
+{
+    m_tables.append(ServedTable{table, requiredIndexes, false, {}});
+}
+
+QSqlDatabase PgServerConnection::sql() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+QString PgServerConnection::unreachable(const QString &why) const
+{
+    return QStringLiteral("Сервер базы данных «%1» недоступен: %2\nПроверьте, что сервер запущен и принимает "
+                          "подключения, что строка подключения в «Параметрах» верна (узел, порт, имя базы, "
+                          "пользователь) и что пароль этого пользователя записан в файле ~/.pgpass (или в файле "
+                          "служб). Ничего не сохранено и не потеряно.")
+        .arg(m_setting, why.simplified());
+}
+
+void PgServerConnection::connectDriver()
+{
+    const QString options = connectOptions(m_setting);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw AppError(QStringLiteral("Нет драйвера сервера базы данных QPSQL (пакет libqt6sql6-psql): к серверу "
+                                      "«%1» подключиться нельзя")
+                           .arg(m_setting));
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
+                              ? QSqlDatabase::database(m_connectionName, false)
+                              : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+        db.setConnectOptions(options); // handed to libpq as they are
+        if (!db.open()) {
+            const QSqlError e = db.lastError();
+            error = e.driverText().isEmpty() ? e.text() : e.databaseText();
+            if (error.isEmpty())
+                error = e.text();
+        } else {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SET client_encoding = 'UTF8'"));
+            // The program's statements are few and fixed, and run again on every keystroke:
+            // each is planned once, when prepared, rather than on every run.
+            q.exec(QStringLiteral("SET plan_cache_mode = force_generic_plan"));
+        }
+    }
+    if (!error.isEmpty()) {
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw AppError(unreachable(error));
+    }
+}
+
+void PgServerConnection::readCatalog()
+{
+    for (ServedTable &t : m_tables) {
+        t.present = false;
+        t.serverIndexes.clear();
+    }
+    QSqlQuery q(sql());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT c.relname, i.relname FROM pg_class c "
+                               "LEFT JOIN pg_index x ON x.indrelid = c.oid "
+                               "LEFT JOIN pg_class i ON i.oid = x.indexrelid "
+                               "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p')")))
+        throw AppError(unreachable(q.lastError().text()));
+    while (q.next()) {
+        const QString table = q.value(0).toString();
+        for (ServedTable &t : m_tables) {
+            if (t.table != table)
+                continue;
+            t.present = true;
+            if (!q.isNull(1))
+                t.serverIndexes.append(q.value(1).toString());
+        }
+    }
+    q.finish();
+    for (const ServedTable &t : m_tables) {
+        if (!t.present)
+            continue;
+        for (const QString &index : t.indexes)
+            if (!t.serverIndexes.contains(index, Qt::CaseInsensitive))
+                throw AppError(QStringLiteral("Index '%1' not found in the table %2").arg(index, tableLocation(t.table)));
+    }
+}
+
+void PgServerConnection::open(const QString &)
+{
+    if (m_open)
+        return;
+    connectDriver();
+    try {
+        readCatalog();
+        if (m_mark == 0) {
+            QSqlQuery q(sql());
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("SELECT -nextval(CAST(? AS regclass))"));
+            q.addBindValue(quoted(ServerSchema::sessionMarkSequence));
+            if (!q.exec() || !q.next())
+                throw AppError(QStringLiteral("На сервере «%1» нет таблиц программы (%2). Создайте их командой:\n"
+                                              "dbtool create --server \"%1\"")
+                                   .arg(m_setting, q.lastError().databaseText().trimmed()));
+            m_mark = q.value(0).toInt();
+        }
+    } catch (...) {
+        {
+            QSqlDatabase db = sql();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw;
+    }
+    m_open = true;
+}
+
+void PgServerConnection::close()
+{
+    if (!m_open)
+        return;
+    {
+        QSqlDatabase db = sql();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_open = false;
+}
+
+bool PgServerConnection::isLost() const
+{
+    return m_open && connectionBroken(sql());
+}
+
+void PgServerConnection::reconnect()
+{
+    close();
+    open(QString());
+}
+
+const PgServerConnection::ServedTable *PgServerConnection::served(const QString &table) const
+{
+    for (const ServedTable &t : m_tables)
+        if (t.table.compare(table, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QString PgServerConnection::tableRef(const QString &table) const
+{
+    const ServedTable *t = served(table);
+    return quoted(t ? t->table : table);
+}
+
+QString PgServerConnection::rowKey(const QString &table) const
+{
+    return quoted(ServerSchema::keyField(Schema::table(table)));
+}
+
+QString PgServerConnection::tableLocation(const QString &table) const
+{
+    const ServedTable *t = served(table);
+    if (!t || !m_open || !t->present)
+        return {};
+    return QStringLiteral("«%1» на сервере «%2»").arg(t->table, m_setting);
+}
+
+void PgServerConnection::requireTable(const QString &table) const
+{
+    const ServedTable *t = served(table);
+    if (!t)
+        return;
+    if (!m_open)
+        throw AppError(QStringLiteral("Нет подключения к серверу базы данных «%1»").arg(m_setting));
+    if (!t->present)
+        throw AppError(QStringLiteral("Таблицы «%1» нет на сервере «%2»").arg(t->table, m_setting));
+}
+
+void PgServerConnection::requireTablesOf(const QString &sqlText) const
+{
+    for (const ServedTable &t : m_tables) {
+        if (m_open && t.present)
+            continue;
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(t.table)),
+                                      QRegularExpression::CaseInsensitiveOption);
+        if (sqlText.contains(word))
+            requireTable(t.table);
+    }
+}
+
+QStringList PgServerConnection::indexColumns(const QString &table, const QString &index) const
+{
+    const ServedTable *t = served(table);
+    if (!t || !t->serverIndexes.contains(index, Qt::CaseInsensitive))
+        throw AppError(QStringLiteral("Index '%1' not found in the table %2").arg(index, tableLocation(table)));
+    // The server's index was made from the schema's definition.
+    for (const IndexDef &ix : Schema::table(table).indexes)
+        if (ix.name.compare(index, Qt::CaseInsensitive) == 0)
+            return ix.fields;
+    return {};
+}
+
+QStringList PgServerConnection::missingColumns(const QString &table, const QStringList &columns) const
+{
+    QStringList present;
+    {
+        QSqlQuery q(sql());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                 "WHERE table_schema = current_schema() AND table_name = ?"));
+        q.addBindValue(served(table) ? served(table)->table : table);
+        if (!q.exec())
+            return {};
+        while (q.next())
+            present.append(q.value(0).toString());
+    }
+    QStringList missing;
+    for (const QString &c : columns)
+        if (!present.contains(c))
+            missing.append(c);
+    return missing;
+}
+
+QString PgServerConnection::writeProblem() const
+{
+    if (!m_open)
+        return {};
+    QSqlQuery q(sql());
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT current_setting('transaction_read_only')")) && q.next()
+        && q.value(0).toString() == QLatin1String("on"))
+        return QStringLiteral("Сервер «%1» открыт только для чтения (например, это копия основного сервера). Цены "
+                              "считаются, но позиции заказа, заказы и правки каталогов не сохранятся")
+            .arg(m_setting);
+    q.finish();
+    for (const ServedTable &t : m_tables) {
+        if (!t.present)
+            continue;
+        // Several privileges in one call would ask for any of them, not for all.
+        q.prepare(QStringLiteral("SELECT has_table_privilege(CAST(? AS regclass), 'INSERT') AND "
+                                 "has_table_privilege(CAST(? AS regclass), 'UPDATE') AND "
+                                 "has_table_privilege(CAST(? AS regclass), 'DELETE')"));
+        for (int i = 0; i < 3; ++i)
+            q.addBindValue(quoted(t.table));
+        if (q.exec() && q.next() && !q.value(0).toBool())
+            return QStringLiteral("На сервере «%1» у пользователя нет права изменять таблицу «%2». Цены считаются, "
+                                  "но позиции заказа, заказы и правки каталогов не сохранятся")
+                .arg(m_setting, t.table);
+        q.finish();
+    }
+    return {};
+}
+
+QString PgServerConnection::nativeSql(const QString &sqlText) const
+{
+    return ServerSchema::nativeSql(sqlText);
+}
+
+QString PgServerConnection::sameValueSql(const QString &quotedColumn) const
+{
+    return quotedColumn + QStringLiteral(" IS NOT DISTINCT FROM ?");
+}
+
+QString PgServerConnection::nullsFirstSql(const QString &quotedColumn) const
+{
+    return quotedColumn + QStringLiteral(" NULLS FIRST"); // the server puts NULL last by default
+}
+
+QString PgServerConnection::namesSql(const QString &sqlText) const
+{
+    return ServerSchema::quotedNames(sqlText);
+}
+
+bool PgServerConnection::isUniqueViolation(const QSqlError &error) const
+{
+    return error.nativeErrorCode() == QLatin1String("23505"); // SQLSTATE unique_violation
+}
+
+QString PgServerConnection::textSearchSql(const QString &column, bool anywhere) const
+{
+    return anywhere ? QStringLiteral("strpos(lower(%1), lower(CAST(? AS text))) > 0").arg(column)
+                    : QStringLiteral("starts_with(lower(%1), lower(CAST(? AS text)))").arg(column);
+}
+
+QString PgServerConnection::roundedSql(const QString &expression, int digits) const
+{
+    return QStringLiteral("ROUND(CAST(%1 AS numeric), %2)").arg(expression).arg(digits);
+}

@@ -1,0 +1,441 @@
+// The data layer on both stores: a BD folder and a PostgreSQL server that the test starts for
+// itself. Every case runs once per store ("folder", "server"), the same code and the same
+// expectations.
+
+#include "common/ErrorOf.h"
+#include "common/FakeAttributeLists.h"
+#include "common/StoreFixture.h"
+
+#include "data/Connection.h"
+#include "pricing/OrderRegister.h"
+#include "data/TData.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using Kind = StoreFixture::Kind;
+Q_DECLARE_METATYPE(StoreFixture::Kind)
+
+namespace {
+
+QStringList column(Dataset &ds, const QString &field)
+{
+    QStringList out;
+    for (ds.first(); !ds.eof(); ds.next())
+        out.append(ds.fieldByName(field).asString());
+    return out;
+}
+
+void addItem(TData &data, int width, double price, const QString &profile)
+{
+    Table &items = data.Davirid;
+    items.insert();
+    items.fieldByName(QStringLiteral("ZID")).setAsInteger(data.Db.connection().sessionOrderMark());
+    items.fieldByName(QStringLiteral("RWidth")).setAsInteger(width);
+    items.fieldByName(QStringLiteral("RHeigth")).setAsInteger(1000);
+    items.fieldByName(QStringLiteral("RProfil")).setAsString(profile);
+    items.fieldByName(QStringLiteral("RPrice")).setAsFloat(price);
+    items.post();
+}
+
+QStringList listItems(TData &data)
+{
+    Query &list = data.QDavirid;
+    list.close();
+    list.paramByName(QStringLiteral("ZID")).setAsInteger(data.Db.connection().sessionOrderMark());
+    list.open();
+    return column(list, QStringLiteral("RProfil"));
+}
+
+} // namespace
+
+class TstStorage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void catalogQueries_data() { stores(); }
+    void catalogQueries();
+    void tableWrites_data() { stores(); }
+    void tableWrites();
+    void valuesRoundTrip_data() { stores(); }
+    void valuesRoundTrip();
+    void itemStatements_data() { stores(); }
+    void itemStatements();
+    void storingOrders_data() { stores(); }
+    void storingOrders();
+    void registerOfOrders_data() { stores(); }
+    void registerOfOrders();
+    void editsBetweenSeats();
+
+private:
+    void stores();
+    std::unique_ptr<StoreFixture> store();
+    std::unique_ptr<PgServer> m_server;
+};
+
+void TstStorage::initTestCase()
+{
+    QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")), "the QPSQL driver (libqt6sql6-psql) is missing");
+    m_server = std::make_unique<PgServer>();
+    if (m_server->binariesFound())
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+}
+
+void TstStorage::cleanupTestCase()
+{
+    m_server.reset();
+}
+
+void TstStorage::stores()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("folder") << Kind::Folder;
+    QTest::newRow("server") << Kind::Server;
+}
+
+std::unique_ptr<StoreFixture> TstStorage::store()
+{
+    QFETCH(Kind, kind);
+    if (kind == Kind::Server && !m_server->binariesFound())
+        return nullptr;
+    auto s = std::make_unique<StoreFixture>(kind, m_server.get());
+    if (!s->problem().isEmpty())
+        qWarning("store not ready: %s", qPrintable(s->problem()));
+    return s;
+}
+
+#define STORE(name)                                                                                      \
+    const std::unique_ptr<StoreFixture> name = store();                                                  \
+    if (!name)                                                                                           \
+        QSKIP("no PostgreSQL server programs (postgresql-15) installed");                                \
+    QVERIFY2(name->problem().isEmpty(), qPrintable(name->problem()))
+
+// The statements of the data module, written for the table files, read the server alike:
+// filters, their ORDER BY, the attribute hook.
+void TstStorage::catalogQueries()
+{
+    STORE(s);
+    s->insert("Profil", {{"PName", "Широкий"}, {"PPrice", 30.0}, {"PMaxWidth", 4000.0}, {"PMaxSq", 12.0}, {"PMas", 4.0}});
+    s->insert("Profil", {{"PName", "Узкий"}, {"PPrice", 10.0}, {"PMaxWidth", 1200.0}, {"PMaxSq", 2.0}, {"PMas", 2.0}});
+    s->insert("Profil", {{"PName", "Без предела"}, {"PPrice", 20.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}, {"PMas", 3.0}});
+    s->insert("Profil", {{"PName", "Средний"}, {"PPrice", 15.0}, {"PMaxWidth", 2500.0}, {"PMaxSq", 6.0}, {"PMas", 3.0}});
+    s->insert("Mexanixm", {{"MName", "Дорогой"}, {"MPrice", 900.0}, {"MMass", 50}});
+    s->insert("Mexanixm", {{"MName", "Дешёвый"}, {"MPrice", 100.0}, {"MMass", 10}});
+    s->insert("Mexanixm", {{"MName", "Любой"}, {"MPrice", 500.0}, {"MMass", 0}});
+    s->insert("Atribute", {{"AName", "Покраска"}, {"APrice", 10.0}, {"APercent", true}});
+    s->insert("Atribute", {{"AName", "Сетка"}, {"APrice", 950.5}, {"APercent", false}});
+
+    TData data;
+    FakeAttributeLists lists;
+    data.setAttributeLists(&lists);
+    s->attach(data);
+    QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
+
+    QCOMPARE(column(data.QProfil, "PName"), QStringList({"Без предела", "Узкий", "Средний", "Широкий"}));
+    data.QProfil.close();
+    data.QProfil.paramByName("Width").setAsFloat(2000.0);
+    data.QProfil.paramByName("Sq").setAsFloat(3.0);
+    data.QProfil.open();
+    QCOMPARE(column(data.QProfil, "PName"), QStringList({"Без предела", "Средний", "Широкий"}));
+
+    data.QMexanizm.close();
+    data.QMexanizm.paramByName("Mass").setAsFloat(20.0);
+    data.QMexanizm.open();
+    QCOMPARE(column(data.QMexanizm, "MName"), QStringList({"Любой", "Дорогой"}));
+
+    // Rows the ORDER BY ranks equal come as stored, also after one of them was changed.
+    for (const char *name : {"Равный 1", "Равный 2", "Равный 3", "Равный 4"})
+        s->insert("Profil", {{"PName", name}, {"PPrice", 5.0}, {"PMaxWidth", 900.0}, {"PMaxSq", 1.0}});
+    s->exec("UPDATE Profil SET PPrice = 6 WHERE PName = ?", {"Равный 1"});
+    s->exec("UPDATE Profil SET PPrice = 7 WHERE PName = ?", {"Равный 2"});
+    data.QProfil.close();
+    data.QProfil.paramByName("Width").setAsFloat(500.0);
+    data.QProfil.paramByName("Sq").setAsFloat(0.5);
+    data.QProfil.open();
+    QCOMPARE(column(data.QProfil, "PName"),
+             QStringList({"Без предела", "Равный 1", "Равный 2", "Равный 3", "Равный 4", "Узкий", "Средний", "Широкий"}));
+
+    QCOMPARE(lists.names, QStringList({"Покраска", "Сетка"}));
+    QCOMPARE(lists.prices.size(), 2);
+    QVERIFY(lists.prices.at(0).endsWith(" %"));
+}
+
+// Posting through a table: the new row's key, an edit, a deletion, a text cut to its size,
+// a required field left empty; the item table in the order of its index.
+void TstStorage::tableWrites()
+{
+    STORE(s);
+    // An item without an order number, stored after another: the index puts it first, in
+    // either store.
+    s->insert("Davirid", {{"ZID", 3}, {"RWidth", 600}, {"RHeigth", 1}, {"RPrice", 1.0}});
+    s->insert("Davirid", {{"ZID", QVariant()}, {"RWidth", 500}, {"RHeigth", 1}, {"RPrice", 1.0}});
+    TData data;
+    s->attach(data);
+    QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
+
+    Table &p = data.Profil;
+    p.insert();
+    p.fieldByName("PName").setAsString(QString(60, QChar(0x0416))); // 60 × «Ж», the field holds 50
+    p.fieldByName("PPrice").setAsFloat(12.5);
+    p.post();
+    const int first = p.fieldByName("ID").asInteger();
+    QVERIFY(first > 0);
+    p.insert();
+    p.fieldByName("PName").setAsString("Второй");
+    p.fieldByName("PPrice").setAsFloat(7.0);
+    p.post();
+    QCOMPARE(p.fieldByName("ID").asInteger(), first + 1);
+
+    p.first();
+    p.edit();
+    p.fieldByName("PPrice").setAsFloat(13.75);
+    p.post();
+    p.insert();
+    QCOMPARE(errorOf([&] { p.post(); }), QString("Field 'PName' must have a value"));
+    p.cancel();
+    p.last();
+    p.remove();
+
+    QCOMPARE(s->rows("Profil", {"ID", "PName", "PPrice"}),
+             QList<QVariantList>({{first, QString(50, QChar(0x0416)), 13.75}}));
+
+    // Items come in the order of _tamzid (ZID, none before any), then as stored.
+    for (const auto &[zid, width] : QList<std::pair<int, int>>{{5, 100}, {2, 200}, {5, 300}, {-1, 400}}) {
+        Table &items = data.Davirid;
+        items.insert();
+        items.fieldByName("ZID").setAsInteger(zid);
+        items.fieldByName("RWidth").setAsInteger(width);
+        items.fieldByName("RHeigth").setAsInteger(1);
+        items.fieldByName("RPrice").setAsFloat(1.0);
+        items.post();
+    }
+    QCOMPARE(column(data.Davirid, "RWidth"), QStringList({"500", "400", "200", "600", "100", "300"}));
+}
+
+// Every type of field reads back as it was posted, NULL as NULL, through a second connection.
+void TstStorage::valuesRoundTrip()
+{
+    STORE(s);
+    {
+        TData data;
+        s->attach(data);
+        QCOMPARE(errorOf([&] { data.OpenData(); data.Zakaz.open(); }), QString());
+        Table &z = data.Zakaz;
+        z.insert();
+        z.fieldByName("ZNumber").setAsFloat(41.0);
+        z.fieldByName("ZName").setAsString("Иванов «О'Брайен»");
+        z.fieldByName("ZDateIn").setValue(QDate(2024, 2, 29));
+        z.fieldByName("ZPrice").setAsCurrency(Currency::fromDouble(12345.6789));
+        z.post();
+        Table &a = data.Atributs;
+        a.insert();
+        a.fieldByName("AName").setAsString("Флаг");
+        a.fieldByName("APercent").setAsBoolean(true);
+        a.fieldByName("AComent").setAsString(QStringLiteral("строка 1\nстрока 2"));
+        a.post();
+    }
+    TData other;
+    s->attach(other);
+    QCOMPARE(errorOf([&] { other.OpenData(); other.Zakaz.open(); }), QString());
+    Table &z = other.Zakaz;
+    z.first();
+    QCOMPARE(z.fieldByName("ZNumber").asFloat(), 41.0);
+    QCOMPARE(z.fieldByName("ZName").asString(), QString("Иванов «О'Брайен»"));
+    QCOMPARE(z.fieldByName("ZDateIn").value(), QVariant(QDate(2024, 2, 29)));
+    QVERIFY(z.fieldByName("ZDateOut").isNull());
+    QCOMPARE(z.fieldByName("ZPrice").asCurrency(), Currency::fromDouble(12345.6789));
+    QVERIFY(z.fieldByName("ZAvans").isNull());
+    Table &a = other.Atributs;
+    a.first();
+    QCOMPARE(a.fieldByName("APercent").asBoolean(), true);
+    QCOMPARE(a.fieldByName("AComent").asString(), QStringLiteral("строка 1\nстрока 2"));
+    QVERIFY(a.fieldByName("APrice").isNull());
+}
+
+// The item statements of the data module: list, price change, one deletion, the order's deletion.
+void TstStorage::itemStatements()
+{
+    STORE(s);
+    TData data;
+    s->attach(data);
+    QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
+    addItem(data, 1000, 100.0, "A");
+    addItem(data, 2000, 200.0, "B");
+    addItem(data, 3000, 300.0, "C");
+    const qint64 foreignItem = s->insert("Davirid", {{"ZID", 77}, {"RWidth", 1}, {"RHeigth", 1}, {"RPrice", 1.0}, {"RProfil", "stored order"}});
+    QVERIFY(foreignItem > 0);
+    QCOMPARE(listItems(data), QStringList({"A", "B", "C"}));
+
+    // A changed item keeps its place in the list.
+    data.QDavirid.first();
+    data.QChenge.paramByName("Price").setAsCurrency(Currency::fromDouble(150.5));
+    data.QChenge.paramByName("ID").setAsInteger(data.QDavirid.fieldByName("ID").asInteger());
+    data.QChenge.execSQL();
+    QCOMPARE(listItems(data), QStringList({"A", "B", "C"}));
+    data.QDavirid.first();
+    data.QDavirid.next();
+    data.QChenge.paramByName("Price").setAsCurrency(Currency::fromDouble(250.5));
+    data.QChenge.paramByName("ID").setAsInteger(data.QDavirid.fieldByName("ID").asInteger());
+    data.QChenge.execSQL();
+    data.QDavirid.first();
+    data.QDelRol.paramByName("ID").setAsInteger(data.QDavirid.fieldByName("ID").asInteger());
+    data.QDelRol.execSQL();
+    QCOMPARE(listItems(data), QStringList({"B", "C"}));
+    QCOMPARE(column(data.QDavirid, "RPrice"), QStringList({"250.5", "300"}));
+
+    data.QDelZak.paramByName("ZID").setAsInteger(data.Db.connection().sessionOrderMark());
+    data.QDelZak.execSQL();
+    QCOMPARE(listItems(data), QStringList());
+    QCOMPARE(s->rows("Davirid", {"RProfil"}), QList<QVariantList>({{QString("stored order")}}));
+}
+
+// Storing an order: the next free number comes after the highest stored, the order gets the
+// session's unsaved items and only those; a number another order holds is refused, or given
+// up for the next free one where that is asked for.
+void TstStorage::storingOrders()
+{
+    STORE(s);
+    s->insert("Zakaz", {{"ZNumber", 40.0}, {"ZName", "Старый"}});
+    s->insert("Davirid", {{"ZID", 40}, {"RWidth", 1}, {"RHeigth", 1}, {"RPrice", 1.0}});
+    s->insert("Davirid", {{"ZID", -12345}, {"RWidth", 2}, {"RHeigth", 1}, {"RPrice", 1.0}});
+    TData data;
+    s->attach(data);
+    QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
+    const qint32 mark = data.Db.connection().sessionOrderMark();
+    OrderRegister reg(data.Db);
+    QCOMPARE(reg.currentOrder(), qint64(mark));
+    addItem(data, 1000, 100.0, "A");
+    addItem(data, 1001, 100.0, "B");
+    QCOMPARE(reg.items(OrderRegister::kCurrentOrder).size(), 2);
+    QCOMPARE(reg.nextFreeNumber(), 41);
+    OrderHeader order;
+    order.number = reg.nextFreeNumber();
+    order.name = "Петров";
+    order.taken = QDate(2024, 5, 6);
+    order.price = 200.0;
+    QCOMPARE(reg.storeOrder(order, mark), 41);
+    QCOMPARE(listItems(data), QStringList());
+    addItem(data, 1002, 100.0, "C");
+    OrderHeader next;
+    next.number = 41; // proposed before the order above took it
+    QCOMPARE(errorOf([&] { reg.storeOrder(next, mark); }),
+             QString("Номер заказа 41 уже занят другим заказом. Введите другой номер"));
+    QCOMPARE(reg.storeOrder(next, mark, OrderRegister::TakenNumber::TakeNext), 42);
+    QCOMPARE(s->rows("Zakaz", {"ZNumber", "ZName", "ZDateIn", "ZPrice"}),
+             QList<QVariantList>({{40.0, QString("Старый"), QVariant(), QVariant()},
+                                  {41.0, QString("Петров"), QDate(2024, 5, 6), 200.0},
+                                  {42.0, QVariant(), QVariant(), 0.0}}));
+    QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}),
+             QList<QVariantList>({{40, 1}, {-12345, 2}, {41, 1000}, {41, 1001}, {42, 1002}}));
+    QCOMPARE(reg.items(42).size(), 1);
+}
+
+// The register's reading and changing of stored orders: found by part of the name in either
+// letter case, by telephone or by number; earlier customers by the start of the name; a
+// payment; a copy into the session's own order; a deletion with the items.
+void TstStorage::registerOfOrders()
+{
+    STORE(s);
+    TData data;
+    s->attach(data);
+    QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
+    OrderRegister reg(data.Db);
+    const struct {
+        int number;
+        const char *name, *telephone;
+    } orders[] = {{1, "Иванова Анна", "111-22"}, {2, "Петров Пётр", "222-33"}, {3, "ИВАНОВ Олег", "333*"}};
+    for (const auto &o : orders) {
+        addItem(data, 100 * o.number, 10.0, QString::number(o.number));
+        OrderHeader h;
+        h.number = o.number;
+        h.name = QString::fromUtf8(o.name);
+        h.telephone = QString::fromUtf8(o.telephone);
+        h.price = 10.0;
+        h.remainder = 10.0;
+        QCOMPARE(reg.storeOrder(h), qint64(o.number));
+    }
+    auto numbers = [&](const QString &text) {
+        QList<qint64> out;
+        for (const OrderSummary &o : reg.search(text))
+            out.append(o.header.number);
+        return out;
+    };
+    QCOMPARE(numbers(""), QList<qint64>({3, 2, 1}));
+    QCOMPARE(numbers("иванов"), QList<qint64>({3, 1}));
+    QCOMPARE(numbers("ПЁТР"), QList<qint64>({2}));
+    QCOMPARE(numbers("33"), QList<qint64>({3, 2}));
+    QCOMPARE(numbers("*"), QList<qint64>({3}));
+    QCOMPARE(numbers("1"), QList<qint64>({1}));
+    QStringList customers;
+    for (const OrderHeader &h : reg.customers("ив"))
+        customers.append(h.name);
+    QCOMPARE(customers, QStringList({"ИВАНОВ Олег", "Иванова Анна"}));
+
+    QCOMPARE(reg.recordPayment(2, 2.5).header.remainder, 7.5);
+    QCOMPARE(reg.copyIntoCurrent(1), 1);
+    QCOMPARE(listItems(data), QStringList({"1"}));
+    reg.deleteOrder(3);
+    QCOMPARE(numbers(""), QList<qint64>({2, 1}));
+    QVERIFY(reg.items(3).isEmpty());
+    QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}),
+             QList<QVariantList>({{1, 100}, {2, 200}, {data.Db.connection().sessionOrderMark(), 100}}));
+}
+
+// Two seats on the server: an edit posted by one is seen by the other at its next re-run; the
+// same row posted by both: the second is refused, shown the current values, and nothing is
+// overwritten. (A BD folder serves one seat.)
+void TstStorage::editsBetweenSeats()
+{
+    if (!m_server->binariesFound())
+        QSKIP("no PostgreSQL server programs (postgresql-15) installed");
+    const auto s = std::make_unique<StoreFixture>(Kind::Server, m_server.get());
+    QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
+    s->insert("Profil", {{"PName", "Общий"}, {"PPrice", 10.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}});
+    TData first, second;
+    s->attach(first);
+    s->attach(second);
+    QCOMPARE(errorOf([&] { first.OpenData(); second.OpenData(); }), QString());
+    QCOMPARE(column(second.Profil, "PPrice"), QStringList({"10"}));
+
+    first.Profil.first();
+    first.Profil.edit();
+    first.Profil.fieldByName("PPrice").setAsFloat(11.0);
+    first.Profil.post();
+
+    second.QProfil.close();
+    second.QProfil.open();
+    QCOMPARE(column(second.QProfil, "PPrice"), QStringList({"11"}));
+
+    second.Profil.first();
+    second.Profil.edit();
+    second.Profil.fieldByName("PPrice").setAsFloat(99.0);
+    const QString refused = errorOf([&] { second.Profil.post(); });
+    QVERIFY2(refused.contains("изменена на другом рабочем месте"), qPrintable(refused));
+    QVERIFY2(refused.contains("PPrice = «11"), qPrintable(refused));
+    QCOMPARE(s->rows("Profil", {"PPrice"}), QList<QVariantList>({{11.0}}));
+    second.Profil.cancel();
+    QCOMPARE(second.Profil.fieldByName("PPrice").asFloat(), 11.0);
+
+    // Then the seat's own edit of what it now sees goes through.
+    second.Profil.edit();
+    second.Profil.fieldByName("PPrice").setAsFloat(12.0);
+    QCOMPARE(errorOf([&] { second.Profil.post(); }), QString());
+    QCOMPARE(s->rows("Profil", {"PPrice"}), QList<QVariantList>({{12.0}}));
+
+    // A row deleted by the other seat is not brought back by an edit.
+    second.Profil.edit();
+    second.Profil.fieldByName("PPrice").setAsFloat(13.0);
+    first.Profil.refresh();
+    first.Profil.first();
+    first.Profil.remove();
+    const QString gone = errorOf([&] { second.Profil.post(); });
+    QVERIFY2(gone.contains("удалена на другом рабочем месте"), qPrintable(gone));
+    QCOMPARE(s->rows("Profil", {"PPrice"}), QList<QVariantList>());
+}
+
+QTEST_GUILESS_MAIN(TstStorage)
+#include "tst_storage.moc"

@@ -1,0 +1,414 @@
+#include "ServerCopy.h"
+
+#include "CreateBd.h"
+
+#include "data/AppError.h"
+#include "data/Dataset.h"
+#include "data/PgServerConnection.h"
+#include "data/Schema.h"
+#include "data/ServerSchema.h"
+#include "data/SqliteFile.h"
+#include "data/SqliteFolderConnection.h"
+#include "data/StoredNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <atomic>
+
+namespace {
+
+using Schema::quoted;
+
+QTextStream &err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+int fail(const QString &text)
+{
+    err() << "dbtool: " << text << "\n";
+    err().flush();
+    return 1;
+}
+
+int usage()
+{
+    err() << "usage:\n"
+             "  dbtool create --server <connection> [--demo] [--force]\n"
+             "  dbtool copy [--force] <BD folder> <connection>\n"
+             "  dbtool copy [--force] <connection> <new BD folder>\n";
+    err().flush();
+    return 2;
+}
+
+bool isConnectionString(const QString &arg)
+{
+    return arg.contains(QLatin1Char('='));
+}
+
+QString sqlError(const QSqlQuery &q)
+{
+    const QSqlError e = q.lastError();
+    return (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
+}
+
+// One QPSQL connection for the time of a scope; leaving it rolls back what was not committed.
+class ServerSession
+{
+public:
+    explicit ServerSession(const QString &setting) : m_setting(setting)
+    {
+        static std::atomic<int> counter{0};
+        m_name = QStringLiteral("dbtool-server-%1").arg(++counter);
+        const QString options = PgServerConnection::connectOptions(setting);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setConnectOptions(options);
+        if (!db.open())
+            throw AppError(QStringLiteral("Cannot connect to the server \"%1\": %2")
+                               .arg(setting, db.lastError().databaseText().trimmed()));
+    }
+    ~ServerSession()
+    {
+        {
+            QSqlDatabase db = this->db();
+            if (db.isOpen()) {
+                if (m_inTransaction)
+                    db.rollback();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
+        // The driver runs a prepared statement through PREPARE, which takes no DDL nor BEGIN:
+        // a statement without values is run as it is.
+        QSqlQuery q(db());
+        bool ok;
+        if (binds.isEmpty()) {
+            ok = q.exec(sql);
+        } else {
+            ok = q.prepare(sql);
+            for (const QVariant &b : binds)
+                q.addBindValue(b);
+            ok = ok && q.exec();
+        }
+        if (!ok)
+            throw AppError(QStringLiteral("%1: %2").arg(m_setting, sqlError(q)));
+    }
+    void begin(const QString &mode = {})
+    {
+        exec(QStringLiteral("BEGIN") + (mode.isEmpty() ? QString() : QLatin1Char(' ') + mode));
+        m_inTransaction = true;
+    }
+
+    // The tables of the schema that the server holds (in its current schema).
+    QStringList presentTables()
+    {
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
+                                   "AND relkind IN ('r', 'p', 'S')")))
+            throw AppError(QStringLiteral("%1: %2").arg(m_setting, sqlError(q)));
+        QStringList names;
+        while (q.next())
+            names.append(q.value(0).toString());
+        QStringList ours;
+        for (const TableDef &def : Schema::tables())
+            if (names.contains(def.table))
+                ours.append(def.table);
+        if (names.contains(QString(ServerSchema::sessionMarkSequence)))
+            ours.append(ServerSchema::sessionMarkSequence);
+        return ours;
+    }
+    // The tables of the schema that hold at least one row.
+    QStringList tablesWithRows()
+    {
+        QStringList with;
+        const QStringList present = presentTables();
+        for (const TableDef &def : Schema::tables()) {
+            if (!present.contains(def.table))
+                continue;
+            QSqlQuery q(db());
+            if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(def.table))) || !q.next())
+                throw AppError(QStringLiteral("%1: %2").arg(m_setting, sqlError(q)));
+            if (q.value(0).toBool())
+                with.append(def.table);
+        }
+        return with;
+    }
+    void dropTables()
+    {
+        for (const QString &t : presentTables())
+            exec((t == QString(ServerSchema::sessionMarkSequence) ? QStringLiteral("DROP SEQUENCE %1")
+                                                                   : QStringLiteral("DROP TABLE %1 CASCADE"))
+                     .arg(quoted(t)));
+    }
+    void createTables()
+    {
+        for (const QString &stmt : ServerSchema::createAllStatements())
+            exec(stmt);
+    }
+    void commit()
+    {
+        QSqlDatabase d = db();
+        m_inTransaction = false;
+        if (!d.commit())
+            throw AppError(QStringLiteral("%1: %2").arg(m_setting, d.lastError().databaseText().trimmed()));
+    }
+
+private:
+    QString m_setting;
+    QString m_name;
+    bool m_inTransaction = false;
+};
+
+// Every row of a table, in key order, as the program's values (the form both stores read back).
+using Rows = QList<QVariantList>;
+
+Rows readRows(const QSqlDatabase &db, const QString &tableRef, const TableDef &def, const QString &key)
+{
+    QStringList cols;
+    for (const FieldDef &f : def.fields)
+        cols.append(quoted(f.name));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(cols.join(QStringLiteral(", ")), tableRef, key)))
+        throw AppError(QStringLiteral("Cannot read the table %1: %2").arg(def.table, sqlError(q)));
+    Rows rows;
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < def.fields.size(); ++i)
+            row.append(q.isNull(i) ? QVariant() : fieldValueFromSql(def.fields.at(i), q.value(i)));
+        rows.append(row);
+    }
+    if (q.lastError().type() != QSqlError::NoError)
+        throw AppError(QStringLiteral("Cannot read the table %1: %2").arg(def.table, sqlError(q)));
+    return rows;
+}
+
+void writeRows(const QSqlDatabase &db, const QString &tableRef, const TableDef &def, const QStringList &columns,
+               const Rows &rows, const QString &where)
+{
+    QStringList cols, marks;
+    QList<int> fieldAt;
+    for (const QString &c : columns) {
+        cols.append(quoted(c));
+        marks.append(QStringLiteral("?"));
+        int at = -1;
+        for (int i = 0; i < def.fields.size(); ++i)
+            if (def.fields.at(i).name == c)
+                at = i;
+        fieldAt.append(at);
+    }
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(tableRef, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
+        throw AppError(QStringLiteral("Cannot write the table %1 %2: %3").arg(def.table, where, sqlError(q)));
+    for (const QVariantList &row : rows) {
+        for (int i = 0; i < fieldAt.size(); ++i) {
+            const int f = fieldAt.at(i);
+            q.bindValue(i, f >= 0 ? fieldValueToSql(def.fields.at(f), row.value(i)) : row.value(i));
+        }
+        if (!q.exec())
+            throw AppError(QStringLiteral("Cannot write the table %1 %2: %3").arg(def.table, where, sqlError(q)));
+    }
+}
+
+QStringList fieldNames(const TableDef &def)
+{
+    QStringList names;
+    for (const FieldDef &f : def.fields)
+        names.append(f.name);
+    return names;
+}
+
+int copyFolderToServer(const QString &folder, const QString &setting, bool force)
+{
+    SqliteFolderConnection bd(StoredNames::Tables::databaseName);
+    for (const TableDef &def : Schema::tables())
+        bd.addTable(def.table, def.file, {});
+    bd.open(QFileInfo(folder).absoluteFilePath());
+    QList<Rows> all;
+    for (const TableDef &def : Schema::tables()) {
+        bd.requireTable(def.table);
+        all.append(readRows(bd.sql(), bd.tableRef(def.table), def, bd.rowKey(def.table)));
+    }
+    bd.close();
+
+    ServerSession server(setting);
+    server.begin();
+    const QStringList present = server.presentTables();
+    if (!present.isEmpty()) {
+        const QStringList full = server.tablesWithRows();
+        if (!full.isEmpty() && !force)
+            return fail(QStringLiteral("the server \"%1\" already holds rows in %2; nothing was changed (use --force "
+                                       "to replace them)")
+                            .arg(setting, full.join(QStringLiteral(", "))));
+        server.dropTables();
+    }
+    server.createTables();
+    for (int t = 0; t < Schema::tables().size(); ++t) {
+        const TableDef &def = Schema::tables().at(t);
+        writeRows(server.db(), quoted(def.table), def, fieldNames(def), all.at(t),
+                  QStringLiteral("on the server \"%1\"").arg(setting));
+        server.exec(ServerSchema::resetNumberingStatement(def));
+    }
+    server.commit();
+    int rows = 0;
+    for (const Rows &r : all)
+        rows += int(r.size());
+    out() << QStringLiteral("Copied %1 rows from \"%2\" to the server \"%3\"\n").arg(rows).arg(folder, setting);
+    out().flush();
+    return 0;
+}
+
+int copyServerToFolder(const QString &setting, const QString &target, bool force)
+{
+    const QFileInfo info(target);
+    const QString path = info.absoluteFilePath();
+    if ((info.exists() || info.isSymLink()) && (!force || !info.isDir()))
+        return fail(QStringLiteral("\"%1\" already exists; nothing was changed (use --force to replace it)")
+                        .arg(QDir::toNativeSeparators(path)));
+
+    QList<Rows> all;
+    {
+        ServerSession server(setting);
+        // One consistent reading of every table, while seats may go on writing.
+        server.begin(QStringLiteral("ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        const QStringList present = server.presentTables();
+        for (const TableDef &def : Schema::tables()) {
+            if (!present.contains(def.table))
+                return fail(QStringLiteral("the server \"%1\" holds no table %2").arg(setting, def.table));
+            all.append(readRows(server.db(), quoted(def.table), def, quoted(ServerSchema::keyField(def))));
+        }
+    }
+
+    const QString parent = info.absolutePath();
+    if (!QDir().mkpath(parent))
+        return fail(QStringLiteral("cannot create the folder \"%1\"").arg(parent));
+    QTemporaryDir temp(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new-XXXXXX"));
+    if (!temp.isValid())
+        return fail(QStringLiteral("cannot create a temporary folder in \"%1\"").arg(parent));
+    QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                           | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    Schema::createTables(temp.path());
+    for (int t = 0; t < Schema::tables().size(); ++t) {
+        const TableDef &def = Schema::tables().at(t);
+        const QString file = QDir(temp.path()).filePath(def.file);
+        SqliteFile sqlite(file);
+        if (!sqlite.isOpen())
+            return fail(QStringLiteral("cannot open \"%1\": %2").arg(file, sqlite.openError().text()));
+        QSqlDatabase db = sqlite.db();
+        db.transaction();
+        writeRows(db, quoted(def.table), def, fieldNames(def), all.at(t), QStringLiteral("in \"%1\"").arg(file));
+        if (!db.commit())
+            return fail(QStringLiteral("cannot write \"%1\": %2").arg(file, db.lastError().text()));
+    }
+
+    QString old;
+    if (QFileInfo::exists(path)) {
+        QTemporaryDir aside(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".old-XXXXXX"));
+        if (!aside.isValid())
+            return fail(QStringLiteral("cannot create a temporary folder in \"%1\"").arg(parent));
+        aside.setAutoRemove(false);
+        old = aside.path();
+        QDir().rmdir(old);
+        if (!QDir().rename(path, old))
+            return fail(QStringLiteral("cannot move the folder \"%1\" aside").arg(path));
+    }
+    if (!QDir().rename(temp.path(), path)) {
+        if (!old.isEmpty())
+            QDir().rename(old, path);
+        return fail(QStringLiteral("cannot rename \"%1\" to \"%2\"").arg(temp.path(), path));
+    }
+    temp.setAutoRemove(false);
+    if (!old.isEmpty())
+        QDir(old).removeRecursively();
+    out() << QStringLiteral("Copied the server \"%1\" to \"%2\"\n").arg(setting, QDir::toNativeSeparators(path));
+    out().flush();
+    return 0;
+}
+
+} // namespace
+
+int runServerCreate(const QStringList &args)
+{
+    bool demo = false, force = false, server = false;
+    QString setting;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--demo"))
+            demo = true;
+        else if (a == QLatin1String("--force"))
+            force = true;
+        else if (a == QLatin1String("--server"))
+            server = true;
+        else if (a.startsWith(QLatin1String("--")) || !setting.isEmpty())
+            return usage();
+        else
+            setting = a;
+    }
+    if (!server || setting.isEmpty())
+        return usage();
+    try {
+        ServerSession session(setting);
+        session.begin();
+        if (!session.presentTables().isEmpty()) {
+            if (!force)
+                return fail(QStringLiteral("the server \"%1\" already holds the tables; nothing was changed (use "
+                                           "--force to replace them)")
+                                .arg(setting));
+            session.dropTables();
+        }
+        session.createTables();
+        if (demo) {
+            for (const DemoTable &t : demoCatalog())
+                writeRows(session.db(), quoted(t.table), Schema::table(t.table), t.columns, t.rows,
+                          QStringLiteral("on the server \"%1\"").arg(setting));
+        }
+        session.commit();
+    } catch (const AppError &e) {
+        return fail(e.text());
+    }
+    out() << QStringLiteral("Created the tables on the server \"%1\"%2\n")
+                 .arg(setting, demo ? QStringLiteral(" with the demo catalog") : QString());
+    out().flush();
+    return 0;
+}
+
+int runCopy(const QStringList &args)
+{
+    bool force = false;
+    QStringList places;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--force"))
+            force = true;
+        else if (a.startsWith(QLatin1String("--")))
+            return usage();
+        else
+            places.append(a);
+    }
+    if (places.size() != 2 || isConnectionString(places.at(0)) == isConnectionString(places.at(1)))
+        return usage();
+    try {
+        return isConnectionString(places.at(1)) ? copyFolderToServer(places.at(0), places.at(1), force)
+                                                : copyServerToFolder(places.at(0), places.at(1), force);
+    } catch (const AppError &e) {
+        return fail(e.text());
+    }
+}
