@@ -107,6 +107,9 @@ double storedOrderTotal(const OrderSummary &order)
 void reprintStoredOrder(TfmPrint &print, Database &db, qint64 number, QWidget *parent)
 {
     const OrderSummary order = OrderRegister(db).order(number);
+    // Printing to a file asks for the name first, as the first print did; a cancel prints nothing.
+    if (!print.chooseOutputFile(QString::number(number), parent))
+        return;
     Query items(&db, QStringLiteral("QKDavirid"), {QString(StoredNames::Sql::orderItems)}, itemFields());
     items.paramByName(QString(StoredNames::Params::orderId)).setAsInteger(qint32(number));
     items.open();
@@ -128,4 +131,5 @@ void reprintStoredOrder(TfmPrint &print, Database &db, qint64 number, QWidget *p
     } back{print};
     print.setRowSource(&rows);
     print.print(parent);
+    print.tellWhereSaved(parent);
 }

@@ -241,32 +241,43 @@ void runPrintCommand(TfmIn &customer, TfmPrint &print, Calculator &calc, QWidget
     print.printOrder(customer.customerInput(), calc, parent);
 }
 
+bool TfmPrint::chooseOutputFile(const QString &orderNumber, QWidget *parent)
+{
+    attachDefaultQueue(printer());
+    if (!printsToFile())
+        return true;
+    const QString suggested = suggestedPdfFile(orderNumber);
+    const QString file = m_chooseFile ? m_chooseFile(suggested, parent) : askPdfFile(suggested, parent);
+    if (file.isEmpty())
+        return false;
+    printer().setOutputFileName(file);
+    return true;
+}
+
+void TfmPrint::tellWhereSaved(QWidget *parent)
+{
+    if (!printsToFile())
+        return;
+    const QString text = QStringLiteral("Бланк заказа сохранён в файл %1")
+                             .arg(QDir::toNativeSeparators(printer().outputFileName()));
+    if (m_notify)
+        m_notify(text, parent);
+    else
+        tellSaved(text, parent);
+}
+
 void TfmPrint::printOrder(const CustomerInput &in, Calculator &calc, QWidget *parent)
 {
     // Printing to a file: the file's name first, so that a cancel leaves everything as it was.
-    attachDefaultQueue(printer());
-    const bool toFile = printsToFile();
-    if (toFile) {
-        const QString suggested = suggestedPdfFile(in.orderNumber);
-        const QString file = m_chooseFile ? m_chooseFile(suggested, parent) : askPdfFile(suggested, parent);
-        if (file.isEmpty())
-            return;
-        printer().setOutputFileName(file);
-    }
+    if (!chooseOutputFile(in.orderNumber, parent))
+        return;
     // 2.-9. The form's texts and the report title.
     writeCustomerDetails(QuickRep1, in, calc.OrderTotal, CurrencyString());
     m_delivery = decimalInput(in.delivery);
     m_advance = decimalInput(in.advance);
     // 10. One generation for the printer.
     print(parent);
-    if (toFile) {
-        const QString text = QStringLiteral("Бланк заказа сохранён в файл %1")
-                                 .arg(QDir::toNativeSeparators(printer().outputFileName()));
-        if (m_notify)
-            m_notify(text, parent);
-        else
-            tellSaved(text, parent);
-    }
+    tellWhereSaved(parent);
     // Then a printed order is kept: stored with its items, which leave the order being collected.
     if (m_data && m_data->Db.isConnected()) {
         const qint64 number = storePrintedOrder(m_data->Db, in, calc.OrderTotal, calc.CurrentZID);

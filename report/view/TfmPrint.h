@@ -79,6 +79,10 @@ public:
     static QString suggestedPdfFile(const QString &orderNumber);
     // Whether printing goes to a file rather than to a print queue.
     bool printsToFile() const;
+    // Printing to a file: asks for the file's name (false: cancelled, nothing to print); to a
+    // queue: nothing to ask. After a print to a file, tells where it went.
+    bool chooseOutputFile(const QString &orderNumber, QWidget *parent);
+    void tellWhereSaved(QWidget *parent);
 
     // Page count of the page set generated last (0 before the first).
     int lastPageCount() const { return m_lastPageCount; }

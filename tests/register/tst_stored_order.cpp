@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <QtTest>
 
@@ -168,7 +170,14 @@ void TstStoredOrder::printedKeptFoundReprintedPaid()
     data.OpenData();
     TfmPrint print(&data);
     print.printer().setOutputFormat(QPrinter::PdfFormat);
-    print.printer().setOutputFileName(again);
+    print.printer().setOutputFileName(QStringLiteral("/nonexistent/last-used.pdf"));
+    // Printing again to a file asks for the name as the first print did, suggesting the order's.
+    QStringList suggested, told;
+    print.setFileChooser([&](const QString &s, QWidget *) {
+        suggested.append(QFileInfo(s).fileName());
+        return again;
+    });
+    print.setNotifier([&](const QString &text, QWidget *) { told.append(text); });
     TfmKarta karta;
     karta.setDatabase(&data.Db);
     QObject::connect(&karta, &TfmKarta::reprintRequested, &karta,
@@ -182,6 +191,9 @@ void TstStoredOrder::printedKeptFoundReprintedPaid()
     QCOMPARE(errors, QStringList());
     QCOMPARE(pdfTitle(again), QStringLiteral("1"));
     QCOMPARE(pdfText(again), firstText);
+    QCOMPARE(suggested, QStringList{QStringLiteral("Заказ-1.pdf")});
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.at(0).contains(QDir::toNativeSeparators(again)), qPrintable(told.at(0)));
     // The form holds the texts it had before the reprint.
     QCOMPARE(print.qlName->text, TfmPrint(&data).qlName->text);
 
