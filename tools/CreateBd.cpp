@@ -1,4 +1,5 @@
 #include "CreateBd.h"
+#include "FolderSwap.h"
 
 #include "ServerCopy.h"
 
@@ -193,25 +194,8 @@ int runCreate(const QStringList &args)
         if (demo)
             fillDemoCatalog(temp.path());
 
-        QString old;
-        if (QFileInfo::exists(path)) {
-            QTemporaryDir aside(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".old-XXXXXX"));
-            if (!aside.isValid())
-                throw AppError(QStringLiteral("Cannot create a temporary folder in \"%1\"").arg(parent));
-            aside.setAutoRemove(false);
-            old = aside.path();
-            QDir().rmdir(old);
-            if (!QDir().rename(path, old))
-                throw AppError(QStringLiteral("Cannot move the folder \"%1\" aside").arg(path));
-        }
-        if (!QDir().rename(temp.path(), path)) {
-            if (!old.isEmpty())
-                QDir().rename(old, path);
-            throw AppError(QStringLiteral("Cannot rename \"%1\" to \"%2\"").arg(temp.path(), path));
-        }
+        putFolderInPlace(temp.path(), path);
         temp.setAutoRemove(false);
-        if (!old.isEmpty())
-            QDir(old).removeRecursively();
     } catch (const AppError &e) {
         err() << "dbtool: " << e.text() << "\n";
         err().flush();

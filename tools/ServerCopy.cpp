@@ -1,4 +1,5 @@
 #include "ServerCopy.h"
+#include "FolderSwap.h"
 
 #include "CreateBd.h"
 
@@ -321,25 +322,12 @@ int copyServerToFolder(const QString &setting, const QString &target, bool force
             return fail(QStringLiteral("cannot write \"%1\": %2").arg(file, db.lastError().text()));
     }
 
-    QString old;
-    if (QFileInfo::exists(path)) {
-        QTemporaryDir aside(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".old-XXXXXX"));
-        if (!aside.isValid())
-            return fail(QStringLiteral("cannot create a temporary folder in \"%1\"").arg(parent));
-        aside.setAutoRemove(false);
-        old = aside.path();
-        QDir().rmdir(old);
-        if (!QDir().rename(path, old))
-            return fail(QStringLiteral("cannot move the folder \"%1\" aside").arg(path));
-    }
-    if (!QDir().rename(temp.path(), path)) {
-        if (!old.isEmpty())
-            QDir().rename(old, path);
-        return fail(QStringLiteral("cannot rename \"%1\" to \"%2\"").arg(temp.path(), path));
+    try {
+        putFolderInPlace(temp.path(), path);
+    } catch (const AppError &e) {
+        return fail(e.text());
     }
     temp.setAutoRemove(false);
-    if (!old.isEmpty())
-        QDir(old).removeRecursively();
     out() << QStringLiteral("Copied the server \"%1\" to \"%2\"\n").arg(setting, QDir::toNativeSeparators(path));
     out().flush();
     return 0;
