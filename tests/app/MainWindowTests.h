@@ -93,3 +93,31 @@ inline void setUpAppTest(const QTemporaryDir &settings, QStringList *errors)
     QApplication::setQuitOnLastWindowClosed(false);
     setErrorSink([errors](const QString &text) { *errors << text; });
 }
+
+// What every window test shares: a settings folder of its own and the error sink for the whole
+// run, and for each test a fresh BD folder with the test catalog and the window's stored place
+// removed (each test opens the window where it opens on a first start). A test class derives
+// from it and calls these from its initTestCase(), init() and cleanup() slots.
+class WindowTestBase : public QObject
+{
+protected:
+    void setUpRun()
+    {
+        QVERIFY(m_settingsDir.isValid());
+        setUpAppTest(m_settingsDir, &m_errors);
+    }
+    void setUpTest()
+    {
+        m_errors.clear();
+        QSettings stored(SettingsStore().location(), QSettings::IniFormat);
+        stored.remove(StoredNames::Settings::windowGeometry);
+        stored.remove(StoredNames::Settings::windowMaximized);
+        m_fx = std::make_unique<BdFixture>();
+        fillCatalog(*m_fx);
+    }
+    void tearDownTest() { m_fx.reset(); }
+
+    QStringList m_errors;
+    QTemporaryDir m_settingsDir;
+    std::unique_ptr<BdFixture> m_fx;
+};

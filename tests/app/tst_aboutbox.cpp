@@ -5,44 +5,18 @@
 #include <QLabel>
 #include <QPushButton>
 
-class TestAboutBox : public QObject
+class TestAboutBox : public WindowTestBase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase() { setUpRun(); }
+    void init() { setUpTest(); }
+    void cleanup() { tearDownTest(); }
 
     void aboutBox();
 
-private:
-    QStringList m_errors;
-    QTemporaryDir m_settingsDir;
-    std::unique_ptr<BdFixture> m_fx;
 };
-
-void TestAboutBox::initTestCase()
-{
-    QVERIFY(m_settingsDir.isValid());
-    setUpAppTest(m_settingsDir, &m_errors);
-}
-
-void TestAboutBox::init()
-{
-    m_errors.clear();
-    // Each test opens the window where it opens on a first start.
-    QSettings stored(SettingsStore().location(), QSettings::IniFormat);
-    stored.remove(StoredNames::Settings::windowGeometry);
-    stored.remove(StoredNames::Settings::windowMaximized);
-    m_fx = std::make_unique<BdFixture>();
-    fillCatalog(*m_fx);
-}
-
-void TestAboutBox::cleanup()
-{
-    m_fx.reset();
-}
 
 void TestAboutBox::aboutBox()
 {

@@ -39,14 +39,14 @@ private:
 
 } // namespace
 
-class TestDbGrid : public QObject
+class TestDbGrid : public WindowTestBase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase() { setUpRun(); }
+    void init() { setUpTest(); }
+    void cleanup() { tearDownTest(); }
 
     void gridModel();
     void gridRowIndicatorWidth_data();
@@ -55,33 +55,7 @@ private slots:
     void gridReadsTheRowsItShows();
     void orderGridSelectionFollowsFocus();
 
-private:
-    QStringList m_errors;
-    QTemporaryDir m_settingsDir;
-    std::unique_ptr<BdFixture> m_fx;
 };
-
-void TestDbGrid::initTestCase()
-{
-    QVERIFY(m_settingsDir.isValid());
-    setUpAppTest(m_settingsDir, &m_errors);
-}
-
-void TestDbGrid::init()
-{
-    m_errors.clear();
-    // Each test opens the window where it opens on a first start.
-    QSettings stored(SettingsStore().location(), QSettings::IniFormat);
-    stored.remove(StoredNames::Settings::windowGeometry);
-    stored.remove(StoredNames::Settings::windowMaximized);
-    m_fx = std::make_unique<BdFixture>();
-    fillCatalog(*m_fx);
-}
-
-void TestDbGrid::cleanup()
-{
-    m_fx.reset();
-}
 
 void TestDbGrid::gridModel()
 {

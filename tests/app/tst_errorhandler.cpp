@@ -11,46 +11,20 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-class TestErrorHandler : public QObject
+class TestErrorHandler : public WindowTestBase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase() { setUpRun(); }
+    void init() { setUpTest(); }
+    void cleanup() { tearDownTest(); }
 
     void defaultHandlerShowsCriticalBox();
     void qtTextsRussianUnderCLocale_data();
     void qtTextsRussianUnderCLocale();
 
-private:
-    QStringList m_errors;
-    QTemporaryDir m_settingsDir;
-    std::unique_ptr<BdFixture> m_fx;
 };
-
-void TestErrorHandler::initTestCase()
-{
-    QVERIFY(m_settingsDir.isValid());
-    setUpAppTest(m_settingsDir, &m_errors);
-}
-
-void TestErrorHandler::init()
-{
-    m_errors.clear();
-    // Each test opens the window where it opens on a first start.
-    QSettings stored(SettingsStore().location(), QSettings::IniFormat);
-    stored.remove(StoredNames::Settings::windowGeometry);
-    stored.remove(StoredNames::Settings::windowMaximized);
-    m_fx = std::make_unique<BdFixture>();
-    fillCatalog(*m_fx);
-}
-
-void TestErrorHandler::cleanup()
-{
-    m_fx.reset();
-}
 
 void TestErrorHandler::defaultHandlerShowsCriticalBox()
 {

@@ -52,14 +52,14 @@
 #include <QtTest>
 #include <memory>
 
-class TestMainWindow : public QObject
+class TestMainWindow : public WindowTestBase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase() { setUpRun(); }
+    void init() { setUpTest(); }
+    void cleanup() { tearDownTest(); }
 
     void startUpState();
     void navigation_data();
@@ -92,33 +92,7 @@ private slots:
     void everyWindowHasTheIcon();
     void resultPageHasPreviewControls();
 
-private:
-    QStringList m_errors;
-    QTemporaryDir m_settingsDir;
-    std::unique_ptr<BdFixture> m_fx;
 };
-
-void TestMainWindow::initTestCase()
-{
-    QVERIFY(m_settingsDir.isValid());
-    setUpAppTest(m_settingsDir, &m_errors);
-}
-
-void TestMainWindow::init()
-{
-    m_errors.clear();
-    // Each test opens the window where it opens on a first start.
-    QSettings stored(SettingsStore().location(), QSettings::IniFormat);
-    stored.remove(StoredNames::Settings::windowGeometry);
-    stored.remove(StoredNames::Settings::windowMaximized);
-    m_fx = std::make_unique<BdFixture>();
-    fillCatalog(*m_fx);
-}
-
-void TestMainWindow::cleanup()
-{
-    m_fx.reset();
-}
 
 void TestMainWindow::startUpState()
 {

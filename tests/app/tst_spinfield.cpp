@@ -4,45 +4,19 @@
 
 #include "app/SpinField.h"
 
-class TestSpinField : public QObject
+class TestSpinField : public WindowTestBase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase() { setUpRun(); }
+    void init() { setUpTest(); }
+    void cleanup() { tearDownTest(); }
 
     void spinField_data();
     void spinField();
 
-private:
-    QStringList m_errors;
-    QTemporaryDir m_settingsDir;
-    std::unique_ptr<BdFixture> m_fx;
 };
-
-void TestSpinField::initTestCase()
-{
-    QVERIFY(m_settingsDir.isValid());
-    setUpAppTest(m_settingsDir, &m_errors);
-}
-
-void TestSpinField::init()
-{
-    m_errors.clear();
-    // Each test opens the window where it opens on a first start.
-    QSettings stored(SettingsStore().location(), QSettings::IniFormat);
-    stored.remove(StoredNames::Settings::windowGeometry);
-    stored.remove(StoredNames::Settings::windowMaximized);
-    m_fx = std::make_unique<BdFixture>();
-    fillCatalog(*m_fx);
-}
-
-void TestSpinField::cleanup()
-{
-    m_fx.reset();
-}
 
 void TestSpinField::spinField_data()
 {
