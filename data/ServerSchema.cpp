@@ -112,7 +112,24 @@ QString nativeSql(const QString &sql)
         if (def.table != m.captured(2))
             continue;
         const QString key = quoted(keyField(def));
-        return out + (out.contains(orderBy) ? QStringLiteral(", ") : QStringLiteral(" ORDER BY ")) + key;
+        QRegularExpressionMatch last;
+        for (const QRegularExpressionMatch &o : orderBy.globalMatch(out))
+            last = o;
+        if (!last.hasMatch())
+            return out + QStringLiteral(" ORDER BY ") + key;
+        // A table file puts NULL before every value in an ascending order, and after every
+        // value in a descending one; the server the other way round unless told.
+        static const QRegularExpression nulls(QStringLiteral("\\bNULLS\\s+(FIRST|LAST)\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression desc(QStringLiteral("\\bDESC\\s*$"), QRegularExpression::CaseInsensitiveOption);
+        QStringList terms;
+        for (const QString &t : out.mid(last.capturedEnd()).split(QLatin1Char(','))) {
+            const QString term = t.trimmed();
+            terms.append(term.contains(nulls)  ? term
+                         : term.contains(desc) ? term + QStringLiteral(" NULLS LAST")
+                                               : term + QStringLiteral(" NULLS FIRST"));
+        }
+        return out.left(last.capturedEnd()) + QLatin1Char(' ') + (terms + QStringList{key}).join(QStringLiteral(", "));
     }
     return out;
 }

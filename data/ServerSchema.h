@@ -30,7 +30,9 @@ QString keyField(const TableDef &def);
 // table or a field of the schema (outside quoted text) is quoted in its stored spelling, since
 // the server folds unquoted names to lower case ("FROM Profil" -> FROM "Profil"). A SELECT from
 // one table (not an aggregate) is ordered by the table's key last, so that rows come in the
-// order a table file gives them: as stored, where the ORDER BY ranks them equal.
+// order a table file gives them: as stored, where the ORDER BY ranks them equal, and NULL where a
+// table file puts it (first in an ascending term, last in a descending one). The terms of its
+// ORDER BY are split at commas.
 QString nativeSql(const QString &sql);
 // Only the quoting of the names.
 QString quotedNames(const QString &sql);

@@ -123,9 +123,12 @@ void TstStorage::catalogQueries()
     s->insert("Profil", {{"PName", "Узкий"}, {"PPrice", 10.0}, {"PMaxWidth", 1200.0}, {"PMaxSq", 2.0}, {"PMas", 2.0}});
     s->insert("Profil", {{"PName", "Без предела"}, {"PPrice", 20.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}, {"PMas", 3.0}});
     s->insert("Profil", {{"PName", "Средний"}, {"PPrice", 15.0}, {"PMaxWidth", 2500.0}, {"PMaxSq", 6.0}, {"PMas", 3.0}});
+    // No width at all: NULL comes before every value of the ORDER BY, in either store.
+    s->insert("Profil", {{"PName", "Без ширины"}, {"PPrice", 25.0}, {"PMaxWidth", QVariant()}, {"PMaxSq", 0.0}});
     s->insert("Mexanixm", {{"MName", "Дорогой"}, {"MPrice", 900.0}, {"MMass", 50}});
     s->insert("Mexanixm", {{"MName", "Дешёвый"}, {"MPrice", 100.0}, {"MMass", 10}});
     s->insert("Mexanixm", {{"MName", "Любой"}, {"MPrice", 500.0}, {"MMass", 0}});
+    s->insert("Mexanixm", {{"MName", "Без цены"}, {"MPrice", QVariant()}, {"MMass", 0}});
     s->insert("Atribute", {{"AName", "Покраска"}, {"APrice", 10.0}, {"APercent", true}});
     s->insert("Atribute", {{"AName", "Сетка"}, {"APrice", 950.5}, {"APercent", false}});
 
@@ -135,17 +138,17 @@ void TstStorage::catalogQueries()
     s->attach(data);
     QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
 
-    QCOMPARE(column(data.QProfil, "PName"), QStringList({"Без предела", "Узкий", "Средний", "Широкий"}));
+    QCOMPARE(column(data.QProfil, "PName"), QStringList({"Без ширины", "Без предела", "Узкий", "Средний", "Широкий"}));
     data.QProfil.close();
     data.QProfil.paramByName("Width").setAsFloat(2000.0);
     data.QProfil.paramByName("Sq").setAsFloat(3.0);
     data.QProfil.open();
-    QCOMPARE(column(data.QProfil, "PName"), QStringList({"Без предела", "Средний", "Широкий"}));
+    QCOMPARE(column(data.QProfil, "PName"), QStringList({"Без ширины", "Без предела", "Средний", "Широкий"}));
 
     data.QMexanizm.close();
     data.QMexanizm.paramByName("Mass").setAsFloat(20.0);
     data.QMexanizm.open();
-    QCOMPARE(column(data.QMexanizm, "MName"), QStringList({"Любой", "Дорогой"}));
+    QCOMPARE(column(data.QMexanizm, "MName"), QStringList({"Без цены", "Любой", "Дорогой"}));
 
     // Rows the ORDER BY ranks equal come as stored, also after one of them was changed.
     for (const char *name : {"Равный 1", "Равный 2", "Равный 3", "Равный 4"})
@@ -157,7 +160,8 @@ void TstStorage::catalogQueries()
     data.QProfil.paramByName("Sq").setAsFloat(0.5);
     data.QProfil.open();
     QCOMPARE(column(data.QProfil, "PName"),
-             QStringList({"Без предела", "Равный 1", "Равный 2", "Равный 3", "Равный 4", "Узкий", "Средний", "Широкий"}));
+             QStringList({"Без ширины", "Без предела", "Равный 1", "Равный 2", "Равный 3", "Равный 4", "Узкий", "Средний",
+                          "Широкий"}));
 
     QCOMPARE(lists.names, QStringList({"Покраска", "Сетка"}));
     QCOMPARE(lists.prices.size(), 2);
