@@ -125,7 +125,7 @@ void BM_WidthKeystroke(benchmark::State &state)
     if (w.Data->QProfil.recordCount() == 0)
         state.SkipWithError("the profile filter listed nothing");
 }
-BENCHMARK(BM_WidthKeystroke)->ArgNames({"server", "profiles"})->Args({0, 100})->Args({1, 100})->Args({0, 500})->Args({1, 500})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WidthKeystroke)->ArgNames({"server", "profiles"})->Args({0, 100})->Args({1, 100})->Args({0, 500})->Args({1, 500})->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void BM_StoreItem(benchmark::State &state)
 {
@@ -158,7 +158,7 @@ void BM_StoreItem(benchmark::State &state)
     if (w.Data->QDavirid.recordCount() != items)
         state.SkipWithError("the order did not keep its items");
 }
-BENCHMARK(BM_StoreItem)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreItem)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 } // namespace
 
