@@ -61,9 +61,15 @@ QStringList createStatements(const TableDef &def)
     QStringList out;
     out.append(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(def.table), cols.join(QStringLiteral(", "))));
     for (const IndexDef &ix : def.indexes) {
+        // In the order the program reads a table or a list by it: NULL first, as in a table
+        // file, and rows that rank equal by the table's key, which a table file's index holds
+        // last. So a window of rows is a range of the index, not a sort of the table.
         QStringList ixCols;
         for (const QString &c : ix.fields)
-            ixCols.append(ix.caseInsensitive ? QStringLiteral("lower(%1)").arg(quoted(c)) : quoted(c));
+            ixCols.append((ix.caseInsensitive ? QStringLiteral("lower(%1)").arg(quoted(c)) : quoted(c))
+                          + QStringLiteral(" NULLS FIRST"));
+        if (!ix.unique && !ix.fields.contains(keyField(def)))
+            ixCols.append(quoted(keyField(def)));
         out.append(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(ix.name), quoted(def.table),
                             ixCols.join(QStringLiteral(", "))));
