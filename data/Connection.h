@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServerSchema.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -48,6 +50,10 @@ public:
     virtual bool transactionsSpanTables() const { return false; }
     // A statement written for the table files, in the dialect of this store.
     virtual QString nativeSql(const QString &sql) const { return sql; }
+    // Where a query takes its rows at once (readsRowsApart() false): the statement in windows
+    // of rows (ServerSchema::selectWindows()), so that a list reads the rows it shows; empty
+    // `first` where it is read whole.
+    virtual ServerSchema::SelectWindows selectWindows(const QString &) const { return {}; }
     // The SQL condition "the column holds the bound value", NULL matching NULL.
     virtual QString sameValueSql(const QString &quotedColumn) const { return quotedColumn + QStringLiteral(" IS ?"); }
     // A statement written with the schema's bare table and field names, with only the names

@@ -42,6 +42,7 @@ public:
     bool transactionsSpanTables() const override { return true; }
     bool readsRowsApart() const override { return false; } // the driver streams one result at a time
     QString nativeSql(const QString &sql) const override;
+    ServerSchema::SelectWindows selectWindows(const QString &sql) const override { return ServerSchema::selectWindows(sql); }
     QString sameValueSql(const QString &quotedColumn) const override;
     QString nullsFirstSql(const QString &quotedColumn) const override;
     QString namesSql(const QString &sql) const override;

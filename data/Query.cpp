@@ -96,7 +96,11 @@ void Query::releaseStatements()
 {
     if (m_query)
         m_query->finish();
+    if (m_next)
+        m_next->finish();
     m_query.reset();
+    m_next.reset();
+    m_reading = nullptr;
 }
 
 void Query::mapColumns()
@@ -106,11 +110,18 @@ void Query::mapColumns()
     for (const FieldDef &f : m_fields)
         m_columnOf.append(rec.indexOf(f.name));
     // A computed column ("MAX OF ZNumber") has no name of its own in the result: take the
-    // column at the field's position when that one is not claimed by name.
+    // column at the field's position when that one is not claimed by name (and is one of the
+    // statement's own, not an order column added for reading in windows).
+    const int own = int(rec.count()) - m_windows.addedColumns;
     const QList<int> byName = m_columnOf;
     for (int i = 0; i < m_columnOf.size(); ++i)
         if (m_columnOf.at(i) < 0)
-            m_columnOf[i] = (i < rec.count() && !byName.contains(i)) ? i : -1;
+            m_columnOf[i] = (i < own && !byName.contains(i)) ? i : -1;
+    // The order's columns, the statement's own where it returns them (the first of that name).
+    m_orderColumnOf.clear();
+    for (const QString &name : m_windows.orderColumns)
+        m_orderColumnOf.append(rec.indexOf(name));
+    m_mapped = true;
 }
 
 void Query::doOpen()
@@ -119,49 +130,97 @@ void Query::doOpen()
         fail(QStringLiteral("No database"));
     m_db->open();
     m_db->requireTablesOf(sqlText());
+    const Connection &c = m_db->connection();
     if (!m_query) {
+        m_windows = c.readsRowsApart() ? ServerSchema::SelectWindows() : c.selectWindows(m_execSql);
         m_query = std::make_unique<QSqlQuery>(m_db->sql());
-        m_query->setForwardOnly(m_db->connection().readsRowsApart());
-        if (!m_query->prepare(m_db->connection().nativeSql(m_execSql))) {
+        m_query->setForwardOnly(c.readsRowsApart());
+        m_mapped = false;
+        if (!m_query->prepare(m_windows.first.isEmpty() ? c.nativeSql(m_execSql) : m_windows.first)) {
             const QString text = m_query->lastError().text();
             releaseStatements();
             fail(text);
         }
     }
     bindAll(*m_query);
+    if (!m_windows.first.isEmpty())
+        m_query->bindValue(int(m_params.size()), m_firstWindow);
+    m_windowLeft = m_firstWindow;
     if (!m_query->exec()) {
         const QString text = m_query->lastError().text();
         releaseStatements();
         fail(text);
     }
-    mapColumns();
+    m_reading = m_query.get();
+    // The columns of a prepared statement stay as they are from one run to the next.
+    if (!m_mapped)
+        mapColumns();
     m_rows.clear();
     m_more = true;
     fetchRows(1);
 }
 
+// The rows after the last one read, up to `rows` of them (at least a window's worth).
+void Query::runWindow(int rows)
+{
+    if (!m_next) {
+        m_next = std::make_unique<QSqlQuery>(m_db->sql());
+        if (!m_next->prepare(m_windows.next)) {
+            const QString text = m_next->lastError().text();
+            m_next.reset();
+            m_more = false;
+            fail(text);
+        }
+    }
+    bindAll(*m_next);
+    int at = int(m_params.size());
+    for (int column : m_windows.nextBinds)
+        m_next->bindValue(at++, m_lastOrder.at(column));
+    m_windowLeft = qMax(rows, kNextWindow);
+    m_next->bindValue(at, m_windowLeft);
+    m_reading = m_next.get();
+    if (!m_next->exec()) {
+        m_more = false;
+        fail(m_next->lastError().text());
+    }
+}
+
 void Query::fetchRows(int rows)
 {
-    if (!m_more || !m_query)
+    if (!m_more || !m_reading)
         return;
     const int n = int(m_fields.size());
     for (int r = 0; r < rows; ++r) {
-        if (!m_query->next()) {
-            m_more = false;
-            const QSqlError error = m_query->lastError();
-            m_query->finish(); // releases the read lock on the files
+        if (!m_reading->next()) {
+            const QSqlError error = m_reading->lastError();
+            m_reading->finish(); // releases the read lock on the files
             // A failed step is not the end of the rows.
-            if (error.type() != QSqlError::NoError)
+            if (error.type() != QSqlError::NoError) {
+                m_more = false;
                 fail(error.text());
+            }
+            // A full window: more rows may follow it.
+            if (!m_windows.first.isEmpty() && m_windowLeft == 0) {
+                runWindow(rows - r);
+                --r;
+                continue;
+            }
+            m_more = false;
             return;
         }
         QVariantList values(n);
         for (int i = 0; i < n; ++i) {
             const int col = m_columnOf.at(i);
-            if (col >= 0 && !m_query->isNull(col))
-                values[i] = fieldValueFromSql(m_fields.at(i), m_query->value(col));
+            if (col >= 0 && !m_reading->isNull(col))
+                values[i] = fieldValueFromSql(m_fields.at(i), m_reading->value(col));
         }
         m_rows.append(std::move(values));
+        // The last row of a full window: the next one starts after it.
+        if (!m_windows.first.isEmpty() && --m_windowLeft == 0) {
+            m_lastOrder.clear();
+            for (int col : m_orderColumnOf)
+                m_lastOrder.append(m_reading->value(col));
+        }
     }
 }
 
@@ -169,6 +228,11 @@ void Query::doClose()
 {
     if (m_query)
         m_query->finish();
+    if (m_next)
+        m_next->finish();
+    // A list read to its end (the items of an order, totalled) is read whole again, with room
+    // to grow; a grid's list as far as it was read.
+    m_firstWindow = qBound(16, int(m_rows.size()) + (m_more ? 0 : 16), kNextWindow);
     m_rows.clear();
     m_more = false;
 }

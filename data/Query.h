@@ -2,6 +2,7 @@
 
 #include "Currency.h"
 #include "Dataset.h"
+#include "ServerSchema.h"
 
 #include <QPointer>
 #include <QSqlQuery>
@@ -54,11 +55,25 @@ private:
     void parseParams();
     void mapColumns();
     void fetchRows(int rows);
+    void runWindow(int rows);
     void releaseStatements();
     QPointer<Database> m_db;
     QStringList m_sql;
     QList<Param> m_params;
+    static constexpr int kNextWindow = 256; // rows of each window after the first
     std::unique_ptr<QSqlQuery> m_query; // the prepared text, kept from one open to the next
+    // Where the store would send every row at once: the statement read in windows of rows
+    // (m_query the first window, m_next those after), each prepared once.
+    ServerSchema::SelectWindows m_windows;
+    std::unique_ptr<QSqlQuery> m_next;
+    QSqlQuery *m_reading = nullptr; // the statement whose rows are being read
+    QVariantList m_lastOrder;       // the order columns of the last row read
+    int m_windowLeft = 0;           // rows the window can still give
+    // The first window: as many rows as the last run of the list was read to (a grid reads a
+    // screenful and a margin), more where it was read to its end; at first a tall screenful.
+    int m_firstWindow = 64;
+    QList<int> m_orderColumnOf;     // result column of each of m_windows.orderColumns
+    bool m_mapped = false;          // m_columnOf is that of the prepared statement
     QList<QVariantList> m_rows;
     bool m_more = false;
     QString m_execSql;        // the text with its parameters as positional placeholders

@@ -140,6 +140,77 @@ QString nativeSql(const QString &sql)
     return out;
 }
 
+SelectWindows selectWindows(const QString &sql)
+{
+    const QString native = nativeSql(sql);
+    // Columns by their stored names only (or every column): an alias or an expression could
+    // give an order column another meaning in the result than in the condition on the rows.
+    static const QRegularExpression shape(
+        QStringLiteral("^\\s*SELECT\\s+(\\*|\"[^\"]+\"(?:\\s*,\\s*\"[^\"]+\")*)\\s+FROM\\s+(\"[^\"]+\")(\\s+WHERE\\s+(.*?))?"
+                       "\\s+ORDER\\s+BY\\s+([^()]*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression otherClause(
+        QStringLiteral("\\b(GROUP|HAVING|LIMIT|OFFSET|FETCH|UNION|INTERSECT|EXCEPT|WINDOW|FOR)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression term(QStringLiteral("^\"([^\"]+)\"( NULLS FIRST)?$"));
+    const QRegularExpressionMatch m = shape.match(native);
+    if (!m.hasMatch() || m.captured(4).contains(otherClause))
+        return {};
+    QString key;
+    for (const TableDef &def : Schema::tables())
+        if (quoted(def.table) == m.captured(2))
+            key = keyField(def);
+    if (key.isEmpty())
+        return {};
+    QStringList order;
+    for (const QString &t : m.captured(5).split(QLatin1Char(','))) {
+        const QRegularExpressionMatch tm = term.match(t.trimmed());
+        if (!tm.hasMatch() || (tm.captured(2).isEmpty() && tm.captured(1) != key))
+            return {};
+        order.append(tm.captured(1));
+        if (tm.captured(1) == key)
+            break; // the key alone decides the rest
+    }
+    if (order.last() != key)
+        return {};
+    // After the last row: greater in the first column, or the same there and greater in the
+    // second, and so on; NULL (first) is the same only as NULL, and less than every value.
+    SelectWindows w;
+    QStringList levels;
+    for (int level = 0; level < order.size(); ++level) {
+        QStringList terms;
+        for (int j = 0; j < level; ++j) {
+            terms.append(quoted(order.at(j)) + QStringLiteral(" IS NOT DISTINCT FROM ?"));
+            w.nextBinds.append(j);
+        }
+        const QString c = quoted(order.at(level));
+        terms.append(order.at(level) == key ? c + QStringLiteral(" > ?")
+                                            : QStringLiteral("(%1 > ?) IS NOT FALSE AND %1 IS NOT NULL").arg(c));
+        w.nextBinds.append(level);
+        levels.append(QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
+    }
+    // The order's columns that the statement does not return itself come after its own.
+    const QString columns = m.captured(1);
+    QStringList extra;
+    QStringList orderBy;
+    for (const QString &c : order) {
+        if (columns != QLatin1String("*") && !columns.contains(quoted(c)))
+            extra.append(quoted(c));
+        orderBy.append(c == key ? quoted(c) : quoted(c) + QStringLiteral(" NULLS FIRST"));
+    }
+    const QString select = QStringLiteral("SELECT ") + (QStringList{columns} + extra).join(QStringLiteral(", "))
+                           + QStringLiteral(" FROM ") + m.captured(2);
+    const QString tail = QStringLiteral(" ORDER BY ") + orderBy.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ?");
+    const QString where = m.captured(4).trimmed();
+    const QString after = levels.join(QStringLiteral(" OR "));
+    w.first = select + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) + tail;
+    w.next = select + QStringLiteral(" WHERE ") + (where.isEmpty() ? QString() : QStringLiteral("(%1) AND ").arg(where))
+             + QLatin1Char('(') + after + QLatin1Char(')') + tail;
+    w.orderColumns = order;
+    w.addedColumns = int(extra.size());
+    return w;
+}
+
 QString quotedNames(const QString &sql)
 {
     static const QHash<QString, QString> names = storedNames();

@@ -37,4 +37,22 @@ QString nativeSql(const QString &sql);
 // Only the quoting of the names.
 QString quotedNames(const QString &sql);
 
+// A SELECT from one table (see nativeSql()) read in windows of rows, each a range of the order:
+// `first` reads the first rows, `next` those after a row, each with the statement's own
+// parameters first and the number of rows last (LIMIT ?). Both return the statement's columns
+// and then those of the order's columns (`orderColumns`, the table's key last) that it does not
+// return itself; `next` takes, after the statement's parameters, the values of the last row read
+// in the order's columns, at the places `nextBinds` gives (an index into `orderColumns` each).
+// Empty `first` where the statement has another shape (an aggregate, an expression or an alias
+// among the columns, a descending order, an ORDER BY on an expression, a clause after it).
+struct SelectWindows
+{
+    QString first;
+    QString next;
+    QStringList orderColumns;
+    int addedColumns = 0; // of the order's columns, those after the statement's own
+    QList<int> nextBinds;
+};
+SelectWindows selectWindows(const QString &sql);
+
 } // namespace ServerSchema

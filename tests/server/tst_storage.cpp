@@ -59,6 +59,9 @@ private slots:
 
     void catalogQueries_data() { stores(); }
     void catalogQueries();
+    void longLists_data();
+    void longLists();
+    void listBetweenReads();
     void tableWrites_data() { stores(); }
     void tableWrites();
     void valuesRoundTrip_data() { stores(); }
@@ -166,6 +169,177 @@ void TstStorage::catalogQueries()
     QCOMPARE(lists.names, QStringList({"Покраска", "Сетка"}));
     QCOMPARE(lists.prices.size(), 2);
     QVERIFY(lists.prices.at(0).endsWith(" %"));
+}
+
+namespace {
+
+// A catalog longer than a list reads at once: rows that rank equal in one column or two, NULL
+// among them, values that a decimal text gives only with every digit.
+struct LongRow
+{
+    QString name;
+    double price;
+    QVariant width;
+    double sq;
+};
+
+QList<LongRow> longCatalog()
+{
+    QList<LongRow> rows;
+    for (int i = 0; i < 700; ++i)
+        rows.append({QStringLiteral("П%1").arg(i, 3, 10, QLatin1Char('0')), double(1 + i % 4),
+                     i % 7 == 0 ? QVariant() : QVariant((i * 37) % 5 / 3.0 * 1000), double(i % 10)});
+    return rows;
+}
+
+void insertCatalog(StoreFixture &s, const QList<LongRow> &catalog)
+{
+    QList<QVariantList> rows;
+    for (const LongRow &r : catalog)
+        rows.append({r.name, r.price, r.width, r.sq});
+    s.insertRows("Profil", {"PName", "PPrice", "PMaxWidth", "PMaxSq"}, rows);
+}
+
+QVariant longValue(const LongRow &r, const QString &column)
+{
+    return column == "PPrice" ? QVariant(r.price) : column == "PMaxWidth" ? r.width : QVariant(r.name);
+}
+
+// The names in the order of ORDER BY `terms` ("PMaxWidth", "PPrice DESC"): NULL first in an
+// ascending term, last in a descending one; rows that rank equal as stored.
+QStringList longOrder(QList<LongRow> rows, const QStringList &terms)
+{
+    std::stable_sort(rows.begin(), rows.end(), [&](const LongRow &a, const LongRow &b) {
+        for (const QString &t : terms) {
+            const bool desc = t.endsWith(" DESC");
+            const QString column = t.section(' ', 0, 0);
+            const QVariant x = longValue(desc ? b : a, column);
+            const QVariant y = longValue(desc ? a : b, column);
+            if (x.isNull() != y.isNull())
+                return x.isNull();
+            if (x.isNull())
+                continue;
+            const QPartialOrdering o = QVariant::compare(x, y);
+            if (o != QPartialOrdering::Equivalent)
+                return o == QPartialOrdering::Less;
+        }
+        return false;
+    });
+    QStringList names;
+    for (const LongRow &r : rows)
+        names.append(r.name);
+    return names;
+}
+
+} // namespace
+
+void TstStorage::longLists_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("order");
+    // The parameters of two runs of the list, by name, and which rows each lets through.
+    QTest::addColumn<QVariantMap>("firstRun");
+    QTest::addColumn<QVariantMap>("secondRun");
+    const QVariantMap none;
+    for (const auto &[kind, store] : {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}}) {
+        const auto row = [&](const char *name) { return &QTest::newRow(qPrintable(QString("%1: %2").arg(store, name))); };
+        *row("profile filter") << kind << QString(StoredNames::Sql::profileFilter) << QStringList{"PMaxWidth"}
+                               << QVariantMap{{"Width", 0.0}, {"Sq", 0.0}} << QVariantMap{{"Width", 500.0}, {"Sq", 3.0}};
+        *row("NULL first") << kind << QString("SELECT PName FROM Profil ORDER BY PMaxWidth") << QStringList{"PMaxWidth"}
+                           << none << none;
+        *row("two columns, a parameter") << kind << QString("SELECT PName, PPrice FROM Profil WHERE PMaxSq>=:Sq\nORDER BY PPrice, PMaxWidth")
+                                         << QStringList{"PPrice", "PMaxWidth"} << QVariantMap{{"Sq", 0.0}}
+                                         << QVariantMap{{"Sq", 6.0}};
+        *row("text column") << kind << QString("SELECT PName FROM Profil ORDER BY PName") << QStringList{"PName"} << none
+                            << none;
+        *row("every column, as stored") << kind << QString("SELECT * FROM Profil") << QStringList{} << none << none;
+        // Not a range of an index: read as one result. (Rows that rank equal in a descending
+        // order come in another order in a BD folder, hence a column without such rows.)
+        *row("descending") << kind << QString("SELECT PName FROM Profil ORDER BY PName DESC")
+                           << QStringList{"PName DESC"} << none << none;
+        *row("an expression") << kind << QString("SELECT PName, PPrice * 2 AS Twice FROM Profil ORDER BY PPrice")
+                              << QStringList{"PPrice"} << none << none;
+    }
+}
+
+// A list longer than one read of rows gives every row once, in its order, in either store:
+// read to a part and closed, run again with other parameters, counted before it is walked.
+void TstStorage::longLists()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, order);
+    QFETCH(QVariantMap, firstRun);
+    QFETCH(QVariantMap, secondRun);
+    STORE(s);
+    const QList<LongRow> catalog = longCatalog();
+    insertCatalog(*s, catalog);
+    TData data;
+    s->attach(data);
+    QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
+    Query list(&data.Db, "QLong", sql.split('\n'), {FieldDef{"PName", FieldType::String, 50}});
+
+    const auto expected = [&](const QVariantMap &params) {
+        QList<LongRow> rows;
+        for (const LongRow &r : catalog) {
+            const double width = r.width.isNull() ? 0.0 : r.width.toDouble();
+            const bool profile = !params.contains("Width")
+                                 || (!r.width.isNull() && width >= params["Width"].toDouble() && r.sq >= params["Sq"].toDouble())
+                                 || r.sq == 0 || (!r.width.isNull() && width == 0);
+            if (profile && (params.contains("Width") || r.sq >= params.value("Sq", 0.0).toDouble()))
+                rows.append(r);
+        }
+        return longOrder(rows, order);
+    };
+    const auto run = [&](const QVariantMap &params) {
+        list.close();
+        for (auto p = params.begin(); p != params.end(); ++p)
+            list.paramByName(p.key()).setValue(p.value());
+        list.open();
+    };
+
+    run(firstRun);
+    for (int i = 0; i < 5; ++i)
+        list.next();
+    QCOMPARE(list.fieldByName("PName").asString(), expected(firstRun).at(5));
+    run(secondRun);
+    QCOMPARE(column(list, "PName"), expected(secondRun));
+    QVERIFY(list.eof());
+    run(firstRun);
+    QCOMPARE(list.recordCount(), expected(firstRun).size());
+    QCOMPARE(column(list, "PName"), expected(firstRun));
+    run(firstRun);
+    QCOMPARE(column(list, "PName"), expected(firstRun));
+}
+
+// Rows stored and deleted by another seat while a list is being read: those far after the rows
+// read so far come as they now are, as stepping through a table file gives them; none twice.
+void TstStorage::listBetweenReads()
+{
+    if (!m_server->binariesFound())
+        QSKIP("no PostgreSQL server programs (postgresql-15) installed");
+    const auto s = std::make_unique<StoreFixture>(Kind::Server, m_server.get());
+    QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
+    QList<LongRow> catalog = longCatalog();
+    insertCatalog(*s, catalog);
+    TData data;
+    s->attach(data);
+    QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
+    Query list(&data.Db, "QLong", {"SELECT PName FROM Profil ORDER BY PMaxWidth"}, {FieldDef{"PName", FieldType::String, 50}});
+    list.open();
+    QStringList read;
+    for (int i = 0; i < 10; ++i, list.next())
+        read.append(list.fieldByName("PName").asString());
+
+    const QString gone = longOrder(catalog, {"PMaxWidth"}).at(690);
+    s->exec("DELETE FROM Profil WHERE PName = ?", {gone});
+    s->insert("Profil", {{"PName", "Новый последний"}, {"PPrice", 1.0}, {"PMaxWidth", 99999.0}, {"PMaxSq", 0.0}});
+    catalog.removeIf([&](const LongRow &r) { return r.name == gone; });
+    catalog.append({"Новый последний", 1.0, 99999.0, 0.0});
+
+    for (; !list.eof(); list.next())
+        read.append(list.fieldByName("PName").asString());
+    QCOMPARE(read, longOrder(catalog, {"PMaxWidth"}));
 }
 
 // Posting through a table: the new row's key, an edit, a deletion, a text cut to its size,
