@@ -423,6 +423,25 @@ void OrderRegister::deleteOrder(qint64 number)
     t.commit();
 }
 
+void OrderRegister::withdrawOrder(qint64 number, qint64 backTo)
+{
+    if (backTo == kCurrentOrder)
+        backTo = currentOrder();
+    const QString what = QStringLiteral("Заказ № %1 сохранён, но не напечатан").arg(numberText(number));
+    if (!isStoredNumber(number) || isStoredNumber(backTo))
+        throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
+    // The items first and the row last, as a store writes them: a crash inside COMMIT that
+    // keeps only the items' move leaves the row, an order without items, never a number in use
+    // that nextFreeNumber() could hand out again.
+    Transaction t(m_db, what);
+    Q q(m_db.sql());
+    run(m_db, q, QStringLiteral("UPDATE Davirid SET ZID = ? WHERE ZID = ?"), {itemMark(backTo), itemMark(number)},
+        what);
+    run(m_db, q, QStringLiteral("DELETE FROM Zakaz WHERE ZNumber = ?"), {double(number)}, what);
+    q.finish();
+    t.commit();
+}
+
 QList<OrderHeader> OrderRegister::customers(const QString &prefix, int limit) const
 {
     QList<OrderHeader> out;
