@@ -118,8 +118,8 @@ public:
     // name once with the address and telephone of its latest order; at most `limit`.
     QList<OrderHeader> customers(const QString &prefix, int limit = 20) const;
 
-    // Creates the register's indexes in a folder made before they existed; harmless when
-    // they are there.
+    // Creates the register's indexes where the tables were made before they existed, in the
+    // store's own dialect; writes nothing when they are there.
     void ensureIndexes();
 
 private:
