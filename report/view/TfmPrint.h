@@ -52,9 +52,12 @@ public:
     // Printer setup: printer, copies, orientation, page range; kept for the rest of the run.
     void N7Click(QWidget *parent);
     // The print command once the customer's details are confirmed: printing to a file asks
-    // for the file first (a cancel changes nothing), then the form's texts, the report title
-    // and printing; a printed order is stored with its items, which leave the current order
-    // (calc's order), and orderStored is signalled.
+    // for the file first (a cancel changes nothing), then the form's texts and the report
+    // title. With a database the order is stored with its items, which leave the current order
+    // (calc's order), before the sheet is printed from them: the sheet shows the number stored
+    // (the next free one when another seat took the typed one meanwhile). A print that fails
+    // takes the store back, the items return to the current order; after a print orderStored
+    // is signalled.
     void printOrder(const CustomerInput &in, Calculator &calc, QWidget *parent);
 
     // Lays out the form from the elements' current texts and the item rows.
