@@ -233,7 +233,7 @@ bool TfmPrint::printsToFile() const
 
 void runPrintCommand(TfmIn &customer, TfmPrint &print, Calculator &calc, QWidget *parent)
 {
-    // 1. The customer's details; anything but OK stops here.
+    // The customer's details; anything but OK stops here.
     customer.setOrder(calc.CurrentZID, calc.OrderTotal);
     if (customer.exec() != QDialog::Accepted)
         return;
@@ -272,7 +272,7 @@ void TfmPrint::printOrder(const CustomerInput &typed, Calculator &calc, QWidget 
     // Printing to a file: the file's name first, so that a cancel leaves everything as it was.
     if (!chooseOutputFile(typed.orderNumber, parent))
         return;
-    // 2.-9. The form's texts and the report title.
+    // The form's texts and the report title.
     CustomerInput in = typed;
     writeCustomerDetails(QuickRep1, in, calc.OrderTotal, CurrencyString());
     m_delivery = decimalInput(in.delivery);
@@ -301,7 +301,7 @@ void TfmPrint::printOrder(const CustomerInput &typed, Calculator &calc, QWidget 
         m_data->QDavirid.open();
     };
     try {
-        // 10. One generation for the printer, from the items as stored.
+        // One generation for the printer, from the items as stored.
         printStoredItems(*this, db, number, parent);
     } catch (const AppError &e) {
         // Not printed: the order is taken back and its items are the order being collected again.
