@@ -266,8 +266,11 @@ void TfmOptions::done(int result)
 {
     if (result == QDialog::Accepted) {
         if (!guarded([this] {
+                const QString server = m_ui->edServer->text().trimmed();
+                if (m_serverChange)
+                    m_serverChange(server);
                 m_store.save(*this);
-                m_store.setServer(m_ui->edServer->text());
+                m_store.setServer(server);
             }))
             return; // the dialog stays open
     } else {

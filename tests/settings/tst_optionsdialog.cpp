@@ -86,7 +86,7 @@ void TestOptionsDialog::dialogLayout()
         {"BitBtn4", {416, 184, 89, 25}, "Очистить"},
         {"BitBtn1", {200, 214 + 8, 75, 25}, "OK"},
         {"BitBtn2", {288, 214 + 8, 75, 25}, "Отмена"},
-        {"edServer", {24, 276, 483, 21}, "&Сервер базы данных (пусто — папка BD; действует со следующего запуска):"},
+        {"edServer", {24, 276, 483, 21}, "&Сервер базы данных (пусто — папка BD):"},
     };
     for (const auto &c : controls) {
         auto *w = dialog.findChild<QWidget *>(QLatin1String(c.name));
