@@ -21,11 +21,13 @@
 #include <QHeaderView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <benchmark/benchmark.h>
@@ -133,6 +135,23 @@ struct Window
     void press(QPushButton *b) const { QTest::keyClick(b, Qt::Key_Space); }
     void paint() const { paintPending(); }
     int page() const { return wizard().activeIndex(); }
+    // «Удалить» on the order page, the question answered «Да» by the keyboard once it is open.
+    void deleteItem() const
+    {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            for (QAbstractButton *b : box->buttons())
+                if (QString(b->text()).remove(QLatin1Char('&')) == QStringLiteral("Да"))
+                    QTest::keyClick(b, Qt::Key_Space);
+        });
+        poll->start(0);
+        press(main().findChild<QPushButton *>("SpeedButton3"));
+    }
 };
 
 bool failed(benchmark::State &state)
@@ -196,7 +215,7 @@ void BM_StoreItem(benchmark::State &state)
             state.SkipWithError("the item was not listed on the order page");
             break;
         }
-        w.press(w.main().findChild<QPushButton *>("SpeedButton3")); // delete the item
+        w.deleteItem();
         w.press(w.main().findChild<QPushButton *>("SpeedButton2")); // add: back to the profile page
         if (failed(state))
             break;
@@ -233,7 +252,7 @@ void BM_OrderToResultPage_1000Items(benchmark::State &state)
         w.paint();
         state.ResumeTiming();
     }
-    w.press(w.main().findChild<QPushButton *>("SpeedButton3")); // the item stored on the way
+    w.deleteItem(); // the item stored on the way
 }
 BENCHMARK(BM_OrderToResultPage_1000Items)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -257,7 +276,7 @@ void BM_EnterOrderPage_1000Items(benchmark::State &state)
         }
         state.ResumeTiming();
     }
-    w.press(w.main().findChild<QPushButton *>("SpeedButton3"));
+    w.deleteItem();
 }
 BENCHMARK(BM_EnterOrderPage_1000Items)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
