@@ -255,12 +255,17 @@ bool TfmPrint::chooseOutputFile(const QString &orderNumber, QWidget *parent)
     return true;
 }
 
-void TfmPrint::tellWhereSaved(QWidget *parent)
+void TfmPrint::tellWhereSaved(QWidget *parent, const QString &first)
 {
-    if (!printsToFile())
+    QStringList lines;
+    if (!first.isEmpty())
+        lines.append(first);
+    if (printsToFile())
+        lines.append(QStringLiteral("Бланк заказа сохранён в файл %1")
+                         .arg(QDir::toNativeSeparators(printer().outputFileName())));
+    if (lines.isEmpty())
         return;
-    const QString text = QStringLiteral("Бланк заказа сохранён в файл %1")
-                             .arg(QDir::toNativeSeparators(printer().outputFileName()));
+    const QString text = lines.join(QLatin1Char('\n'));
     if (m_notify)
         m_notify(text, parent);
     else
@@ -314,7 +319,14 @@ void TfmPrint::printOrder(const CustomerInput &typed, Calculator &calc, QWidget 
         itemsBack();
         throw;
     }
-    tellWhereSaved(parent);
+    // A number that moved is told: the salesperson may have said the typed one to the customer.
+    const QString moved = number == typed.orderNumber.trimmed().toLongLong()
+                              ? QString()
+                              : QStringLiteral("Номер заказа %1 тем временем занял другой заказ: заказ сохранён и "
+                                               "напечатан под номером %2.")
+                                    .arg(typed.orderNumber.trimmed())
+                                    .arg(number);
+    tellWhereSaved(parent, moved);
     itemsBack();
     calc.CalcOrderTotal();
     emit orderStored(number);

@@ -83,9 +83,9 @@ public:
     // Whether printing goes to a file rather than to a print queue.
     bool printsToFile() const;
     // Printing to a file: asks for the file's name (false: cancelled, nothing to print); to a
-    // queue: nothing to ask. After a print to a file, tells where it went.
+    // queue: nothing to ask. After a print, tells `first` (if any) and, to a file, where it went.
     bool chooseOutputFile(const QString &orderNumber, QWidget *parent);
-    void tellWhereSaved(QWidget *parent);
+    void tellWhereSaved(QWidget *parent, const QString &first = {});
 
     // Page count of the page set generated last (0 before the first).
     int lastPageCount() const { return m_lastPageCount; }

@@ -321,9 +321,16 @@ void TstStoredOrder::numberTakenMeanwhile()
 
     TfmPrint print(&seat.data);
     printToFile(print, printed);
+    QStringList told;
+    print.setNotifier([&told](const QString &text, QWidget *) { told.append(text); });
     QSignalSpy storedSignal(&print, &TfmPrint::orderStored);
     guarded([&] { print.printOrder(in, seat.calc, nullptr); });
     QCOMPARE(errors, QStringList());
+    // The salesperson is told the number moved, in the one message after the print.
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.at(0).startsWith(QStringLiteral("Номер заказа 1 тем временем занял другой заказ: заказ "
+                                                  "сохранён и напечатан под номером 2.\nБланк заказа сохранён в файл ")),
+             qPrintable(told.at(0)));
     QCOMPARE(fx->rows("Zakaz", {"ZNumber", "ZName"}),
              QList<QVariantList>({{1.0, "Другое место"}, {2.0, "Кузнецова Мария"}}));
     QCOMPARE(fx->rows("Davirid", {"ZID"}), QList<QVariantList>({{2}, {2}}));
