@@ -71,6 +71,10 @@ void TstStartUpLibs::notMappedAtStart_data()
 {
     QTest::addColumn<QString>("library"); // a part of the mapped file's path
     QTest::newRow("image-format plugins") << QStringLiteral("/imageformats/");
+    QTest::newRow("EMF library") << QStringLiteral("libemf2svg");
+    QTest::newRow("WMF library") << QStringLiteral("libwmf");
+    QTest::newRow("SVG module") << QStringLiteral("libQt6Svg");
+    QTest::newRow("metafile module") << QStringLiteral("shutter-calc-metafile");
 }
 
 void TstStartUpLibs::notMappedAtStart()
