@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 
 namespace {
@@ -25,6 +26,11 @@ Module loadModule(const QStringList &files)
     Module module;
     QStringList problems;
     for (const QString &file : files) {
+        // Only the file itself: QLibrary would go on to names it makes up from it.
+        if (!QFileInfo(file).isFile()) {
+            problems << QStringLiteral("нет файла «%1»").arg(QDir::toNativeSeparators(file));
+            continue;
+        }
         QLibrary library(file);
         if (!library.load()) {
             problems << library.errorString();

@@ -354,10 +354,12 @@ void TestPictureLoader::metafileModuleMissing_data()
     QTest::addColumn<QByteArray>("content"); // of `first`; empty: not created
     QTest::addColumn<bool>("realAfter"); // the real module follows in the list
     QTest::addColumn<bool>("loads");
-    QTest::newRow("no module") << "absent.so" << QByteArray() << false << false;
-    QTest::newRow("not a library") << "text.so" << QByteArray("not a library") << false << false;
-    QTest::newRow("a library, not the module") << "" << QByteArray() << false << false;
-    QTest::newRow("missing, then the real one") << "absent.so" << QByteArray() << true << true;
+    QTest::addColumn<QString>("problem"); // what the message says of the module (%1), "" unchecked
+    QTest::newRow("no module") << "absent.so" << QByteArray() << false << false << QStringLiteral("нет файла «%1»");
+    QTest::newRow("not a library") << "text.so" << QByteArray("not a library") << false << false << QString();
+    QTest::newRow("a library, not the module") << "" << QByteArray() << false << false
+                                                << QStringLiteral("«%1» — модуль другой версии программы");
+    QTest::newRow("missing, then the real one") << "absent.so" << QByteArray() << true << true << QString();
 }
 
 void TestPictureLoader::metafileModuleMissing()
@@ -366,6 +368,7 @@ void TestPictureLoader::metafileModuleMissing()
     QFETCH(QByteArray, content);
     QFETCH(bool, realAfter);
     QFETCH(bool, loads);
+    QFETCH(QString, problem);
 
     // A shared library of the system that is no metafile module.
     QString module = QStringLiteral("/lib/x86_64-linux-gnu/libz.so.1");
@@ -395,6 +398,8 @@ void TestPictureLoader::metafileModuleMissing()
                                               "метафайлов «%1» (").arg(module)),
              qPrintable(thrown));
     QVERIFY(thrown.endsWith(QStringLiteral("). Переустановите программу.")));
+    if (!problem.isEmpty())
+        QVERIFY2(thrown.contains(QLatin1Char('(') + problem.arg(module) + QLatin1Char(')')), qPrintable(thrown));
 }
 
 void TestPictureLoader::pictureDialog()
