@@ -83,6 +83,11 @@ QStringList metafileModuleFiles()
     return files;
 }
 
+void loadMetafileModule()
+{
+    moduleOf(metafileModuleFiles());
+}
+
 QImage convertMetafile(MetafileKind kind, const QByteArray &bytes, const QString &fileName,
                        const QStringList &moduleFiles)
 {

@@ -22,3 +22,7 @@ QImage convertMetafile(MetafileKind kind, const QByteArray &bytes, const QString
 
 // Where the module is looked for, in order.
 QStringList metafileModuleFiles();
+
+// Loads the module now, where the first metafile would load it; throws the AppError naming
+// the module when none loads.
+void loadMetafileModule();
