@@ -18,6 +18,14 @@ done
 # The program links none of the metafile libraries; the module beside it finds all of its own.
 linked="$(ldd "$prefix/bin/shutter-calc" | grep -E 'libemf2svg|libwmf|libQt6Svg' || true)"
 [ -z "$linked" ] || { echo "the program links a metafile library: $linked"; fail=1; }
+# No run path names the current folder (an empty entry), in the build folder or installed.
+for f in "$build/app/shutter-calc" "$build/app/shutter-calc-metafile.so" \
+         "$prefix/bin/shutter-calc" "$prefix/bin/shutter-calc-metafile.so"; do
+    runpath="$(objdump -p "$f" | awk '$1 == "RUNPATH" || $1 == "RPATH" { print $2 }')"
+    case ":$runpath:" in
+        *::*) [ -z "$runpath" ] || { echo "the run path of $f names the current folder: $runpath"; fail=1; } ;;
+    esac
+done
 unresolved="$(ldd "$prefix/bin/shutter-calc-metafile.so" | grep 'not found' || true)"
 [ -z "$unresolved" ] || { echo "the metafile module lacks: $unresolved"; fail=1; }
 grep -q '^Icon=shutter-calc$' "$prefix/share/applications/ru.davirid.shuttercalc.desktop" || { echo "desktop entry names no icon"; fail=1; }
