@@ -181,11 +181,16 @@ void TstKarta::listAndItems()
     w.store(2, "Петров", "222", QDate(2026, 2, 6), 3);
     w.show();
     QCOMPARE(w.column(w.orders(), 0), QStringList({"2", "1"}));
-    const QAbstractItemModel *m = w.orders()->model();
-    QStringList headers;
-    for (int c = 0; c < m->columnCount(); ++c)
-        headers.append(m->headerData(c, Qt::Horizontal).toString());
-    QCOMPARE(headers, QStringList({"Номер", "Дата", "Заказчик", "Телефон", "Сумма", "Аванс", "Остаток"}));
+    const auto headers = [](const QTableView *grid) {
+        const QAbstractItemModel *m = grid->model();
+        QStringList names;
+        for (int c = 0; c < m->columnCount(); ++c)
+            names.append(m->headerData(c, Qt::Horizontal).toString());
+        return names;
+    };
+    const QStringList itemHeaders{"Ширина", "Высота", "Профиль", "Механизм", "Замок", "Дополнительно", "Цвет", "Цена"};
+    QCOMPARE(headers(w.orders()), QStringList({"Номер", "Дата", "Заказчик", "Телефон", "Сумма", "Аванс", "Остаток"}));
+    QCOMPARE(headers(w.items()), itemHeaders);
     QCOMPARE(w.column(w.orders(), 2), QStringList({"Петров", "Иванов"}));
     QCOMPARE(w.column(w.orders(), 1).at(0), QLocale().toString(QDate(2026, 2, 6), QLocale::ShortFormat));
     // The newest order is current: its three items below.
@@ -195,6 +200,7 @@ void TstKarta::listAndItems()
     QTest::keyClick(w.orders(), Qt::Key_Down);
     QCOMPARE(w.karta.currentNumber(), 1);
     QCOMPARE(w.column(w.items(), 2), QStringList({"Профиль 1-0", "Профиль 1-1"}));
+    QCOMPARE(headers(w.items()), itemHeaders); // the other order's items under the same columns
     auto *details = w.child<QLabel>("lbOrder");
     QVERIFY2(details->text().contains("Заказ № 1") && details->text().contains("Иванов"), qPrintable(details->text()));
     QCOMPARE(details->accessibleName(), details->text());
