@@ -1,5 +1,6 @@
 #include "AppErrorSink.h"
 #include "ProgramIcon.h"
+#include "ProgramStyle.h"
 #include "QtTextsRu.h"
 
 #include "data/ErrorGuard.h"
@@ -47,6 +48,8 @@ void setUpApplication()
     // The title of message boxes. Set as the application name, not the display name, so that
     // window captions stay exactly as designed (a display name is appended to every caption).
     QCoreApplication::setApplicationName(QStringLiteral("Защитные Тамбены"));
+    // The platform's style, with the menu bar's pictures read when first drawn.
+    QApplication::setStyle(new ProgramStyle);
     // The program's icon on every window: the main window, the About box, each dialog and
     // message box.
     QApplication::setWindowIcon(programIcon());

@@ -176,11 +176,11 @@ void KWizard::priorPage()
 
 bool KWizard::activatePage(KWizardPage *target)
 {
-    // 1. Nothing to do for the active page itself.
+    // Nothing to do for the active page itself.
     if (!target || target == m_active)
         return false;
     KWizardPage *left = m_active;
-    // 2. Take the focus onto the page being left, then hide it.
+    // Take the focus onto the page being left, then hide it.
     QPointer<QWidget> focusInLeft;
     if (left) {
         QWidget *focus = QApplication::focusWidget();
@@ -190,7 +190,7 @@ bool KWizard::activatePage(KWizardPage *target)
         }
         left->hide();
     }
-    // 3. The target's enter event; a failure stops the change, the page being left stays
+    // The target's enter event; a failure stops the change, the page being left stays
     // the active page and is shown again, the focus back where it was (hiding the page
     // moved it on to a button of the bar, which Enter would then press).
     if (target->isPageEnabled() && target->OnEnterPage && !target->OnEnterPage(left)) {
@@ -202,16 +202,16 @@ bool KWizard::activatePage(KWizardPage *target)
         }
         return false;
     }
-    // 4. Bring the target to the front and focus it.
+    // Bring the target to the front and focus it.
     m_stack->setCurrentWidget(target);
     target->show();
     target->raise();
     target->setFocus();
-    // 5. It is the active page now.
+    // It is the active page now.
     m_active = target;
-    // 6. The button bar and the default button.
+    // The button bar and the default button.
     updateButtons();
-    // 7. The shown event, then the focus to the page's first focusable control.
+    // The shown event, then the focus to the page's first focusable control.
     if (target->isPageEnabled() && target->OnPage)
         target->OnPage();
     if (m_active == target) {

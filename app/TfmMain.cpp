@@ -10,6 +10,7 @@
 #include "WindowPlace.h"
 
 #include "data/DbFolder.h"
+#include "data/PgServerConnection.h"
 #include "data/ErrorGuard.h"
 #include "data/Connection.h"
 #include "data/NumText.h"
@@ -19,6 +20,7 @@
 #include "dialogs/TfmKarta.h"
 #include "dialogs/TfmOptions.h"
 #include "pricing/Calculator.h"
+#include "pricing/OrderRegister.h"
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
@@ -180,6 +182,8 @@ void TfmMain::attach(const Parts &parts)
         connect(parts.fmKarta, &TfmKarta::reprintRequested, this, &TfmMain::reprintOrder);
         connect(parts.fmKarta, &TfmKarta::copiedIntoCurrent, this, [this] { refreshCurrentOrder(); });
     }
+    if (parts.fmOptions)
+        parts.fmOptions->setServerChange([this](const QString &server) { useServerSetting(server); });
     // A printed order's items have left the current order.
     if (parts.fmPrint)
         connect(parts.fmPrint, &TfmPrint::orderStored, this, [this] { refreshCurrentOrder(); });
@@ -463,6 +467,85 @@ void TfmMain::showModal(QDialog *dialog)
         if (dialog)
             dialog->exec();
     });
+}
+
+namespace {
+
+QString storageName(const QString &server)
+{
+    return server.isEmpty() ? QStringLiteral("папка BD") : QStringLiteral("сервер «%1»").arg(server);
+}
+
+} // namespace
+
+void TfmMain::useServerSetting(const QString &setting)
+{
+    TData *data = m_parts.Data;
+    if (!data || !m_calc)
+        return;
+    const QString server = setting.trimmed();
+    if (!server.isEmpty())
+        PgServerConnection::connectOptions(server); // a setting that cannot be used is refused first
+    if (server == data->server())
+        return;
+    // The unsaved items of the current order would be left behind in the old store (and removed
+    // from it, as at close): the new store waits for the next start.
+    if (data->Db.isConnected() && !OrderRegister(data->Db).items(OrderRegister::kCurrentOrder).isEmpty()) {
+        QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
+                        QStringLiteral("В текущем заказе есть несохранённые позиции, поэтому программа продолжает "
+                                       "работать с прежним местом хранения данных (%1). Новое (%2) будет "
+                                       "использовано при следующем запуске программы.\n\nЧтобы перейти сейчас, "
+                                       "распечатайте заказ или удалите его позиции и снова нажмите OK в "
+                                       "«Параметрах».")
+                            .arg(storageName(data->server()), storageName(server)),
+                        QMessageBox::Ok,
+                        m_parts.fmOptions && m_parts.fmOptions->isVisible() ? static_cast<QWidget *>(m_parts.fmOptions)
+                                                                            : this);
+        box.setObjectName(QStringLiteral("mbServerNextStart"));
+        box.exec();
+        return;
+    }
+    switchStorage(server);
+}
+
+void TfmMain::switchStorage(const QString &server)
+{
+    TData &data = *m_parts.Data;
+    const QString old = data.server();
+    // The old store is left as at close: this seat's (empty) order cleared, the data closed.
+    if (data.Db.isConnected())
+        m_calc->FormCloseQuery();
+    data.CloseData();
+    data.setServer(server);
+    // Opened as at start, with the same checks and messages.
+    auto open = [this] {
+        try {
+            OpenData();
+        } catch (const AppError &e) {
+            return e.text();
+        }
+        return QString();
+    };
+    // Opened with a warning (tables that cannot be written) counts as opened, as at start.
+    auto opened = [&data] { return data.Db.isConnected() && data.Davirid.isActive(); };
+    const QString failure = open();
+    if (opened()) {
+        refreshCurrentOrder();
+        if (!failure.isEmpty())
+            showError(failure);
+        return;
+    }
+    data.CloseData();
+    data.setServer(old);
+    const QString back = open();
+    refreshCurrentOrder();
+    QString text = errorDisplayText(failure)
+                   + QStringLiteral("\n\nПрограмма продолжает работать с прежним местом хранения данных (%1); "
+                                    "настройка не сохранена")
+                         .arg(storageName(old));
+    if (!back.isEmpty())
+        text += QStringLiteral(".\n\n") + back;
+    throw AppError(text);
 }
 
 void TfmMain::N6Click() { showModal(m_parts.fmProfil); }

@@ -142,6 +142,11 @@ private:
     // The same for a handler that works on the controls' values, gathered as it starts.
     bool runCalc(void (Calculator::*handler)(const CalcValues &));
     void showModal(QDialog *dialog);
+    // The server setting of «Параметры», on OK: unchanged, nothing happens; with items in the
+    // current order, it waits for the next start (the user is told); else the data moves to
+    // that store now, or stays where it is when it cannot be opened there (throws why).
+    void useServerSetting(const QString &server);
+    void switchStorage(const QString &server);
 
     Parts m_parts;
     std::unique_ptr<Calculator> m_calc;

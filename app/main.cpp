@@ -6,23 +6,23 @@
 
 int main(int argc, char *argv[])
 {
-    // 1. The application object.
+    // The application object.
     QApplication app(argc, argv);
     setUpApplication();
     installAppErrorSink();
 
-    // 2. The eleven objects, in their order, once for the whole run.
+    // The eleven objects, in their order, once for the whole run.
     CalculatorObjects objects = createCalculatorObjects();
     TfmMain *fmMain = objects.fmMain.get();
 
-    // 3. Showing the main window opens the data.
+    // Showing the main window opens the data.
     fmMain->show();
 
     // Start-up timing: end right after the main window was shown with the data open.
     if (qEnvironmentVariableIntValue("SHUTTER_STARTUP_EXIT") == 1)
         QTimer::singleShot(0, &app, [&app] { app.exit(0); });
 
-    // 4. The message loop runs until the main window closes.
+    // The message loop runs until the main window closes.
     const int rc = app.exec();
     objects.fmMain.reset();
     return rc;

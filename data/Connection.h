@@ -37,6 +37,13 @@ public:
     virtual QString tableLocation(const QString &table) const = 0;
     // The columns of an index of the table, in order; throws when there is no such index.
     virtual QStringList indexColumns(const QString &table, const QString &index) const = 0;
+    // The statement that adds an index of the given columns to the table, doing nothing when
+    // an index of that name is there; empty where this store cannot add indexes.
+    virtual QString addIndexSql(const QString & /*table*/, const QString & /*index*/,
+                                const QStringList & /*columns*/) const
+    {
+        return QString();
+    }
     // The columns of `columns` that the table lacks (none when it cannot be read).
     virtual QStringList missingColumns(const QString &table, const QStringList &columns) const = 0;
     // While open: empty when every table can be written, else a text that says why not.

@@ -108,6 +108,15 @@ protected:
     virtual int doPost(const QVariantList &values, int row, bool inserting); // returns new row index
     virtual void doDelete(int row);
     virtual void doRefresh(); // re-reads the rows; default: close and open again
+    // Whether stored row `row` is still there (a seat sharing the tables may have deleted it).
+    virtual bool doRowStored(int) { return true; }
+
+    // What was being done to the current row when it was found deleted by another seat.
+    enum class RowGone { Edit, Post, Delete };
+    // The current row is no longer stored: the edit is dropped (nothing is written), the rows
+    // are read again so that the controls show what is stored now, and a text saying so is
+    // thrown.
+    [[noreturn]] void failRowGone(RowGone when);
 
     friend class Field;
     void checkActive() const;
@@ -133,6 +142,7 @@ protected:
     bool m_bufferValid = false;
 
 private:
+    void rereadRows(); // the rows read again, the cursor kept on its row where it is still there
     void notifyRowsReset();
     void notifyCurrentChanged(int row);
     int m_controlsDisabled = 0;

@@ -31,6 +31,8 @@ void Dataset::edit()
         insert();
         return;
     }
+    if (!doRowStored(m_current))
+        failRowGone(RowGone::Edit);
     m_buffer = currentValues();
     m_state = DatasetState::Edit;
     m_modified = false;
@@ -50,8 +52,12 @@ void Dataset::post()
     if (stored) {
         for (int i = 0; i < m_fields.size(); ++i) {
             const FieldDef &d = m_fields.at(i);
-            if (d.required && !d.readOnly && isNullValue(m_buffer.at(i)))
+            if (d.required && !d.readOnly && isNullValue(m_buffer.at(i))) {
+                // A row deleted elsewhere reads as empty: say what really happened.
+                if (!inserting && !doRowStored(m_current))
+                    failRowGone(RowGone::Post);
                 throw AppError(QStringLiteral("Field '%1' must have a value").arg(d.name));
+            }
         }
         row = doPost(m_buffer, inserting ? -1 : m_current, inserting);
     }
@@ -123,6 +129,37 @@ void Dataset::refresh()
 {
     checkActive();
     leaveRow();
+    rereadRows();
+}
+
+void Dataset::failRowGone(RowGone when)
+{
+    const bool wasEditing = m_state != DatasetState::Browse;
+    m_state = DatasetState::Browse;
+    m_modified = false;
+    m_insertAt = -1;
+    m_buffer.clear();
+    m_bufferValid = false;
+    rereadRows();
+    if (wasEditing)
+        emit stateChanged(m_state);
+    const QString shown = QStringLiteral("Список обновлён и показывает записи, которые есть сейчас");
+    switch (when) {
+    case RowGone::Edit:
+        fail(QStringLiteral("Запись удалена на другом рабочем месте и больше не существует; изменить её нельзя. %1")
+                 .arg(shown));
+    case RowGone::Post:
+        fail(QStringLiteral("Запись удалена на другом рабочем месте, пока вы её правили, и больше не существует; "
+                            "правка не сохранена. %1")
+                 .arg(shown));
+    case RowGone::Delete:
+        break;
+    }
+    fail(QStringLiteral("Запись уже удалена на другом рабочем месте. %1").arg(shown));
+}
+
+void Dataset::rereadRows()
+{
     doRefresh();
     m_bufferValid = false;
     int row = m_current;

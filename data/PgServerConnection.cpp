@@ -370,6 +370,15 @@ QStringList PgServerConnection::indexColumns(const QString &table, const QString
     return {};
 }
 
+QString PgServerConnection::addIndexSql(const QString &table, const QString &index, const QStringList &columns) const
+{
+    QStringList cols;
+    for (const QString &c : columns)
+        cols.append(Schema::quoted(c));
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(Schema::quoted(index), tableRef(table), cols.join(QStringLiteral(", ")));
+}
+
 QStringList PgServerConnection::missingColumns(const QString &table, const QStringList &columns) const
 {
     QStringList present;

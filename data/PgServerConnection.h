@@ -37,6 +37,7 @@ public:
     QString tableLocation(const QString &table) const override; // table «Profil» on the server «…»
     QStringList indexColumns(const QString &table, const QString &index) const override;
     QStringList missingColumns(const QString &table, const QStringList &columns) const override;
+    QString addIndexSql(const QString &table, const QString &index, const QStringList &columns) const override;
     QString writeProblem() const override;
 
     bool transactionsSpanTables() const override { return true; }

@@ -181,6 +181,16 @@ QStringList SqliteFolderConnection::indexColumns(const QString &table, const QSt
     return columns;
 }
 
+QString SqliteFolderConnection::addIndexSql(const QString &table, const QString &index, const QStringList &columns) const
+{
+    // The index goes into the table's own file (the attached database of its name).
+    QStringList cols;
+    for (const QString &c : columns)
+        cols.append(quoted(c));
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
+        .arg(quoted(table), quoted(index), quoted(table), cols.join(QStringLiteral(", ")));
+}
+
 QStringList SqliteFolderConnection::missingColumns(const QString &table, const QStringList &columns) const
 {
     QStringList present;

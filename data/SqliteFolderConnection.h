@@ -31,6 +31,7 @@ public:
     QString tableLocation(const QString &table) const override; // the file's real path
     QStringList indexColumns(const QString &table, const QString &index) const override;
     QStringList missingColumns(const QString &table, const QStringList &columns) const override;
+    QString addIndexSql(const QString &table, const QString &index, const QStringList &columns) const override;
     QString writeProblem() const override;
 
 private:

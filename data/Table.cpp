@@ -181,8 +181,7 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
         m_cache.remove(rowid);
         const QVariantList now = doRow(row);
         if (!rowExists(rowid))
-            fail(QStringLiteral("Запись удалена на другом рабочем месте, пока вы её правили; правка не сохранена. "
-                                "Отмените правку (Esc) и обновите список"));
+            failRowGone(RowGone::Post);
         if (now != before || !update(rowid, cols, binds, {})) {
             m_cache.remove(rowid);
             fail(QStringLiteral("Запись изменена на другом рабочем месте, пока вы её правили, и ваша правка не "
@@ -266,9 +265,20 @@ void Table::doDelete(int row)
     q.addBindValue(rowid);
     if (!q.exec())
         fail(q.lastError().text());
+    const bool deleted = q.numRowsAffected() > 0;
     q.finish();
-    m_order.removeAt(m_db->sql(), row);
     m_cache.remove(rowid);
+    if (!deleted)
+        failRowGone(RowGone::Delete);
+    m_order.removeAt(m_db->sql(), row);
+}
+
+bool Table::doRowStored(int row)
+{
+    if (row < 0 || row >= m_order.known())
+        return false;
+    m_db->open(); // a broken connection is opened again first
+    return rowExists(m_order.rowid(row));
 }
 
 void Table::doRefresh()

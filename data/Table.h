@@ -40,6 +40,7 @@ protected:
     int doPost(const QVariantList &values, int row, bool inserting) override;
     void doDelete(int row) override;
     void doRefresh() override;
+    bool doRowStored(int row) override;
 
 private:
     void loadOrder();

@@ -1,5 +1,7 @@
 #include "TableBackup.h"
 
+#include "FolderSwap.h"
+
 #include "AppError.h"
 #include "Schema.h"
 
@@ -111,16 +113,6 @@ void removeMade(const QString &folder)
         QDir(folder).removeRecursively();
 }
 
-// Exchanges two paths in one step (both must exist).
-bool exchange(const QString &a, const QString &b, QString *error)
-{
-    const QByteArray pa = QFile::encodeName(a), pb = QFile::encodeName(b);
-    if (::renameat2(AT_FDCWD, pa.constData(), AT_FDCWD, pb.constData(), RENAME_EXCHANGE) == 0)
-        return true;
-    *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-}
-
 } // namespace
 
 void checkTableFolder(const QString &folder)
@@ -185,20 +177,17 @@ QString restoreTables(const QString &source, const QString &bdFolder)
             copyTable(file, QDir(building).filePath(QFileInfo(file).fileName()));
         }
         checkTableFolder(building);
-        if (!QFileInfo(bd).exists()) {
-            if (!QDir().rename(building, bd))
-                throw AppError(QStringLiteral("Не удалось переименовать «%1» в «%2»").arg(building, bd));
-            return {};
-        }
         const QString kept = bd + QStringLiteral(".before-restore-") + stamp();
+        FolderSwapResult swapped;
         QString why;
-        if (!exchange(building, bd, &why))
+        if (!swapFolderIn(building, bd, &swapped, &why))
             throw AppError(QStringLiteral("Не удалось поставить копию на место «%1»: %2").arg(bd, why));
-        // `building` now holds the folder that was in place.
-        const QString old = building;
         building.clear();
-        if (!QDir().rename(old, kept))
-            throw AppError(QStringLiteral("База восстановлена; прежняя папка осталась под именем «%1»").arg(old));
+        if (swapped.oldFolder.isEmpty())
+            return {};
+        // The folder that was in place is kept beside it under a dated name.
+        if (!QDir().rename(swapped.oldFolder, kept))
+            throw AppError(QStringLiteral("База восстановлена; прежняя папка осталась под именем «%1»").arg(swapped.oldFolder));
         return kept;
     } catch (...) {
         removeMade(building);

@@ -137,10 +137,13 @@ void DatasetModel::onCurrentChanged(int row)
     syncRowCount();
     const int old = m_current;
     m_current = row;
-    if (old >= 0 && old < m_rows)
+    // The mark moves only when the row does: a header that did not change is not told so
+    // (the view would measure its sections and lay its items out again).
+    if (old != row && old >= 0 && old < m_rows)
         emit headerDataChanged(Qt::Vertical, old, old);
     if (row >= 0 && row < m_rows) {
-        emit headerDataChanged(Qt::Vertical, row, row);
+        if (old != row)
+            emit headerDataChanged(Qt::Vertical, row, row);
         // The current row's values may differ from the stored ones (pending edits).
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }

@@ -87,6 +87,12 @@ TfmKarta::TfmKarta(QWidget *parent)
     m_details = named(new QLabel, "lbOrder", QString());
     m_details->setWordWrap(true);
     m_details->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The item grid's columns are named once, before the grid shows the model: naming them
+    // in a shown header lays the header out again for every name.
+    m_items->setHorizontalHeaderLabels({QStringLiteral("Ширина"), QStringLiteral("Высота"), QStringLiteral("Профиль"),
+                                        QStringLiteral("Механизм"), QStringLiteral("Замок"),
+                                        QStringLiteral("Дополнительно"), QStringLiteral("Цвет"),
+                                        QStringLiteral("Цена")});
     m_itemView = grid("gridItems", QStringLiteral("Изделия заказа"));
     m_itemView->setModel(m_items);
     m_itemView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents); // a few rows
@@ -250,11 +256,7 @@ bool TfmKarta::selectOrder(qint64 number)
 
 void TfmKarta::showCurrentOrder()
 {
-    m_items->clear();
-    m_items->setHorizontalHeaderLabels({QStringLiteral("Ширина"), QStringLiteral("Высота"), QStringLiteral("Профиль"),
-                                        QStringLiteral("Механизм"), QStringLiteral("Замок"),
-                                        QStringLiteral("Дополнительно"), QStringLiteral("Цвет"),
-                                        QStringLiteral("Цена")});
+    m_items->removeRows(0, m_items->rowCount());
     const qint64 number = currentNumber();
     for (QPushButton *b : {m_reprint, m_payment, m_copy, m_delete})
         b->setEnabled(number != 0);

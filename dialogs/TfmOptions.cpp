@@ -86,7 +86,7 @@ TfmOptions::TfmOptions(QWidget *parent)
     setFont(dialogFont()); // the dialogs' one font
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("fmOptions"));
-    setFixedSize(531, 305); // the server field below the panel of the buttons
+    setFixedSize(531, 305); // the server field under the others, the panel of the buttons last
 
     // First-start threshold: 2.5 with this system's decimal separator, so that the price
     // calculation can read it. Loading replaces it with the stored text.
@@ -266,8 +266,11 @@ void TfmOptions::done(int result)
 {
     if (result == QDialog::Accepted) {
         if (!guarded([this] {
+                const QString server = m_ui->edServer->text().trimmed();
+                if (m_serverChange)
+                    m_serverChange(server);
                 m_store.save(*this);
-                m_store.setServer(m_ui->edServer->text());
+                m_store.setServer(server);
             }))
             return; // the dialog stays open
     } else {

@@ -60,6 +60,12 @@ public:
     // The picture-file open dialog with its preview (created on first use).
     QFileDialog *pictureDialog();
 
+    // Asked on OK, before anything is stored, with the server setting as typed: puts it to use
+    // now, or says that it will be used at the next start. Throwing AppError keeps the dialog
+    // open and stores nothing (the error is shown). Without one the setting is only stored.
+    using ServerChange = std::function<void(const QString &server)>;
+    void setServerChange(ServerChange hook) { m_serverChange = std::move(hook); }
+
     // Every way of closing comes here. OK saves the settings, then closes (a failed save keeps
     // the dialog open); "Отмена", Esc and the close box put back what the fields held when
     // the dialog was shown and store nothing.
@@ -91,6 +97,7 @@ private:
     mutable QPixmap m_logo;
     mutable bool m_defaultLogoPending = true; // the built-in logo, not read yet
     PictureChooser m_chooser;
+    ServerChange m_serverChange;
     QFileDialog *odOpen = nullptr;
     // The contents when the dialog was shown, put back by a cancel.
     struct Shown

@@ -4,6 +4,7 @@
 #include "data/Connection.h"
 #include "data/Currency.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "data/StoredNames.h"
 
 #include <QSqlDatabase>
@@ -423,6 +424,25 @@ void OrderRegister::deleteOrder(qint64 number)
     t.commit();
 }
 
+void OrderRegister::withdrawOrder(qint64 number, qint64 backTo)
+{
+    if (backTo == kCurrentOrder)
+        backTo = currentOrder();
+    const QString what = QStringLiteral("Заказ № %1 сохранён, но не напечатан").arg(numberText(number));
+    if (!isStoredNumber(number) || isStoredNumber(backTo))
+        throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
+    // The items first and the row last, as a store writes them: a crash inside COMMIT that
+    // keeps only the items' move leaves the row, an order without items, never a number in use
+    // that nextFreeNumber() could hand out again.
+    Transaction t(m_db, what);
+    Q q(m_db.sql());
+    run(m_db, q, QStringLiteral("UPDATE Davirid SET ZID = ? WHERE ZID = ?"), {itemMark(backTo), itemMark(number)},
+        what);
+    run(m_db, q, QStringLiteral("DELETE FROM Zakaz WHERE ZNumber = ?"), {double(number)}, what);
+    q.finish();
+    t.commit();
+}
+
 QList<OrderHeader> OrderRegister::customers(const QString &prefix, int limit) const
 {
     QList<OrderHeader> out;
@@ -454,14 +474,23 @@ QList<OrderHeader> OrderRegister::customers(const QString &prefix, int limit) co
 
 void OrderRegister::ensureIndexes()
 {
-    Q q(m_db.sql());
+    // The order table's indexes as the schema defines them, each added in the store's own
+    // dialect where it is missing. Where they are there (a server's tables always have them)
+    // nothing is written, so a connection that may not change the tables gets no error.
+    const Connection &c = m_db.connection();
+    const QString table = QString(StoredNames::Tables::order);
     const QString what = QStringLiteral("Не удалось создать индекс журнала заказов");
-    run(m_db, q,
-        QStringLiteral("CREATE INDEX IF NOT EXISTS Zakaz.") + QString(StoredNames::Indexes::ordersByNumber)
-            + QStringLiteral(" ON Zakaz (ZNumber, ZName, ZTelephone, ZDateIn)"),
-        {}, what);
-    run(m_db, q,
-        QStringLiteral("CREATE INDEX IF NOT EXISTS Zakaz.") + QString(StoredNames::Indexes::ordersByDate)
-            + QStringLiteral(" ON Zakaz (ZDateIn)"),
-        {}, what);
+    for (const IndexDef &ix : Schema::table(table).indexes) {
+        try {
+            c.indexColumns(table, ix.name);
+            continue;
+        } catch (const AppError &) {
+        }
+        const QString sql = c.addIndexSql(table, ix.name, ix.fields);
+        if (sql.isEmpty())
+            continue;
+        Q q(m_db.sql());
+        if (!q.exec(sql))
+            throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+    }
 }

@@ -109,13 +109,17 @@ public:
     int copyIntoCurrent(qint64 number);
     // Deletes the order and its items.
     void deleteOrder(qint64 number);
+    // Takes back the store of a new order that was then not printed: its row goes and its
+    // items carry `backTo` (kCurrentOrder: the session's mark) again, keeping their order; all
+    // or nothing.
+    void withdrawOrder(qint64 number, qint64 backTo = kCurrentOrder);
 
     // Customers of earlier orders whose name starts with `prefix` (letter case ignored), each
     // name once with the address and telephone of its latest order; at most `limit`.
     QList<OrderHeader> customers(const QString &prefix, int limit = 20) const;
 
-    // Creates the register's indexes in a folder made before they existed; harmless when
-    // they are there.
+    // Creates the register's indexes where the tables were made before they existed, in the
+    // store's own dialect; writes nothing when they are there.
     void ensureIndexes();
 
 private:

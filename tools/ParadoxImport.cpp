@@ -130,6 +130,6 @@ QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &option
     checkInterrupted();
 
     // All six tables are stored: put the folder in place in one step.
-    putInPlace(work, target, exists, destination, parent, name, options.notice);
+    putInPlace(work, target, exists, destination, parent, options.notice);
     return results;
 }

@@ -3,10 +3,11 @@
 
 #include "ParadoxImportInternal.h"
 
+#include "data/FolderSwap.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
@@ -59,42 +60,22 @@ void clearStaleWorkFolders(const QString &parent, const QString &name)
 }
 
 void putInPlace(WorkFolder &work, const QString &target, bool exists, const QString &destination,
-                const QString &parent, const QString &name, const std::function<void(const QString &)> &notice)
+                const QString &parent, const std::function<void(const QString &)> &notice)
 {
-    const QByteArray from = QFile::encodeName(work.path());
-    const QByteArray to = QFile::encodeName(target);
     const QString notMoved = exists ? QStringLiteral("Cannot put the new BD folder in place at \"%1\"; the old one is left as it was: %2")
                                     : QStringLiteral("Cannot put the new BD folder in place at \"%1\": %2");
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), exists ? RENAME_EXCHANGE : RENAME_NOREPLACE) == 0) {
-        // Exchanged: the working folder's name now holds the old BD folder, removed below.
-        if (!exists)
-            work.release();
-    } else if (errno == EINVAL) {
-        // The file system cannot exchange folders: two renames, with a moment between them in
-        // which the destination is missing.
-        if (notice)
-            notice(QStringLiteral("the file system of \"%1\" cannot swap folders in one step; "
-                                  "the old folder was moved aside first")
-                       .arg(parent));
-        if (exists) {
-            const QString old = QDir(parent).filePath(QLatin1Char('.') + name + QStringLiteral(".old-")
-                                                      + QUuid::createUuid().toString(QUuid::Id128).left(12));
-            if (!QDir().rename(target, old))
-                throw AppError(notMoved.arg(destination, QStringLiteral("it cannot be moved aside")));
-            if (!QDir().rename(work.path(), target)) {
-                QDir().rename(old, target);
-                throw AppError(notMoved.arg(destination, QStringLiteral("the rename failed")));
-            }
-            work.release();
-            QDir(old).removeRecursively();
-        } else {
-            if (QFileInfo::exists(target) || !QDir().rename(work.path(), target))
-                throw AppError(notMoved.arg(destination, QStringLiteral("the rename failed")));
-            work.release();
-        }
-    } else {
-        throw AppError(notMoved.arg(destination, QString::fromLocal8Bit(std::strerror(errno))));
-    }
+    FolderSwapResult swapped;
+    QString why;
+    if (!swapFolderIn(work.path(), target, &swapped, &why))
+        throw AppError(notMoved.arg(destination, why));
+    // The working folder is the BD folder now; what was in place before is removed.
+    work.release();
+    if (!swapped.inOneStep && notice)
+        notice(QStringLiteral("the file system of \"%1\" cannot swap folders in one step; "
+                              "the old folder was moved aside first")
+                   .arg(parent));
+    if (!swapped.oldFolder.isEmpty())
+        QDir(swapped.oldFolder).removeRecursively();
 }
 
 } // namespace ParadoxImportInternal

@@ -99,6 +99,6 @@ void clearStaleWorkFolders(const QString &parent, const QString &name);
 // Puts the finished working folder in place at `target` (exchanged with the folder there when
 // `exists`); on failure the destination is left as it was.
 void putInPlace(WorkFolder &work, const QString &target, bool exists, const QString &destination,
-                const QString &parent, const QString &name, const std::function<void(const QString &)> &notice);
+                const QString &parent, const std::function<void(const QString &)> &notice);
 
 } // namespace ParadoxImportInternal

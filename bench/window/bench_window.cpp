@@ -21,11 +21,13 @@
 #include <QHeaderView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <benchmark/benchmark.h>
@@ -133,6 +135,23 @@ struct Window
     void press(QPushButton *b) const { QTest::keyClick(b, Qt::Key_Space); }
     void paint() const { paintPending(); }
     int page() const { return wizard().activeIndex(); }
+    // «Удалить» on the order page, the question answered «Да» by the keyboard once it is open.
+    void deleteItem() const
+    {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            for (QAbstractButton *b : box->buttons())
+                if (QString(b->text()).remove(QLatin1Char('&')) == QStringLiteral("Да"))
+                    QTest::keyClick(b, Qt::Key_Space);
+        });
+        poll->start(0);
+        press(main().findChild<QPushButton *>("SpeedButton3"));
+    }
 };
 
 bool failed(benchmark::State &state)
@@ -196,7 +215,7 @@ void BM_StoreItem(benchmark::State &state)
             state.SkipWithError("the item was not listed on the order page");
             break;
         }
-        w.press(w.main().findChild<QPushButton *>("SpeedButton3")); // delete the item
+        w.deleteItem();
         w.press(w.main().findChild<QPushButton *>("SpeedButton2")); // add: back to the profile page
         if (failed(state))
             break;
@@ -233,7 +252,7 @@ void BM_OrderToResultPage_1000Items(benchmark::State &state)
         w.paint();
         state.ResumeTiming();
     }
-    w.press(w.main().findChild<QPushButton *>("SpeedButton3")); // the item stored on the way
+    w.deleteItem(); // the item stored on the way
 }
 BENCHMARK(BM_OrderToResultPage_1000Items)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -257,54 +276,82 @@ void BM_EnterOrderPage_1000Items(benchmark::State &state)
         }
         state.ResumeTiming();
     }
-    w.press(w.main().findChild<QPushButton *>("SpeedButton3"));
+    w.deleteItem();
 }
 BENCHMARK(BM_EnterOrderPage_1000Items)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The floor of a keystroke: a bare QTableView over the same 10,000 profile rows as the grid
-// shows them (their display texts in memory, the grid's size, row height and column widths),
-// its model reset and the view painted.
+// The floor of a keystroke: a bare QTableView with the grid's size, row height and column widths,
+// its model reset and the view painted. Its rows are either the rows the profile grid lists after
+// each keystroke of the pass (the texts it shows, in its order, held in memory: 201 and 8,206
+// rows in turn here), or all 10,000 stored profiles in their stored order at every reset (the
+// stricter floor: a row count that never changes spares the bare view's header its new layout).
 class ProfileRows : public QAbstractTableModel
 {
 public:
-    // The texts as the grid shows them: each value in its field's display form.
-    explicit ProfileRows(const FieldDefs &fields)
+    using Rows = QList<QStringList>;
+    // The rows the grid's model shows now, every one fetched: their display texts.
+    static Rows shownBy(QAbstractItemModel &grid)
+    {
+        while (grid.canFetchMore({}))
+            grid.fetchMore({});
+        Rows rows;
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            QStringList texts;
+            for (int c = 0; c < grid.columnCount(); ++c)
+                texts.append(grid.index(r, c).data(Qt::DisplayRole).toString());
+            rows.append(texts);
+        }
+        return rows;
+    }
+    // All the stored profiles in their stored order, each value in its field's display form:
+    // the same number of rows at every reset.
+    static Rows stored(const FieldDefs &fields)
     {
         const QStringList shown{"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq"};
-        const QStringList stored{"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"};
+        const QStringList names{"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"};
+        Rows rows;
         for (int i = 0; i < kProfiles; ++i) {
             const QVariantList values = profileRow(i);
             QStringList texts;
-            for (const QString &name : shown) {
+            for (const QString &name : shown)
                 for (const FieldDef &def : fields)
                     if (def.name == name)
-                        texts.append(fieldDisplayText(def, values.at(stored.indexOf(name))));
-            }
-            m_rows.append(texts);
+                        texts.append(fieldDisplayText(def, values.at(names.indexOf(name))));
+            rows.append(texts);
         }
+        return rows;
     }
-    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : 5; }
+    ProfileRows(Rows first, Rows second) : m_sets{std::move(first), std::move(second)} {}
+    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(rows().size()); }
+    int columnCount(const QModelIndex &p = {}) const override
+    {
+        return p.isValid() || rows().isEmpty() ? 0 : int(rows().first().size());
+    }
     QVariant data(const QModelIndex &i, int role) const override
     {
-        return role == Qt::DisplayRole ? QVariant(m_rows.at(i.row()).at(i.column())) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(rows().at(i.row()).at(i.column())) : QVariant();
     }
+    // The next keystroke's list: the two sets in turn, as the digit and the Backspace give them.
     void reset()
     {
         beginResetModel();
+        m_current = 1 - m_current;
         endResetModel();
     }
 
 private:
-    QList<QStringList> m_rows;
+    const Rows &rows() const { return m_sets[m_current]; }
+    Rows m_sets[2];
+    int m_current = 0;
 };
 
-// The same rows as the profile grid shows them: its size, row height and column widths.
+// The rows as the profile grid shows them: its size, row height and column widths.
 struct BareTable
 {
     ProfileRows model;
     QTableView view;
-    BareTable(const QTableView &like, const FieldDefs &fields) : model(fields)
+    BareTable(const QTableView &like, ProfileRows::Rows first, ProfileRows::Rows second)
+        : model(std::move(first), std::move(second))
     {
         view.setModel(&model);
         view.resize(like.size());
@@ -340,8 +387,20 @@ void BM_DimensionKeystroke_10000Profiles(benchmark::State &state)
     SpinField *field = w.main().findChild<SpinField *>("seWidth");
     field->setFocus();
     QTest::keyClick(field, Qt::Key_End);
-    BareTable bare(*w.main().findChild<DbGrid *>("dbgProfil"), w.objects.Data->QProfil.fieldDefs());
-    std::vector<double> calc, floor;
+    // The floors' lists: what the grid lists after a digit and after the Backspace; all profiles.
+    DbGrid *grid = w.main().findChild<DbGrid *>("dbgProfil");
+    typeInDimensionField(w, field, Qt::Key_0);
+    ProfileRows::Rows afterDigit = ProfileRows::shownBy(*grid->model());
+    typeInDimensionField(w, field, Qt::Key_Backspace);
+    ProfileRows::Rows afterBackspace = ProfileRows::shownBy(*grid->model());
+    if (afterDigit.isEmpty() || afterBackspace.isEmpty()) {
+        state.SkipWithError("the profile grid lists no rows");
+        return;
+    }
+    BareTable bare(*grid, std::move(afterBackspace), std::move(afterDigit));
+    const ProfileRows::Rows all = ProfileRows::stored(w.objects.Data->QProfil.fieldDefs());
+    BareTable bareAll(*grid, all, all);
+    std::vector<double> calc, floor, floorAll;
     bool digit = true;
     QElapsedTimer t;
     for (auto _ : state) {
@@ -352,9 +411,13 @@ void BM_DimensionKeystroke_10000Profiles(benchmark::State &state)
         t.start();
         bare.keystroke();
         const double f = double(t.nsecsElapsed()) / 1e9;
+        t.start();
+        bareAll.keystroke();
+        const double a = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(c);
         calc.push_back(c);
         floor.push_back(f);
+        floorAll.push_back(a);
         if (failed(state))
             break;
     }
@@ -366,6 +429,8 @@ void BM_DimensionKeystroke_10000Profiles(benchmark::State &state)
     };
     state.counters["bare_view_us"] = median(floor) * 1e6;
     state.counters["ratio_to_bare"] = median(calc) / median(floor);
+    state.counters["bare_all_rows_us"] = median(floorAll) * 1e6;
+    state.counters["ratio_to_bare_all_rows"] = median(calc) / median(floorAll);
 }
 BENCHMARK(BM_DimensionKeystroke_10000Profiles)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

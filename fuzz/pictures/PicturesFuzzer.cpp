@@ -6,6 +6,7 @@
 // emf, wmf), the rest are the file's bytes.
 
 #include "data/AppError.h"
+#include "dialogs/MetafileModule.h"
 #include "dialogs/PictureLoader.h"
 
 #include <QByteArray>
@@ -21,6 +22,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // The metafiles are drawn with QPainter, which needs a GUI application (no display).
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QGuiApplication app(*argc, *argv);
+    // The metafile libraries are reached through their module: without it every metafile
+    // would be refused with the same message and the libraries never fed.
+    try {
+        loadMetafileModule();
+    } catch (const AppError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        std::abort();
+    }
     return 0;
 }
 

@@ -27,6 +27,9 @@ public:
     QLabel *lbPage = nullptr;
     QPushButton *btnNextPage = nullptr;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void showPage(int page, int count);
     void showZoom();

@@ -104,17 +104,27 @@ double storedOrderTotal(const OrderSummary &order)
     return order.header.remainder - order.header.delivery + order.header.advance;
 }
 
+void printStoredItems(TfmPrint &print, Database &db, qint64 number, QWidget *parent)
+{
+    Query items(&db, QStringLiteral("QKDavirid"), {QString(StoredNames::Sql::orderItems)}, itemFields());
+    items.paramByName(QString(StoredNames::Params::orderId)).setAsInteger(qint32(number));
+    items.open();
+    DatasetRowSource rows(items);
+    struct RowsBack
+    {
+        TfmPrint &p;
+        ~RowsBack() { p.setRowSource(nullptr); }
+    } back{print};
+    print.setRowSource(&rows);
+    print.print(parent);
+}
+
 void reprintStoredOrder(TfmPrint &print, Database &db, qint64 number, QWidget *parent)
 {
     const OrderSummary order = OrderRegister(db).order(number);
     // Printing to a file asks for the name first, as the first print did; a cancel prints nothing.
     if (!print.chooseOutputFile(QString::number(number), parent))
         return;
-    Query items(&db, QStringLiteral("QKDavirid"), {QString(StoredNames::Sql::orderItems)}, itemFields());
-    items.paramByName(QString(StoredNames::Params::orderId)).setAsInteger(qint32(number));
-    items.open();
-    DatasetRowSource rows(items);
-
     BandReport &form = print.QuickRep1;
     const KeptTexts kept(form);
     // Lines the stored order leaves empty print as the blank form has them.
@@ -123,13 +133,6 @@ void reprintStoredOrder(TfmPrint &print, Database &db, qint64 number, QWidget *p
     for (const char *name : kOrderElements)
         form.element(QLatin1String(name)).text = blank.element(QLatin1String(name)).text;
     writeCustomerDetails(form, storedOrderInput(order), storedOrderTotal(order), CurrencyString());
-
-    struct RowsBack
-    {
-        TfmPrint &p;
-        ~RowsBack() { p.setRowSource(nullptr); }
-    } back{print};
-    print.setRowSource(&rows);
-    print.print(parent);
+    printStoredItems(print, db, number, parent);
     print.tellWhereSaved(parent);
 }

@@ -20,6 +20,10 @@ OrderHeader printedOrderHeader(const CustomerInput &in, double orderTotal, const
 qint64 storePrintedOrder(Database &db, const CustomerInput &in, double orderTotal, qint64 fromNumber,
                          const QDate &taken = QDate::currentDate());
 
+// Prints the form of `print` as its texts stand, with the items of the stored order `number`
+// as its rows, through the kept printer settings.
+void printStoredItems(TfmPrint &print, Database &db, qint64 number, QWidget *parent);
+
 // The customer dialog's fields that print a stored order as it was stored, and the order
 // total that gives back its stored remainder.
 CustomerInput storedOrderInput(const OrderSummary &order);

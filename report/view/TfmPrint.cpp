@@ -10,6 +10,7 @@
 #include "data/NumText.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
+#include "pricing/OrderRegister.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -232,7 +233,7 @@ bool TfmPrint::printsToFile() const
 
 void runPrintCommand(TfmIn &customer, TfmPrint &print, Calculator &calc, QWidget *parent)
 {
-    // 1. The customer's details; anything but OK stops here.
+    // The customer's details; anything but OK stops here.
     customer.setOrder(calc.CurrentZID, calc.OrderTotal);
     if (customer.exec() != QDialog::Accepted)
         return;
@@ -254,36 +255,79 @@ bool TfmPrint::chooseOutputFile(const QString &orderNumber, QWidget *parent)
     return true;
 }
 
-void TfmPrint::tellWhereSaved(QWidget *parent)
+void TfmPrint::tellWhereSaved(QWidget *parent, const QString &first)
 {
-    if (!printsToFile())
+    QStringList lines;
+    if (!first.isEmpty())
+        lines.append(first);
+    if (printsToFile())
+        lines.append(QStringLiteral("Бланк заказа сохранён в файл %1")
+                         .arg(QDir::toNativeSeparators(printer().outputFileName())));
+    if (lines.isEmpty())
         return;
-    const QString text = QStringLiteral("Бланк заказа сохранён в файл %1")
-                             .arg(QDir::toNativeSeparators(printer().outputFileName()));
+    const QString text = lines.join(QLatin1Char('\n'));
     if (m_notify)
         m_notify(text, parent);
     else
         tellSaved(text, parent);
 }
 
-void TfmPrint::printOrder(const CustomerInput &in, Calculator &calc, QWidget *parent)
+void TfmPrint::printOrder(const CustomerInput &typed, Calculator &calc, QWidget *parent)
 {
     // Printing to a file: the file's name first, so that a cancel leaves everything as it was.
-    if (!chooseOutputFile(in.orderNumber, parent))
+    if (!chooseOutputFile(typed.orderNumber, parent))
         return;
-    // 2.-9. The form's texts and the report title.
+    // The form's texts and the report title.
+    CustomerInput in = typed;
     writeCustomerDetails(QuickRep1, in, calc.OrderTotal, CurrencyString());
     m_delivery = decimalInput(in.delivery);
     m_advance = decimalInput(in.advance);
-    // 10. One generation for the printer.
-    print(parent);
-    tellWhereSaved(parent);
-    // Then a printed order is kept: stored with its items, which leave the order being collected.
-    if (m_data && m_data->Db.isConnected()) {
-        const qint64 number = storePrintedOrder(m_data->Db, in, calc.OrderTotal, calc.CurrentZID);
+    if (!m_data || !m_data->Db.isConnected()) {
+        print(parent);
+        tellWhereSaved(parent);
+        return;
+    }
+    // A printed order is kept, under the number its sheet shows: the order is stored with its
+    // items (which leave the order being collected) before the sheet is made, so that a number
+    // another seat took since the dialog proposed it gives way to the next free one on the sheet
+    // too. Nothing is stored while no printer can print.
+    QPrinter &p = printer();
+    attachDefaultQueue(p);
+    if (!printerAvailable(p))
+        throw AppError(noPrinterText());
+    Database &db = m_data->Db;
+    const qint64 number = storePrintedOrder(db, in, calc.OrderTotal, calc.CurrentZID);
+    if (number != typed.orderNumber.trimmed().toLongLong()) {
+        in.orderNumber = QString::number(number);
+        writeCustomerDetails(QuickRep1, in, calc.OrderTotal, CurrencyString());
+    }
+    const auto itemsBack = [this] {
         m_data->QDavirid.close();
         m_data->QDavirid.open();
-        calc.CalcOrderTotal();
-        emit orderStored(number);
+    };
+    try {
+        // One generation for the printer, from the items as stored.
+        printStoredItems(*this, db, number, parent);
+    } catch (const AppError &e) {
+        // Not printed: the order is taken back and its items are the order being collected again.
+        try {
+            OrderRegister(db).withdrawOrder(number, calc.CurrentZID);
+        } catch (const AppError &undo) {
+            itemsBack();
+            throw AppError(QStringLiteral("%1. %2. Напечатайте его из журнала заказов").arg(e.text(), undo.text()));
+        }
+        itemsBack();
+        throw;
     }
+    // A number that moved is told: the salesperson may have said the typed one to the customer.
+    const QString moved = number == typed.orderNumber.trimmed().toLongLong()
+                              ? QString()
+                              : QStringLiteral("Номер заказа %1 тем временем занял другой заказ: заказ сохранён и "
+                                               "напечатан под номером %2.")
+                                    .arg(typed.orderNumber.trimmed())
+                                    .arg(number);
+    tellWhereSaved(parent, moved);
+    itemsBack();
+    calc.CalcOrderTotal();
+    emit orderStored(number);
 }

@@ -52,9 +52,12 @@ public:
     // Printer setup: printer, copies, orientation, page range; kept for the rest of the run.
     void N7Click(QWidget *parent);
     // The print command once the customer's details are confirmed: printing to a file asks
-    // for the file first (a cancel changes nothing), then the form's texts, the report title
-    // and printing; a printed order is stored with its items, which leave the current order
-    // (calc's order), and orderStored is signalled.
+    // for the file first (a cancel changes nothing), then the form's texts and the report
+    // title. With a database the order is stored with its items, which leave the current order
+    // (calc's order), before the sheet is printed from them: the sheet shows the number stored
+    // (the next free one when another seat took the typed one meanwhile). A print that fails
+    // takes the store back, the items return to the current order; after a print orderStored
+    // is signalled.
     void printOrder(const CustomerInput &in, Calculator &calc, QWidget *parent);
 
     // Lays out the form from the elements' current texts and the item rows.
@@ -80,9 +83,9 @@ public:
     // Whether printing goes to a file rather than to a print queue.
     bool printsToFile() const;
     // Printing to a file: asks for the file's name (false: cancelled, nothing to print); to a
-    // queue: nothing to ask. After a print to a file, tells where it went.
+    // queue: nothing to ask. After a print, tells `first` (if any) and, to a file, where it went.
     bool chooseOutputFile(const QString &orderNumber, QWidget *parent);
-    void tellWhereSaved(QWidget *parent);
+    void tellWhereSaved(QWidget *parent, const QString &first = {});
 
     // Page count of the page set generated last (0 before the first).
     int lastPageCount() const { return m_lastPageCount; }

@@ -9,6 +9,7 @@
 #include "dbwidgets/DbGrid.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -54,6 +55,8 @@ private slots:
     void gridReadsTheRowsItShows_data();
     void gridReadsTheRowsItShows();
     void orderGridSelectionFollowsFocus();
+    void rowMarkFollowsTheCursor_data();
+    void rowMarkFollowsTheCursor();
 
 };
 
@@ -166,6 +169,48 @@ void TestDbGrid::orderGridSelectionFollowsFocus()
     c.fmMain->findChild<QAction *>("N13")->trigger();
     QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage1"));
     QCOMPARE(m_errors, QStringList());
+}
+
+void TestDbGrid::rowMarkFollowsTheCursor_data()
+{
+    QTest::addColumn<bool>("rerun");
+    QTest::addColumn<int>("moveTo");
+    QTest::addColumn<QList<int>>("toldRows");
+    QTest::newRow("list re-run, cursor stays on the first row") << true << -1 << QList<int>{};
+    QTest::newRow("cursor moved down two rows") << false << 2 << QList<int>{0, 2};
+    QTest::newRow("cursor moved to the row it is on") << false << 0 << QList<int>{};
+}
+
+// The row indicator shows the mark on the current row only; the header is told of the rows
+// whose mark changed and of no other (a header told of a change measures its sections and
+// its view lays the items out again).
+void TestDbGrid::rowMarkFollowsTheCursor()
+{
+    QFETCH(bool, rerun);
+    QFETCH(int, moveTo);
+    QFETCH(QList<int>, toldRows);
+    ProfileRowsInMemory rowsInMemory(5);
+    rowsInMemory.open();
+    DatasetModel model(&rowsInMemory, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 200}});
+    QSignalSpy told(&model, &QAbstractItemModel::headerDataChanged);
+    if (rerun) {
+        const DatasetControlsPause pause(rowsInMemory);
+        rowsInMemory.close();
+        rowsInMemory.open();
+    }
+    if (moveTo >= 0)
+        rowsInMemory.moveTo(moveTo);
+    QList<int> rows;
+    for (const QList<QVariant> &args : told) {
+        QCOMPARE(args.at(0).value<Qt::Orientation>(), Qt::Vertical);
+        QCOMPARE(args.at(1).toInt(), args.at(2).toInt());
+        rows.append(args.at(1).toInt());
+    }
+    QCOMPARE(rows, toldRows);
+    const int current = moveTo >= 0 ? moveTo : 0;
+    QCOMPARE(rowsInMemory.currentRow(), current);
+    for (int r = 0; r < model.rowCount(); ++r)
+        QCOMPARE(model.headerData(r, Qt::Vertical).toString(), r == current ? QStringLiteral("\u25B6") : QString());
 }
 
 void TestDbGrid::gridReadsTheRowsItShows_data()

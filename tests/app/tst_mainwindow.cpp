@@ -829,6 +829,12 @@ void TestMainWindow::resultPageHasPreviewControls()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), b);
     }
+    // The page buttons show their arrows (read when the bar is first shown).
+    for (const char *name : {"btnPrevPage", "btnNextPage"}) {
+        auto *b = c.fmMain->findChild<QWidget *>("Panel1")->findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY2(b && b->isVisible(), name);
+        QVERIFY2(!b->icon().pixmap(16, 16).isNull(), name);
+    }
     auto *label = c.fmMain->findChild<QWidget *>("Panel1")->findChild<QLabel *>(QStringLiteral("lbPage"));
     QVERIFY(label);
     QCOMPARE(label->text(), QStringLiteral("стр. 1 из 1"));

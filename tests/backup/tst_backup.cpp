@@ -1,4 +1,5 @@
 #include "common/BdFixture.h"
+#include "data/FolderSwap.h"
 #include "data/TData.h"
 
 #include <QDir>
@@ -55,6 +56,8 @@ private slots:
     void restoreRefuses_data();
     void restoreRefuses();
     void wrongArguments();
+    void swapFolderIn_data();
+    void swapFolderIn();
 };
 
 void TstBackup::roundTrip()
@@ -171,6 +174,53 @@ void TstBackup::wrongArguments()
     const Run r = dbtool({"backup", "--from", dest.path() + "/none", dest.path() + "/out"});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(dest.path() + "/none"), qPrintable(r.err));
+}
+
+// One file per folder names which folder is where after the swap.
+void TstBackup::swapFolderIn_data()
+{
+    QTest::addColumn<bool>("builtExists");
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("swaps");
+    QTest::newRow("no folder in place yet") << true << false << true;
+    QTest::newRow("old folder exchanged") << true << true << true;
+    QTest::newRow("nothing built, old folder kept") << false << true << false;
+}
+
+void TstBackup::swapFolderIn()
+{
+    QFETCH(bool, builtExists);
+    QFETCH(bool, targetExists);
+    QFETCH(bool, swaps);
+    QTemporaryDir dir;
+    const QString built = dir.filePath(".BD.building"), target = dir.filePath("BD");
+    auto make = [](const QString &folder, const QString &mark) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile f(QDir(folder).filePath(mark));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    };
+    if (builtExists)
+        make(built, "new");
+    if (targetExists)
+        make(target, "old");
+
+    FolderSwapResult swapped;
+    QString why;
+    QCOMPARE(::swapFolderIn(built, target, &swapped, &why), swaps);
+    if (!swaps) {
+        QVERIFY(!why.isEmpty());
+        QCOMPARE(entries(target), QStringList{"old"});
+        return;
+    }
+    QVERIFY(swapped.inOneStep);
+    QCOMPARE(entries(target), QStringList{"new"});
+    if (targetExists) {
+        QVERIFY(!swapped.oldFolder.isEmpty());
+        QCOMPARE(entries(swapped.oldFolder), QStringList{"old"});
+    } else {
+        QVERIFY(swapped.oldFolder.isEmpty());
+        QVERIFY(!QFileInfo::exists(built));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstBackup)

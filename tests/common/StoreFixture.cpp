@@ -180,6 +180,31 @@ void StoreFixture::exec(const QString &sql, const QVariantList &binds)
     select(ServerSchema::nativeSql(sql), binds);
 }
 
+QStringList StoreFixture::indexes(const QString &table)
+{
+    if (m_folder)
+        return m_folder->indexes(table);
+    QStringList out;
+    for (const QVariantList &row :
+         select(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND tablename = ?"),
+                {Schema::table(table).table}))
+        out.append(row.at(0).toString());
+    return out;
+}
+
+void StoreFixture::dropIndex(const QString &table, const QString &index)
+{
+    if (m_folder)
+        m_folder->exec(table, QStringLiteral("DROP INDEX ") + quoted(index));
+    else {
+        // Not a statement the server prepares: run as it is.
+        ServerLink link(m_conn);
+        QSqlQuery q(link.db());
+        if (!q.exec(QStringLiteral("DROP INDEX ") + quoted(index)))
+            throw AppError(QStringLiteral("StoreFixture: %1").arg(q.lastError().text()));
+    }
+}
+
 QList<QVariantList> StoreFixture::select(const QString &sql, const QVariantList &binds)
 {
     ServerLink link(m_conn);

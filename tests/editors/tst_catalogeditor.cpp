@@ -32,6 +32,8 @@ private slots:
     void cancelLeavesRowInEditing_data();
     void cancelLeavesRowInEditing();
     void percentAttributeListedAfterRestart();
+    void rowDeletedElsewhereRefusedAndListReread_data();
+    void rowDeletedElsewhereRefusedAndListReread();
 };
 
 namespace {
@@ -278,6 +280,68 @@ void TstCatalogEditor::percentAttributeListedAfterRestart()
     QCOMPARE(lists.prices.value(1), QStringLiteral("10 %"));
     QVERIFY(!lists.prices.value(0).contains('%'));
     data.CloseData();
+}
+
+void TstCatalogEditor::rowDeletedElsewhereRefusedAndListReread_data()
+{
+    QTest::addColumn<bool>("typedBeforeDelete"); // the edit began before the other seat deleted
+    QTest::addColumn<QString>("message");
+    const QString shown = "Список обновлён и показывает записи, которые есть сейчас.";
+    QTest::newRow("typing begun after the delete")
+        << false << "Profil: Запись удалена на другом рабочем месте и больше не существует; изменить её нельзя. " + shown;
+    QTest::newRow("stored after the delete")
+        << true
+        << "Profil: Запись удалена на другом рабочем месте, пока вы её правили, и больше не существует; правка не "
+           "сохранена. " + shown;
+}
+
+// A row of the catalog window deleted through another connection to the BD folder, as by a
+// second seat: typing into it or storing it is refused with what happened, the window shows
+// the rows there are now, and the keyboard goes on working in it.
+void TstCatalogEditor::rowDeletedElsewhereRefusedAndListReread()
+{
+    QFETCH(bool, typedBeforeDelete);
+    QFETCH(QString, message);
+    BdFixture fx;
+    const qint64 gone = fx.addProfil("Первый", 10, 8, 2000, 2.0, 3.5);
+    const qint64 kept = fx.addProfil("Второй", 20, 15, 3000, 5.0, 4.0);
+    Editor<TfmProfil> e(fx);
+    QCOMPARE(e.grid()->visualCount(), 2);
+    // The price list of the main window, part-read, would hold the table file against the other
+    // connection's writing; the catalog window reads the table by rows and holds nothing.
+    e.data.QProfil.close();
+    TData other;
+    other.setExecutableFile(fx.exeFile());
+    other.Profil.open();
+    auto deleteElsewhere = [&] {
+        other.Profil.first();
+        QCOMPARE(other.Profil.fieldByName("ID").asInteger(), gone);
+        other.Profil.remove();
+    };
+
+    if (typedBeforeDelete) {
+        typeOver(e.control(0, "PPrice"), QStringLiteral("11"));
+        deleteElsewhere();
+        QTest::keyClick(e.control(0, "PPrice"), Qt::Key_Down); // leaving the row stores it
+    } else {
+        deleteElsewhere();
+        typeOver(e.control(0, "PPrice"), QStringLiteral("7")); // the message then takes the keys
+    }
+    QCOMPARE(g_errors, QStringList{message});
+    QCOMPARE(fx.count("Profil"), 1);
+    QCOMPARE(e.ds()->state(), DatasetState::Browse);
+    QCOMPARE(e.grid()->visualCount(), 1);
+    QCOMPARE(e.control<QLineEdit>(0, "PName")->text(), QStringLiteral("Второй"));
+    QVERIFY(e.w->isAncestorOf(QApplication::focusWidget()));
+
+    // The window goes on: a price typed over the row that is there now is stored by OK.
+    g_errors.clear();
+    typeOver(e.control(0, "PPrice"), QStringLiteral("21"));
+    QTest::keyClick(e.control(0, "PPrice"), Qt::Key_Return);
+    e.ok()->click();
+    QCOMPARE(g_errors, QStringList());
+    QCOMPARE(fx.value("Profil", kept, "PPrice").toDouble(), 21.0);
+    other.CloseData();
 }
 
 QTEST_MAIN(TstCatalogEditor)

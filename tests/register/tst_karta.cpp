@@ -1,4 +1,5 @@
-#include "common/BdFixture.h"
+#include "common/StoreFixture.h"
+#include "data/Connection.h"
 #include "data/ErrorGuard.h"
 #include "data/NumText.h"
 #include "data/TData.h"
@@ -20,6 +21,10 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
+
+using Kind = StoreFixture::Kind;
+Q_DECLARE_METATYPE(StoreFixture::Kind)
 
 namespace {
 
@@ -45,26 +50,35 @@ void onModal(std::function<void(QWidget *)> act)
     });
 }
 
+// The register window on a BD folder or on the test's server.
 struct Window
 {
-    BdFixture fx;
+    StoreFixture fx;
     TData data;
     OrderRegister reg{data.Db};
     TfmKarta karta;
     QStringList errors;
 
-    Window()
+    Window(Kind kind, PgServer *server) : fx(kind, server)
     {
         setErrorSink([this](const QString &t) { errors.append(t); });
-        data.setExecutableFile(fx.exeFile());
+        if (!fx.problem().isEmpty())
+            return;
+        fx.attach(data);
         data.Db.open();
         karta.setDatabase(&data.Db);
     }
     ~Window() { setErrorSink({}); }
+    // An item of the order being collected (the session's mark).
+    void addItem(int width, double price, const QString &profile)
+    {
+        fx.insert("Davirid", {{"ZID", data.Db.connection().sessionOrderMark()}, {"RWidth", width},
+                              {"RHeigth", 2000}, {"RPrice", price}, {"RProfil", profile}});
+    }
     void store(qint64 n, const QString &name, const QString &tel, const QDate &taken, int items = 1)
     {
         for (int i = 0; i < items; ++i)
-            fx.addItem(0, 1000 + i, 2000, 100.5 * (i + 1), QStringLiteral("Профиль %1-%2").arg(n).arg(i));
+            addItem(1000 + i, 100.5 * (i + 1), QStringLiteral("Профиль %1-%2").arg(n).arg(i));
         OrderHeader h;
         h.number = n;
         h.name = name;
@@ -106,30 +120,77 @@ class TstKarta : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase();
+    void cleanupTestCase() { m_server.reset(); }
+    void listAndItems_data() { stores(); }
     void listAndItems();
     void searchAsYouType_data();
     void searchAsYouType();
+    void dateRange_data() { stores(); }
     void dateRange();
     void payment_data();
     void payment();
+    void deleteAsksFirst_data() { stores(); }
     void deleteAsksFirst();
+    void copyAndReprint_data() { stores(); }
     void copyAndReprint();
     void everyControlNamed();
+
+private:
+    // The kind column with a row per store.
+    void stores();
+    std::unique_ptr<Window> window(Kind kind);
+    std::unique_ptr<PgServer> m_server;
 };
+
+void TstKarta::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    m_server = std::make_unique<PgServer>();
+    if (m_server->binariesFound())
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+}
+
+void TstKarta::stores()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("folder") << Kind::Folder;
+    QTest::newRow("server") << Kind::Server;
+}
+
+std::unique_ptr<Window> TstKarta::window(Kind kind)
+{
+    if (kind == Kind::Server && !m_server->binariesFound())
+        return nullptr;
+    return std::make_unique<Window>(kind, m_server.get());
+}
+
+// The register window on the store of the case's row.
+#define WINDOW(name)                                                                                     \
+    QFETCH(Kind, kind);                                                                                  \
+    const std::unique_ptr<Window> name##Owner = window(kind);                                            \
+    if (!name##Owner)                                                                                    \
+        QSKIP("no PostgreSQL server programs (postgresql-15) installed");                                \
+    QVERIFY2(name##Owner->fx.problem().isEmpty(), qPrintable(name##Owner->fx.problem()));                \
+    Window &name = *name##Owner
 
 void TstKarta::listAndItems()
 {
-    Window w;
+    WINDOW(w);
     w.store(1, "Иванов", "111", QDate(2026, 1, 5), 2);
     w.store(2, "Петров", "222", QDate(2026, 2, 6), 3);
     w.show();
     QCOMPARE(w.column(w.orders(), 0), QStringList({"2", "1"}));
-    const QAbstractItemModel *m = w.orders()->model();
-    QStringList headers;
-    for (int c = 0; c < m->columnCount(); ++c)
-        headers.append(m->headerData(c, Qt::Horizontal).toString());
-    QCOMPARE(headers, QStringList({"Номер", "Дата", "Заказчик", "Телефон", "Сумма", "Аванс", "Остаток"}));
+    const auto headers = [](const QTableView *grid) {
+        const QAbstractItemModel *m = grid->model();
+        QStringList names;
+        for (int c = 0; c < m->columnCount(); ++c)
+            names.append(m->headerData(c, Qt::Horizontal).toString());
+        return names;
+    };
+    const QStringList itemHeaders{"Ширина", "Высота", "Профиль", "Механизм", "Замок", "Дополнительно", "Цвет", "Цена"};
+    QCOMPARE(headers(w.orders()), QStringList({"Номер", "Дата", "Заказчик", "Телефон", "Сумма", "Аванс", "Остаток"}));
+    QCOMPARE(headers(w.items()), itemHeaders);
     QCOMPARE(w.column(w.orders(), 2), QStringList({"Петров", "Иванов"}));
     QCOMPARE(w.column(w.orders(), 1).at(0), QLocale().toString(QDate(2026, 2, 6), QLocale::ShortFormat));
     // The newest order is current: its three items below.
@@ -139,6 +200,7 @@ void TstKarta::listAndItems()
     QTest::keyClick(w.orders(), Qt::Key_Down);
     QCOMPARE(w.karta.currentNumber(), 1);
     QCOMPARE(w.column(w.items(), 2), QStringList({"Профиль 1-0", "Профиль 1-1"}));
+    QCOMPARE(headers(w.items()), itemHeaders); // the other order's items under the same columns
     auto *details = w.child<QLabel>("lbOrder");
     QVERIFY2(details->text().contains("Заказ № 1") && details->text().contains("Иванов"), qPrintable(details->text()));
     QCOMPARE(details->accessibleName(), details->text());
@@ -147,19 +209,22 @@ void TstKarta::listAndItems()
 
 void TstKarta::searchAsYouType_data()
 {
+    QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("numbers");
-    QTest::newRow("part of a name") << "ива" << QStringList({"3", "1"});
-    QTest::newRow("number") << "3" << QStringList({"3"});
-    QTest::newRow("telephone") << "55-" << QStringList({"3"});
-    QTest::newRow("nothing") << "Сидоров" << QStringList();
+    for (const auto &[store, kind] : {std::pair("folder", Kind::Folder), std::pair("server", Kind::Server)}) {
+        QTest::addRow("%s, part of a name", store) << kind << "ива" << QStringList({"3", "1"});
+        QTest::addRow("%s, number", store) << kind << "3" << QStringList({"3"});
+        QTest::addRow("%s, telephone", store) << kind << "55-" << QStringList({"3"});
+        QTest::addRow("%s, nothing", store) << kind << "Сидоров" << QStringList();
+    }
 }
 
 void TstKarta::searchAsYouType()
 {
     QFETCH(QString, typed);
     QFETCH(QStringList, numbers);
-    Window w;
+    WINDOW(w);
     w.store(1, "Иванов", "111", QDate(2026, 1, 5));
     w.store(2, "Петров", "222", QDate(2026, 2, 6));
     w.store(3, "Иванова", "8-955-12", QDate(2026, 3, 7));
@@ -178,7 +243,7 @@ void TstKarta::searchAsYouType()
 
 void TstKarta::dateRange()
 {
-    Window w;
+    WINDOW(w);
     w.store(1, "Иванов", "111", QDate(2026, 1, 5));
     w.store(2, "Петров", "222", QDate(2026, 2, 6));
     w.store(3, "Сидоров", "333", QDate(2026, 3, 7));
@@ -194,14 +259,17 @@ void TstKarta::dateRange()
 
 void TstKarta::payment_data()
 {
+    QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QVariantList>("stored"); // advance, remainder
-    QTest::newRow("part") << "400,25" << QString() << QVariantList({600.25, 499.75});
-    QTest::newRow("not a number") << "сто" << "«сто» — не сумма. Введите число, например 1500,50."
-                                  << QVariantList({200.0, 900.0});
-    QTest::newRow("above the remainder") << "1000" << "Сумма оплаты больше остатка по заказу."
-                                         << QVariantList({200.0, 900.0});
+    for (const auto &[store, kind] : {std::pair("folder", Kind::Folder), std::pair("server", Kind::Server)}) {
+        QTest::addRow("%s, part", store) << kind << "400,25" << QString() << QVariantList({600.25, 499.75});
+        QTest::addRow("%s, not a number", store) << kind << "сто" << "«сто» — не сумма. Введите число, например 1500,50."
+                                                 << QVariantList({200.0, 900.0});
+        QTest::addRow("%s, above the remainder", store) << kind << "1000" << "Сумма оплаты больше остатка по заказу."
+                                                        << QVariantList({200.0, 900.0});
+    }
 }
 
 void TstKarta::payment()
@@ -209,7 +277,7 @@ void TstKarta::payment()
     QFETCH(QString, typed);
     QFETCH(QString, error);
     QFETCH(QVariantList, stored);
-    Window w;
+    WINDOW(w);
     w.store(1, "Иванов", "111", QDate(2026, 1, 5));
     w.show();
     onModal([typed](QWidget *dialog) {
@@ -228,7 +296,7 @@ void TstKarta::payment()
 
 void TstKarta::deleteAsksFirst()
 {
-    Window w;
+    WINDOW(w);
     w.store(1, "Иванов", "111", QDate(2026, 1, 5), 2);
     w.store(2, "Петров", "222", QDate(2026, 2, 6), 1);
     w.show();
@@ -243,7 +311,7 @@ void TstKarta::deleteAsksFirst()
     });
     QTest::keyClick(w.orders(), Qt::Key_Delete);
     QCOMPARE(defaultText, QStringLiteral("Нет"));
-    QCOMPARE(w.fx.count("Zakaz"), 2);
+    QCOMPARE(w.fx.rows("Zakaz", {"ZNumber"}).size(), 2);
     // «Да» deletes the order with its items.
     onModal([](QWidget *box) {
         qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
@@ -257,7 +325,7 @@ void TstKarta::deleteAsksFirst()
 
 void TstKarta::copyAndReprint()
 {
-    Window w;
+    WINDOW(w);
     w.store(1, "Иванов", "111", QDate(2026, 1, 5), 2);
     w.store(2, "Петров", "222", QDate(2026, 2, 6), 1);
     w.show();
@@ -283,7 +351,7 @@ void TstKarta::copyAndReprint()
 
 void TstKarta::everyControlNamed()
 {
-    Window w;
+    Window w(Kind::Folder, nullptr);
     w.store(1, "Иванов", "111", QDate(2026, 1, 5));
     w.show();
     QStringList unnamed;

@@ -1,9 +1,15 @@
 #include "common/BdFixture.h"
 #include "common/ErrorOf.h"
+#include "common/StoreFixture.h"
 #include "data/TData.h"
 #include "pricing/OrderRegister.h"
 
 #include <QtTest>
+
+#include <memory>
+
+using Kind = StoreFixture::Kind;
+Q_DECLARE_METATYPE(StoreFixture::Kind)
 
 namespace {
 
@@ -68,12 +74,16 @@ private slots:
     void search_data();
     void search();
     void searchWindows();
-    void folderWithoutRegisterIndexes();
+    void tablesWithoutRegisterIndexes_data();
+    void tablesWithoutRegisterIndexes();
     void payment_data();
     void payment();
     void copyIntoCurrent();
     void deleteOrder();
     void customers();
+
+private:
+    std::unique_ptr<PgServer> m_server; // started for the first case that needs it
 };
 
 void TstRegister::storeNewOrder()
@@ -249,23 +259,50 @@ void TstRegister::searchWindows()
     QCOMPARE(s.reg.searchWindow("", {}, {}, 2, 0, 3).continueBelow, 6);
 }
 
-void TstRegister::folderWithoutRegisterIndexes()
+void TstRegister::tablesWithoutRegisterIndexes_data()
 {
-    Session s;
-    s.reg.storeOrder(header(1, "Иванов"));
-    s.reg.storeOrder(header(2, "Петров"));
-    s.data.Db.close();
-    s.fx.exec("Zakaz", "DROP INDEX ZakazNumber");
-    s.fx.exec("Zakaz", "DROP INDEX ZakazDateIn");
-    s.data.Db.open();
-    QCOMPARE(numbers(s.reg.search("")), QList<qint64>({2, 1}));
-    QCOMPARE(numbers(s.reg.search("иван")), QList<qint64>({1}));
-    QCOMPARE(s.reg.nextFreeNumber(), 3);
-    // Added when the folder can be written.
-    s.reg.ensureIndexes();
-    QCOMPARE(numbers(s.reg.search("петр")), QList<qint64>({2}));
-    QVERIFY(s.fx.indexes("Zakaz").contains("ZakazNumber"));
-    QVERIFY(s.fx.indexes("Zakaz").contains("ZakazDateIn"));
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("folder") << Kind::Folder;
+    QTest::newRow("server") << Kind::Server;
+}
+
+void TstRegister::tablesWithoutRegisterIndexes()
+{
+    QFETCH(Kind, kind);
+    if (kind == Kind::Server) {
+        if (!m_server)
+            m_server = std::make_unique<PgServer>();
+        if (!m_server->binariesFound())
+            QSKIP("no PostgreSQL server programs (postgresql-15) installed");
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+    }
+    StoreFixture s(kind, m_server.get());
+    QVERIFY2(s.problem().isEmpty(), qPrintable(s.problem()));
+    TData data;
+    s.attach(data);
+    data.Db.open();
+    OrderRegister reg(data.Db);
+    reg.storeOrder(header(1, "Иванов"));
+    reg.storeOrder(header(2, "Петров"));
+    // Where the indexes are there, nothing is asked of the store.
+    QCOMPARE(errorOf([&] { reg.ensureIndexes(); }), QString());
+    data.Db.close();
+    s.dropIndex("Zakaz", "ZakazNumber");
+    s.dropIndex("Zakaz", "ZakazDateIn");
+    data.Db.open();
+    QVERIFY(!s.indexes("Zakaz").contains("ZakazNumber"));
+    QCOMPARE(numbers(reg.search("")), QList<qint64>({2, 1}));
+    QCOMPARE(numbers(reg.search("иван")), QList<qint64>({1}));
+    QCOMPARE(reg.nextFreeNumber(), 3);
+    // Added when the tables can be written, in the store's own dialect.
+    QCOMPARE(errorOf([&] { reg.ensureIndexes(); }), QString());
+    QCOMPARE(numbers(reg.search("петр")), QList<qint64>({2}));
+    const QStringList indexes = s.indexes("Zakaz");
+    QVERIFY2(indexes.contains("ZakazNumber") && indexes.contains("ZakazDateIn"), qPrintable(indexes.join(' ')));
+    data.Db.close();
+    data.Db.open();
+    QCOMPARE(errorOf([&] { reg.ensureIndexes(); }), QString());
+    QCOMPARE(s.indexes("Zakaz"), indexes);
 }
 
 void TstRegister::payment_data()

@@ -1,10 +1,13 @@
 #include "common/BdFixture.h"
 #include "common/ErrorOf.h"
+#include "common/StoreFixture.h"
+#include "data/Connection.h"
 #include "data/ErrorGuard.h"
 #include "data/TData.h"
 #include "dialogs/TfmKarta.h"
 #include "pricing/Calculator.h"
 #include "report/NoView.h"
+#include "report/view/CustomerCompleter.h"
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
@@ -18,12 +21,19 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
+
+using Kind = StoreFixture::Kind;
+Q_DECLARE_METATYPE(StoreFixture::Kind)
 
 namespace {
 
@@ -76,13 +86,99 @@ class TstStoredOrder : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void header_data();
     void header();
+    void printedKeptFoundReprintedPaid_data() { stores(); }
     void printedKeptFoundReprintedPaid();
+    void numberTakenMeanwhile_data() { stores(); }
+    void numberTakenMeanwhile();
+    void failedPrintStoresNothing_data() { stores(); }
+    void failedPrintStoresNothing();
     void dialogNumber_data();
     void dialogNumber();
     void earlierCustomers();
+
+private:
+    void stores();
+    std::unique_ptr<StoreFixture> store();
+    std::unique_ptr<PgServer> m_server;
 };
+
+void TstStoredOrder::initTestCase()
+{
+    m_server = std::make_unique<PgServer>();
+    if (m_server->binariesFound())
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+}
+
+void TstStoredOrder::cleanupTestCase()
+{
+    m_server.reset();
+}
+
+void TstStoredOrder::stores()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("folder") << Kind::Folder;
+    QTest::newRow("server") << Kind::Server;
+}
+
+std::unique_ptr<StoreFixture> TstStoredOrder::store()
+{
+    QFETCH(Kind, kind);
+    if (kind == Kind::Server && !m_server->binariesFound())
+        return nullptr;
+    return std::make_unique<StoreFixture>(kind, m_server.get());
+}
+
+#define STORE(name)                                                                                      \
+    const std::unique_ptr<StoreFixture> name = store();                                                  \
+    if (!name)                                                                                           \
+        QSKIP("no PostgreSQL server programs (postgresql-15) installed");                                \
+    QVERIFY2(name->problem().isEmpty(), qPrintable(name->problem()))
+
+namespace {
+
+// A seat on the store with the data module open and its order being collected listed.
+struct Seat
+{
+    TData data;
+    NoView view;
+    Calculator calc{data, view};
+    explicit Seat(const StoreFixture &store)
+    {
+        store.attach(data);
+        data.OpenData();
+        calc.CurrentZID = data.Db.connection().sessionOrderMark(); // as the main window does
+    }
+    qint32 mark() const { return calc.CurrentZID; }
+    void listItems()
+    {
+        data.QDavirid.close();
+        data.QDavirid.paramByName("ZID").setAsInteger(mark());
+        data.QDavirid.open();
+    }
+};
+
+void addItem(StoreFixture &s, const QVariant &zid, int width, int height, double price, const QString &profile,
+             const QString &mechanism = {}, const QString &lock = {})
+{
+    s.insert("Davirid", {{"ZID", zid}, {"RWidth", width}, {"RHeigth", height}, {"RPrice", price},
+                         {"RProfil", profile}, {"RMexanizm", mechanism}, {"RLock", lock}});
+}
+
+// Prints to `file` through the print command's own path, without dialogs.
+void printToFile(TfmPrint &print, const QString &file)
+{
+    print.printer().setOutputFormat(QPrinter::PdfFormat);
+    print.printer().setOutputFileName(file);
+    print.setFileChooser([file](const QString &, QWidget *) { return file; });
+    print.setNotifier([](const QString &, QWidget *) {});
+}
+
+} // namespace
 
 void TstStoredOrder::header_data()
 {
@@ -117,31 +213,23 @@ void TstStoredOrder::header()
 }
 
 // An order printed, the program started again, the order found by part of the customer's name,
-// printed again to the same text and a payment recorded.
+// printed again to the same text and a payment recorded; in either store.
 void TstStoredOrder::printedKeptFoundReprintedPaid()
 {
+    STORE(fx);
     QStringList errors;
     setErrorSink([&errors](const QString &t) { errors.append(t); });
     QTemporaryDir dir;
     const QString first = dir.filePath("first.pdf"), again = dir.filePath("again.pdf");
-    BdFixture fx;
-    fx.addItem(0, 1500, 1200, 1000, "Профиль ПР-37", "Привод ЭМ-1", "Замок ригельный");
-    fx.addItem(0, 900, 800, 500.5, "Профиль ПР-38");
-    fx.addItem(0, 10, 10, 1, "Другой заказ");
-    fx.exec("Davirid", "UPDATE Davirid SET ZID = 77 WHERE RWidth = 10");
     {
-        TData data;
-        data.setExecutableFile(fx.exeFile());
-        data.QDavirid.paramByName("ZID").setAsInteger(0);
-        data.OpenData();
-        NoView view;
-        Calculator calc(data, view);
-        calc.OrderTotal = 1500.5;
-        TfmPrint print(&data);
-        print.printer().setOutputFormat(QPrinter::PdfFormat);
-        print.printer().setOutputFileName(first);
-        print.setFileChooser([first](const QString &, QWidget *) { return first; });
-        print.setNotifier([](const QString &, QWidget *) {});
+        Seat seat(*fx);
+        addItem(*fx, seat.mark(), 1500, 1200, 1000, "Профиль ПР-37", "Привод ЭМ-1", "Замок ригельный");
+        addItem(*fx, seat.mark(), 900, 800, 500.5, "Профиль ПР-38");
+        addItem(*fx, 77, 10, 10, 1, "Другой заказ");
+        seat.listItems();
+        seat.calc.OrderTotal = 1500.5;
+        TfmPrint print(&seat.data);
+        printToFile(print, first);
         TfmIn dlg;
         QTimer::singleShot(0, &dlg, [&] {
             const CustomerInput in = input("1");
@@ -153,21 +241,21 @@ void TstStoredOrder::printedKeptFoundReprintedPaid()
             dlg.findChild<QLineEdit *>("Edit7")->setText(in.delivery);
             dlg.findChild<QPushButton *>("BitBtn1")->click();
         });
-        runPrintCommand(dlg, print, calc, nullptr);
+        runPrintCommand(dlg, print, seat.calc, nullptr);
+        QCOMPARE(errors, QStringList());
         QCOMPARE(pdfTitle(first), QStringLiteral("1"));
         // Stored: the row as printed, the items numbered; the order being collected is empty.
-        QCOMPARE(fx.rows("Zakaz", {"ZNumber", "ZName", "ZPrice", "ZDostavka", "ZAvans", "ZOstatok"}),
+        QCOMPARE(fx->rows("Zakaz", {"ZNumber", "ZName", "ZPrice", "ZDostavka", "ZAvans", "ZOstatok"}),
                  QList<QVariantList>({{1.0, "Кузнецова Мария", 1500.5, 100.0, 500.0, 1100.5}}));
-        QCOMPARE(fx.rows("Davirid", {"ZID"}), QList<QVariantList>({{1}, {1}, {77}}));
-        QCOMPARE(data.QDavirid.recordCount(), 0);
+        QCOMPARE(fx->rows("Davirid", {"ZID"}), QList<QVariantList>({{1}, {1}, {77}}));
+        QCOMPARE(seat.data.QDavirid.recordCount(), 0);
     }
     const QString firstText = pdfText(first);
     QVERIFY2(firstText.contains("Профиль ПР-38") && firstText.contains("Кузнецова Мария"), qPrintable(firstText));
 
-    // The program again, on the same folder.
-    TData data;
-    data.setExecutableFile(fx.exeFile());
-    data.OpenData();
+    // The program again, on the same store.
+    Seat seat(*fx);
+    TData &data = seat.data;
     TfmPrint print(&data);
     print.printer().setOutputFormat(QPrinter::PdfFormat);
     print.printer().setOutputFileName(QStringLiteral("/nonexistent/last-used.pdf"));
@@ -204,8 +292,85 @@ void TstStoredOrder::printedKeptFoundReprintedPaid()
     });
     karta.findChild<QPushButton *>("btnPayment")->click();
     QCOMPARE(errors, QStringList());
-    QCOMPARE(fx.rows("Zakaz", {"ZAvans", "ZOstatok"}), QList<QVariantList>({{900.0, 700.5}}));
+    QCOMPARE(fx->rows("Zakaz", {"ZAvans", "ZOstatok"}), QList<QVariantList>({{900.0, 700.5}}));
     setErrorSink({});
+}
+
+// The number the customer dialog proposed is stored by another seat before this one prints:
+// the sheet shows the number the order is stored under, and prints as the stored order does.
+void TstStoredOrder::numberTakenMeanwhile()
+{
+    STORE(fx);
+    QStringList errors;
+    setErrorSink([&errors](const QString &t) { errors.append(t); });
+    const auto noSink = qScopeGuard([] { setErrorSink({}); });
+    QTemporaryDir dir;
+    const QString printed = dir.filePath("printed.pdf"), stored = dir.filePath("stored.pdf");
+    Seat seat(*fx);
+    addItem(*fx, seat.mark(), 1500, 1200, 1000, "Профиль ПР-37");
+    addItem(*fx, seat.mark(), 900, 800, 500.5, "Профиль ПР-38");
+    // A statement of this seat still reading would keep the other connection from writing a
+    // table file: the items are listed once the other seat stored.
+    seat.data.QDavirid.close();
+    seat.calc.OrderTotal = 1500.5;
+    const CustomerInput in = input(QString::number(proposedOrderNumber(seat.data.Db)));
+    QCOMPARE(in.orderNumber, QStringLiteral("1"));
+    // The other seat, on a connection of its own, stores order 1 meanwhile.
+    fx->insert("Zakaz", {{"ZNumber", 1.0}, {"ZName", "Другое место"}});
+    seat.listItems();
+
+    TfmPrint print(&seat.data);
+    printToFile(print, printed);
+    QStringList told;
+    print.setNotifier([&told](const QString &text, QWidget *) { told.append(text); });
+    QSignalSpy storedSignal(&print, &TfmPrint::orderStored);
+    guarded([&] { print.printOrder(in, seat.calc, nullptr); });
+    QCOMPARE(errors, QStringList());
+    // The salesperson is told the number moved, in the one message after the print.
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.at(0).startsWith(QStringLiteral("Номер заказа 1 тем временем занял другой заказ: заказ "
+                                                  "сохранён и напечатан под номером 2.\nБланк заказа сохранён в файл ")),
+             qPrintable(told.at(0)));
+    QCOMPARE(fx->rows("Zakaz", {"ZNumber", "ZName"}),
+             QList<QVariantList>({{1.0, "Другое место"}, {2.0, "Кузнецова Мария"}}));
+    QCOMPARE(fx->rows("Davirid", {"ZID"}), QList<QVariantList>({{2}, {2}}));
+    QCOMPARE(storedSignal.size(), 1);
+    QCOMPARE(storedSignal.at(0).at(0).toLongLong(), 2);
+    QCOMPARE(pdfTitle(printed), QStringLiteral("2"));
+    // What the sheet shows is what is stored: the stored order printed again gives the same text.
+    print.setFileChooser([stored](const QString &, QWidget *) { return stored; });
+    guarded([&] { reprintStoredOrder(print, seat.data.Db, 2, nullptr); });
+    QCOMPARE(errors, QStringList());
+    const QString text = pdfText(printed);
+    QVERIFY2(text.contains("Профиль ПР-38") && text.contains("Кузнецова Мария"), qPrintable(text));
+    QCOMPARE(text, pdfText(stored));
+}
+
+// A print that cannot start stores nothing: the items are the order being collected again and
+// the number stays free.
+void TstStoredOrder::failedPrintStoresNothing()
+{
+    STORE(fx);
+    QStringList errors;
+    setErrorSink([&errors](const QString &t) { errors.append(t); });
+    const auto noSink = qScopeGuard([] { setErrorSink({}); });
+    Seat seat(*fx);
+    addItem(*fx, seat.mark(), 1500, 1200, 1000, "Профиль ПР-37");
+    addItem(*fx, seat.mark(), 900, 800, 500.5, "Профиль ПР-38");
+    seat.listItems();
+    seat.calc.OrderTotal = 1500.5;
+    const QList<QVariantList> itemsBefore = fx->rows("Davirid", {"ID", "ZID", "RProfil"});
+    TfmPrint print(&seat.data);
+    const QString file = QStringLiteral("/nonexistent/folder/order.pdf");
+    printToFile(print, file);
+    QSignalSpy storedSignal(&print, &TfmPrint::orderStored);
+    guarded([&] { print.printOrder(input("1"), seat.calc, nullptr); });
+    QCOMPARE(errors, QStringList({QStringLiteral("Не удалось начать печать на «%1».").arg(file)}));
+    QCOMPARE(fx->rows("Zakaz", {"ZNumber"}), QList<QVariantList>());
+    QCOMPARE(fx->rows("Davirid", {"ID", "ZID", "RProfil"}), itemsBefore);
+    QCOMPARE(seat.data.QDavirid.recordCount(), 2);
+    QCOMPARE(storedSignal.size(), 0);
+    QCOMPARE(proposedOrderNumber(seat.data.Db), 1);
 }
 
 namespace {

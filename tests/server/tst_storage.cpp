@@ -17,6 +17,10 @@
 using Kind = StoreFixture::Kind;
 Q_DECLARE_METATYPE(StoreFixture::Kind)
 
+// What one seat does to a catalog row that the other seat has just deleted.
+enum class LateStep { EditAfterDelete, PostAfterDelete, DeleteAfterDelete };
+Q_DECLARE_METATYPE(LateStep)
+
 namespace {
 
 QStringList column(Dataset &ds, const QString &field)
@@ -73,6 +77,8 @@ private slots:
     void registerOfOrders_data() { stores(); }
     void registerOfOrders();
     void editsBetweenSeats();
+    void rowDeletedElsewhere_data();
+    void rowDeletedElsewhere();
 
 private:
     void stores();
@@ -613,6 +619,97 @@ void TstStorage::editsBetweenSeats()
     const QString gone = errorOf([&] { second.Profil.post(); });
     QVERIFY2(gone.contains("удалена на другом рабочем месте"), qPrintable(gone));
     QCOMPARE(s->rows("Profil", {"PPrice"}), QList<QVariantList>());
+}
+
+void TstStorage::rowDeletedElsewhere_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<LateStep>("step");
+    QTest::addColumn<QString>("message");
+    const QString shown = "Список обновлён и показывает записи, которые есть сейчас";
+    const struct {
+        const char *name;
+        LateStep step;
+        QString message;
+    } cases[] = {
+        {"edit begun after the delete", LateStep::EditAfterDelete,
+         "Profil: Запись удалена на другом рабочем месте и больше не существует; изменить её нельзя. " + shown},
+        {"edit posted after the delete", LateStep::PostAfterDelete,
+         "Profil: Запись удалена на другом рабочем месте, пока вы её правили, и больше не существует; правка не "
+         "сохранена. " + shown},
+        {"deleted again", LateStep::DeleteAfterDelete, "Profil: Запись уже удалена на другом рабочем месте. " + shown},
+    };
+    for (const auto &[store, kind] : {std::pair("folder", Kind::Folder), std::pair("server", Kind::Server)})
+        for (const auto &c : cases)
+            QTest::addRow("%s: %s", store, c.name) << kind << c.step << c.message;
+}
+
+// A catalog row that one seat deleted, then edited, posted or deleted by the other: refused with
+// a text that says so, nothing written, and the other seat's list read again, so that it shows
+// the rows there are now and can be worked on at once. Two connections to one BD folder show it
+// as two seats on a server do.
+void TstStorage::rowDeletedElsewhere()
+{
+    STORE(s);
+    QFETCH(LateStep, step);
+    QFETCH(QString, message);
+    s->insert("Profil", {{"PName", "Первый"}, {"PPrice", 10.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}});
+    s->insert("Profil", {{"PName", "Второй"}, {"PPrice", 20.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}});
+    TData first, second;
+    s->attach(first);
+    s->attach(second);
+    // Each seat has the catalog table open, as its catalog window does (a query left part-read
+    // would keep the other connection to a BD folder from writing).
+    QCOMPARE(errorOf([&] { first.Profil.open(); second.Profil.open(); }), QString());
+    Table &mine = second.Profil;
+    mine.first();
+    auto deleteElsewhere = [&] {
+        QCOMPARE(errorOf([&] {
+                     first.Profil.first();
+                     first.Profil.remove();
+                 }),
+                 QString());
+    };
+
+    QString refused;
+    switch (step) {
+    case LateStep::EditAfterDelete:
+        deleteElsewhere();
+        refused = errorOf([&] {
+            mine.edit();
+            mine.fieldByName("PPrice").setAsFloat(99.0);
+            mine.post();
+        });
+        break;
+    case LateStep::PostAfterDelete:
+        QCOMPARE(errorOf([&] {
+                     mine.edit();
+                     mine.fieldByName("PPrice").setAsFloat(99.0);
+                 }),
+                 QString());
+        deleteElsewhere();
+        refused = errorOf([&] { mine.post(); });
+        break;
+    case LateStep::DeleteAfterDelete:
+        deleteElsewhere();
+        refused = errorOf([&] { mine.remove(); });
+        break;
+    }
+    QCOMPARE(refused, message);
+    QCOMPARE(s->rows("Profil", {"PName", "PPrice"}), QList<QVariantList>({{QString("Второй"), 20.0}}));
+
+    // The list was read again: the remaining row is the current one, not in editing.
+    QCOMPARE(mine.state(), DatasetState::Browse);
+    QCOMPARE(mine.fetchedCount(), 1);
+    QCOMPARE(mine.currentRow(), 0);
+    QCOMPARE(mine.fieldByName("PName").asString(), QString("Второй"));
+    QCOMPARE(errorOf([&] {
+                 mine.edit();
+                 mine.fieldByName("PPrice").setAsFloat(21.0);
+                 mine.post();
+             }),
+             QString());
+    QCOMPARE(s->rows("Profil", {"PName", "PPrice"}), QList<QVariantList>({{QString("Второй"), 21.0}}));
 }
 
 QTEST_GUILESS_MAIN(TstStorage)

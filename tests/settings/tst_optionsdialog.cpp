@@ -67,7 +67,7 @@ void TestOptionsDialog::dialogLayout()
 {
     TfmOptions dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Параметры"));
-    QCOMPARE(dialog.size(), QSize(531, 305)); // 255, and the server's field below the buttons' panel
+    QCOMPARE(dialog.size(), QSize(531, 305)); // the server's field above the buttons' panel
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
@@ -84,9 +84,9 @@ void TestOptionsDialog::dialogLayout()
         {"imLogo", {305, 49, 215, 125}, QString()},
         {"BitBtn3", {320, 184, 89, 25}, "Выбрать"},
         {"BitBtn4", {416, 184, 89, 25}, "Очистить"},
-        {"BitBtn1", {200, 214 + 8, 75, 25}, "OK"},
-        {"BitBtn2", {288, 214 + 8, 75, 25}, "Отмена"},
-        {"edServer", {24, 276, 483, 21}, "&Сервер базы данных (пусто — папка BD; действует со следующего запуска):"},
+        {"BitBtn1", {200, 264 + 8, 75, 25}, "OK"},
+        {"BitBtn2", {288, 264 + 8, 75, 25}, "Отмена"},
+        {"edServer", {24, 232, 483, 21}, "&Сервер базы данных (пусто — папка BD):"},
     };
     for (const auto &c : controls) {
         auto *w = dialog.findChild<QWidget *>(QLatin1String(c.name));

@@ -3,6 +3,8 @@
 #include "Metafiles.h"
 #include "DialogFixture.h"
 
+#include "dialogs/MetafileCheck.h"
+#include "dialogs/MetafileModule.h"
 #include "dialogs/PictureLoader.h"
 #include "dialogs/TfmOptions.h"
 
@@ -33,6 +35,8 @@ private slots:
     void hostileLogoFile();
     void damagedMetafile_data();
     void damagedMetafile();
+    void metafileModuleMissing_data();
+    void metafileModuleMissing();
     void pictureDialog();
 };
 
@@ -339,6 +343,63 @@ void TestPictureLoader::damagedMetafile()
         thrown = e.text();
     }
     QCOMPARE(thrown, error.arg(path));
+}
+
+// The metafile libraries live in a module loaded on first use: a module that is not there,
+// or a file that is no module of this program, gives a message naming the module, and the
+// next module in the list is taken when there is one.
+void TestPictureLoader::metafileModuleMissing_data()
+{
+    QTest::addColumn<QString>("first");  // file name in the fixture folder, "" for none
+    QTest::addColumn<QByteArray>("content"); // of `first`; empty: not created
+    QTest::addColumn<bool>("realAfter"); // the real module follows in the list
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<QString>("problem"); // what the message says of the module (%1), "" unchecked
+    QTest::newRow("no module") << "absent.so" << QByteArray() << false << false << QStringLiteral("нет файла «%1»");
+    QTest::newRow("not a library") << "text.so" << QByteArray("not a library") << false << false << QString();
+    QTest::newRow("a library, not the module") << "" << QByteArray() << false << false
+                                                << QStringLiteral("«%1» — модуль другой версии программы");
+    QTest::newRow("missing, then the real one") << "absent.so" << QByteArray() << true << true << QString();
+}
+
+void TestPictureLoader::metafileModuleMissing()
+{
+    QFETCH(QString, first);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, realAfter);
+    QFETCH(bool, loads);
+    QFETCH(QString, problem);
+
+    // A shared library of the system that is no metafile module.
+    QString module = QStringLiteral("/lib/x86_64-linux-gnu/libz.so.1");
+    if (!first.isEmpty()) {
+        module = fixture(first);
+        if (!content.isEmpty())
+            writeFile(module, content);
+    }
+    QStringList files{module};
+    if (realAfter)
+        files << metafileModuleFiles();
+    const QByteArray wmf = makeWmf(40, 30, qRgb(0, 0, 255));
+    QString thrown;
+    QImage image;
+    try {
+        image = convertMetafile(MetafileKind::Wmf, checkedWmf(wmf, fixture("a.wmf")), fixture("a.wmf"), files);
+    } catch (const AppError &e) {
+        thrown = e.text();
+    }
+    if (loads) {
+        QCOMPARE(thrown, QString());
+        QCOMPARE(image.size(), QSize(40, 30));
+        return;
+    }
+    QVERIFY(image.isNull());
+    QVERIFY2(thrown.startsWith(QStringLiteral("Рисунки EMF и WMF не читаются: не загружается модуль "
+                                              "метафайлов «%1» (").arg(module)),
+             qPrintable(thrown));
+    QVERIFY(thrown.endsWith(QStringLiteral("). Переустановите программу.")));
+    if (!problem.isEmpty())
+        QVERIFY2(thrown.contains(QLatin1Char('(') + problem.arg(module) + QLatin1Char(')')), qPrintable(thrown));
 }
 
 void TestPictureLoader::pictureDialog()
