@@ -86,7 +86,18 @@ protected:
 
     QString iniPath() const { return m_dir.filePath(QStringLiteral("SoftWare/Davirid.ini")); }
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
-    void writeIni(const QByteArray &text) { writeFile(iniPath(), text); }
+    // The stored settings as a text. QSettings keeps a file it has read and reads it again
+    // only when its size or modification time changed, so two texts of one size written
+    // within one tick of the file clock would be read as the first: each write gets a
+    // modification time of its own.
+    void writeIni(const QByteArray &text)
+    {
+        writeFile(iniPath(), text);
+        static qint64 writes = 0;
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(++writes), QFileDevice::FileModificationTime));
+    }
     QVariant stored(const char *name) const
     {
         return QSettings(iniPath(), QSettings::IniFormat).value(QLatin1String(name));
