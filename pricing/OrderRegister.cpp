@@ -197,9 +197,10 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
         // One transaction over both tables: a failure before COMMIT rolls back both. The items
         // go first and the order row last; a crash inside COMMIT that keeps only the items
         // leaves items carrying a number without an order row, which nextFreeNumber() never
-        // hands out.
-        Transaction t(m_db, what);
+        // hands out. The statement outlives the transaction: on a server a failed statement
+        // aborts the transaction, and its prepared form can be freed only after the rollback.
         Q q(m_db.sql());
+        Transaction t(m_db, what);
         if (fromNumber != number)
             run(m_db, q, QStringLiteral("UPDATE Davirid SET ZID = ? WHERE ZID = ?"), {itemMark(number), itemMark(fromNumber)},
                 what);
@@ -416,8 +417,8 @@ void OrderRegister::deleteOrder(qint64 number)
     // The row first, then the items, in one transaction; a crash inside COMMIT that keeps only
     // the row's removal leaves numbered items that nextFreeNumber() never hands out again.
     const QSqlDatabase db = m_db.sql();
+    Q q(db); // freed after the rollback of a failed transaction
     Transaction t(m_db, what);
-    Q q(db);
     run(m_db, q, QStringLiteral("DELETE FROM Zakaz WHERE ZNumber = ?"), {double(number)}, what);
     run(m_db, q, QStringLiteral("DELETE FROM Davirid WHERE ZID = ?"), {itemMark(number)}, what);
     q.finish();
@@ -434,8 +435,8 @@ void OrderRegister::withdrawOrder(qint64 number, qint64 backTo)
     // The items first and the row last, as a store writes them: a crash inside COMMIT that
     // keeps only the items' move leaves the row, an order without items, never a number in use
     // that nextFreeNumber() could hand out again.
+    Q q(m_db.sql()); // freed after the rollback of a failed transaction
     Transaction t(m_db, what);
-    Q q(m_db.sql());
     run(m_db, q, QStringLiteral("UPDATE Davirid SET ZID = ? WHERE ZID = ?"), {itemMark(backTo), itemMark(number)},
         what);
     run(m_db, q, QStringLiteral("DELETE FROM Zakaz WHERE ZNumber = ?"), {double(number)}, what);
