@@ -1,8 +1,9 @@
 // Two seats at once on one server: two processes (this executable, started as a seat) price
-// shutters, list and total their items, store orders and close, all at the same time. Nothing
-// may be lost or crossed: each seat lists only its own items, every order gets a number of its
-// own and exactly the items its seat stored for it, and closing removes only the closing
-// seat's unsaved items.
+// shutters, list and total their items, print orders (to PDF files, through the print command's
+// own steps, which store them) and close, all at the same time. Nothing may be lost or crossed:
+// each seat lists only its own items, every order gets a number of its own, its sheet carries
+// that number and its customer, it holds exactly the items its seat stored for it, and closing
+// removes only the closing seat's unsaved items.
 
 #include "common/StoreFixture.h"
 #include "pricing/FakeCalcView.h"
@@ -11,9 +12,13 @@
 #include "data/NumText.h"
 #include "report/view/CustomerCompleter.h"
 #include "report/view/StoredOrder.h"
+#include "report/view/TfmPrint.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -31,10 +36,28 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-// The seat: "<exe> --seat <connection> <first width>". Its items have widths of its own
-// (first width + n), so that a crossed item shows. Prints "order <number> <widths…>" per
-// stored order, "error <text>" on a failure, and "closed" at the end.
-int seat(const QString &conn, int firstWidth)
+QString pdfOutput(const char *tool, const QString &file)
+{
+    QProcess p;
+    p.start(QLatin1String(tool), {file, QStringLiteral("-")});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfTitle(const QString &file)
+{
+    static const QRegularExpression re(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption);
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished(10000);
+    return re.match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).trimmed();
+}
+
+// The seat: "<exe> --seat <connection> <first width> <folder>". Its items have widths of its
+// own (first width + n), so that a crossed item shows; its sheets go to PDF files in the
+// folder. Prints "order <number> <file> <widths…>" per printed order, "error <text>" on a
+// failure, and "closed" at the end.
+int seat(const QString &conn, int firstWidth, const QString &folder)
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); // "2,5" in the threshold field
     try {
@@ -45,6 +68,11 @@ int seat(const QString &conn, int firstWidth)
         Calculator calc(data, view);
         data.OpenData();
         calc.CurrentZID = data.Db.connection().sessionOrderMark(); // as the main window does
+        TfmPrint print(&data);
+        print.printer().setOutputFormat(QPrinter::PdfFormat);
+        print.setNotifier([](const QString &, QWidget *) {});
+        qint64 printed = 0;
+        QObject::connect(&print, &TfmPrint::orderStored, [&printed](qint64 number) { printed = number; });
         int width = firstWidth;
         for (int o = 0; o < kOrders; ++o) {
             QStringList widths;
@@ -60,8 +88,9 @@ int seat(const QString &conn, int firstWidth)
                 if (listed != widths)
                     throw AppError(QStringLiteral("listed %1, stored %2").arg(listed.join(','), widths.join(',')));
             }
-            // As the print command does: the customer dialog proposes the next free number (the
-            // other seat may take it before this one stores), the order is stored after printing.
+            // The print command after the customer dialog: the dialog proposes the next free
+            // number (the other seat may take it before this one stores); the order is stored
+            // and its sheet printed under the number it got.
             CustomerInput in;
             in.orderNumber = QString::number(proposedOrderNumber(data.Db));
             if (in.orderNumber.toLongLong() < 1)
@@ -69,11 +98,14 @@ int seat(const QString &conn, int firstWidth)
             in.name = QStringLiteral("Покупатель %1").arg(firstWidth);
             in.goodsPrice = generalText(calc.OrderTotal, 10); // as the dialog shows it
             in.advance = in.delivery = QStringLiteral("0");
-            const qint64 number = storePrintedOrder(data.Db, in, calc.OrderTotal, calc.CurrentZID);
-            say(QStringLiteral("order %1 %2").arg(number).arg(widths.join(' ')));
-            data.QDavirid.close();
-            data.QDavirid.open();
-            calc.CalcOrderTotal();
+            const QString file = QDir(folder).filePath(QStringLiteral("seat%1-%2.pdf").arg(firstWidth).arg(o));
+            print.printer().setOutputFileName(file); // printing to a file: asks for the name
+            print.setFileChooser([file](const QString &, QWidget *) { return file; });
+            printed = 0;
+            print.printOrder(in, calc, nullptr);
+            if (printed < 1 || !data.QDavirid.isEmpty())
+                throw AppError(QStringLiteral("order %1 printed, items left %2").arg(printed).arg(!data.QDavirid.isEmpty()));
+            say(QStringLiteral("order %1 %2 %3").arg(printed).arg(file, widths.join(' ')));
         }
         // Two items left unsaved, then the window closes.
         for (int i = 0; i < 2; ++i) {
@@ -114,6 +146,8 @@ void TstSeats::twoSeatsAtOnce()
     s.insert("Davirid", {{"ZID", -999}, {"RWidth", 1}, {"RHeigth", 1}, {"RPrice", 1.0}});
 
     const int firstWidths[] = {1000, 5000};
+    QTemporaryDir sheets;
+    QVERIFY(sheets.isValid());
     QList<std::shared_ptr<QProcess>> seats;
     const auto stopSeats = qScopeGuard([&seats] {
         for (const auto &p : seats) {
@@ -124,11 +158,12 @@ void TstSeats::twoSeatsAtOnce()
     for (int first : firstWidths) {
         auto p = std::make_shared<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(), {"--seat", s.connInfo(), QString::number(first)});
+        p->start(QCoreApplication::applicationFilePath(), {"--seat", s.connInfo(), QString::number(first), sheets.path()});
         QVERIFY(p->waitForStarted());
         seats.append(p);
     }
     QMap<int, QStringList> orders; // number -> widths, as the seats said
+    QMap<int, QString> sheetOf;    // number -> the PDF file printed for it
     for (const auto &p : seats) {
         QVERIFY(p->waitForFinished(120000));
         const QStringList lines = QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -140,12 +175,20 @@ void TstSeats::twoSeatsAtOnce()
                 continue;
             const int number = words.takeFirst().toInt();
             QVERIFY2(!orders.contains(number), qPrintable(QString("order number %1 given twice").arg(number)));
+            sheetOf.insert(number, words.takeFirst());
             orders.insert(number, words);
         }
     }
     QCOMPARE(orders.size(), 2 * kOrders);
     QCOMPARE(orders.firstKey(), 1);
     QCOMPARE(orders.lastKey(), 2 * kOrders);
+    // Each sheet is its order's: the number as its title, its seat's customer and first item.
+    for (auto it = sheetOf.cbegin(); it != sheetOf.cend(); ++it) {
+        QCOMPARE(pdfTitle(it.value()), QString::number(it.key()));
+        const QString text = pdfOutput("pdftotext", it.value());
+        const QString customer = QStringLiteral("Покупатель %1").arg(it.value().contains("seat1000") ? 1000 : 5000);
+        QVERIFY2(text.contains(customer) && text.contains(orders.value(it.key()).value(0)), qPrintable(text));
+    }
 
     // What the server holds: every stored order with exactly its items, the earlier unsaved
     // item, and no unsaved item of either seat.
@@ -164,9 +207,9 @@ void TstSeats::twoSeatsAtOnce()
 
 int main(int argc, char *argv[])
 {
-    if (argc == 4 && qstrcmp(argv[1], "--seat") == 0) {
-        QCoreApplication app(argc, argv);
-        return seat(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    if (argc == 5 && qstrcmp(argv[1], "--seat") == 0) {
+        QApplication app(argc, argv); // the sheets are laid out and painted
+        return seat(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]));
     }
     QCoreApplication app(argc, argv);
     TstSeats test;
