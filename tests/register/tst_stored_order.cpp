@@ -1,5 +1,6 @@
 #include "common/BdFixture.h"
 #include "common/ErrorOf.h"
+#include "common/PdfFile.h"
 #include "common/StoreFixture.h"
 #include "data/Connection.h"
 #include "data/ErrorGuard.h"
@@ -36,23 +37,6 @@ using Kind = StoreFixture::Kind;
 Q_DECLARE_METATYPE(StoreFixture::Kind)
 
 namespace {
-
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0x00A0), QLatin1Char(' '));
-}
-
-QString pdfTitle(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {file});
-    p.waitForFinished(10000);
-    static const QRegularExpression re(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption);
-    return re.match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).trimmed();
-}
 
 void typeText(QWidget *w, const QString &text)
 {

@@ -5,6 +5,7 @@
 // that number and its customer, it holds exactly the items its seat stored for it, and closing
 // removes only the closing seat's unsaved items.
 
+#include "common/PdfFile.h"
 #include "common/StoreFixture.h"
 #include "pricing/FakeCalcView.h"
 
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QPrinter>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -34,23 +34,6 @@ void say(const QString &line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
-}
-
-QString pdfOutput(const char *tool, const QString &file)
-{
-    QProcess p;
-    p.start(QLatin1String(tool), {file, QStringLiteral("-")});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdfTitle(const QString &file)
-{
-    static const QRegularExpression re(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption);
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {file});
-    p.waitForFinished(10000);
-    return re.match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).trimmed();
 }
 
 // The seat: "<exe> --seat <connection> <first width> <folder>". Its items have widths of its
@@ -185,7 +168,7 @@ void TstSeats::twoSeatsAtOnce()
     // Each sheet is its order's: the number as its title, its seat's customer and first item.
     for (auto it = sheetOf.cbegin(); it != sheetOf.cend(); ++it) {
         QCOMPARE(pdfTitle(it.value()), QString::number(it.key()));
-        const QString text = pdfOutput("pdftotext", it.value());
+        const QString text = pdfText(it.value());
         const QString customer = QStringLiteral("Покупатель %1").arg(it.value().contains("seat1000") ? 1000 : 5000);
         QVERIFY2(text.contains(customer) && text.contains(orders.value(it.key()).value(0)), qPrintable(text));
     }
