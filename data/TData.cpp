@@ -33,17 +33,6 @@ QStringList lines(StoredNames::Name sql)
     return QString(sql).split(QLatin1Char('\n'));
 }
 
-// The item query's fields: those of the table, its ID a plain integer.
-FieldDefs itemQueryFields()
-{
-    FieldDefs defs = pick(T::item, {F::id, F::itemOrderId, F::itemWidth, F::itemHeight, F::itemProfile,
-                                    F::itemMechanism, F::itemLock, F::itemAttributes, F::itemPrice, F::itemColor,
-                                    F::itemCostPrice});
-    defs[0].type = FieldType::Integer;
-    defs[0].readOnly = false;
-    return defs;
-}
-
 FieldDefs orderQueryFields()
 {
     FieldDefs defs = tableFields(T::order);
@@ -63,6 +52,16 @@ FieldDefs maxNumberFields()
 }
 
 } // namespace
+
+FieldDefs itemQueryFields()
+{
+    FieldDefs defs = pick(T::item, {F::id, F::itemOrderId, F::itemWidth, F::itemHeight, F::itemProfile,
+                                    F::itemMechanism, F::itemLock, F::itemAttributes, F::itemPrice, F::itemColor,
+                                    F::itemCostPrice});
+    defs[0].type = FieldType::Integer;
+    defs[0].readOnly = false;
+    return defs;
+}
 
 TData::TData(QObject *parent)
     : QObject(parent),

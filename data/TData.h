@@ -18,6 +18,10 @@ public:
     virtual void appendAttributePrice(const QString &priceText) = 0;
 };
 
+// The fields of a query of order items: those of the item table in its order, its ID a plain
+// integer (the calculator's item query and the stored order's items on the order form).
+FieldDefs itemQueryFields();
+
 // The data module: the connection, the tables, the queries and the data sources.
 class TData : public QObject
 {

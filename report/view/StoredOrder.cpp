@@ -6,7 +6,7 @@
 #include "data/Database.h"
 #include "data/NumText.h"
 #include "data/Query.h"
-#include "data/Schema.h"
+#include "data/TData.h"
 #include "data/StoredNames.h"
 #include "report/BandReport.h"
 #include "report/RowSource.h"
@@ -40,20 +40,6 @@ private:
     QString m_title;
     QStringList m_texts;
 };
-
-// The item query of the order form's rows: the fields of the item table, its ID a plain
-// integer, as the calculator's own item query has them.
-FieldDefs itemFields()
-{
-    FieldDefs defs = Schema::table(QString(StoredNames::Tables::item)).fields;
-    for (FieldDef &d : defs) {
-        if (d.name == QString(StoredNames::Fields::id)) {
-            d.type = FieldType::Integer;
-            d.readOnly = false;
-        }
-    }
-    return defs;
-}
 
 } // namespace
 
@@ -106,7 +92,7 @@ double storedOrderTotal(const OrderSummary &order)
 
 void printStoredItems(TfmPrint &print, Database &db, qint64 number, QWidget *parent)
 {
-    Query items(&db, QStringLiteral("QKDavirid"), {QString(StoredNames::Sql::orderItems)}, itemFields());
+    Query items(&db, QStringLiteral("QKDavirid"), {QString(StoredNames::Sql::orderItems)}, itemQueryFields());
     items.paramByName(QString(StoredNames::Params::orderId)).setAsInteger(qint32(number));
     items.open();
     DatasetRowSource rows(items);
