@@ -16,9 +16,6 @@
 #include <QVariant>
 
 #include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 
 namespace {
 
@@ -113,6 +110,19 @@ void removeMade(const QString &folder)
         QDir(folder).removeRecursively();
 }
 
+// Every table file of `source` copied into the folder `building`, which is then checked.
+void copyTablesInto(const QString &source, const QString &building)
+{
+    for (const TableDef &def : Schema::tables()) {
+        const QString file = findTableFile(source, def);
+        if (file.isEmpty())
+            throw AppError(QStringLiteral("В папке «%1» нет файла таблицы %2").arg(source, def.file));
+        // The copy keeps the file's own name, so that the folder works as a BD folder.
+        copyTable(file, QDir(building).filePath(QFileInfo(file).fileName()));
+    }
+    checkTableFolder(building);
+}
+
 } // namespace
 
 void checkTableFolder(const QString &folder)
@@ -143,14 +153,7 @@ QString backupTables(const QString &source, const QString &dest)
         removeMade(building);
         if (!QDir().mkdir(building))
             throw AppError(QStringLiteral("Не удалось создать папку «%1»").arg(building));
-        for (const TableDef &def : Schema::tables()) {
-            const QString file = findTableFile(source, def);
-            if (file.isEmpty())
-                throw AppError(QStringLiteral("В папке «%1» нет файла таблицы %2").arg(source, def.file));
-            // The copy keeps the file's own name, so that the folder works as a BD folder.
-            copyTable(file, QDir(building).filePath(QFileInfo(file).fileName()));
-        }
-        checkTableFolder(building);
+        copyTablesInto(source, building);
         if (!QDir().rename(building, target))
             throw AppError(QStringLiteral("Не удалось переименовать «%1» в «%2»").arg(building, target));
         return target;
@@ -172,11 +175,7 @@ QString restoreTables(const QString &source, const QString &bdFolder)
         removeMade(building);
         if (!QDir().mkdir(building))
             throw AppError(QStringLiteral("Не удалось создать папку «%1»").arg(building));
-        for (const TableDef &def : Schema::tables()) {
-            const QString file = findTableFile(source, def);
-            copyTable(file, QDir(building).filePath(QFileInfo(file).fileName()));
-        }
-        checkTableFolder(building);
+        copyTablesInto(source, building);
         const QString kept = bd + QStringLiteral(".before-restore-") + stamp();
         FolderSwapResult swapped;
         QString why;
