@@ -421,11 +421,7 @@ void TfmMain::refreshCurrentOrder()
     guarded([this] {
         if (!m_parts.Data || !m_calc || !m_parts.Data->Db.isConnected())
             return;
-        Query &list = m_parts.Data->QDavirid;
-        list.close();
-        list.paramByName(QStringLiteral("ZID")).setAsInteger(m_calc->CurrentZID);
-        list.open();
-        setTotalText(moneyText2(m_calc->CalcOrderTotal()));
+        m_calc->reloadItems();
     });
 }
 

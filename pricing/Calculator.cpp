@@ -152,6 +152,11 @@ void Calculator::KWizardInteriorPage5EnterPage(const CalcValues &values)
 {
     if (ItemPending)
         AddItem(values);
+    reloadItems();
+}
+
+void Calculator::reloadItems()
+{
     Query &list = m_data.QDavirid;
     // The order grid shows the list once: re-run, walked for the total.
     const DatasetControlsPause pause(list);

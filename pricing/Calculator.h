@@ -26,6 +26,7 @@ public:
     double CalcOrderTotal();
     void AddItem(const CalcValues &values);
     void ChangeItemPrice();
+    void reloadItems(); // the order's items listed again (e.g. after a print took them), and their total
 
     // Event handlers.
     void seWidthChange(const CalcValues &values);
