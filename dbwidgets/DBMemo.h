@@ -18,7 +18,6 @@ public:
     enum class Writing { OnLeave, AsTyped };
 
     explicit DBMemo(QWidget *parent = nullptr, Writing writing = Writing::OnLeave);
-    Writing writing() const { return m_writing; }
 
     // Binds the memo to `field` of the current row of `dataset`.
     void bind(Dataset *dataset, const QString &field);

@@ -297,7 +297,8 @@ void TfmPrint::printOrder(const CustomerInput &typed, Calculator &calc, QWidget 
         throw AppError(noPrinterText());
     Database &db = m_data->Db;
     const qint64 number = storePrintedOrder(db, in, calc.OrderTotal, calc.CurrentZID);
-    if (number != typed.orderNumber.trimmed().toLongLong()) {
+    const bool moved = number != typed.orderNumber.trimmed().toLongLong();
+    if (moved) {
         in.orderNumber = QString::number(number);
         writeCustomerDetails(QuickRep1, in, calc.OrderTotal, CurrencyString());
     }
@@ -320,13 +321,12 @@ void TfmPrint::printOrder(const CustomerInput &typed, Calculator &calc, QWidget 
         throw;
     }
     // A number that moved is told: the salesperson may have said the typed one to the customer.
-    const QString moved = number == typed.orderNumber.trimmed().toLongLong()
-                              ? QString()
-                              : QStringLiteral("Номер заказа %1 тем временем занял другой заказ: заказ сохранён и "
-                                               "напечатан под номером %2.")
-                                    .arg(typed.orderNumber.trimmed())
-                                    .arg(number);
-    tellWhereSaved(parent, moved);
+    const QString movedText =
+        moved ? QStringLiteral("Номер заказа %1 тем временем занял другой заказ: заказ сохранён и напечатан под номером %2.")
+                    .arg(typed.orderNumber.trimmed())
+                    .arg(number)
+              : QString();
+    tellWhereSaved(parent, movedText);
     itemsBack();
     calc.CalcOrderTotal();
     emit orderStored(number);
