@@ -14,8 +14,8 @@
 namespace {
 
 // The form's elements that a print command writes, kept and put back around a reprint.
-const char *const kOrderElements[] = {"qlNZakaz", "qlNZakazHead", "qlName",    "qlAdresZak", "qlTelephon", "qlTime",
-                                      "qlResult", "qlDostavka",   "qlItogo",   "qlAvans",    "qlOsatatok"};
+const char *const kOrderElements[] = {"qlNZakaz", "qlNZakazHead", "qlName",     "qlAdresZak", "qlTelephon", "qlTime",
+                                      "qlResult", "qlDostavka",   "qlItogo",    "qlSumWords", "qlAvans",    "qlOsatatok"};
 
 class KeptTexts
 {

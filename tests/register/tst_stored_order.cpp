@@ -323,8 +323,15 @@ void TstStoredOrder::numberTakenMeanwhile()
     QCOMPARE(pdfTitle(printed), QStringLiteral("2"));
     // What the sheet shows is what is stored: the stored order printed again gives the same text.
     print.setFileChooser([stored](const QString &, QWidget *) { return stored; });
+    // The reprint leaves the form of the order being collected as it found it, every line the
+    // print command writes.
+    const QStringList lines{"qlNZakaz", "qlName", "qlItogo", "qlSumWords", "qlOsatatok"};
+    for (const QString &line : lines)
+        print.QuickRep1.element(line).text = QStringLiteral("прежний текст");
     guarded([&] { reprintStoredOrder(print, seat.data.Db, 2, nullptr); });
     QCOMPARE(errors, QStringList());
+    for (const QString &line : lines)
+        QCOMPARE(print.QuickRep1.element(line).text, QStringLiteral("прежний текст"));
     const QString text = pdfText(printed);
     QVERIFY2(text.contains("Профиль ПР-38") && text.contains("Кузнецова Мария"), qPrintable(text));
     QCOMPARE(text, pdfText(stored));
