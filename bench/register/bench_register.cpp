@@ -145,6 +145,7 @@ void searchKeystrokes(benchmark::State &state, const QString &word)
         qWarning("the register window was not exposed: repaints draw nothing");
     auto *edit = w.findChild<QLineEdit *>("edSearch");
     auto *list = w.findChild<QTableView *>("gridOrders");
+    auto *items = w.findChild<QTableView *>("gridItems");
     std::vector<double> ms;
     int step = 0;
     const int cycle = int(word.size()) * 2;
@@ -156,7 +157,7 @@ void searchKeystrokes(benchmark::State &state, const QString &word)
         else
             typeKey(edit, Qt::Key_Backspace, QString());
         list->viewport()->repaint();
-        w.findChild<QTableView *>("gridItems")->viewport()->repaint();
+        items->viewport()->repaint();
         const double t = msSince(t0);
         state.SetIterationTime(t / 1000.0);
         ms.push_back(t);

@@ -9,6 +9,7 @@
 #include "data/Dataset.h"
 #include "dbwidgets/DbGrid.h"
 
+#include "MainWindowTests.h"
 #include "common/BdFixture.h"
 #include "data/ErrorGuard.h"
 
@@ -41,11 +42,7 @@ private:
 void TstOrderWalk::initTestCase()
 {
     QVERIFY(m_settingsDir.isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-    QLocale::setDefault(QLocale::c());
-    setUpApplication();
-    QApplication::setQuitOnLastWindowClosed(false);
-    setErrorSink([this](const QString &text) { m_errors << text; });
+    setUpAppTest(m_settingsDir, &m_errors);
 }
 
 void TstOrderWalk::gridAfterWalk_data()

@@ -14,8 +14,6 @@
 
 #include <QLocale>
 #include <QMap>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStringList>
 
 inline ListRowSource items(int count)
