@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Keyboard.h"
 #include "common/BdFixture.h"
 
 #include "data/ErrorGuard.h"
@@ -58,18 +59,6 @@ struct Editor
     QPushButton *ok() const { return w->template findChild<QPushButton *>("BitBtn1"); }
     QPushButton *cancel() const { return w->template findChild<QPushButton *>("BitBtn2"); }
 };
-
-// Types characters, Cyrillic ones included (QTest::keyClicks takes Latin-1 only).
-inline void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text) {
-        const int key = ch.unicode() < 128 ? ch.toUpper().unicode() : int(Qt::Key_unknown);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 // Clicks into a control and types `text` over its contents, as a user would.
 inline void typeOver(QWidget *w, const QString &text)

@@ -6,6 +6,7 @@
 //                                      typing part of the customer's name, prints it again
 //                                      with Enter and records a payment of 400
 // Both print to the default printer. Prints "order N" and exits 0 when the step ran to its end.
+#include "common/Keyboard.h"
 #include "report/NoView.h"
 #include "dialogs/TfmKarta.h"
 #include "report/view/StoredOrder.h"
@@ -26,21 +27,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text) {
-        const int key = ch.unicode() < 128 ? ch.toUpper().unicode() : int(Qt::Key_unknown);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
-    }
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

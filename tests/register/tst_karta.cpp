@@ -1,3 +1,4 @@
+#include "common/Keyboard.h"
 #include "common/StoreFixture.h"
 #include "data/Connection.h"
 #include "data/ErrorGuard.h"
@@ -27,18 +28,6 @@ using Kind = StoreFixture::Kind;
 Q_DECLARE_METATYPE(StoreFixture::Kind)
 
 namespace {
-
-// Types characters, Cyrillic ones included (QTest::keyClicks takes Latin-1 only).
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text) {
-        const int key = ch.unicode() < 128 ? ch.toUpper().unicode() : int(Qt::Key_unknown);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 // Runs `act` on the modal dialog that the next command opens.
 void onModal(std::function<void(QWidget *)> act)

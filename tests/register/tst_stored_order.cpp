@@ -1,3 +1,4 @@
+#include "common/Keyboard.h"
 #include "common/BdFixture.h"
 #include "common/ErrorOf.h"
 #include "common/PdfFile.h"
@@ -36,17 +37,6 @@ using Kind = StoreFixture::Kind;
 Q_DECLARE_METATYPE(StoreFixture::Kind)
 
 namespace {
-
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text) {
-        const int key = ch.unicode() < 128 ? ch.toUpper().unicode() : int(Qt::Key_unknown);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 CustomerInput input(const QString &number, const QString &goods = "1500.5", const QString &advance = "500",
                     const QString &delivery = "100")
