@@ -158,10 +158,9 @@ TfmKarta::TfmKarta(QWidget *parent)
     connect(m_delete, &QPushButton::clicked, this, [this] { guarded([this] { deleteOrder(); }); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_orders, &OrderListModel::windowRead, this, [this] {
-        if (!m_orderView->currentIndex().isValid() && m_orders->rowCount() > 0) {
+        // The first row made current shows its order (currentRowChanged).
+        if (!m_orderView->currentIndex().isValid() && m_orders->rowCount() > 0)
             m_orderView->setCurrentIndex(m_orders->index(0, 0));
-            guarded([this] { showCurrentOrder(); });
-        }
         showFound();
         continueSearch();
     });
@@ -205,11 +204,15 @@ void TfmKarta::refresh()
     const qint64 keep = currentNumber();
     OrderRegister *reg = m_reg && m_db->isConnected() ? m_reg.get() : nullptr;
     const bool period = m_period->isChecked();
+    const int shown = m_ordersShown;
     m_orders->search(reg, m_search->text(), period ? m_from->date() : QDate(), period ? m_to->date() : QDate());
     if (!(keep && selectOrder(keep)) && m_orders->rowCount() > 0)
         m_orderView->setCurrentIndex(m_orders->index(0, 0));
     showFound();
-    showCurrentOrder();
+    // A row made current has shown its order already (currentRowChanged); otherwise it is
+    // shown here, once (none found, or the same row kept without a signal).
+    if (m_ordersShown == shown)
+        showCurrentOrder();
     continueSearch();
 }
 
@@ -256,6 +259,7 @@ bool TfmKarta::selectOrder(qint64 number)
 
 void TfmKarta::showCurrentOrder()
 {
+    ++m_ordersShown;
     m_items->removeRows(0, m_items->rowCount());
     const qint64 number = currentNumber();
     for (QPushButton *b : {m_reprint, m_payment, m_copy, m_delete})

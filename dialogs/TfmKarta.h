@@ -60,6 +60,7 @@ private:
     std::unique_ptr<OrderRegister> m_reg;
     Database *m_db = nullptr;
     bool m_continuePending = false;
+    int m_ordersShown = 0; // runs of showCurrentOrder(), so that a refresh shows the order once
     OrderListModel *m_orders;
     QStandardItemModel *m_items;
     QLineEdit *m_search;
