@@ -87,10 +87,7 @@ void KWizardPage::setEnabledButtons(Buttons b)
 
 QWidget *KWizardPage::firstFocusable() const
 {
-    QList<QWidget *> candidates = m_focusOrder;
-    if (m_mainWidget)
-        candidates.prepend(m_mainWidget);
-    for (QWidget *w : candidates) {
+    for (QWidget *w : m_focusOrder) {
         if (w && w->focusPolicy() != Qt::NoFocus && w->isEnabled() && w->isVisibleTo(const_cast<KWizardPage *>(this)))
             return w;
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFlags>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -37,13 +36,11 @@ public:
     bool isPageEnabled() const { return m_pageEnabled; }
     void setPageEnabled(bool on) { m_pageEnabled = on; }
 
-    // The controls that take the focus when the page is shown, in their order; the first one
-    // that can take the focus gets it.
+    // The controls that take the focus when the page is shown, the page's main control first;
+    // the first one that can take the focus gets it.
     void setFocusOrder(const QList<QWidget *> &widgets) { m_focusOrder = widgets; }
-    // Where the focus goes when the page is entered: the page's main control when it can take
-    // the focus, otherwise the first control of the focus order that can.
+    // Where the focus goes when the page is entered.
     QWidget *firstFocusable() const;
-    void setMainWidget(QWidget *w) { m_mainWidget = w; }
 
     // Events. OnEnterPage receives the page being left (null on the first activation) and
     // returns false when it failed, which stops the page change.
@@ -62,7 +59,6 @@ private:
     Buttons m_enabled = Buttons(Back | Next | Finish | Cancel);
     bool m_pageEnabled = true;
     QList<QWidget *> m_focusOrder;
-    QPointer<QWidget> m_mainWidget;
     KWizard *m_wizard = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_subtitleLabel = nullptr;

@@ -53,7 +53,6 @@ LockPage::LockPage(QWidget *parent) : KWizardPage(parent)
     const QList<QWidget *> order{dbgLock, dbmLock, dbmAtributs, clbAtributs, clbPrice};
     setTabChain(order);
     setFocusOrder(order);
-    setMainWidget(dbgLock);
 }
 
 void LockPage::bind(Dataset *locks, const QList<GridColumn> &columns, Table *attributes)

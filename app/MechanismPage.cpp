@@ -35,8 +35,7 @@ MechanismPage::MechanismPage(QWidget *parent) : KWizardPage(parent)
 
     const QList<QWidget *> order{cbAllMex, dbgMexanizm};
     setTabChain(order);
-    setFocusOrder(order);
-    setMainWidget(dbgMexanizm);
+    setFocusOrder({dbgMexanizm, cbAllMex}); // the list first, though the check box comes first on Tab
 }
 
 void MechanismPage::bind(Dataset *mechanisms, const QList<GridColumn> &columns) { dbgMexanizm->bind(mechanisms, columns); }

@@ -52,7 +52,6 @@ OrderPage::OrderPage(QWidget *parent) : KWizardPage(parent)
     const QList<QWidget *> order{DBGrid1, SpeedButton2, SpeedButton3};
     setTabChain(order);
     setFocusOrder(order);
-    setMainWidget(DBGrid1);
 }
 
 void OrderPage::bind(Dataset *items, const QList<GridColumn> &columns) { DBGrid1->bind(items, columns); }

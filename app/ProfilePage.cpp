@@ -44,7 +44,6 @@ ProfilePage::ProfilePage(QWidget *parent) : KWizardPage(parent)
     const QList<QWidget *> order{dbgProfil, seWidth, seHeight, cbAll};
     setTabChain(order);
     setFocusOrder(order);
-    setMainWidget(dbgProfil);
 }
 
 void ProfilePage::bind(Dataset *profiles, const QList<GridColumn> &columns) { dbgProfil->bind(profiles, columns); }

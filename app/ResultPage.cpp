@@ -50,7 +50,6 @@ ResultPage::ResultPage(QWidget *parent) : KWizardPage(parent)
     order += previewBar->focusChain();
     setTabChain(order);
     setFocusOrder(order);
-    setMainWidget(QRPreview1);
 }
 
 void ResultPage::showPages(PageSetPtr pages) { QRPreview1->setPageSet(std::move(pages)); }
