@@ -295,9 +295,10 @@ bool TfmMain::runCalc(void (Calculator::*handler)())
     });
 }
 
-ResultPageHeader TfmMain::firmPageHeader() const
+ResultPageHeader TfmMain::resultPageHeader() const
 {
     ResultPageHeader header;
+    header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
     if (m_parts.fmOptions) {
         const FirmHeader firm = m_parts.fmOptions->firmHeader();
         header.logo = firm.logo;
@@ -346,9 +347,7 @@ void TfmMain::KWizardInteriorPage4Page()
     guarded([this] {
         if (!m_parts.fmPrint)
             return;
-        TfmPrint::ResultPageHeader header = firmPageHeader();
-        header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
-        KWizardInteriorPage4->showPages(m_parts.fmPrint->KWizardInteriorPage4Page(header));
+        KWizardInteriorPage4->showPages(m_parts.fmPrint->KWizardInteriorPage4Page(resultPageHeader()));
     });
 }
 
@@ -389,9 +388,7 @@ void TfmMain::reprintOrder(qint64 number)
         if (!m_parts.fmPrint || !m_parts.Data)
             return;
         // The firm's header as the result page writes it, then the stored order's own texts.
-        TfmPrint::ResultPageHeader header = firmPageHeader();
-        header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
-        m_parts.fmPrint->KWizardInteriorPage4Page(header);
+        m_parts.fmPrint->writeResultHeader(resultPageHeader());
         QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible() ? static_cast<QWidget *>(m_parts.fmKarta) : this;
         reprintStoredOrder(*m_parts.fmPrint, m_parts.Data->Db, number, parent);
     });

@@ -136,7 +136,7 @@ private:
 
     void buildMenus();
     // The order form's header as the settings give it: logo, firm name, address, telephone.
-    ResultPageHeader firmPageHeader() const;
+    ResultPageHeader resultPageHeader() const; // the firm's header and the order's goods total
     // Runs a pricing handler under the default error handler; nothing before the data is attached.
     bool runCalc(void (Calculator::*handler)());
     // The same for a handler that works on the controls' values, gathered as it starts.

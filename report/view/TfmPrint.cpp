@@ -84,6 +84,12 @@ PageSetPtr TfmPrint::generate()
 
 PageSetPtr TfmPrint::KWizardInteriorPage4Page(const ResultPageHeader &h)
 {
+    writeResultHeader(h);
+    return generate();
+}
+
+void TfmPrint::writeResultHeader(const ResultPageHeader &h)
+{
     qiLogo->image = h.logo.isNull() ? QImage() : h.logo.toImage();
     qlFirmName->text = h.firmName;
     qlAdress->text = h.firmAdress;
@@ -94,7 +100,6 @@ PageSetPtr TfmPrint::KWizardInteriorPage4Page(const ResultPageHeader &h)
     qlItogo->text = moneyText(total, 2, 10, CurrencyString());
     qlSumWords->text = sumInWordsText(total);
     qlOsatatok->text = moneyText(total - m_advance, 2, 10, CurrencyString());
-    return generate();
 }
 
 namespace {

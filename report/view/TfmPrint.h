@@ -49,6 +49,8 @@ public:
     // of the last print (0 before the first), and a new page set generated: the one the
     // result page's preview shows (replacing the one shown before).
     PageSetPtr KWizardInteriorPage4Page(const ResultPageHeader &h);
+    // Its first half: the header and the money lines written, no pages generated.
+    void writeResultHeader(const ResultPageHeader &h);
     // Printer setup: printer, copies, orientation, page range; kept for the rest of the run.
     void N7Click(QWidget *parent);
     // The print command once the customer's details are confirmed: printing to a file asks
