@@ -1,3 +1,4 @@
+#include "common/ErrorOf.h"
 #include "import/ParadoxWriter.h"
 
 #include "data/AppError.h"
@@ -324,12 +325,7 @@ void TestImport::damagedFileNamed()
     QFile f(old + "/" + file);
     QVERIFY(f.resize(size < 0 ? f.size() / 2 : size));
 
-    QString error;
-    try {
-        importParadoxFolder({old, tmp.filePath("BD"), false, 0});
-    } catch (const AppError &e) {
-        error = e.text();
-    }
+    const QString error = errorOf([&] { importParadoxFolder({old, tmp.filePath("BD"), false, 0}); });
     QVERIFY2(error.contains(file) && error.contains("(table " + table + ")"), qPrintable(error));
     QCOMPARE(entries(tmp.path()), QStringList({"old"})); // no BD folder, no working folder
 }
@@ -366,12 +362,7 @@ void TestImport::damagedHeaderRefused()
     QVERIFY(headerSize >= 0x800);
     QVERIFY(patch(file, (inBlock ? headerSize : 0) + offset, bytes));
 
-    QString error;
-    try {
-        importParadoxFolder({old, tmp.filePath("BD"), false, 0});
-    } catch (const AppError &e) {
-        error = e.text();
-    }
+    const QString error = errorOf([&] { importParadoxFolder({old, tmp.filePath("BD"), false, 0}); });
     QVERIFY2(error.contains("PROFIL.DB (table Profil)") && error.contains(expected), qPrintable(error));
     QCOMPARE(entries(tmp.path()), QStringList({"old"}));
 }
@@ -386,12 +377,7 @@ void TestImport::notARegularFileRefused()
     for (const QString &file : {QStringLiteral("mexanixm.DB"), QStringLiteral("Lock.mb")}) {
         QVERIFY(QFile::rename(old + "/" + file, tmp.filePath(file)));
         QCOMPARE(::mkfifo(QFile::encodeName(old + "/" + file).constData(), 0600), 0);
-        QString error;
-        try {
-            importParadoxFolder({old, tmp.filePath("BD"), false, 0});
-        } catch (const AppError &e) {
-            error = e.text();
-        }
+        const QString error = errorOf([&] { importParadoxFolder({old, tmp.filePath("BD"), false, 0}); });
         QVERIFY2(error.contains(file) && error.contains("not a regular file"), qPrintable(error));
         QVERIFY(QFile::remove(old + "/" + file));
         QVERIFY(QFile::rename(tmp.filePath(file), old + "/" + file));
@@ -462,12 +448,7 @@ void TestImport::requiredValueMissing()
     QTemporaryDir tmp;
     QVERIFY(QDir().mkpath(tmp.filePath("old")));
     writeCatalog(tmp.filePath("old"), 1251, 0, Variant(variant));
-    QString error;
-    try {
-        importParadoxFolder({tmp.filePath("old"), tmp.filePath("BD"), false, 0});
-    } catch (const AppError &e) {
-        error = e.text();
-    }
+    const QString error = errorOf([&] { importParadoxFolder({tmp.filePath("old"), tmp.filePath("BD"), false, 0}); });
     QVERIFY2(error.endsWith(expected), qPrintable(error));
     QCOMPARE(entries(tmp.path()), QStringList({"old"}));
 }
@@ -492,12 +473,7 @@ void TestImport::paradoxFolderPointsToImport()
     writeCatalog(tmp.filePath("BD"), 1251);
     TData data;
     data.setExecutableFile(tmp.filePath("calc"));
-    QString error;
-    try {
-        data.OpenData();
-    } catch (const AppError &e) {
-        error = e.text();
-    }
+    const QString error = errorOf([&] { data.OpenData(); });
     QVERIFY2(error.contains("Paradox") && error.contains("dbtool import"), qPrintable(error));
     QVERIFY(!data.Db.isConnected());
 }
