@@ -1,6 +1,7 @@
 // Scrolling the profile editor through a catalog of 10,000 profiles, one row per step: by the
 // navigation key, by the scroll bar's arrow, and the key step with the window repainted.
 // Each step is timed on its own; the counter "median_ms" is the median step.
+#include "bench/common/Median.h"
 #include "bench/common/RunBenchmarks.h"
 #include "common/BdFixture.h"
 #include "data/TData.h"
@@ -106,9 +107,8 @@ void scroll(benchmark::State &state, How how)
         const auto t1 = std::chrono::steady_clock::now();
         steps.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
-    std::sort(steps.begin(), steps.end());
     if (!steps.empty())
-        state.counters["median_ms"] = steps[steps.size() / 2];
+        state.counters["median_ms"] = median(steps);
     state.counters["panel_paints_per_step"] = steps.empty() ? 0.0 : double(counter.paints) / steps.size();
 }
 

@@ -3,6 +3,7 @@
 // search field (the list read again and repainted); storing a printed order with the register
 // call the print command makes, and the whole print command with its real dialog. Each step is timed on its own; "median_ms" is the
 // median step.
+#include "bench/common/Median.h"
 #include "bench/common/RunBenchmarks.h"
 #include "common/BdFixture.h"
 #include "data/TData.h"
@@ -97,12 +98,10 @@ void typeKey(QWidget *w, int key, const QString &text)
     QApplication::sendEvent(w, &release);
 }
 
-void reportMedian(benchmark::State &state, std::vector<double> &ms)
+void reportMedian(benchmark::State &state, const std::vector<double> &ms)
 {
-    if (ms.empty())
-        return;
-    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
+    if (!ms.empty())
+        state.counters["median_ms"] = median(ms);
 }
 
 using Clock = std::chrono::steady_clock;

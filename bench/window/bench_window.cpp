@@ -6,6 +6,7 @@
 // orders.
 
 #include "bench/common/ProcessMemory.h"
+#include "bench/common/Median.h"
 #include "bench/common/RunBenchmarks.h"
 #include "common/BdFixture.h"
 
@@ -423,10 +424,6 @@ void BM_DimensionKeystroke_10000Profiles(benchmark::State &state)
     }
     if (calc.empty())
         return;
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     state.counters["bare_view_us"] = median(floor) * 1e6;
     state.counters["ratio_to_bare"] = median(calc) / median(floor);
     state.counters["bare_all_rows_us"] = median(floorAll) * 1e6;
