@@ -37,7 +37,7 @@ QString numberText(qint64 n)
 
 // Runs a prepared statement, its names spelt for the store of `db`, with its values bound in
 // order; a failure throws `what`: reason.
-void run(const Database &db, Q &q, const QString &sql, std::initializer_list<QVariant> values, const QString &what)
+void run(const Database &db, Q &q, const QString &sql, const QVariantList &values, const QString &what)
 {
     if (!q.prepare(db.connection().namesSql(sql)))
         throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
@@ -271,13 +271,14 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     std::optional<double> low;
     {
         Q q(m_db.sql());
+        QVariantList binds;
         if (below > 0)
-            run(m_db, q,
-                QStringLiteral("SELECT ZNumber FROM Zakaz WHERE ZNumber < ? ORDER BY ZNumber DESC LIMIT 1 OFFSET ?"),
-                {double(below), scan - 1}, what);
-        else
-            run(m_db, q, QStringLiteral("SELECT ZNumber FROM Zakaz WHERE ZNumber IS NOT NULL ORDER BY ZNumber DESC LIMIT 1 OFFSET ?"),
-                {scan - 1}, what);
+            binds << double(below);
+        binds << scan - 1;
+        run(m_db, q,
+            QStringLiteral("SELECT ZNumber FROM Zakaz WHERE ZNumber IS NOT NULL%1 ORDER BY ZNumber DESC LIMIT 1 OFFSET ?")
+                .arg(below > 0 ? QStringLiteral(" AND ZNumber < ?") : QString()),
+            binds, what);
         if (q.next())
             low = q.value(0).toDouble();
     }
@@ -320,12 +321,7 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     {
         Q q(m_db.sql());
         q.setForwardOnly(true);
-        if (!q.prepare(m_db.connection().namesSql(sql)))
-            throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
-        for (const QVariant &v : binds)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+        run(m_db, q, sql, binds, what);
         while (q.next())
             w.orders.append(readSummary(q));
     }
