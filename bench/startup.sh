@@ -36,11 +36,14 @@ COMMIT;
 SQL
 
 # One run: "<wall seconds> <peak KB>". The wall time is taken with nanosecond clock readings
-# around the run (time -v prints hundredths only); the peak memory comes from time -v.
+# around the run (time -v prints hundredths only); the peak memory comes from time -v. Both
+# programs keep their settings in the work folder: the user's own are neither read nor written.
+mkdir -p "$work/config"
 measure() {
     local out t0 t1
     t0="$(date +%s%N)"
-    out="$(env QT_QPA_PLATFORM=offscreen SHUTTER_STARTUP_EXIT=1 /usr/bin/time -v "$@" 2>&1 >/dev/null)" || {
+    out="$(env QT_QPA_PLATFORM=offscreen SHUTTER_STARTUP_EXIT=1 XDG_CONFIG_HOME="$work/config" \
+        /usr/bin/time -v "$@" 2>&1 >/dev/null)" || {
         echo "run failed: $*" >&2
         echo "$out" >&2
         exit 1
