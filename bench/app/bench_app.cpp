@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,14 +26,38 @@ struct Run
     int status = -1;
 };
 
+// A settings folder of the runs' own, removed at the end: the user's settings are neither read
+// nor written.
+const char *configFolder()
+{
+    static const struct Folder
+    {
+        std::string path;
+        Folder()
+        {
+            char name[] = "/tmp/bench_app-XXXXXX";
+            path = mkdtemp(name) ? name : "";
+        }
+        ~Folder()
+        {
+            if (!path.empty())
+                std::filesystem::remove_all(path);
+        }
+    } folder;
+    return folder.path.c_str();
+}
+
 Run startOnce()
 {
+    const char *config = configFolder();
     Run run;
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("SHUTTER_STARTUP_EXIT", "1", 1);
+        if (*config)
+            setenv("XDG_CONFIG_HOME", config, 1);
         // Keep the program's own output off the bench report.
         freopen("/dev/null", "w", stderr);
         freopen("/dev/null", "w", stdout);
