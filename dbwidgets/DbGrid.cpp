@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionHeader>
 
 namespace {
 
@@ -12,6 +14,9 @@ namespace {
 // first and the last 100 rows), but every row's text is the mark or nothing, so each
 // distinct text is measured once instead of every row being measured again after each
 // re-run of the list.
+// The mark (the model's "▶") is drawn as a filled triangle of the header's text colour, the
+// size of the glyph: the window fonts have no such glyph, and measuring or drawing it as text
+// made every grid's font look through the system's fonts for one that has it.
 class RowIndicatorHeader : public QHeaderView
 {
 public:
@@ -19,6 +24,57 @@ public:
     {
         setSectionsClickable(true);
     }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QStyleOptionHeaderV2 opt;
+        initStyleOption(&opt);
+        initStyleOptionForIndex(&opt, logicalIndex);
+        const bool marked = isMarked(logicalIndex);
+        opt.text.clear();
+        QSize size = style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+        if (marked)
+            size.rwidth() += style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, this) + markSide() + 2;
+        return size;
+    }
+
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeaderV2 opt;
+        initStyleOption(&opt);
+        initStyleOptionForIndex(&opt, logicalIndex);
+        opt.rect = rect;
+        const bool marked = isMarked(logicalIndex);
+        opt.text.clear();
+        // The style leaves the painter clipped to nothing where it found no clip to restore.
+        painter->save();
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
+        if (!marked)
+            return;
+        const qreal side = markSide();
+        const QPointF topLeft(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0);
+        const QPointF corners[3] = {topLeft, topLeft + QPointF(0, side), topLeft + QPointF(side, side / 2.0)};
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(opt.palette.brush(QPalette::ButtonText));
+        painter->drawPolygon(corners, 3);
+        painter->restore();
+    }
+
+private:
+    bool isMarked(int logicalIndex) const
+    {
+        return model() && !model()->headerData(logicalIndex, Qt::Vertical, Qt::DisplayRole).toString().isEmpty();
+    }
+
+    // The glyph's ink in the window font, about two thirds of a line; as text it took a pixel
+    // more on either side.
+    int markSide() const { return qMax(5, qRound(fontMetrics().height() * 0.65)); }
 
     QSize sizeHint() const override
     {

@@ -57,7 +57,8 @@ private slots:
     void orderGridSelectionFollowsFocus();
     void rowMarkFollowsTheCursor_data();
     void rowMarkFollowsTheCursor();
-
+    void rowMarkIsDrawnOnTheCurrentRowOnly_data();
+    void rowMarkIsDrawnOnTheCurrentRowOnly();
 };
 
 void TestDbGrid::gridModel()
@@ -88,9 +89,9 @@ void TestDbGrid::gridModel()
     QVERIFY(!grid->selectionModel()->isRowSelected(1, {}));
 }
 
-// The row indicator column is as wide as a plain header over the same rows makes it: the
-// mark measured when the current row is among the first or last hundred rows, nothing to
-// measure in an empty grid.
+// The row indicator column is as wide as a plain header over the same rows makes it (the
+// drawn mark takes the room the glyph took as text): the mark measured when the current row
+// is among the first or last hundred rows, nothing to measure in an empty grid.
 void TestDbGrid::gridRowIndicatorWidth_data()
 {
     QTest::addColumn<int>("rows");
@@ -268,6 +269,47 @@ void TestDbGrid::gridReadsTheRowsItShows()
         QTest::keyClick(&grid, Qt::Key_PageDown);
     QCOMPARE(grid.currentIndex().row(), 299);
     QCOMPARE(q.currentRow(), 299);
+}
+
+void TestDbGrid::rowMarkIsDrawnOnTheCurrentRowOnly_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::newRow("first row") << 0;
+    QTest::newRow("middle row") << 2;
+    QTest::newRow("last row") << 4;
+}
+
+// The mark is drawn, in the header's text colour, inside the current row's section and in no
+// other section.
+void TestDbGrid::rowMarkIsDrawnOnTheCurrentRowOnly()
+{
+    QFETCH(int, current);
+    ProfileRowsInMemory rowsInMemory(5);
+    rowsInMemory.open();
+    DbGrid grid;
+    grid.bind(&rowsInMemory, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 200}});
+    rowsInMemory.moveTo(current);
+    grid.resize(320, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QHeaderView *header = grid.verticalHeader();
+    const QImage picture = header->grab().toImage();
+    const QColor ink = header->palette().color(QPalette::ButtonText);
+    for (int row = 0; row < 5; ++row) {
+        const QRect section(0, header->sectionViewportPosition(row), header->width(), header->sectionSize(row));
+        int inked = 0;
+        for (int y = section.top(); y <= section.bottom(); ++y) {
+            for (int x = section.left(); x <= section.right(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (qAbs(c.red() - ink.red()) + qAbs(c.green() - ink.green()) + qAbs(c.blue() - ink.blue()) < 90)
+                    ++inked;
+            }
+        }
+        if (row == current)
+            QVERIFY2(inked >= 20, qPrintable(QStringLiteral("row %1: %2 pixels of the mark").arg(row).arg(inked)));
+        else
+            QCOMPARE(inked, 0);
+    }
 }
 
 QTEST_MAIN(TestDbGrid)
