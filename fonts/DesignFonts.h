@@ -16,11 +16,13 @@ inline void ensureDesignFonts()
     }
 }
 
-// The dialogs' font: MS Sans Serif at 11 pixels.
+// The dialogs' font: MS Sans Serif at 11 pixels, asked for by the face that draws it. A font
+// asked for by a name the system lacks makes every new size or weight of it look through the
+// system's fonts for fallbacks before its substitute is taken.
 inline QFont dialogFont()
 {
     ensureDesignFonts();
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f(QStringLiteral("Liberation Sans"));
     f.setPixelSize(11);
     return f;
 }
