@@ -56,6 +56,15 @@ TfmKarta::TfmKarta(QWidget *parent)
     setObjectName(QStringLiteral("fmKarta"));
     setWindowTitle(QStringLiteral("Заказы"));
     resize(820, 560);
+}
+
+// The window's controls are made when it is first shown or asked for the list: the register is
+// opened now and then, and making them cost the program's start-up a twentieth of its time.
+void TfmKarta::buildContents()
+{
+    if (m_built)
+        return;
+    m_built = true;
 
     m_search = named(new QLineEdit, "edSearch", QStringLiteral("Поиск по номеру, заказчику или телефону"));
     m_search->setPlaceholderText(QStringLiteral("Номер, заказчик или телефон"));
@@ -170,6 +179,13 @@ TfmKarta::TfmKarta(QWidget *parent)
 
 TfmKarta::~TfmKarta() = default;
 
+void TfmKarta::setVisible(bool visible)
+{
+    if (visible)
+        buildContents();
+    QDialog::setVisible(visible);
+}
+
 void TfmKarta::setDatabase(Database *db)
 {
     m_db = db;
@@ -201,6 +217,7 @@ void TfmKarta::showEvent(QShowEvent *event)
 
 void TfmKarta::refresh()
 {
+    buildContents();
     const qint64 keep = currentNumber();
     OrderRegister *reg = m_reg && m_db->isConnected() ? m_reg.get() : nullptr;
     const bool period = m_period->isChecked();
@@ -244,12 +261,15 @@ void TfmKarta::showFound()
 
 qint64 TfmKarta::currentNumber() const
 {
+    if (!m_built)
+        return 0;
     const QModelIndex i = m_orderView->currentIndex();
     return i.isValid() && i.row() < m_orders->rowCount() ? m_orders->order(i.row()).header.number : 0;
 }
 
 bool TfmKarta::selectOrder(qint64 number)
 {
+    buildContents();
     const int row = m_orders->rowOf(number);
     if (row < 0)
         return false;

@@ -41,6 +41,9 @@ public:
     void copyIntoCurrent();
     void deleteOrder();
 
+    // The window's controls are made before it is first shown.
+    void setVisible(bool visible) override;
+
 signals:
     // The main window prints the stored order again through its print path.
     void reprintRequested(qint64 number);
@@ -52,6 +55,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildContents();
     void showCurrentOrder();
     void showFound();
     void continueSearch();
@@ -59,14 +63,17 @@ private:
 
     std::unique_ptr<OrderRegister> m_reg;
     Database *m_db = nullptr;
+    bool m_built = false;
     bool m_continuePending = false;
     int m_ordersShown = 0; // runs of showCurrentOrder(), so that a refresh shows the order once
     OrderListModel *m_orders;
     QStandardItemModel *m_items;
-    QLineEdit *m_search;
-    QCheckBox *m_period;
-    QDateEdit *m_from, *m_to;
-    QTableView *m_orderView, *m_itemView;
-    QLabel *m_found, *m_details;
-    QPushButton *m_reprint, *m_payment, *m_copy, *m_delete, *m_close;
+    // Made by buildContents().
+    QLineEdit *m_search = nullptr;
+    QCheckBox *m_period = nullptr;
+    QDateEdit *m_from = nullptr, *m_to = nullptr;
+    QTableView *m_orderView = nullptr, *m_itemView = nullptr;
+    QLabel *m_found = nullptr, *m_details = nullptr;
+    QPushButton *m_reprint = nullptr, *m_payment = nullptr, *m_copy = nullptr, *m_delete = nullptr,
+                *m_close = nullptr;
 };

@@ -124,6 +124,8 @@ private slots:
     void copyAndReprint_data() { stores(); }
     void copyAndReprint();
     void everyControlNamed();
+    void commandsBeforeFirstShow_data() { stores(); }
+    void commandsBeforeFirstShow();
 
 private:
     // The kind column with a row per store.
@@ -336,6 +338,34 @@ void TstKarta::copyAndReprint()
     // Esc closes.
     QTest::keyClick(w.orders(), Qt::Key_Escape);
     QVERIFY(!w.karta.isVisible());
+}
+
+// The window's commands work before it was ever shown: nothing is selected until the list is
+// read; read, an order is selected, reprinted and paid, and showing the window keeps it.
+void TstKarta::commandsBeforeFirstShow()
+{
+    WINDOW(w);
+    w.store(1, "Иванов", "111", QDate(2026, 1, 5));
+    w.store(2, "Петров", "222", QDate(2026, 2, 6));
+    QSignalSpy reprint(&w.karta, &TfmKarta::reprintRequested);
+    QCOMPARE(w.karta.currentNumber(), 0);
+    w.karta.reprint();
+    w.karta.recordPayment();
+    w.karta.copyIntoCurrent();
+    w.karta.deleteOrder();
+    QCOMPARE(reprint.size(), 0);
+    QVERIFY(!w.karta.selectOrder(1));
+    w.karta.refresh();
+    QCOMPARE(w.karta.currentNumber(), 2); // newest first
+    QVERIFY(w.karta.selectOrder(1));
+    QCOMPARE(w.karta.currentNumber(), 1);
+    w.karta.reprint();
+    QCOMPARE(reprint.size(), 1);
+    QCOMPARE(reprint.at(0).at(0).toLongLong(), 1);
+    w.show();
+    QCOMPARE(w.karta.currentNumber(), 1);
+    QCOMPARE(w.column(w.orders(), 0), QStringList({"2", "1"}));
+    QVERIFY(w.errors.isEmpty());
 }
 
 void TstKarta::everyControlNamed()
