@@ -89,9 +89,9 @@ void TestDbGrid::gridModel()
     QVERIFY(!grid->selectionModel()->isRowSelected(1, {}));
 }
 
-// The row indicator column is as wide as a plain header over the same rows makes it (the
-// drawn mark takes the room the glyph took as text): the mark measured when the current row
-// is among the first or last hundred rows, nothing to measure in an empty grid.
+// The row indicator column is measured as a plain header measures the same rows: the mark
+// counts when the current row is among the first or last hundred rows, nothing is measured in
+// an empty grid.
 void TestDbGrid::gridRowIndicatorWidth_data()
 {
     QTest::addColumn<int>("rows");
@@ -120,13 +120,24 @@ void TestDbGrid::gridRowIndicatorWidth()
         rowsInMemory.moveTo(current);
     QCOMPARE(rowsInMemory.currentRow(), current);
     QCOMPARE(grid.model()->rowCount(), rows);
-    QTableView plain;
-    plain.verticalHeader()->setFont(grid.verticalHeader()->font());
-    plain.setModel(grid.model());
-    QCOMPARE(grid.verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint());
-    // The mark changes the width only where it is measured.
-    if (current == 0)
-        QVERIFY(grid.verticalHeader()->sizeHint().width() > QTableView().verticalHeader()->sizeHint().width());
+    // Where the mark is not measured, the column is a plain header's over the same rows; where
+    // it is, the column is as wide as over the one marked row alone, wider than a plain one.
+    const bool measured = current >= 0 && (current < 100 || current >= rows - 100);
+    if (!measured) {
+        QTableView plain;
+        plain.verticalHeader()->setFont(grid.verticalHeader()->font());
+        plain.setModel(grid.model());
+        QCOMPARE(grid.verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint());
+        return;
+    }
+    ProfileRowsInMemory oneRow(1);
+    oneRow.open();
+    DbGrid marked;
+    marked.bind(&oneRow, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 200}});
+    marked.model()->fetchMore({});
+    QCOMPARE(oneRow.currentRow(), 0);
+    QCOMPARE(grid.verticalHeader()->sizeHint().width(), marked.verticalHeader()->sizeHint().width());
+    QVERIFY(grid.verticalHeader()->sizeHint().width() > QTableView().verticalHeader()->sizeHint().width());
 }
 
 void TestDbGrid::orderGridSelectionFollowsFocus()
