@@ -8,7 +8,9 @@
 #include "data/Dataset.h"
 #include "data/Table.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPainter>
@@ -103,6 +105,26 @@ QIcon navigatorIcon(DBNavigator::Button b, const QColor &ink)
     return QIcon(pm);
 }
 
+// The glyphs are drawn once per colour and shared by every navigator (the catalog windows all
+// have one, made at start-up).
+QIcon sharedNavigatorIcon(DBNavigator::Button b, const QColor &ink)
+{
+    // Dropped with the application, before the pictures' device goes.
+    static QHash<QPair<int, QRgb>, QIcon> *drawn = nullptr;
+    if (!drawn) {
+        drawn = new QHash<QPair<int, QRgb>, QIcon>;
+        qAddPostRoutine([] {
+            delete drawn;
+            drawn = nullptr;
+        });
+    }
+    const QPair<int, QRgb> key(int(b), ink.rgba());
+    auto it = drawn->constFind(key);
+    if (it == drawn->constEnd())
+        it = drawn->insert(key, navigatorIcon(b, ink));
+    return *it;
+}
+
 const char *const kButtonNames[DBNavigator::ButtonCount] = {
     "nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert",
     "nbDelete", "nbEdit", "nbPost", "nbCancel", "nbRefresh"};
@@ -123,7 +145,7 @@ DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent), m_confirm(&DBNaviga
         // Reached with Tab and pressed with Space, so the catalogs can be edited without a
         // mouse; a click leaves the focus in the edit it was in.
         b->setFocusPolicy(Qt::TabFocus);
-        b->setIcon(navigatorIcon(Button(i), ink));
+        b->setIcon(sharedNavigatorIcon(Button(i), ink));
         b->setIconSize(QSize(16, 16));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         connect(b, &QToolButton::clicked, this, [this, i] { click(Button(i)); });
