@@ -116,8 +116,10 @@ void TestMainWindow::startUpState()
     QCOMPARE(c.fmMain->findChild<SpinField *>("seHeight")->text(), QStringLiteral("1000"));
     QVERIFY(!c.fmMain->findChild<QCheckBox *>("cbAll")->isChecked());
     QCOMPARE(QApplication::focusWidget(), c.fmMain->findChild<DbGrid *>("dbgProfil"));
-    // OpenData ran: the grids list the catalog, the attribute lists are filled.
+    // OpenData ran: the grids list the catalog, the attribute lists are filled (the lock
+    // page's lists show what it was given once they are built).
     QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->model()->rowCount(), 2);
+    QVERIFY(c.builtPage("KWizardInteriorPage3"));
     QCOMPARE(c.fmMain->findChild<QListWidget *>("clbAtributs")->count(), 3);
     QCOMPARE(c.fmMain->findChild<QListWidget *>("clbPrice")->item(2)->text(), QStringLiteral("10 %"));
 }
@@ -251,6 +253,7 @@ void TestMainWindow::priceColumnDragKeepsItemPrice()
 
     Calc c(*m_fx);
     QVERIFY(c.show());
+    c.buildPages(); // the grid's page is not entered yet
     auto *view = c.fmMain->findChild<QTableView *>(grid);
     QVERIFY(view);
     view->horizontalHeader()->moveSection(from, to); // the user drags a column header
@@ -492,6 +495,7 @@ void TestMainWindow::failingOpenDataStillShowsWindow()
     QVERIFY(c.fmMain->isVisible());
     QCOMPARE(c.wizard()->activeIndex(), 0);
     // The lists after the failing step stay empty.
+    QVERIFY(c.builtPage("KWizardInteriorPage3"));
     QCOMPARE(c.fmMain->findChild<QListWidget *>("clbAtributs")->count(), 0);
 
     // Restoring the minimized window is no new showing: the data is not opened again.
