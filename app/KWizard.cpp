@@ -59,6 +59,14 @@ KWizardPage::KWizardPage(QWidget *parent) : QWidget(parent)
     m_subtitleLabel->setGeometry(32, 38, 600, 18);
 }
 
+void KWizardPage::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    buildContents();
+}
+
 void KWizardPage::setTitle(const QString &title)
 {
     m_title = title;
@@ -177,6 +185,8 @@ bool KWizard::activatePage(KWizardPage *target)
     if (!target || target == m_active)
         return false;
     KWizardPage *left = m_active;
+    // A page that builds its body when first needed has it before its enter event.
+    target->ensureBuilt();
     // Take the focus onto the page being left, then hide it.
     QPointer<QWidget> focusInLeft;
     if (left) {

@@ -13,6 +13,9 @@ class KWizard;
 // One page of the wizard: a header band (title, subtitle, divider) across its top and a body
 // below it. Children placed by absolute position are measured from the page's top left, the
 // header band included; a layout set on the page stays below the band.
+// A page may build its body when it is first needed instead of when it is created: it does so
+// in buildContents(), which ensureBuilt() runs once; the wizard runs it before the page is
+// entered or shown.
 class KWizardPage : public QWidget
 {
     Q_OBJECT
@@ -23,6 +26,10 @@ public:
     static constexpr int HeaderHeight = 70;
 
     explicit KWizardPage(QWidget *parent = nullptr);
+
+    // Builds the page's body if it is not built yet (once; later calls do nothing).
+    void ensureBuilt();
+    bool isBuilt() const { return m_built; }
 
     QString title() const { return m_title; }
     void setTitle(const QString &title);
@@ -50,9 +57,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The page's body: its controls, layouts and bindings. Pages that build theirs in their
+    // constructor keep this empty.
+    virtual void buildContents() {}
 
 private:
     friend class KWizard;
+    bool m_built = false;
     QString m_title;
     QString m_subtitle;
     Buttons m_visible = Buttons(Back | Next | Cancel);

@@ -17,7 +17,10 @@ LockPage::LockPage(QWidget *parent) : KWizardPage(parent)
     setObjectName(QStringLiteral("KWizardInteriorPage3"));
     setTitle(QStringLiteral("Запорный механизм и аксессуары"));
     setSubtitle(QStringLiteral("Выберете запорный механизи и аксессуары"));
+}
 
+void LockPage::buildContents()
+{
     dbgLock = makeGrid(this, QStringLiteral("dbgLock"), kCatalogGridColor, QStringLiteral("Запорные механизмы"));
     dbgLock->setSelectionVisibleWithoutFocus(true);
     dbgLock->setGeometry(16, 91, 297, 187);
@@ -53,19 +56,42 @@ LockPage::LockPage(QWidget *parent) : KWizardPage(parent)
     const QList<QWidget *> order{dbgLock, dbmLock, dbmAtributs, clbAtributs, clbPrice};
     setTabChain(order);
     setFocusOrder(order);
+
+    if (m_locks) {
+        dbgLock->bind(m_locks, m_columns);
+        dbmLock->bind(m_locks, QStringLiteral("LComent"));
+    }
+    if (m_attributes)
+        dbmAtributs->bind(m_attributes, QStringLiteral("AComent"));
+    for (const QString &name : std::as_const(m_names))
+        addNameItem(name);
+    for (const QString &price : std::as_const(m_prices))
+        addPriceItem(price);
+    m_names.clear();
+    m_prices.clear();
 }
 
 void LockPage::bind(Dataset *locks, const QList<GridColumn> &columns, Table *attributes)
 {
+    m_locks = locks;
+    m_columns = columns;
+    m_attributes = attributes;
+    if (!isBuilt())
+        return;
     dbgLock->bind(locks, columns);
     dbmLock->bind(locks, QStringLiteral("LComent"));
     dbmAtributs->bind(attributes, QStringLiteral("AComent"));
-    m_attributes = attributes;
 }
 
 QList<CalcValues::Attribute> LockPage::attributes() const
 {
     QList<CalcValues::Attribute> list;
+    // Unbuilt, every entry is as it is added: unticked.
+    if (!isBuilt()) {
+        for (const QString &name : m_names)
+            list.append({name, false});
+        return list;
+    }
     const int count = clbAtributs->count();
     list.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -74,11 +100,12 @@ QList<CalcValues::Attribute> LockPage::attributes() const
     }
     return list;
 }
-bool LockPage::attributeCommentPending() const { return dbmAtributs->hasPendingEdit(); }
+bool LockPage::attributeCommentPending() const { return isBuilt() && dbmAtributs->hasPendingEdit(); }
 
 void LockPage::mirrorAttributes(bool fromNames)
 {
-    if (!m_attributes)
+    // Nothing is selected in lists not built yet.
+    if (!m_attributes || !isBuilt())
         return;
     QListWidget *clicked = fromNames ? clbAtributs : clbPrice;
     QListWidget *other = fromNames ? clbPrice : clbAtributs;
@@ -101,6 +128,11 @@ void LockPage::mirrorAttributes(bool fromNames)
 
 void LockPage::clearAttributeLists()
 {
+    if (!isBuilt()) {
+        m_names.clear();
+        m_prices.clear();
+        return;
+    }
     const QSignalBlocker b1(clbAtributs);
     const QSignalBlocker b2(clbPrice);
     clbAtributs->clear();
@@ -108,6 +140,22 @@ void LockPage::clearAttributeLists()
 }
 
 void LockPage::appendAttributeName(const QString &name)
+{
+    if (isBuilt())
+        addNameItem(name);
+    else
+        m_names.append(name);
+}
+
+void LockPage::appendAttributePrice(const QString &priceText)
+{
+    if (isBuilt())
+        addPriceItem(priceText);
+    else
+        m_prices.append(priceText);
+}
+
+void LockPage::addNameItem(const QString &name)
 {
     auto *item = new QListWidgetItem(name);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -118,7 +166,7 @@ void LockPage::appendAttributeName(const QString &name)
     clbAtributs->addItem(item);
 }
 
-void LockPage::appendAttributePrice(const QString &priceText)
+void LockPage::addPriceItem(const QString &priceText)
 {
     auto *item = new QListWidgetItem(priceText);
     item->setSizeHint(QSize(clbPrice->viewport()->width(), kAttributeRowHeight));

@@ -15,7 +15,9 @@ class Table;
 // The wizard's third page: the lock catalog with the lock's description, and the attributes
 // as two lists side by side (names with their ticks, prices) over the attribute's comment.
 // The data module fills the lists through IAttributeLists; a row chosen in either list is
-// chosen in the other as well, and the attribute table follows it.
+// chosen in the other as well, and the attribute table follows it. Its controls are built when
+// the page is first needed; the binding and the lists' entries given before that are kept
+// for them.
 class LockPage : public KWizardPage, public IAttributeLists
 {
     Q_OBJECT
@@ -43,7 +45,18 @@ signals:
     void namesClicked();
     void pricesClicked();
 
+protected:
+    void buildContents() override;
+
 private:
+    void addNameItem(const QString &name);
+    void addPriceItem(const QString &priceText);
+
+    Dataset *m_locks = nullptr;
+    QList<GridColumn> m_columns;
+    // The lists' entries while the page is not built.
+    QStringList m_names;
+    QStringList m_prices;
     DbGrid *dbgLock = nullptr;
     DBMemo *dbmLock = nullptr;
     DBMemo *dbmAtributs = nullptr;

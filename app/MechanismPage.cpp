@@ -14,7 +14,10 @@ MechanismPage::MechanismPage(QWidget *parent) : KWizardPage(parent)
     setObjectName(QStringLiteral("KWizardInteriorPage2"));
     setTitle(QStringLiteral("Механизмы управления "));
     setSubtitle(QStringLiteral("Выберете механизм управления"));
+}
 
+void MechanismPage::buildContents()
+{
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -36,9 +39,27 @@ MechanismPage::MechanismPage(QWidget *parent) : KWizardPage(parent)
     const QList<QWidget *> order{cbAllMex, dbgMexanizm};
     setTabChain(order);
     setFocusOrder({dbgMexanizm, cbAllMex}); // the list first, though the check box comes first on Tab
+
+    if (m_mechanisms)
+        dbgMexanizm->bind(m_mechanisms, m_columns);
+    if (m_massText)
+        setValueText(lbMass, QStringLiteral("Масса тамбены"), *m_massText);
 }
 
-void MechanismPage::bind(Dataset *mechanisms, const QList<GridColumn> &columns) { dbgMexanizm->bind(mechanisms, columns); }
+void MechanismPage::bind(Dataset *mechanisms, const QList<GridColumn> &columns)
+{
+    m_mechanisms = mechanisms;
+    m_columns = columns;
+    if (isBuilt())
+        dbgMexanizm->bind(mechanisms, columns);
+}
 
-bool MechanismPage::showAll() const { return cbAllMex->isChecked(); }
-void MechanismPage::setMassText(const QString &text) { setValueText(lbMass, QStringLiteral("Масса тамбены"), text); }
+// Unbuilt, the box is as it is built: unticked.
+bool MechanismPage::showAll() const { return isBuilt() && cbAllMex->isChecked(); }
+
+void MechanismPage::setMassText(const QString &text)
+{
+    m_massText = text;
+    if (isBuilt())
+        setValueText(lbMass, QStringLiteral("Масса тамбены"), text);
+}

@@ -4,13 +4,16 @@
 
 #include "dbwidgets/DatasetModel.h"
 
+#include <optional>
+
 class Dataset;
 class DbGrid;
 class QCheckBox;
 class QLabel;
 
 // The wizard's second page: the mechanism catalog over a strip with the shutter's mass and
-// the box that shows every mechanism.
+// the box that shows every mechanism. Its controls are built when the page is first needed;
+// the binding and the mass given before that are kept for them.
 class MechanismPage : public KWizardPage
 {
     Q_OBJECT
@@ -25,7 +28,13 @@ public:
 signals:
     void showAllClicked();
 
+protected:
+    void buildContents() override;
+
 private:
+    Dataset *m_mechanisms = nullptr;
+    QList<GridColumn> m_columns;
+    std::optional<QString> m_massText;
     QWidget *Panel2 = nullptr;
     QLabel *Label7 = nullptr;
     QLabel *lbMass = nullptr;

@@ -14,7 +14,10 @@ OrderPage::OrderPage(QWidget *parent) : KWizardPage(parent)
     setObjectName(QStringLiteral("KWizardInteriorPage5"));
     setTitle(QStringLiteral("Заказ № 1"));
     setSubtitle(QStringLiteral("Список тамбен в заказе (Чтобы изменить цену щелкните два раза по нужной тамбене)"));
+}
 
+void OrderPage::buildContents()
+{
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -52,9 +55,30 @@ OrderPage::OrderPage(QWidget *parent) : KWizardPage(parent)
     const QList<QWidget *> order{DBGrid1, SpeedButton2, SpeedButton3};
     setTabChain(order);
     setFocusOrder(order);
+
+    if (m_items)
+        DBGrid1->bind(m_items, m_columns);
+    if (m_totalText)
+        setValueText(lbAllSum, QStringLiteral("Общая стоимость"), *m_totalText);
 }
 
-void OrderPage::bind(Dataset *items, const QList<GridColumn> &columns) { DBGrid1->bind(items, columns); }
+void OrderPage::bind(Dataset *items, const QList<GridColumn> &columns)
+{
+    m_items = items;
+    m_columns = columns;
+    if (isBuilt())
+        DBGrid1->bind(items, columns);
+}
 
-void OrderPage::setTotalText(const QString &text) { setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text); }
-void OrderPage::focusItems() { DBGrid1->setFocus(); }
+void OrderPage::setTotalText(const QString &text)
+{
+    m_totalText = text;
+    if (isBuilt())
+        setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text);
+}
+
+void OrderPage::focusItems()
+{
+    ensureBuilt();
+    DBGrid1->setFocus();
+}

@@ -4,13 +4,16 @@
 
 #include "dbwidgets/DatasetModel.h"
 
+#include <optional>
+
 class Dataset;
 class DbGrid;
 class QLabel;
 class QPushButton;
 
 // The wizard's order page: the order's items over a strip with the buttons that add and
-// delete an item and the order's total.
+// delete an item and the order's total. Its controls are built when the page is first needed;
+// the binding and the total given before that are kept for them.
 class OrderPage : public KWizardPage
 {
     Q_OBJECT
@@ -31,7 +34,13 @@ signals:
     // The item list's context menu was asked for at this screen position.
     void contextMenuRequested(const QPoint &globalPos);
 
+protected:
+    void buildContents() override;
+
 private:
+    Dataset *m_items = nullptr;
+    QList<GridColumn> m_columns;
+    std::optional<QString> m_totalText;
     DbGrid *DBGrid1 = nullptr;
     QWidget *Panel4 = nullptr;
     QPushButton *SpeedButton2 = nullptr;

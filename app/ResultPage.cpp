@@ -15,7 +15,10 @@ ResultPage::ResultPage(QWidget *parent) : KWizardPage(parent)
     setObjectName(QStringLiteral("KWizardInteriorPage4"));
     setTitle(QStringLiteral("Результат"));
     setSubtitle(QStringLiteral("цена и распечатка"));
+}
 
+void ResultPage::buildContents()
+{
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -52,4 +55,8 @@ ResultPage::ResultPage(QWidget *parent) : KWizardPage(parent)
     setFocusOrder(order);
 }
 
-void ResultPage::showPages(PageSetPtr pages) { QRPreview1->setPageSet(std::move(pages)); }
+void ResultPage::showPages(PageSetPtr pages)
+{
+    ensureBuilt();
+    QRPreview1->setPageSet(std::move(pages));
+}

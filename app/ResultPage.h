@@ -8,7 +8,7 @@ class QPushButton;
 class QRPreview;
 
 // The wizard's last page: the order form's preview over the print button and the preview's
-// zoom and page controls.
+// zoom and page controls, built when the page is first needed.
 class ResultPage : public KWizardPage
 {
     Q_OBJECT
@@ -20,6 +20,9 @@ public:
 
 signals:
     void printClicked();
+
+protected:
+    void buildContents() override;
 
 private:
     QRPreview *QRPreview1 = nullptr;

@@ -71,6 +71,21 @@ struct Calc
         return QTest::qWaitForWindowActive(fmMain.get());
     }
     KWizard *wizard() const { return fmMain->findChild<KWizard *>("KWizard1"); }
+    // The named wizard page with its controls built (a page not shown yet builds them when it
+    // is first needed), for tests of a page's controls that do not walk there.
+    KWizardPage *builtPage(const char *name) const
+    {
+        auto *page = fmMain->findChild<KWizardPage *>(QLatin1String(name));
+        if (page)
+            page->ensureBuilt();
+        return page;
+    }
+    // Every wizard page with its controls built.
+    void buildPages() const
+    {
+        for (int i = 0; i < wizard()->pageCount(); ++i)
+            wizard()->page(i)->ensureBuilt();
+    }
 };
 
 // Types `text` key by key, as a keyboard of any layout would: each character its own key

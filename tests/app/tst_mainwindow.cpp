@@ -1,5 +1,6 @@
 // The calculator window on real widgets: start-up state, the wizard's navigation and keys,
-// the dimension fields, the attribute lists, failing handlers, closing, accessible values.
+// the pages built when first entered, the dimension fields, the attribute lists, failing
+// handlers, closing, accessible values.
 
 #include "MainWindowTests.h"
 
@@ -26,6 +27,8 @@
 #include "dialogs/TfmOptions.h"
 #include "dialogs/TfmProfil.h"
 #include "pricing/Calculator.h"
+#include "pricing/PriceRules.h"
+#include "data/NumText.h"
 #include "report/view/QRPreview.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
@@ -62,6 +65,10 @@ private slots:
     void cleanup() { tearDownTest(); }
 
     void startUpState();
+    void hiddenPagesBuiltWhenEntered();
+    void valuesGivenBeforeBuildShown();
+    void tabCyclesThroughPage_data();
+    void tabCyclesThroughPage();
     void navigation_data();
     void navigation();
     void priceColumnDragKeepsItemPrice_data();
@@ -116,10 +123,140 @@ void TestMainWindow::startUpState()
     QCOMPARE(c.fmMain->findChild<SpinField *>("seHeight")->text(), QStringLiteral("1000"));
     QVERIFY(!c.fmMain->findChild<QCheckBox *>("cbAll")->isChecked());
     QCOMPARE(QApplication::focusWidget(), c.fmMain->findChild<DbGrid *>("dbgProfil"));
-    // OpenData ran: the grids list the catalog, the attribute lists are filled.
+    // OpenData ran: the grids list the catalog, the attribute lists are filled (the lock
+    // page's lists show what it was given once they are built).
     QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->model()->rowCount(), 2);
+    QVERIFY(c.builtPage("KWizardInteriorPage3"));
     QCOMPARE(c.fmMain->findChild<QListWidget *>("clbAtributs")->count(), 3);
     QCOMPARE(c.fmMain->findChild<QListWidget *>("clbPrice")->item(2)->text(), QStringLiteral("10 %"));
+}
+
+// The pages after the first build their controls when the user first goes there: at start
+// they hold only their header, and each is built, bound and showing its rows when entered.
+void TestMainWindow::hiddenPagesBuiltWhenEntered()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    KWizard *w = c.wizard();
+    for (int i = 1; i < w->pageCount(); ++i) {
+        KWizardPage *page = w->page(i);
+        QVERIFY2(!page->isBuilt(), qPrintable(page->objectName()));
+        QCOMPARE(page->findChildren<QWidget *>().size(), 2); // the header's title and subtitle
+    }
+    QCOMPARE(w->findChildren<DbGrid *>().size(), 1);
+
+    // Next, then Enter on the focused grid of the mechanism page, then Finish by Enter.
+    w->nextButton()->click();
+    QVERIFY(w->page(1)->isBuilt());
+    QVERIFY(!w->page(2)->isBuilt());
+    auto *mechanisms = c.fmMain->findChild<DbGrid *>("dbgMexanizm");
+    QVERIFY(mechanisms && mechanisms->isVisible());
+    QCOMPARE(QApplication::focusWidget(), mechanisms);
+    QCOMPARE(mechanisms->model()->rowCount(), c.Data->QMexanizm.recordCount());
+    QCOMPARE(mechanisms->model()->index(0, 0).data().toString(), QStringLiteral("Механизм 1"));
+    QCOMPARE(mechanisms->currentIndex().row(), c.Data->QMexanizm.currentRow());
+    // 1 m² of the first profile at 3.5 kg per m².
+    QCOMPARE(c.fmMain->findChild<QLabel *>("lbMass")->text(), PriceRules::massText(3.5));
+
+    QTest::keyClick(mechanisms, Qt::Key_Return);
+    QCOMPARE(w->activeIndex(), 2);
+    auto *locks = c.fmMain->findChild<DbGrid *>("dbgLock");
+    QVERIFY(locks && locks->isVisible());
+    QCOMPARE(QApplication::focusWidget(), locks);
+    QCOMPARE(locks->model()->rowCount(), 2);
+    QCOMPARE(c.fmMain->findChild<DBMemo *>("dbmLock")->toPlainText(), QStringLiteral("Замок с ключом"));
+    // The attribute entries the data gave at start.
+    auto *names = c.fmMain->findChild<QListWidget *>("clbAtributs");
+    auto *prices = c.fmMain->findChild<QListWidget *>("clbPrice");
+    QCOMPARE(names->count(), 3);
+    QCOMPARE(names->item(1)->text(), QStringLiteral("Пружина"));
+    QVERIFY(names->item(1)->flags().testFlag(Qt::ItemIsUserCheckable));
+    QCOMPARE(prices->count(), 3);
+    QCOMPARE(prices->item(2)->text(), QStringLiteral("10 %"));
+    QVERIFY(!w->page(3)->isBuilt());
+
+    QTest::keyClick(locks, Qt::Key_Return);
+    QCOMPARE(w->activeIndex(), 3);
+    auto *items = c.fmMain->findChild<DbGrid *>("DBGrid1");
+    QVERIFY(items && items->isVisible());
+    QCOMPARE(items->model()->rowCount(), 1);
+    QCOMPARE(c.fmMain->findChild<QLabel *>("lbAllSum")->text(), moneyText2(10.0 + 50.0 + 5.0));
+    QVERIFY(!w->page(4)->isBuilt());
+
+    w->nextButton()->click();
+    QCOMPARE(w->activeIndex(), 4);
+    QVERIFY(c.fmMain->findChild<QRPreview *>("QRPreview1")->isVisible());
+    QCOMPARE(w->findChildren<DbGrid *>().size(), 4);
+    QCOMPARE(m_errors, QStringList());
+}
+
+// What the window gives a page before it is built shows once it is.
+void TestMainWindow::valuesGivenBeforeBuildShown()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.fmMain->setMassText(QStringLiteral("12,50 кг"));
+    c.fmMain->setTotalText(QStringLiteral("99,00"));
+    QCOMPARE(c.fmMain->calcValues().attributes.size(), 3);
+    QVERIFY(!c.fmMain->calcValues().allMechanisms);
+
+    auto *mass = c.builtPage("KWizardInteriorPage2")->findChild<QLabel *>("lbMass");
+    QVERIFY(mass);
+    QCOMPARE(mass->text(), QStringLiteral("12,50 кг"));
+    QCOMPARE(mass->accessibleName(), QStringLiteral("Масса тамбены: 12,50 кг"));
+    auto *total = c.builtPage("KWizardInteriorPage5")->findChild<QLabel *>("lbAllSum");
+    QVERIFY(total);
+    QCOMPARE(total->text(), QStringLiteral("99,00"));
+    QCOMPARE(total->accessibleName(), QStringLiteral("Общая стоимость: 99,00"));
+    // The attribute entries, the same before and after the lock page is built.
+    const QList<CalcValues::Attribute> before = c.fmMain->calcValues().attributes;
+    c.builtPage("KWizardInteriorPage3");
+    const QList<CalcValues::Attribute> after = c.fmMain->calcValues().attributes;
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i) {
+        QCOMPARE(after[i].name, before[i].name);
+        QCOMPARE(after[i].ticked, before[i].ticked);
+    }
+    QCOMPARE(after.at(2).name, QStringLiteral("Щеколда"));
+    QCOMPARE(m_errors, QStringList());
+}
+
+// Tab goes round a page entered for the first time: its controls in their order, then the
+// button bar's buttons, then back to the page's main list.
+void TestMainWindow::tabCyclesThroughPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("cycle"); // from the focused main list, back to it
+    QTest::newRow("mechanisms") << 1 << QStringList{"dbgMexanizm", "btnBack", "btnNext", "btnCancel", "cbAllMex", "dbgMexanizm"};
+    QTest::newRow("locks") << 2 << QStringList{"dbgLock", "dbmLock", "dbmAtributs", "clbAtributs", "clbPrice",
+                                               "btnBack", "btnFinish", "btnCancel", "dbgLock"};
+    QTest::newRow("order") << 3 << QStringList{"DBGrid1", "SpeedButton2", "SpeedButton3", "btnNext",
+                                               "btnCancel", "DBGrid1"};
+}
+
+void TestMainWindow::tabCyclesThroughPage()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, cycle);
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    for (int i = 0; i < page; ++i)
+        (i == 2 ? c.wizard()->finishButton() : c.wizard()->nextButton())->click();
+    QCOMPARE(c.wizard()->activeIndex(), page);
+    QCOMPARE(QApplication::focusWidget()->objectName(), cycle.first());
+    QStringList forward{cycle.first()};
+    for (int i = 1; i < cycle.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(forward, cycle);
+    // Shift+Tab goes the same way back.
+    QStringList backward{cycle.last()};
+    for (int i = 1; i < cycle.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward.prepend(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(backward, cycle);
 }
 
 // A walk through the wizard: each step is a button press, a key on the focused control, or
@@ -251,6 +388,7 @@ void TestMainWindow::priceColumnDragKeepsItemPrice()
 
     Calc c(*m_fx);
     QVERIFY(c.show());
+    c.buildPages(); // the grid's page is not entered yet
     auto *view = c.fmMain->findChild<QTableView *>(grid);
     QVERIFY(view);
     view->horizontalHeader()->moveSection(from, to); // the user drags a column header
@@ -492,6 +630,7 @@ void TestMainWindow::failingOpenDataStillShowsWindow()
     QVERIFY(c.fmMain->isVisible());
     QCOMPARE(c.wizard()->activeIndex(), 0);
     // The lists after the failing step stay empty.
+    QVERIFY(c.builtPage("KWizardInteriorPage3"));
     QCOMPARE(c.fmMain->findChild<QListWidget *>("clbAtributs")->count(), 0);
 
     // Restoring the minimized window is no new showing: the data is not opened again.

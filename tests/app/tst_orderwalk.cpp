@@ -76,6 +76,8 @@ void TstOrderWalk::gridAfterWalk()
     w.findChild<KWizard *>("KWizard1")->nextButton()->click();
     w.findChild<KWizard *>("KWizard1")->nextButton()->click();
 
+    // The order page's grid, built before Finish enters the page, to follow its moves.
+    w.findChild<KWizardPage *>("KWizardInteriorPage5")->ensureBuilt();
     DbGrid *grid = w.findChild<DbGrid *>("DBGrid1");
     QSignalSpy follows(grid->selectionModel(), &QItemSelectionModel::currentRowChanged);
     w.findChild<KWizard *>("KWizard1")->finishButton()->click();
@@ -127,6 +129,7 @@ void TstOrderWalk::oneResetPerChange()
     } else if (change == QLatin1String("orderPage")) {
         w.findChild<KWizard *>("KWizard1")->nextButton()->click();
         w.findChild<KWizard *>("KWizard1")->nextButton()->click();
+        w.findChild<KWizardPage *>("KWizardInteriorPage5")->ensureBuilt();
         grid = w.findChild<DbGrid *>("DBGrid1");
     }
     QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);

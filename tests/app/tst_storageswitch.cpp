@@ -129,6 +129,7 @@ void TestStorageSwitch::emptyOrderSwitchesBothWays()
     QVERIFY2(store->problem().isEmpty(), qPrintable(store->problem()));
     Calc c(*m_fx);
     QVERIFY(c.show());
+    c.buildPages(); // every list has its grid through the switch
     QCOMPARE(gridColumn(c, "dbgProfil"), folderProfiles);
 
     OptionsRun run = setServerThroughOptions(c, store->connInfo());
@@ -162,6 +163,7 @@ void TestStorageSwitch::itemsInOrderWaitForNextStart()
     const QString server = QStringLiteral("host=/nonexistent/socket dbname=shutters");
     Calc c(*m_fx);
     QVERIFY(c.show());
+    c.buildPages(); // every list has its grid through the switch
     c.fmMain->refreshCurrentOrder();
     QCOMPARE(gridColumn(c, "DBGrid1"), QStringList({"1200"}));
 
@@ -188,6 +190,7 @@ void TestStorageSwitch::unreachableServerKeepsFolder()
     const QString server = QStringLiteral("host=/nonexistent/socket dbname=shutters");
     Calc c(*m_fx);
     QVERIFY(c.show());
+    c.buildPages(); // every list has its grid through the switch
     const OptionsRun run = setServerThroughOptions(c, server);
     QCOMPARE(run.boxes, QStringList());
     QVERIFY(run.stayedOpen);

@@ -72,6 +72,7 @@ void TstMainRegister::keyOpensRegisterAndCopyFillsCurrentOrder()
     QCOMPARE(errors, QStringList());
     // The copied items are the current order's, shown with their total.
     QCOMPARE(data.QDavirid.recordCount(), 2);
+    fmMain->findChild<KWizardPage *>("KWizardInteriorPage5")->ensureBuilt(); // the total given before it was built
     QCOMPARE(fmMain->findChild<QLabel *>("lbAllSum")->text(), moneyText2(1000.25));
     QCOMPARE(fx.rows("Davirid", {"ZID"}), QList<QVariantList>({{4}, {4}, {0}, {0}}));
     fmMain.reset();
