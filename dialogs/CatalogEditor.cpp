@@ -51,13 +51,30 @@ const QStringList &CatalogEditor::russianNavigatorHints()
 
 CatalogEditor::CatalogEditor(DataSource *source, const CatalogEditorLayout &layout, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_source(source), m_layout(layout)
 {
     setObjectName(layout.objectName);
     setWindowTitle(layout.caption);
     setFont(dialogFont()); // "MS Sans Serif", height -11 (8 pt at 96 dpi)
     setFixedSize(layout.clientSize);
+}
 
+void CatalogEditor::setVisible(bool visible)
+{
+    if (visible)
+        buildContents();
+    QDialog::setVisible(visible);
+}
+
+// The window's parts are made before it is first shown: a catalog is edited now and then, and
+// the four windows are made at start-up.
+void CatalogEditor::buildContents()
+{
+    if (DBCtrlGrid1)
+        return;
+    const CatalogEditorLayout &layout = m_layout;
+    DataSource *source = m_source;
     DBCtrlGrid1 = new RecordPanelGrid(this);
     DBCtrlGrid1->setPanelSize(layout.panelSize);
     DBCtrlGrid1->setControls(layout.controls);
@@ -87,6 +104,10 @@ void CatalogEditor::accept()
 {
     // The row's typed changes are stored before the window closes; when they cannot be, the
     // error is shown and the window stays open on the row.
+    if (!DBCtrlGrid1) {
+        QDialog::accept();
+        return;
+    }
     Dataset *ds = DBCtrlGrid1->dataset();
     QString failure;
     const bool ok = guardedKeepingText(failure, [&] {
@@ -108,7 +129,7 @@ void CatalogEditor::reject()
 {
     // Closing neither stores nor drops: typed text goes into the row, which stays in editing.
     // Text the field refuses stays in its control.
-    if (Dataset *ds = DBCtrlGrid1->dataset(); ds && ds->isActive()) {
+    if (Dataset *ds = DBCtrlGrid1 ? DBCtrlGrid1->dataset() : nullptr; ds && ds->isActive()) {
         try {
             DataControl::updateRecord(ds);
         } catch (const AppError &) {

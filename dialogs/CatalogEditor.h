@@ -37,6 +37,9 @@ public:
 
     static const QStringList &russianNavigatorHints();
 
+    // The window's parts are made before it is first shown.
+    void setVisible(bool visible) override;
+
 public slots:
     void accept() override;
     void reject() override;
@@ -45,10 +48,14 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void buildContents();
+
+    DataSource *m_source;
+    CatalogEditorLayout m_layout;
     // The window's parts, by object name: "DBCtrlGrid1" (the record panels), "DBNavigator1",
-    // "BitBtn1" (OK) and "BitBtn2" ("Отмена").
-    RecordPanelGrid *DBCtrlGrid1;
-    DBNavigator *DBNavigator1;
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn2;
+    // "BitBtn1" (OK) and "BitBtn2" ("Отмена"); made by buildContents().
+    RecordPanelGrid *DBCtrlGrid1 = nullptr;
+    DBNavigator *DBNavigator1 = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QPushButton *BitBtn2 = nullptr;
 };

@@ -115,7 +115,11 @@ void TstCatalogEditor::layout()
     QCOMPARE(w->maximumSize(), client);
     QCOMPARE(w->font().pixelSize(), 11);
 
-    // The panels, the navigator and the two buttons, apart and inside the window.
+    // The panels, the navigator and the two buttons, apart and inside the window (made when it
+    // is first shown).
+    QVERIFY(!w->findChild<RecordPanelGrid *>("DBCtrlGrid1"));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     auto *grid = w->findChild<RecordPanelGrid *>("DBCtrlGrid1");
     auto *navigator = w->findChild<DBNavigator *>("DBNavigator1");
     auto *okButton = w->findChild<QPushButton *>("BitBtn1");
