@@ -52,8 +52,6 @@ CustomerCompleter::CustomerCompleter(Database *db, QLineEdit *name, QLineEdit *a
     m_completer->setModel(m_model);
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setWidget(name);
-    m_completer->popup()->setObjectName(QStringLiteral("lstCustomers"));
-    m_completer->popup()->setAccessibleName(QStringLiteral("Заказчики прежних заказов"));
     connect(name, &QLineEdit::textEdited, this, [this](const QString &t) { guarded([&] { offer(t); }); });
     connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this, [this](const QModelIndex &i) {
         if (!i.isValid())
@@ -67,18 +65,31 @@ CustomerCompleter::CustomerCompleter(Database *db, QLineEdit *name, QLineEdit *a
 
 CustomerCompleter::~CustomerCompleter() = default;
 
+QAbstractItemView *CustomerCompleter::popup() const
+{
+    // The list is made with the first offer, not with the dialog at start-up.
+    QAbstractItemView *list = m_completer->popup();
+    if (list->objectName().isEmpty()) {
+        list->setObjectName(QStringLiteral("lstCustomers"));
+        list->setAccessibleName(QStringLiteral("Заказчики прежних заказов"));
+    }
+    return list;
+}
+
 void CustomerCompleter::offer(const QString &typed)
 {
     if (!m_db || !m_db->isConnected() || typed.trimmed().isEmpty()) {
         m_model->setCustomers({});
-        m_completer->popup()->hide();
+        popup()->hide();
         return;
     }
     m_model->setCustomers(OrderRegister(*m_db).customers(typed));
-    if (m_model->rowCount() == 0)
-        m_completer->popup()->hide();
-    else
+    if (m_model->rowCount() == 0) {
+        popup()->hide();
+    } else {
+        popup();
         m_completer->complete();
+    }
 }
 
 qint64 proposedOrderNumber(Database &db)

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class Database;
+class QAbstractItemView;
 class QCompleter;
 class QLineEdit;
 class CustomerListModel;
@@ -19,6 +20,8 @@ public:
     ~CustomerCompleter() override;
 
     QCompleter *completer() const { return m_completer; }
+    // The completer's list, named ("lstCustomers") when first asked for.
+    QAbstractItemView *popup() const;
 
 private:
     void offer(const QString &typed);

@@ -414,6 +414,9 @@ void TstStoredOrder::earlierCustomers()
     typeText(d.dlg.findChild<QLineEdit *>("Edit1"), "куз");
     QAbstractItemView *popup = d.dlg.findChild<QCompleter *>("cmpCustomers")->popup();
     QTRY_VERIFY(popup->isVisible());
+    // The list, made with the first offer, carries its names for screen readers and tests.
+    QCOMPARE(popup->objectName(), QStringLiteral("lstCustomers"));
+    QCOMPARE(popup->accessibleName(), QStringLiteral("Заказчики прежних заказов"));
     QStringList offered;
     for (int r = 0; r < popup->model()->rowCount(); ++r)
         offered.append(popup->model()->index(r, 0).data().toString());
