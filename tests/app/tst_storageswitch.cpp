@@ -85,6 +85,7 @@ private slots:
     void init();
     void cleanup() { tearDownTest(); }
 
+    void emptyOrderSwitchesBothWays_data();
     void emptyOrderSwitchesBothWays();
     void itemsInOrderWaitForNextStart();
     void unreachableServerKeepsFolder();
@@ -119,17 +120,27 @@ std::unique_ptr<StoreFixture> TestStorageSwitch::serverStore()
     return s;
 }
 
+void TestStorageSwitch::emptyOrderSwitchesBothWays_data()
+{
+    QTest::addColumn<bool>("pagesBuiltFirst");
+    QTest::newRow("every page built before the switch") << true;
+    QTest::newRow("pages built after the switch") << false;
+}
+
 // An empty order: OK moves the window to the server at once (every list shows the server's
 // rows, the new store is stored for the next start) and back to the BD folder the same way.
+// Pages not built at the switch show the server's rows when they are built.
 void TestStorageSwitch::emptyOrderSwitchesBothWays()
 {
+    QFETCH(bool, pagesBuiltFirst);
     if (!m_server->binariesFound())
         QSKIP("no PostgreSQL server programs (postgresql-15) installed");
     const auto store = serverStore();
     QVERIFY2(store->problem().isEmpty(), qPrintable(store->problem()));
     Calc c(*m_fx);
     QVERIFY(c.show());
-    c.buildPages(); // every list has its grid through the switch
+    if (pagesBuiltFirst)
+        c.buildPages(); // every list has its grid through the switch
     QCOMPARE(gridColumn(c, "dbgProfil"), folderProfiles);
 
     OptionsRun run = setServerThroughOptions(c, store->connInfo());
@@ -139,6 +150,7 @@ void TestStorageSwitch::emptyOrderSwitchesBothWays()
     QCOMPARE(c.Data->server(), store->connInfo());
     QCOMPARE(SettingsStore().server(), store->connInfo());
     QCOMPARE(gridColumn(c, "dbgProfil"), serverProfiles);
+    c.buildPages();
     QCOMPARE(gridColumn(c, "dbgMexanizm"), QStringList({"Механизм с сервера"}));
     QCOMPARE(gridColumn(c, "dbgLock"), QStringList());
     // The seat keeps its unsaved items under a mark of its own on the server.
