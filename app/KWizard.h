@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFlags>
+#include <QMap>
 #include <QWidget>
 
 #include <functional>
@@ -15,7 +16,8 @@ class KWizard;
 // header band included; a layout set on the page stays below the band.
 // A page may build its body when it is first needed instead of when it is created: it does so
 // in buildContents(), which ensureBuilt() runs once; the wizard runs it before the page is
-// entered or shown.
+// entered or shown. What is given to the body before then is applied once it is built
+// (whenBuilt()).
 class KWizardPage : public QWidget
 {
     Q_OBJECT
@@ -60,10 +62,14 @@ protected:
     // The page's body: its controls, layouts and bindings. Pages that build theirs in their
     // constructor keep this empty.
     virtual void buildContents() {}
+    // Runs `apply` on the built body: now, or right after buildContents(). Until then the last
+    // `apply` given under a `slot` replaces the earlier ones; slots run in their order.
+    void whenBuilt(int slot, std::function<void()> apply);
 
 private:
     friend class KWizard;
     bool m_built = false;
+    QMap<int, std::function<void()>> m_whenBuilt;
     QString m_title;
     QString m_subtitle;
     Buttons m_visible = Buttons(Back | Next | Cancel);

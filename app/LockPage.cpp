@@ -57,12 +57,6 @@ void LockPage::buildContents()
     setTabChain(order);
     setFocusOrder(order);
 
-    if (m_locks) {
-        dbgLock->bind(m_locks, m_columns);
-        dbmLock->bind(m_locks, QStringLiteral("LComent"));
-    }
-    if (m_attributes)
-        dbmAtributs->bind(m_attributes, QStringLiteral("AComent"));
     for (const QString &name : std::as_const(m_names))
         addNameItem(name);
     for (const QString &price : std::as_const(m_prices))
@@ -73,14 +67,12 @@ void LockPage::buildContents()
 
 void LockPage::bind(Dataset *locks, const QList<GridColumn> &columns, Table *attributes)
 {
-    m_locks = locks;
-    m_columns = columns;
     m_attributes = attributes;
-    if (!isBuilt())
-        return;
-    dbgLock->bind(locks, columns);
-    dbmLock->bind(locks, QStringLiteral("LComent"));
-    dbmAtributs->bind(attributes, QStringLiteral("AComent"));
+    whenBuilt(Binding, [this, locks, columns, attributes] {
+        dbgLock->bind(locks, columns);
+        dbmLock->bind(locks, QStringLiteral("LComent"));
+        dbmAtributs->bind(attributes, QStringLiteral("AComent"));
+    });
 }
 
 QList<CalcValues::Attribute> LockPage::attributes() const

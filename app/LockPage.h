@@ -52,8 +52,7 @@ private:
     void addNameItem(const QString &name);
     void addPriceItem(const QString &priceText);
 
-    Dataset *m_locks = nullptr;
-    QList<GridColumn> m_columns;
+    enum GivenBeforeBuilt { Binding };
     // The lists' entries while the page is not built.
     QStringList m_names;
     QStringList m_prices;

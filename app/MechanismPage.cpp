@@ -39,19 +39,11 @@ void MechanismPage::buildContents()
     const QList<QWidget *> order{cbAllMex, dbgMexanizm};
     setTabChain(order);
     setFocusOrder({dbgMexanizm, cbAllMex}); // the list first, though the check box comes first on Tab
-
-    if (m_mechanisms)
-        dbgMexanizm->bind(m_mechanisms, m_columns);
-    if (m_massText)
-        setValueText(lbMass, QStringLiteral("Масса тамбены"), *m_massText);
 }
 
 void MechanismPage::bind(Dataset *mechanisms, const QList<GridColumn> &columns)
 {
-    m_mechanisms = mechanisms;
-    m_columns = columns;
-    if (isBuilt())
-        dbgMexanizm->bind(mechanisms, columns);
+    whenBuilt(Binding, [this, mechanisms, columns] { dbgMexanizm->bind(mechanisms, columns); });
 }
 
 // Unbuilt, the box is as it is built: unticked.
@@ -59,7 +51,5 @@ bool MechanismPage::showAll() const { return isBuilt() && cbAllMex->isChecked();
 
 void MechanismPage::setMassText(const QString &text)
 {
-    m_massText = text;
-    if (isBuilt())
-        setValueText(lbMass, QStringLiteral("Масса тамбены"), text);
+    whenBuilt(Mass, [this, text] { setValueText(lbMass, QStringLiteral("Масса тамбены"), text); });
 }

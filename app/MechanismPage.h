@@ -4,8 +4,6 @@
 
 #include "dbwidgets/DatasetModel.h"
 
-#include <optional>
-
 class Dataset;
 class DbGrid;
 class QCheckBox;
@@ -32,9 +30,7 @@ protected:
     void buildContents() override;
 
 private:
-    Dataset *m_mechanisms = nullptr;
-    QList<GridColumn> m_columns;
-    std::optional<QString> m_massText;
+    enum GivenBeforeBuilt { Binding, Mass };
     QWidget *Panel2 = nullptr;
     QLabel *Label7 = nullptr;
     QLabel *lbMass = nullptr;

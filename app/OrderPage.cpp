@@ -55,26 +55,16 @@ void OrderPage::buildContents()
     const QList<QWidget *> order{DBGrid1, SpeedButton2, SpeedButton3};
     setTabChain(order);
     setFocusOrder(order);
-
-    if (m_items)
-        DBGrid1->bind(m_items, m_columns);
-    if (m_totalText)
-        setValueText(lbAllSum, QStringLiteral("Общая стоимость"), *m_totalText);
 }
 
 void OrderPage::bind(Dataset *items, const QList<GridColumn> &columns)
 {
-    m_items = items;
-    m_columns = columns;
-    if (isBuilt())
-        DBGrid1->bind(items, columns);
+    whenBuilt(Binding, [this, items, columns] { DBGrid1->bind(items, columns); });
 }
 
 void OrderPage::setTotalText(const QString &text)
 {
-    m_totalText = text;
-    if (isBuilt())
-        setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text);
+    whenBuilt(Total, [this, text] { setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text); });
 }
 
 void OrderPage::focusItems()

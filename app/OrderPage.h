@@ -4,8 +4,6 @@
 
 #include "dbwidgets/DatasetModel.h"
 
-#include <optional>
-
 class Dataset;
 class DbGrid;
 class QLabel;
@@ -38,9 +36,7 @@ protected:
     void buildContents() override;
 
 private:
-    Dataset *m_items = nullptr;
-    QList<GridColumn> m_columns;
-    std::optional<QString> m_totalText;
+    enum GivenBeforeBuilt { Binding, Total };
     DbGrid *DBGrid1 = nullptr;
     QWidget *Panel4 = nullptr;
     QPushButton *SpeedButton2 = nullptr;
