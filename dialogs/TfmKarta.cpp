@@ -62,9 +62,8 @@ TfmKarta::TfmKarta(QWidget *parent)
 // opened now and then, and making them cost the program's start-up a twentieth of its time.
 void TfmKarta::buildContents()
 {
-    if (m_built)
+    if (m_orderView)
         return;
-    m_built = true;
 
     m_search = named(new QLineEdit, "edSearch", QStringLiteral("Поиск по номеру, заказчику или телефону"));
     m_search->setPlaceholderText(QStringLiteral("Номер, заказчик или телефон"));
@@ -261,7 +260,7 @@ void TfmKarta::showFound()
 
 qint64 TfmKarta::currentNumber() const
 {
-    if (!m_built)
+    if (!m_orderView)
         return 0;
     const QModelIndex i = m_orderView->currentIndex();
     return i.isValid() && i.row() < m_orders->rowCount() ? m_orders->order(i.row()).header.number : 0;

@@ -63,7 +63,6 @@ private:
 
     std::unique_ptr<OrderRegister> m_reg;
     Database *m_db = nullptr;
-    bool m_built = false;
     bool m_continuePending = false;
     int m_ordersShown = 0; // runs of showCurrentOrder(), so that a refresh shows the order once
     OrderListModel *m_orders;
