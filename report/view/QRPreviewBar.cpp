@@ -50,9 +50,11 @@ QRPreviewBar::QRPreviewBar(QRPreview *preview, QWidget *parent) : QWidget(parent
                            QStringLiteral("Увеличить (Ctrl++, Ctrl+колесо мыши)"));
     btnPrevPage = makeButton(this, QStringLiteral("btnPrevPage"), QString(), QStringLiteral("Предыдущая страница"),
                              QStringLiteral("Предыдущая страница (PgUp)"));
+    btnPrevPage->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     lbPage = makeValueLabel(this, QStringLiteral("lbPage"), QStringLiteral("стр. 88 из 88"));
     btnNextPage = makeButton(this, QStringLiteral("btnNextPage"), QString(), QStringLiteral("Следующая страница"),
                              QStringLiteral("Следующая страница (PgDn)"));
+    btnNextPage->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     const int square = btnZoomIn->sizeHint().height();
     for (QPushButton *b : {btnZoomOut, btnZoomIn, btnPrevPage, btnNextPage})
         b->setFixedWidth(square);
@@ -82,16 +84,6 @@ QRPreviewBar::QRPreviewBar(QRPreview *preview, QWidget *parent) : QWidget(parent
     connect(preview, &QRPreview::zoomChanged, this, &QRPreviewBar::showZoom);
     showPage(preview->currentPage(), preview->pageCount());
     showZoom();
-}
-
-void QRPreviewBar::showEvent(QShowEvent *event)
-{
-    // The page buttons' arrows are read when the bar is first shown, not at start-up.
-    if (btnPrevPage->icon().isNull()) {
-        btnPrevPage->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-        btnNextPage->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    }
-    QWidget::showEvent(event);
 }
 
 QList<QWidget *> QRPreviewBar::focusChain() const

@@ -27,9 +27,6 @@ public:
     QLabel *lbPage = nullptr;
     QPushButton *btnNextPage = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void showPage(int page, int count);
     void showZoom();
