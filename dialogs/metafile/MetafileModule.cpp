@@ -1,6 +1,9 @@
 // The metafile module: EMF through libemf2svg, WMF through libwmf, both drawn from the SVG
-// they give by QtSvg. Only bytes that passed the program's structural checks arrive here.
+// they give by QtSvg. Only bytes that passed the program's structural checks arrive here, and
+// each library reads them from a copy followed by a guard page, so that a read past their end
+// that the checks missed faults instead of reading other memory unseen.
 
+#include "GuardedBuffer.h"
 #include "MetafileModuleApi.h"
 
 #include <QPainter>
@@ -44,8 +47,13 @@ void renderSvg(const QByteArray &svg, int maxSide, MetafileConversion *result)
 }
 
 // Enhanced metafile: libemf2svg converts it to SVG.
-void convertEmf(QByteArray bytes, int maxSide, MetafileConversion *result)
+void convertEmf(const QByteArray &bytes, int maxSide, MetafileConversion *result)
 {
+    GuardedBuffer input(bytes.constData(), size_t(bytes.size()));
+    if (!input.isValid()) {
+        result->status = MetafileConversion::LibraryNotStarted;
+        return;
+    }
     generatorOptions options{};
     options.nameSpace = const_cast<char *>("");
     options.verbose = false;
@@ -55,7 +63,7 @@ void convertEmf(QByteArray bytes, int maxSide, MetafileConversion *result)
     options.svgDelimiter = true;
     char *out = nullptr;
     size_t outLength = 0;
-    const int ok = emf2svg(bytes.data(), size_t(bytes.size()), &out, &outLength, &options);
+    const int ok = emf2svg(input.data(), input.size(), &out, &outLength, &options);
     const QByteArray svg = out ? QByteArray(out, qsizetype(outLength)) : QByteArray();
     std::free(out);
     if (!ok || svg.isEmpty())
@@ -65,8 +73,13 @@ void convertEmf(QByteArray bytes, int maxSide, MetafileConversion *result)
 
 // Windows metafile (with or without the placeable header): libwmf plays it into its SVG
 // device in memory.
-void convertWmf(QByteArray bytes, int maxSide, MetafileConversion *result)
+void convertWmf(const QByteArray &bytes, int maxSide, MetafileConversion *result)
 {
+    GuardedBuffer input(bytes.constData(), size_t(bytes.size()));
+    if (!input.isValid()) {
+        result->status = MetafileConversion::LibraryNotStarted;
+        return;
+    }
     wmfAPI_Options options;
     std::memset(&options, 0, sizeof options);
     options.function = wmf_svg_function;
@@ -84,8 +97,8 @@ void convertWmf(QByteArray bytes, int maxSide, MetafileConversion *result)
     bool tooLarge = false;
     unsigned int width = 0;
     unsigned int height = 0;
-    wmf_error_t err = wmf_mem_open(api, reinterpret_cast<unsigned char *>(bytes.data()),
-                                   long(bytes.size()));
+    wmf_error_t err = wmf_mem_open(api, reinterpret_cast<unsigned char *>(input.data()),
+                                   long(input.size()));
     wmfD_Rect bbox{};
     if (err == wmf_E_None)
         err = wmf_scan(api, 0, &bbox);

@@ -1,7 +1,11 @@
 // A plain driver for a fuzz harness, without a fuzzing engine: every regular file of the
 // folders (or the files) named on the command line goes to LLVMFuzzerTestOneInput once, in
 // name order. A crash, a sanitizer report or a hang shows as the failure of the run; a run
-// that found no input at all fails too, so that a misnamed folder cannot pass unseen.
+// that found no input at all fails too, so that a misnamed folder cannot pass unseen. Each
+// input ends exactly where an inaccessible page begins, so that a read past its end faults
+// in this uninstrumented run as well.
+
+#include "dialogs/metafile/GuardedBuffer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -61,8 +65,13 @@ int main(int argc, char **argv)
             }
             const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
+            const GuardedBuffer guarded(bytes.data(), bytes.size());
+            if (!guarded.isValid()) {
+                std::fprintf(stderr, "%s: no memory for its guarded copy\n", input.c_str());
+                return 1;
+            }
             std::fprintf(stderr, "feeding %s (%zu bytes)\n", input.c_str(), bytes.size());
-            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(guarded.data()), guarded.size());
             ++fed;
         }
     }
