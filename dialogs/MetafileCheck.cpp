@@ -398,6 +398,30 @@ void checkEmfRecord(const EmfRecord &r, quint32 handles)
     }
 }
 
+// Where the first 16-bit zero at or after `from` lies inside the first `end` bytes, or -1.
+qint64 zeroUnitAt(const char *d, quint64 from, quint64 end)
+{
+    for (quint64 at = from; at + 2 <= end; at += 2)
+        if (le16(d + at) == 0)
+            return qint64(at);
+    return -1;
+}
+
+// The description of an enhanced metafile's header as the library reads it whenever its
+// offset is not 0, whatever its count says: `chars` UTF-16 units at the offset (up to and
+// with a zero unit when `chars` is 0), the string there up to its zero unit, and a second
+// string just after that zero, read the same way. All of it within the first `end` bytes.
+bool descriptionReadable(const char *d, quint64 end, quint64 at, quint64 chars)
+{
+    const auto stringFits = [&](quint64 from) {
+        return chars != 0 ? from + 2 * chars <= end : zeroUnitAt(d, from, end) >= 0;
+    };
+    if (!stringFits(at))
+        return false;
+    const qint64 firstZero = zeroUnitAt(d, at, end);
+    return firstZero >= 0 && stringFits(quint64(firstZero) + 2);
+}
+
 } // namespace
 
 QByteArray checkedEmf(const QByteArray &bytes, const QString &fileName)
@@ -424,6 +448,8 @@ QByteArray checkedEmf(const QByteArray &bytes, const QString &fileName)
     if (descriptionChars != 0
         && (descriptionAt < 88 || quint64(descriptionAt) + 2 * quint64(descriptionChars) > headerSize))
         damaged(fileName, QStringLiteral("описание выходит за конец заголовка"));
+    if (descriptionAt != 0 && !descriptionReadable(d, total, descriptionAt, descriptionChars))
+        damaged(fileName, QStringLiteral("описание выходит за конец файла"));
     const quint32 paletteEntries = le32(d + 68);
     if (paletteEntries > 65536)
         damaged(fileName, QStringLiteral("палитра в %1 цветов").arg(paletteEntries));

@@ -268,6 +268,12 @@ void TestPictureLoader::damagedMetafile_data()
     QTest::newRow("emf description length past the file")
         << "d.emf" << patched32(patched32(emf, 60, 0x40000000), 64, 88)
         << damaged + "описание выходит за конец заголовка.";
+    QTest::newRow("emf description without a count at the end of the file")
+        << "d.emf" << patched32(patched32(emf, 60, 0), 64, 168)
+        << damaged + "описание выходит за конец файла.";
+    QTest::newRow("emf description without a count, its second string past the end")
+        << "d.emf" << patched32(patched32(emf, 60, 0), 64, 166)
+        << damaged + "описание выходит за конец файла.";
     QTest::newRow("emf header size past the file")
         << "d.emf" << patched32(emf, 4, 400)
         << damaged + "длина заголовка 400 байт при длине файла 168 байт.";
