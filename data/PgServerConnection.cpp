@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 
 #include <atomic>
@@ -92,6 +93,63 @@ QList<Setting> parseSettings(const QString &s)
     return out;
 }
 
+// Where a secret would be, in a setting: libpq's keywords whose values are secrets (the
+// user's password, the password of the client's SSL key), and the password of a URI's
+// "user:password@". Each with the refusal that says where the secret belongs instead.
+enum class Secret { None, Password, KeyPassword, UriPassword };
+
+QString secretRefusal(Secret secret)
+{
+    switch (secret) {
+    case Secret::Password:
+        return QStringLiteral("Программа не хранит пароль: уберите «password=…» из строки подключения "
+                              "и запишите пароль в файл ~/.pgpass (или в файл служб PostgreSQL)");
+    case Secret::KeyPassword:
+        return QStringLiteral("Программа не хранит пароль ключа SSL: уберите «sslpassword=…» из строки "
+                              "подключения и запишите его в файл служб PostgreSQL (~/.pg_service.conf) "
+                              "или снимите пароль с ключа");
+    case Secret::UriPassword:
+        return QStringLiteral("Программа не хранит пароль: уберите пароль из адреса сервера (после «имя:») "
+                              "и запишите его в файл ~/.pgpass (или в файл служб PostgreSQL)");
+    case Secret::None:
+        break;
+    }
+    return QString();
+}
+
+// The secret `setting` carries in any form libpq reads: a key of key=value pairs (in any case,
+// quoted or not, with ";" or anything else around it), a query parameter of a URI (its name
+// percent-encoded or not), or the password of a URI's user. Looked for in the text itself,
+// before anything is parsed, so that a setting refused for another reason is never shown
+// with a secret in it.
+Secret secretIn(const QString &setting)
+{
+    static const QRegularExpression key(QStringLiteral("\\b(ssl)?password\\s*="),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QString decoded = QUrl::fromPercentEncoding(setting.toUtf8());
+    for (const QString &text : {setting, decoded}) {
+        const QRegularExpressionMatch m = key.match(text);
+        if (m.hasMatch())
+            return m.capturedLength(1) > 0 ? Secret::KeyPassword : Secret::Password;
+    }
+    // URI: scheme://[user[:password]@]host...; the user part ends at the last "@" before the
+    // path, the query or the fragment.
+    const qsizetype scheme = setting.indexOf(QLatin1String("://"));
+    if (scheme > 0) {
+        const qsizetype start = scheme + 3;
+        qsizetype end = setting.size();
+        for (const QChar stop : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+            const qsizetype at = setting.indexOf(stop, start);
+            if (at >= 0 && at < end)
+                end = at;
+        }
+        const qsizetype user = setting.lastIndexOf(QLatin1Char('@'), end - 1);
+        if (user >= start && setting.mid(start, user - start).contains(QLatin1Char(':')))
+            return Secret::UriPassword;
+    }
+    return Secret::None;
+}
+
 QString quotedValue(const QString &v)
 {
     QString s = v;
@@ -139,6 +197,8 @@ QString PgServerConnection::connectOptions(const QString &setting)
     const QString s = setting.trimmed();
     if (s.isEmpty())
         throw AppError(QStringLiteral("Не задана строка подключения к серверу базы данных"));
+    if (const Secret secret = secretIn(s); secret != Secret::None)
+        throw AppError(secretRefusal(secret));
     if (s.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)
         || s.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive))
         throw AppError(badSetting(s));
@@ -154,9 +214,8 @@ QString PgServerConnection::connectOptions(const QString &setting)
         settings = parseSettings(s);
     QStringList parts;
     for (const Setting &p : settings) {
-        if (p.key == QLatin1String("password"))
-            throw AppError(QStringLiteral("Программа не хранит пароль: уберите «password=…» из строки подключения "
-                                          "и запишите пароль в файл ~/.pgpass (или в файл служб PostgreSQL)"));
+        if (p.key == QLatin1String("password") || p.key == QLatin1String("sslpassword"))
+            throw AppError(secretRefusal(p.key == QLatin1String("password") ? Secret::Password : Secret::KeyPassword));
         parts.append(p.key + QLatin1Char('=') + quotedValue(p.value));
     }
     return parts.join(QLatin1Char(' '));

@@ -49,7 +49,20 @@ void TstServerConnect::setting_data()
     QTest::newRow("quote inside") << "dbname='o\\'brien'" << "dbname='o\\'brien'" << "";
     QTest::newRow("password refused") << "host=srv password=secret" << "" << "не хранит пароль";
     QTest::newRow("password key in capitals") << "host=srv PASSWORD=secret" << "" << "не хранит пароль";
+    // Every keyword that carries a secret, in every form libpq reads; the refusal never shows it.
+    QTest::newRow("ssl key password refused") << "host=srv sslpassword=secret" << "" << "не хранит пароль ключа SSL";
+    QTest::newRow("ssl key password in mixed case") << "host=srv SSLPassword = secret" << "" << "не хранит пароль ключа SSL";
+    QTest::newRow("password quoted") << "host=srv password='a secret'" << "" << "не хранит пароль";
+    QTest::newRow("password after a semicolon") << "host=srv;password=secret" << "" << "не хранит пароль";
+    QTest::newRow("password inside an unclosed quote") << "host='srv password=secret" << "" << "не хранит пароль";
+    QTest::newRow("service name with a password") << "shutters password=secret" << "" << "не хранит пароль";
+    QTest::newRow("password of a URI's user") << "postgresql://anna:secret@srv/calc" << "" << "не хранит пароль";
+    QTest::newRow("password of a URI's user, no path") << "postgres://anna:secret@srv" << "" << "не хранит пароль";
+    QTest::newRow("password as a URI parameter") << "postgresql://srv/calc?password=secret" << "" << "не хранит пароль";
+    QTest::newRow("ssl key password as a URI parameter, encoded")
+        << "postgresql://srv/calc?sslmode=require&ssl%70assword=secret" << "" << "не хранит пароль ключа SSL";
     QTest::newRow("URI refused") << "postgresql://srv/calc" << "" << "не разобрана";
+    QTest::newRow("URI with a user, no password, refused") << "postgresql://anna@srv/calc" << "" << "не разобрана";
     QTest::newRow("semicolon refused") << "host=srv;dbname=calc" << "" << "«;»";
     QTest::newRow("unclosed quote") << "host='srv" << "" << "не разобрана";
     QTest::newRow("key without value sign") << "host srv" << "" << "не разобрана";
