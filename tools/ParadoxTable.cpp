@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,8 @@ namespace {
 
 // Paradox date: days counted from 1 January of year 1 (day 1); the Julian day of day 0.
 constexpr qint64 kParadoxDateEpoch = 1721425;
+// Beyond any date a calendar shows (about 27 million years either way), far inside qint64.
+constexpr double kMaxTimestampDays = 1e10;
 
 } // namespace
 
@@ -177,8 +180,12 @@ QVariant ParadoxTable::value(int column)
         double v = 0;
         if (PX_get_data_double(d->px, data, c.length, &v) <= 0)
             return QVariant();
-        // Milliseconds since the start of day 0 of the date epoch.
-        const QDate date = QDate::fromJulianDay(qint64(v / 86400000.0) + kParadoxDateEpoch);
+        // Milliseconds since the start of day 0 of the date epoch. Not a number, an infinity
+        // or a count of days no integer holds has no date (and no conversion to an integer).
+        const double days = v / 86400000.0;
+        if (!std::isfinite(days) || std::fabs(days) > kMaxTimestampDays)
+            d->fail(QStringLiteral("record %1: field '%2' holds no valid date").arg(d->recno + 1).arg(c.name));
+        const QDate date = QDate::fromJulianDay(qint64(days) + kParadoxDateEpoch);
         if (!date.isValid())
             d->fail(QStringLiteral("record %1: field '%2' holds no valid date").arg(d->recno + 1).arg(c.name));
         return QVariant(date);

@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 #include <QVariant>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +107,8 @@ public:
             case pxfAutoInc: PX_put_data_long(m_px, at, 4, v.toInt()); break;
             case pxfCurrency:
             case pxfNumber: PX_put_data_double(m_px, at, 8, v.toDouble()); break;
+            case pxfTimestamp: putDouble(at, v.toDouble()); break; // milliseconds
+
             case pxfLogical: PX_put_data_byte(m_px, at, 1, char(v.toBool() ? 1 : 0)); break;
             case pxfDate: {
                 const QDate d = v.toDate();
@@ -140,6 +143,18 @@ public:
     }
 
 private:
+    // A double as the format keeps it: big-endian, the sign bit set for a positive value and
+    // every bit turned for a negative one; by the sign bit, so that a not-a-number is kept too
+    // (pxlib's own writer compares the value with 0, which a not-a-number never passes).
+    static void putDouble(char *at, double v)
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        bits = std::signbit(v) ? ~bits : bits | (quint64(1) << 63);
+        for (int i = 0; i < 8; ++i)
+            at[i] = char(bits >> (56 - 8 * i));
+    }
+
     static const char *encodingName(int codePage)
     {
         switch (codePage) {

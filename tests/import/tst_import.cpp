@@ -16,11 +16,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 namespace {
 
-enum class Variant { Normal, NoPPriceField, EmptyRPrice };
+enum class Variant { Normal, NoPPriceField, EmptyRPrice, TimestampDateIn };
 
 // Longer than 2 kB, so that pxlib stores it in a block of its own in the memo file.
 const QString kLongMemo = QStringLiteral("Ставится на нижнюю планку;\r\nключ в комплекте. ") + QString(2100, QChar(0x0416));
@@ -28,7 +30,9 @@ const QString kLongMemo = QStringLiteral("Ставится на нижнюю п�
 // The six tables as a firm's old BD folder holds them: Cyrillic names, memos in the .MB files,
 // an empty price, booleans, a date, record numbers with gaps. File names in mixed case and the
 // profile fields in another order and case than ours, with one field ours does not have.
-void writeCatalog(const QString &dir, int cp, int headerCp = 0, Variant variant = Variant::Normal)
+// TimestampDateIn: the order's ZDateIn is a timestamp field holding `dateInMs`.
+void writeCatalog(const QString &dir, int cp, int headerCp = 0, Variant variant = Variant::Normal,
+                  double dateInMs = 0)
 {
     {
         QList<PxColumn> fields = {{"PName", pxfAlpha, 50},   {"id", pxfAutoInc, 4},     {"PPRICE", pxfCurrency, 8},
@@ -88,12 +92,15 @@ void writeCatalog(const QString &dir, int cp, int headerCp = 0, Variant variant 
     {
         ParadoxWriter w(dir + "/Zakaz.DB",
                         {{"ZID", pxfAutoInc, 4}, {"ZNumber", pxfNumber, 8}, {"ZName", pxfAlpha, 255},
-                         {"ZAdres", pxfAlpha, 255}, {"ZTelephone", pxfAlpha, 50}, {"ZDateIn", pxfDate, 4},
+                         {"ZAdres", pxfAlpha, 255}, {"ZTelephone", pxfAlpha, 50},
+                         variant == Variant::TimestampDateIn ? PxColumn{"ZDateIn", pxfTimestamp, 8}
+                                                             : PxColumn{"ZDateIn", pxfDate, 4},
                          {"ZDateOut", pxfDate, 4}, {"ZPrice", pxfCurrency, 8}, {"ZAvans", pxfCurrency, 8},
                          {"ZOstatok", pxfCurrency, 8}, {"ZSelfPrice", pxfCurrency, 8}, {"ZDostavka", pxfCurrency, 8}},
                         cp, {}, headerCp);
+        const QVariant dateIn = variant == Variant::TimestampDateIn ? QVariant(dateInMs) : QVariant(QDate(2024, 3, 15));
         w.add({{"ZID", 17}, {"ZNumber", 17.0}, {"ZName", "Иванов Пётр"}, {"ZAdres", "ул. Садовая, 5"},
-               {"ZTelephone", "+7 900 000-00-00"}, {"ZDateIn", QDate(2024, 3, 15)}, {"ZPrice", 2160.6},
+               {"ZTelephone", "+7 900 000-00-00"}, {"ZDateIn", dateIn}, {"ZPrice", 2160.6},
                {"ZAvans", 1000.0}, {"ZOstatok", 1160.6}, {"ZDostavka", 0.0}});
     }
 }
@@ -178,6 +185,8 @@ private slots:
     void everyCutRefusedOrLossless();
     void requiredValueMissing_data();
     void requiredValueMissing();
+    void timestampWithoutDateRefused_data();
+    void timestampWithoutDateRefused();
     void destinationInsideSourceRefused();
     void paradoxFolderPointsToImport();
 };
@@ -450,6 +459,29 @@ void TestImport::requiredValueMissing()
     writeCatalog(tmp.filePath("old"), 1251, 0, Variant(variant));
     const QString error = errorOf([&] { importParadoxFolder({tmp.filePath("old"), tmp.filePath("BD"), false, 0}); });
     QVERIFY2(error.endsWith(expected), qPrintable(error));
+    QCOMPARE(entries(tmp.path()), QStringList({"old"}));
+}
+
+void TestImport::timestampWithoutDateRefused_data()
+{
+    QTest::addColumn<double>("milliseconds");
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+    QTest::newRow("more days than an integer holds") << 1e300;
+}
+
+void TestImport::timestampWithoutDateRefused()
+{
+    // A timestamp that is no count of milliseconds is refused before it is turned into days.
+    QFETCH(double, milliseconds);
+    QTemporaryDir tmp;
+    QVERIFY(QDir().mkpath(tmp.filePath("old")));
+    writeCatalog(tmp.filePath("old"), 1251, 0, Variant::TimestampDateIn, milliseconds);
+    const QString error = errorOf([&] { importParadoxFolder({tmp.filePath("old"), tmp.filePath("BD"), false, 0}); });
+    QVERIFY2(error.contains("Zakaz.DB (table Zakaz)")
+                 && error.endsWith("record 1: field 'ZDateIn' holds no valid date"),
+             qPrintable(error));
     QCOMPARE(entries(tmp.path()), QStringList({"old"}));
 }
 
