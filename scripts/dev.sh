@@ -135,7 +135,7 @@ install_missing() {
 
 build_all() {
     cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$build" -j "$(nproc)"
+    cmake --build "$build" -j "$jobs"
 }
 
 # Tools only the fuzzing build needs (not part of the ordinary set-up).
@@ -221,7 +221,7 @@ case "$mode" in
         install_missing
         build_all
         cd "$build"
-        QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+        QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
         ;;
     fuzz)
         run_fuzzers "${2:-60}"
