@@ -6,6 +6,8 @@
 
 #include "data/ErrorGuard.h"
 
+#include "ProgramVersion.h"
+
 #include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
@@ -128,6 +130,7 @@ QPixmap TfmAbout::aboutPicture()
 TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmAbout>())
 {
     m_ui->setupUi(this);
+    m_ui->Label1->setText(QStringLiteral("Версия: ") + QStringLiteral(SHUTTER_VERSION));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(451, 282);

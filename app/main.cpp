@@ -1,4 +1,5 @@
 #include "AppErrorSink.h"
+#include "CommandLine.h"
 #include "StartUp.h"
 
 #include <QApplication>
@@ -6,6 +7,13 @@
 
 int main(int argc, char *argv[])
 {
+    // `--help`, `--version` and a wrong option end the program before it needs a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const std::optional<int> rc = handleCommandLine(arguments))
+        return *rc;
+
     // The application object.
     QApplication app(argc, argv);
     setUpApplication();
