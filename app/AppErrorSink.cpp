@@ -48,6 +48,8 @@ void setUpApplication()
     // The title of message boxes. Set as the application name, not the display name, so that
     // window captions stay exactly as designed (a display name is appended to every caption).
     QCoreApplication::setApplicationName(QStringLiteral("Защитные Тамбены"));
+    // Docks and Wayland compositors match the window to its launcher by the desktop entry's id.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.davirid.shuttercalc"));
     // The platform's style, with the menu bar's pictures read when first drawn.
     QApplication::setStyle(new ProgramStyle);
     // The program's icon on every window: the main window, the About box, each dialog and

@@ -1,4 +1,5 @@
 #include "PgServerConnection.h"
+#include "ToolCommand.h"
 
 #include "AppError.h"
 #include "Schema.h"
@@ -329,8 +330,8 @@ void PgServerConnection::open(const QString &)
             q.addBindValue(quoted(ServerSchema::sessionMarkSequence));
             if (!q.exec() || !q.next())
                 throw AppError(QStringLiteral("На сервере «%1» нет таблиц программы (%2). Создайте их командой:\n"
-                                              "dbtool create --server \"%1\"")
-                                   .arg(m_setting, q.lastError().databaseText().trimmed()));
+                                              "%3 create --server \"%1\"")
+                                   .arg(m_setting, q.lastError().databaseText().trimmed(), dbtoolCommand()));
             m_mark = q.value(0).toInt();
         }
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "SqliteFolderConnection.h"
+#include "ToolCommand.h"
 
 #include "AppError.h"
 #include "Schema.h"
@@ -309,8 +310,8 @@ void SqliteFolderConnection::open(const QString &folder)
         const QString old = folder + QStringLiteral(".old");
         refuse(QStringLiteral("Папка «%1» содержит таблицы в старом формате Paradox. Переименуйте её, например "
                               "в «%2», и преобразуйте таблицы командой:\n"
-                              "build/tools/dbtool import --force \"%2\" \"%1\"")
-                   .arg(folder, old));
+                              "%3 import --force \"%2\" \"%1\"")
+                   .arg(folder, old, dbtoolCommand()));
     }
 
     {

@@ -343,7 +343,9 @@ void replaceFile(const QString &path, const QByteArray &bytes)
 void TstConnection::startUpNamesWhatIsWrong_data()
 {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("error"); // %bd: the BD folder, %file: the changed table file
+    // %bd: the BD folder, %file: the changed table file, %dbtool: the build's database tool (the
+    // one a program started from the build can run)
+    QTest::addColumn<QString>("error");
     QTest::addColumn<bool>("opened");   // the tables are open all the same
 
     QTest::newRow("folder that can be entered but not listed")
@@ -361,7 +363,7 @@ void TstConnection::startUpNamesWhatIsWrong_data()
     QTest::newRow("Paradox table")
         << "paradox:Profil"
         << "Папка «%bd» содержит таблицы в старом формате Paradox. Переименуйте её, например в «%bd.old», и "
-           "преобразуйте таблицы командой:\nbuild/tools/dbtool import --force \"%bd.old\" \"%bd\""
+           "преобразуйте таблицы командой:\n%dbtool import --force \"%bd.old\" \"%bd\""
         << false;
     QTest::newRow("item table lacking a column")
         << "drop:Davirid:RColor" << "Davirid: В файле таблицы «%file» нет поля RColor" << false;
@@ -408,6 +410,7 @@ void TstConnection::startUpNamesWhatIsWrong()
     TData data;
     data.setExecutableFile(fx.exeFile());
     error.replace(QLatin1String("%file"), file).replace(QLatin1String("%bd"), fx.bdFolder());
+    error.replace(QLatin1String("%dbtool"), QStringLiteral(DBTOOL_PATH));
     QCOMPARE(errorOf([&] { data.OpenData(); }), error);
     QCOMPARE(data.Davirid.isActive(), opened);
     if (opened) // the catalog reads as usual

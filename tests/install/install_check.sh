@@ -3,10 +3,24 @@
 set -euo pipefail
 build="$1"
 prefix="$(mktemp -d)"
-trap 'rm -rf "$prefix"' EXIT
+demo="$(mktemp -d)"
+# The build's working BD folder holds what was stored or imported there: an order under a number
+# no demo has stands for it while the installation runs (taken out again at the end).
+working="$build/app/BD"
+marker=987654321
+sqlite3 "$working/Zakaz.DB" "INSERT INTO Zakaz (ZNumber, ZName) VALUES ($marker, 'Покупатель из рабочей папки')"
+sqlite3 "$working/Davirid.DB" "INSERT INTO Davirid (ZID, RWidth, RHeigth, RPrice) VALUES ($marker, 1000, 1000, 1)"
+cleanup() {
+    sqlite3 "$working/Zakaz.DB" "DELETE FROM Zakaz WHERE ZNumber = $marker" || true
+    sqlite3 "$working/Davirid.DB" "DELETE FROM Davirid WHERE ZID = $marker" || true
+    rm -rf "$prefix" "$demo"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
 cmake --install "$build" --prefix "$prefix" >/dev/null
 fail=0
 for f in bin/shutter-calc \
+         bin/shutter-dbtool \
          bin/shutter-calc-metafile.so \
          share/shutter-calc/BD/Profil.DB \
          share/icons/hicolor/scalable/apps/shutter-calc.svg \
@@ -15,6 +29,22 @@ for f in bin/shutter-calc \
     if [ ! -s "$prefix/$f" ]; then echo "missing: $f"; fail=1; fi
 done
 [ -x "$prefix/bin/shutter-calc" ] || { echo "not executable: bin/shutter-calc"; fail=1; }
+[ -x "$prefix/bin/shutter-dbtool" ] || { echo "not executable: bin/shutter-dbtool"; fail=1; }
+"$prefix/bin/shutter-dbtool" --version | grep -q '^shutter-dbtool ' || { echo "the installed tool does not answer --version"; fail=1; }
+# The installed BD is the demo, made afresh: the same rows as a new demo folder, no order, no item.
+"$build/tools/dbtool" create --demo "$demo/BD" >/dev/null
+for t in Profil Mexanixm Lock Atribute Davirid Zakaz; do
+    f=$(cd "$prefix/share/shutter-calc/BD" && ls | grep -i "^$t\.db$" || true)
+    if [ -z "$f" ]; then echo "installed BD lacks $t"; fail=1; continue; fi
+    if [ "$(sqlite3 "$prefix/share/shutter-calc/BD/$f" "SELECT * FROM \"$t\"")" != \
+         "$(sqlite3 "$demo/BD/$f" "SELECT * FROM \"$t\"")" ]; then
+        echo "installed $f differs from the demo catalog"; fail=1
+    fi
+done
+for t in Zakaz Davirid; do
+    n=$(sqlite3 "$prefix/share/shutter-calc/BD/$t.DB" "SELECT count(*) FROM $t")
+    [ "$n" = 0 ] || { echo "the installed BD holds $n rows of $t"; fail=1; }
+done
 # The program links none of the metafile libraries; the module beside it finds all of its own.
 linked="$(ldd "$prefix/bin/shutter-calc" | grep -E 'libemf2svg|libwmf|libQt6Svg' || true)"
 [ -z "$linked" ] || { echo "the program links a metafile library: $linked"; fail=1; }
