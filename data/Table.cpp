@@ -7,6 +7,8 @@
 
 #include <QSqlError>
 
+#include <optional>
+
 namespace {
 
 using Schema::quoted;
@@ -167,10 +169,18 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
         for (const QVariant &b : binds)
             q.addBindValue(b);
         if (!q.exec())
-            fail(q.lastError().text());
-        const qint64 rowid = q.next() ? q.value(0).toLongLong() : q.lastInsertId().toLongLong();
+            failWrite(q.lastError());
+        // A table file commits in the statement's last step, after its row is returned: the
+        // statement is stepped to its end, and a failure there (the file held by a reader past
+        // the wait, a full disk) is one of the row, which is then not stored.
+        std::optional<qint64> rowid;
+        while (q.next())
+            if (!rowid)
+                rowid = q.value(0).toLongLong();
+        if (q.lastError().type() != QSqlError::NoError)
+            failWrite(q.lastError());
         q.finish();
-        return m_order.place(m_db->sql(), rowid);
+        return m_order.place(m_db->sql(), rowid ? *rowid : q.lastInsertId().toLongLong());
     }
 
     const qint64 rowid = m_order.rowid(row);
@@ -225,7 +235,7 @@ bool Table::update(qint64 rowid, const QStringList &columns, const QVariantList 
     for (const QVariant &b : whereBinds)
         q.addBindValue(b);
     if (!q.exec())
-        fail(q.lastError().text());
+        failWrite(q.lastError());
     const bool changed = q.numRowsAffected() > 0;
     q.finish();
     return changed;
@@ -242,6 +252,11 @@ bool Table::rowExists(qint64 rowid)
     const bool found = q.next();
     q.finish();
     return found;
+}
+
+void Table::failWrite(const QSqlError &error) const
+{
+    fail(QStringLiteral("Запись не сохранена в таблице %1: %2").arg(m_tableName, error.text()));
 }
 
 QString Table::describe(const QVariantList &values) const
@@ -264,7 +279,7 @@ void Table::doDelete(int row)
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tableRef(), rowKey()));
     q.addBindValue(rowid);
     if (!q.exec())
-        fail(q.lastError().text());
+        fail(QStringLiteral("Запись не удалена из таблицы %1: %2").arg(m_tableName, q.lastError().text()));
     const bool deleted = q.numRowsAffected() > 0;
     q.finish();
     m_cache.remove(rowid);

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <memory>
@@ -51,6 +52,8 @@ private:
     // still holds its value there. False when no row was changed.
     bool update(qint64 rowid, const QStringList &columns, const QVariantList &binds, const QVariantList &before);
     bool rowExists(qint64 rowid);
+    // Throws "Запись не сохранена в таблице <table>: <why>" for a failed write of a row.
+    [[noreturn]] void failWrite(const QSqlError &error) const;
     QString describe(const QVariantList &values) const; // "PName = «…», PPrice = «…»"
     QSqlQuery &rowQuery();
 

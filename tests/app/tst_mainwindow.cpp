@@ -38,6 +38,8 @@
 #include <QAbstractFileIconProvider>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -76,6 +78,7 @@ private slots:
     void dimensionInputPricedAsShown_data();
     void dimensionInputPricedAsShown();
     void dimensionChangeRecalculates();
+    void refusedItemKeepsWhatWasTyped();
     void attributeMirroring_data();
     void attributeMirroring();
     void attributeCommentStoredOnMove();
@@ -467,6 +470,47 @@ void TestMainWindow::dimensionInputPricedAsShown()
     QCOMPARE(rows.at(0).at(0).toInt(), shown.toInt());
     if (shown == QLatin1String("1500")) // 1.5 m² of the first profile, the first mechanism and lock
         QCOMPARE(rows.at(0).at(1).toDouble(), 1.5 * 10.0 + 50.0 + 5.0);
+}
+
+// An item the table file turns away at «Готово» (another program holds it past the wait) is
+// reported with its table named, and the wizard stays where it was with the dimensions typed,
+// so that «Готово» stores it once the file is free.
+void TestMainWindow::refusedItemKeepsWhatWasTyped()
+{
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    QSqlQuery(c.Data->Db.sql()).exec(QStringLiteral("PRAGMA busy_timeout = 100")); // a short wait, for the test
+    SpinField *width = c.fmMain->findChild<SpinField *>("seWidth");
+    SpinField *height = c.fmMain->findChild<SpinField *>("seHeight");
+    width->setText(QStringLiteral("1500"));
+    height->setText(QStringLiteral("1200"));
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    KWizardPage *lockPage = c.wizard()->activePage();
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        reader.setDatabaseName(m_fx->tableFile(QStringLiteral("Davirid")));
+        QVERIFY(reader.open());
+        QSqlQuery q(reader);
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Davirid")) && q.next());
+        c.wizard()->finishButton()->click();
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.at(0).startsWith(QStringLiteral("Davirid: Запись не сохранена в таблице Davirid: ")),
+             qPrintable(m_errors.at(0)));
+    QCOMPARE(m_fx->count(QStringLiteral("Davirid")), 0);
+    QCOMPARE(c.wizard()->activePage(), lockPage);
+    QCOMPARE(width->text(), QStringLiteral("1500"));
+    QCOMPARE(height->text(), QStringLiteral("1200"));
+
+    m_errors.clear();
+    c.wizard()->finishButton()->click();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("RWidth"), QStringLiteral("RHeigth")}),
+             QList<QVariantList>({{1500, 1200}}));
 }
 
 void TestMainWindow::dimensionChangeRecalculates()
