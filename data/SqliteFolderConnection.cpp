@@ -31,6 +31,8 @@ QString nextConnectionName(const QString &name)
 
 using Schema::quoted;
 
+constexpr int kBusyWaitMs = 5000;
+
 enum class FileKind { Empty, Sqlite, Paradox, NotRegular, Unreadable, Other };
 
 // A table file of the older Paradox format (".DB"), told by its header: the record size, the
@@ -317,7 +319,10 @@ void SqliteFolderConnection::open(const QString &folder)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(QStringLiteral(":memory:"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        // A table file held by another reader makes a write wait this long before it is turned
+        // away. Nothing that may run beside the program holds a file longer: the backup reads
+        // in short steps and lets a waiting writer in between two of them.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
         try {
             if (!db.open())
                 throw AppError(QStringLiteral("Cannot open the database \"%1\": %2")

@@ -17,6 +17,8 @@
 
 #include <atomic>
 
+#include <sqlite3.h>
+
 namespace {
 
 QString stamp()
@@ -93,14 +95,73 @@ void checkTableFile(const QString &path, const TableDef &def)
             throw AppError(QStringLiteral("В таблице %1 файла «%2» нет поля %3").arg(def.table, path, f.name));
 }
 
+// How the copy of one file lets a running program write meanwhile: it reads the file a few
+// pages at a time, each step a read transaction of its own, so that a writer waits for one step
+// at most (well within its wait for a busy file), never for the whole copy. A write between two
+// steps makes SQLite begin the copy again from the first page, which keeps the copy a picture of
+// the file at one moment; a file that is written again and again gives up after so many tries.
+constexpr int kPagesPerStep = 64;      // 256 KB of 4 KB pages
+constexpr int kStepWaitMs = 5;         // a writer holds the file for a moment: the step waits
+constexpr int kBusyTriesPerStep = 2000; // ... this many times at most (10 s)
+constexpr int kRestartsAllowed = 200;
+
+// A SQLite handle of its own, closed at the end of the scope.
+struct Handle
+{
+    sqlite3 *db = nullptr;
+    ~Handle() { sqlite3_close_v2(db); }
+    QString error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
+};
+
 void copyTable(const QString &from, const QString &to)
 {
-    FileConnection c(from, true);
-    QSqlQuery q(c.db());
-    q.prepare(QStringLiteral("VACUUM INTO ?"));
-    q.addBindValue(to);
-    if (!q.exec())
-        throw AppError(QStringLiteral("Не удалось скопировать файл таблицы «%1»: %2").arg(from, q.lastError().text()));
+    const auto failed = [&from](const QString &why) {
+        return AppError(QStringLiteral("Не удалось скопировать файл таблицы «%1»: %2").arg(from, why));
+    };
+    Handle source, copy;
+    // Opened through a URI read-only, so that nothing is ever created or changed in the folder.
+    const QByteArray uri =
+        QUrl::fromLocalFile(QFileInfo(from).absoluteFilePath()).toString(QUrl::FullyEncoded).toUtf8() + "?mode=ro";
+    if (sqlite3_open_v2(uri.constData(), &source.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+        throw failed(source.error());
+    if (QFileInfo::exists(to))
+        throw failed(QStringLiteral("файл «%1» уже есть").arg(to));
+    if (sqlite3_open_v2(QFile::encodeName(to).constData(), &copy.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr)
+        != SQLITE_OK)
+        throw failed(copy.error());
+    sqlite3_backup *backup = sqlite3_backup_init(copy.db, "main", source.db, "main");
+    if (!backup)
+        throw failed(copy.error());
+    int rc = SQLITE_OK, busy = 0, restarts = 0, left = -1;
+    while (true) {
+        rc = sqlite3_backup_step(backup, kPagesPerStep);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++busy > kBusyTriesPerStep)
+                break;
+            sqlite3_sleep(kStepWaitMs);
+            continue;
+        }
+        if (rc != SQLITE_OK)
+            break;
+        busy = 0;
+        const int now = sqlite3_backup_remaining(backup);
+        if (left >= 0 && now > left && ++restarts > kRestartsAllowed)
+            break;
+        left = now;
+    }
+    const bool done = rc == SQLITE_DONE;
+    const QString why = restarts > kRestartsAllowed
+                            ? QStringLiteral("файл всё время изменяется; повторите копирование позже")
+                        : rc == SQLITE_BUSY || rc == SQLITE_LOCKED
+                            ? QStringLiteral("файл занят другой программой и не освобождается")
+                            : QString::fromUtf8(sqlite3_errstr(rc));
+    if (sqlite3_backup_finish(backup) != SQLITE_OK && done)
+        throw failed(copy.error());
+    if (!done)
+        throw failed(why);
 }
 
 // Removes a folder this command made.

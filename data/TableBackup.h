@@ -4,9 +4,9 @@
 
 // Backups of a BD folder, table file by table file.
 
-// Copies every table file of `bdFolder` into <destination>/BD-YYYY-MM-DD-HHMMSS, each with
-// SQLite's VACUUM INTO, which reads the file in one read transaction: safe while the
-// calculator runs and writes. The dated folder is built under a hidden name, checked, and
+// Copies every table file of `bdFolder` into <destination>/BD-YYYY-MM-DD-HHMMSS, each as it
+// was at one moment, read a few pages at a time with a read transaction for each step: safe
+// while the calculator runs and writes (its writes wait for one step at most). The dated folder is built under a hidden name, checked, and
 // renamed when complete; nothing is left behind on failure. Returns the folder made.
 QString backupTables(const QString &bdFolder, const QString &destination);
 

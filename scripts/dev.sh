@@ -22,7 +22,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev libgl-dev qt6-translations-l10n
     libemf2svg-dev libwmf-dev libexpat1-dev libjpeg-dev libpng-dev pxlib-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
-    xvfb xauth cups cups-daemon cups-client cups-bsd poppler-utils sqlite3 locales
+    xvfb xauth cups cups-daemon cups-client cups-bsd poppler-utils sqlite3 libsqlite3-dev locales
     postgresql-15 libqt6sql6-psql
 )
 
@@ -47,6 +47,7 @@ checks=(
     "command xvfb-run xvfb" "command Xvfb xvfb" "command xauth xauth"
     "file /usr/sbin/cupsd cups-daemon" "file /usr/sbin/lpadmin cups-client" "command lpstat cups-client"
     "command pdftotext poppler-utils" "command sqlite3 sqlite3"
+    "file /usr/include/sqlite3.h libsqlite3-dev" "lib sqlite3 libsqlite3-dev"
     "command localedef libc-bin" "file /usr/share/i18n/locales/ru_RU locales"
     "file /usr/lib/*/qt6/plugins/sqldrivers/libqsqlpsql.so libqt6sql6-psql"
     "file /usr/lib/postgresql/15/bin/initdb postgresql-15" "file /usr/lib/postgresql/15/bin/postgres postgresql-15"

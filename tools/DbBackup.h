@@ -4,8 +4,8 @@
 
 // The database tool's "backup" command; `args` are the words after "backup": <destination>.
 // Copies every table file of the BD folder beside the calculator (or of --from <folder>) into
-// <destination>/BD-YYYY-MM-DD-HHMMSS, each with SQLite's VACUUM INTO, which reads the file in
-// one read transaction: safe while the calculator runs and writes. The dated folder is built
+// <destination>/BD-YYYY-MM-DD-HHMMSS, each as it was at one moment, read in short steps
+// (backupTables()): safe while the calculator runs and writes. The dated folder is built
 // under a hidden name and renamed when complete. Prints the folder made.
 // Returns 0 done, 1 failure, 2 wrong arguments.
 int runBackup(const QStringList &args);

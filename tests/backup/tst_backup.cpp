@@ -1,8 +1,10 @@
 #include "common/BdFixture.h"
+#include "common/ErrorOf.h"
 #include "data/FolderSwap.h"
 #include "data/TData.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -53,6 +55,7 @@ class TstBackup : public QObject
     Q_OBJECT
 private slots:
     void roundTrip();
+    void storeDuringBackup();
     void restoreRefuses_data();
     void restoreRefuses();
     void wrongArguments();
@@ -102,6 +105,66 @@ void TstBackup::roundTrip()
     data.setExecutableFile(fx.exeFile());
     data.OpenData();
     QCOMPARE(data.Davirid.recordCount(), items.size());
+}
+
+// An item stored while the backup copies a large item table is stored: the program's writer
+// waits 20 ms here, much less than the copy of the whole file takes. The copy is
+// the table as it was at one moment, before the item or after it.
+void TstBackup::storeDuringBackup()
+{
+    BdFixture fx;
+    fx.exec("Davirid", "INSERT INTO Davirid (ZID, RWidth, RHeigth, RPrice, RProfil, RAtributs) "
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80000) "
+                       "SELECT i % 500 + 1, 1000, 1000, 1.0, hex(randomblob(120)), hex(randomblob(120)) FROM n");
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    QSqlQuery(data.Db.sql()).exec("PRAGMA busy_timeout = 20");
+    QTemporaryDir dest;
+    QProcess backup;
+    backup.start(QStringLiteral(DBTOOL_PATH), {"backup", "--from", fx.bdFolder(), dest.path()});
+    QVERIFY(backup.waitForStarted());
+    // The copy of the item table has begun when its file is there in the folder being built.
+    QElapsedTimer waited;
+    waited.start();
+    const auto copying = [&] {
+        for (const QString &part : entries(dest.path()))
+            if (QFileInfo::exists(dest.path() + "/" + part + "/Davirid.DB"))
+                return true;
+        return false;
+    };
+    while (!copying() && backup.state() != QProcess::NotRunning && waited.elapsed() < 30000)
+        QTest::qSleep(1);
+    QVERIFY2(copying(), "the backup ended before it copied the item table");
+
+    Table &items = data.Davirid;
+    items.insert();
+    items.fieldByName("ZID").setAsInteger(0);
+    items.fieldByName("RWidth").setAsInteger(1500);
+    items.fieldByName("RHeigth").setAsInteger(1200);
+    items.fieldByName("RPrice").setAsFloat(70.0);
+    const QString error = errorOf([&] { items.post(); });
+    const bool stillCopying = backup.state() != QProcess::NotRunning;
+    QVERIFY(backup.waitForFinished(60000));
+    QCOMPARE(error, QString());
+    QVERIFY(stillCopying);
+    QCOMPARE(fx.count("Davirid"), 80001);
+    QCOMPARE(backup.exitCode(), 0);
+    const QStringList made = entries(dest.path());
+    QCOMPARE(made.size(), 1);
+    const QString copy = dest.path() + "/" + made.at(0) + "/Davirid.DB";
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "copy");
+    db.setDatabaseName(copy);
+    QVERIFY(db.open());
+    {
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM Davirid") && q.next());
+        const int rows = q.value(0).toInt();
+        QVERIFY2(rows == 80000 || rows == 80001, qPrintable(QString::number(rows)));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("copy");
 }
 
 void TstBackup::restoreRefuses_data()
