@@ -18,6 +18,18 @@ int Dataset::fieldIndex(const QString &name) const
     return -1;
 }
 
+void Dataset::setFieldCaption(const QString &name, const QString &caption)
+{
+    if (const int i = fieldIndex(name); i >= 0)
+        m_fields[i].caption = caption;
+}
+
+QString Dataset::fieldCaption(int index) const
+{
+    const FieldDef &d = m_fields.at(index);
+    return d.caption.isEmpty() ? d.name : d.caption;
+}
+
 Field Dataset::fieldByName(const QString &name)
 {
     const int i = fieldIndex(name);

@@ -27,6 +27,10 @@ public:
     int fieldIndex(const QString &name) const; // -1 when absent (names compared case-insensitively)
     Field field(int index) { return Field(this, index); }
     Field fieldByName(const QString &name); // "<Dataset>: Field '%s' not found"
+    // The caption a window shows the field under, for the messages that name the field to the
+    // user (no caption: the field's name). Unknown names are ignored.
+    void setFieldCaption(const QString &name, const QString &caption);
+    QString fieldCaption(int index) const;
     QVariant fieldValue(const QString &name) { return fieldByName(name).value(); }
 
     // open/close do nothing when already so.
@@ -117,6 +121,12 @@ protected:
     // are read again so that the controls show what is stored now, and a text saying so is
     // thrown.
     [[noreturn]] void failRowGone(RowGone when);
+    // The edit or insert of the current row is dropped (nothing is written) and the rows are
+    // read again, so that the controls show the row as it is stored now.
+    void dropEditAndReread();
+    // The values the edit of the current row began from, as the controls showed them then: a
+    // post may only replace a row that still holds them.
+    const QVariantList &editedFrom() const { return m_editedFrom; }
 
     friend class Field;
     void checkActive() const;
@@ -140,6 +150,7 @@ protected:
     int m_insertAt = -1;
     QVariantList m_buffer;  // values of the current row (edited values while editing)
     bool m_bufferValid = false;
+    QVariantList m_editedFrom; // see editedFrom()
 
 private:
     void rereadRows(); // the rows read again, the cursor kept on its row where it is still there

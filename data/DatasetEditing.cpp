@@ -34,6 +34,7 @@ void Dataset::edit()
     if (!doRowStored(m_current))
         failRowGone(RowGone::Edit);
     m_buffer = currentValues();
+    m_editedFrom = m_buffer;
     m_state = DatasetState::Edit;
     m_modified = false;
     emit stateChanged(m_state);
@@ -132,7 +133,7 @@ void Dataset::refresh()
     rereadRows();
 }
 
-void Dataset::failRowGone(RowGone when)
+void Dataset::dropEditAndReread()
 {
     const bool wasEditing = m_state != DatasetState::Browse;
     m_state = DatasetState::Browse;
@@ -143,6 +144,11 @@ void Dataset::failRowGone(RowGone when)
     rereadRows();
     if (wasEditing)
         emit stateChanged(m_state);
+}
+
+void Dataset::failRowGone(RowGone when)
+{
+    dropEditAndReread();
     const QString shown = QStringLiteral("Список обновлён и показывает записи, которые есть сейчас");
     switch (when) {
     case RowGone::Edit:

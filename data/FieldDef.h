@@ -23,6 +23,7 @@ struct FieldDef
     int size = 0; // characters for String and Memo, 0 otherwise
     bool required = false;
     bool readOnly = false; // auto-increment fields
+    QString caption;       // what the user knows the field by (empty: its name)
 };
 
 using FieldDefs = QList<FieldDef>;

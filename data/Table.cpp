@@ -184,7 +184,9 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
     }
 
     const qint64 rowid = m_order.rowid(row);
-    const QVariantList before = doRow(row);
+    // What the edit began from, not the row read again now: the other fields of the edit carry
+    // those values, and a row changed since must not take them.
+    const QVariantList before = editedFrom().size() == m_fields.size() ? editedFrom() : doRow(row);
     if (!update(rowid, cols, binds, before)) {
         // Changed or deleted by someone else since it was read: the edit is refused unless what
         // is stored now reads the same as what the edit began from (only its stored form differs).
@@ -194,10 +196,14 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
             failRowGone(RowGone::Post);
         if (now != before || !update(rowid, cols, binds, {})) {
             m_cache.remove(rowid);
+            const QString changed = describeChanges(before, now);
+            // The edit is dropped: the row shows as stored now, so that nothing typed before the
+            // other seat's change can be stored later over it.
+            dropEditAndReread();
             fail(QStringLiteral("Запись изменена на другом рабочем месте, пока вы её правили, и ваша правка не "
-                                "сохранена, чтобы не затереть чужую. Сейчас в ней: %1. Отмените правку (Esc), "
-                                "чтобы увидеть эти значения, и внесите её снова")
-                     .arg(describe(now)));
+                                "сохранена, чтобы не затереть чужую. Изменено: %1. Запись показана такой, "
+                                "какая она сейчас; внесите правку снова")
+                     .arg(changed));
         }
     }
     m_cache.remove(rowid);
@@ -259,16 +265,18 @@ void Table::failWrite(const QSqlError &error) const
     fail(QStringLiteral("Запись не сохранена в таблице %1: %2").arg(m_tableName, error.text()));
 }
 
-QString Table::describe(const QVariantList &values) const
+QString Table::describeChanges(const QVariantList &before, const QVariantList &now) const
 {
-    QStringList parts;
+    QStringList changed, all;
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_fields.at(i).readOnly)
             continue;
-        const QString text = fieldDisplayText(m_fields.at(i), values.value(i));
-        parts.append(QStringLiteral("%1 = «%2»").arg(m_fields.at(i).name, text));
+        const QString part = QStringLiteral("%1 = «%2»").arg(fieldCaption(i), fieldDisplayText(m_fields.at(i), now.value(i)));
+        all.append(part);
+        if (before.value(i) != now.value(i))
+            changed.append(part);
     }
-    return parts.join(QStringLiteral(", "));
+    return (changed.isEmpty() ? all : changed).join(QStringLiteral(", "));
 }
 
 void Table::doDelete(int row)

@@ -54,7 +54,9 @@ private:
     bool rowExists(qint64 rowid);
     // Throws "Запись не сохранена в таблице <table>: <why>" for a failed write of a row.
     [[noreturn]] void failWrite(const QSqlError &error) const;
-    QString describe(const QVariantList &values) const; // "PName = «…», PPrice = «…»"
+    // The fields whose values differ, by caption, with their values in `now` ("Цена = «11»");
+    // every field when none differs.
+    QString describeChanges(const QVariantList &before, const QVariantList &now) const;
     QSqlQuery &rowQuery();
 
     QPointer<Database> m_db;

@@ -58,6 +58,15 @@ CatalogEditor::CatalogEditor(DataSource *source, const CatalogEditorLayout &layo
     setWindowTitle(layout.caption);
     setFont(dialogFont()); // "MS Sans Serif", height -11 (8 pt at 96 dpi)
     setFixedSize(layout.clientSize);
+    // Messages about a field name it as the window's caption does («Цена», not PPrice).
+    if (Dataset *ds = source ? source->dataSet() : nullptr) {
+        for (const PanelControlDef &c : layout.controls) {
+            QString caption = c.caption.trimmed();
+            if (caption.endsWith(QLatin1Char(':')))
+                caption.chop(1);
+            ds->setFieldCaption(c.field, caption);
+        }
+    }
 }
 
 void CatalogEditor::setVisible(bool visible)

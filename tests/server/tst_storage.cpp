@@ -77,6 +77,8 @@ private slots:
     void registerOfOrders_data() { stores(); }
     void registerOfOrders();
     void editsBetweenSeats();
+    void editBegunBeforeOtherChange_data() { stores(); }
+    void editBegunBeforeOtherChange();
     void rowDeletedElsewhere_data();
     void rowDeletedElsewhere();
 
@@ -619,6 +621,52 @@ void TstStorage::editsBetweenSeats()
     const QString gone = errorOf([&] { second.Profil.post(); });
     QVERIFY2(gone.contains("удалена на другом рабочем месте"), qPrintable(gone));
     QCOMPARE(s->rows("Profil", {"PPrice"}), QList<QVariantList>());
+}
+
+// This seat shows a row, the other seat changes one of its fields, then this seat reads the
+// rest of a long list (scrolled through, its rows read from the store) and edits another field
+// of the row it showed: the edit is refused with what the other seat stored, and the values
+// shown before the change are not stored over it.
+void TstStorage::editBegunBeforeOtherChange()
+{
+    STORE(s);
+    QList<QVariantList> rows;
+    for (int i = 0; i < 600; ++i)
+        rows.append({QStringLiteral("П%1").arg(i, 3, 10, QLatin1Char('0')), 10.0, 0.0, 0.0});
+    s->insertRows("Profil", {"PName", "PPrice", "PMaxWidth", "PMaxSq"}, rows);
+    TData first, second;
+    s->attach(first);
+    s->attach(second);
+    QCOMPARE(errorOf([&] {
+                 first.Profil.open();
+                 second.Profil.open();
+             }),
+             QString());
+    Table &mine = second.Profil;
+    mine.first();
+    QCOMPARE(mine.fieldByName("PName").asString(), QString("П000"));
+    QCOMPARE(errorOf([&] {
+                 first.Profil.first();
+                 first.Profil.edit();
+                 first.Profil.fieldByName("PMaxWidth").setAsFloat(1500.0);
+                 first.Profil.post();
+             }),
+             QString());
+    const int name = mine.fieldIndex("PName");
+    for (int row = 1; row < 600; ++row) {
+        while (row >= mine.fetchedCount() && mine.canFetchMore())
+            mine.fetchMore();
+        QCOMPARE(mine.valueAt(row, name).toString(), QStringLiteral("П%1").arg(row, 3, 10, QLatin1Char('0')));
+    }
+    const QString refused = errorOf([&] {
+        mine.edit();
+        mine.fieldByName("PPrice").setAsFloat(99.0);
+        mine.post();
+    });
+    QVERIFY2(refused.contains("изменена на другом рабочем месте"), qPrintable(refused));
+    QVERIFY2(refused.contains("PMaxWidth = «1500"), qPrintable(refused));
+    QCOMPARE(s->rows("Profil", {"PPrice", "PMaxWidth"}).constFirst(), QVariantList({10.0, 1500.0}));
+    QCOMPARE(mine.fieldByName("PMaxWidth").asFloat(), 1500.0);
 }
 
 void TstStorage::rowDeletedElsewhere_data()
