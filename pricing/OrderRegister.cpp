@@ -7,6 +7,7 @@
 #include "data/Schema.h"
 #include "data/StoredNames.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,23 +48,90 @@ void run(const Database &db, Q &q, const QString &sql, const QVariantList &value
         throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
 }
 
-// A GLOB pattern matching `text` anywhere (or at the start), each letter in either case and
-// the pattern's own characters taken literally; passed as a bound value.
-QString globPattern(const QString &text, bool anywhere)
+// The letters a search takes for one another: those with the same simple case folding (so
+// «ǅ», «ǆ» and «Ǆ» are one letter, as are «Σ», «σ» and «ς»), and «е» with «ё». Each cased
+// letter maps to all the letters of its group; a letter without others is not in the map.
+const QHash<char32_t, QString> &spellingGroups()
 {
-    QString p = anywhere ? QStringLiteral("*") : QString();
-    const QList<uint> chars = text.toUcs4();
-    for (uint c : chars) {
-        const QString s = QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
-        const QString lower = s.toLower(), upper = s.toUpper();
-        if (lower != upper && lower.size() == s.size() && upper.size() == s.size())
-            p += QLatin1Char('[') + lower + upper + QLatin1Char(']');
-        else if (s == QLatin1String("*") || s == QLatin1String("?") || s == QLatin1String("["))
+    static const QHash<char32_t, QString> groups = [] {
+        const auto key = [](char32_t c) {
+            const char32_t folded = QChar::toCaseFolded(c);
+            return folded == U'ё' ? U'е' : folded;
+        };
+        QHash<char32_t, QList<char32_t>> members;
+        for (char32_t c = 0; c <= 0x1FFFF; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            const char32_t k = key(c);
+            if (k != c || members.contains(k))
+                members[k].append(c);
+        }
+        QHash<char32_t, QString> out;
+        for (auto it = members.cbegin(); it != members.cend(); ++it) {
+            QList<char32_t> group = it.value();
+            if (!group.contains(it.key()))
+                group.prepend(it.key());
+            const QString letters = QString::fromUcs4(group.constData(), group.size());
+            for (char32_t c : group)
+                out.insert(c, letters);
+        }
+        return out;
+    }();
+    return groups;
+}
+
+// What was typed as a pattern that finds it in any spelling of its letters: for SQLite's GLOB
+// (anywhere, or at the start), or for the server's regular expressions. Every character other
+// than a letter with other spellings is taken literally. Passed as a bound value.
+QString spellingPattern(const QString &text, bool anywhere, bool regex)
+{
+    const QHash<char32_t, QString> &groups = spellingGroups();
+    QString p = regex ? (anywhere ? QString() : QStringLiteral("^")) : (anywhere ? QStringLiteral("*") : QString());
+    for (char32_t c : text.toUcs4()) {
+        const QString s = QString::fromUcs4(&c, 1);
+        const auto group = groups.constFind(c);
+        if (group != groups.cend())
+            p += QLatin1Char('[') + group.value() + QLatin1Char(']');
+        else if (regex && !QChar::isLetterOrNumber(c))
+            p += QLatin1Char('\\') + s;
+        else if (!regex && (c == U'*' || c == U'?' || c == U'['))
             p += QLatin1Char('[') + s + QLatin1Char(']');
         else
             p += s;
     }
-    return p + QLatin1Char('*');
+    return regex ? p : p + QLatin1Char('*');
+}
+
+// Whether `db` is on the server (the folder's tables have no text search of their own).
+bool onServer(const Database &db)
+{
+    return !db.connection().textSearchSql(QString(), true).isEmpty();
+}
+
+// A telephone number as its digits alone, in the store's dialect: the spaces, dashes,
+// brackets, dots and plus signs people write between them taken out.
+QString telephoneDigitsSql(bool server)
+{
+    if (server)
+        return QStringLiteral("translate(ZTelephone, ' -()+.' || chr(160), '')");
+    QString sql = QStringLiteral("ZTelephone");
+    for (const char *separator : {"' '", "'-'", "'('", "')'", "'+'", "'.'", "char(160)"})
+        sql = QStringLiteral("REPLACE(%1, %2, '')").arg(sql, QLatin1String(separator));
+    return sql;
+}
+
+// The digits of a search for a telephone number, or nothing when what was typed is not one
+// (anything but digits and the separators people write between them).
+QString typedTelephoneDigits(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+        else if (!QStringView(u" -()+.\u00a0").contains(c))
+            return QString();
+    }
+    return digits;
 }
 
 const QString kColumns = QStringLiteral(
@@ -132,16 +200,14 @@ bool OrderRegister::isStoredNumber(qint64 number)
     return number >= 1;
 }
 
-QString OrderRegister::textMatch(const QString &column, bool anywhere) const
+QString OrderRegister::textMatch(const QString &column, bool) const
 {
-    const QString own = m_db.connection().textSearchSql(column, anywhere);
-    return own.isEmpty() ? column + QStringLiteral(" GLOB ?") : own;
+    return column + (onServer(m_db) ? QStringLiteral(" ~ CAST(? AS text)") : QStringLiteral(" GLOB ?"));
 }
 
 QVariant OrderRegister::textPattern(const QString &text, bool anywhere) const
 {
-    return m_db.connection().textSearchSql(QString(), anywhere).isEmpty() ? QVariant(globPattern(text, anywhere))
-                                                                           : QVariant(text);
+    return spellingPattern(text, anywhere, onServer(m_db));
 }
 
 QVariant OrderRegister::itemMark(qint64 number)
@@ -301,9 +367,31 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         bool isNumber = false;
         const qint64 n = needle.toLongLong(&isNumber);
         const QVariant pattern = textPattern(needle, true);
-        where += QStringLiteral(" AND (ZNumber = ? OR %1 OR %2)").arg(textMatch(QStringLiteral("ZName"), true),
-                                                                      textMatch(QStringLiteral("ZTelephone"), true));
+        where += QStringLiteral(" AND (ZNumber = ? OR %1 OR %2").arg(textMatch(QStringLiteral("ZName"), true),
+                                                                     textMatch(QStringLiteral("ZTelephone"), true));
         binds << (isNumber ? QVariant(double(n)) : QVariant()) << pattern << pattern;
+        // A telephone number matches on its digits, whatever is written between them; a
+        // leading 7 or 8 (of +7 or 8) stands for the country, so what follows it is looked for
+        // at the start of a stored number without its own 7 or 8.
+        const QString digits = typedTelephoneDigits(needle);
+        if (!digits.isEmpty()) {
+            const bool server = onServer(m_db);
+            const QString stored = telephoneDigitsSql(server);
+            const QString national = QStringLiteral("(CASE WHEN length(%1) = 11 AND substr(%1, 1, 1) IN ('7', '8') "
+                                                    "THEN substr(%1, 2) ELSE %1 END)")
+                                         .arg(stored);
+            where += server ? QStringLiteral(" OR strpos(%1, CAST(? AS text)) > 0").arg(stored)
+                            : QStringLiteral(" OR instr(%1, ?) > 0").arg(stored);
+            binds << digits;
+            if (digits.size() > 1 && (digits.startsWith(QLatin1Char('7')) || digits.startsWith(QLatin1Char('8')))) {
+                where += server ? QStringLiteral(" OR starts_with(%1, CAST(? AS text))").arg(national)
+                                : QStringLiteral(" OR substr(%1, 1, ?) = ?").arg(national);
+                if (!server)
+                    binds << int(digits.size() - 1);
+                binds << digits.mid(1);
+            }
+        }
+        where += QLatin1Char(')');
     }
     if (from.isValid()) {
         where += QStringLiteral(" AND ZDateIn >= ?");

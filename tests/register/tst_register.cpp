@@ -74,6 +74,8 @@ private slots:
     void search_data();
     void search();
     void searchWindows();
+    void searchSpellings_data();
+    void searchSpellings();
     void tablesWithoutRegisterIndexes_data();
     void tablesWithoutRegisterIndexes();
     void payment_data();
@@ -257,6 +259,68 @@ void TstRegister::searchWindows()
     QCOMPARE(next, QList<qint64>({5, 2, 0}));
     // A full window ends at its last order.
     QCOMPARE(s.reg.searchWindow("", {}, {}, 2, 0, 3).continueBelow, 6);
+}
+
+// What a salesperson types finds the order however its name or telephone number is spelt:
+// letters in any case (as Unicode folds it), «е» for «ё» and back, a telephone number by its
+// digits whatever stands between them, with or without the leading +7 or 8. On both stores.
+void TstRegister::searchSpellings_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qint64>>("found");
+    const QList<std::pair<QString, QList<qint64>>> rows = {
+        {"Петр", {2, 1}},
+        {"пётр", {2, 1}},
+        {"ПЁТР", {2, 1}},
+        {"алена", {2}},
+        {"АЛЁНА", {2}},
+        {"ǅukić", {3}},
+        {"ǆUKIĆ", {3}},
+        {"Ǆ", {3}},
+        {"9123456789", {1}},
+        {"89123456789", {1}},
+        {"+7 (912) 345 67 89", {1}},
+        {"8912", {1}},
+        {"912-34", {1}},
+        {"89001112233", {2}},
+        {"+79001112233", {2}},
+        {"9001112233", {2}},
+        {"8 (495)", {3}},
+        {"495 123-45", {3}},
+        {"8 (495) 123", {3}},
+        {"8 800", {}},
+        {"петр 8", {}},
+    };
+    for (const Kind kind : {Kind::Folder, Kind::Server}) {
+        for (const auto &[text, found] : rows)
+            QTest::addRow("%s, %s", kind == Kind::Folder ? "folder" : "server", qPrintable(text))
+                << kind << text << found;
+    }
+}
+
+void TstRegister::searchSpellings()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, text);
+    QFETCH(QList<qint64>, found);
+    if (kind == Kind::Server) {
+        if (!m_server)
+            m_server = std::make_unique<PgServer>();
+        if (!m_server->binariesFound())
+            QSKIP("no PostgreSQL server programs (postgresql-15) installed");
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+    }
+    StoreFixture s(kind, m_server.get());
+    QVERIFY2(s.problem().isEmpty(), qPrintable(s.problem()));
+    TData data;
+    s.attach(data);
+    data.Db.open();
+    OrderRegister reg(data.Db);
+    reg.storeOrder(header(1, "Пётр Иванов", "+7 912 345-67-89"));
+    reg.storeOrder(header(2, "ПЕТРОВА Алёна", "8-900-111-22-33"));
+    reg.storeOrder(header(3, "ǅukić Ana", "(495) 123-45-67"));
+    QCOMPARE(numbers(reg.search(text)), found);
 }
 
 void TstRegister::tablesWithoutRegisterIndexes_data()
