@@ -208,6 +208,9 @@ void TstKarta::searchAsYouType_data()
         QTest::addRow("%s, number", store) << kind << "3" << QStringList({"3"});
         QTest::addRow("%s, telephone", store) << kind << "55-" << QStringList({"3"});
         QTest::addRow("%s, nothing", store) << kind << "Сидоров" << QStringList();
+        QTest::addRow("%s, ё for е", store) << kind << "пётр" << QStringList({"2"});
+        QTest::addRow("%s, telephone by its digits", store) << kind << "895512" << QStringList({"3"});
+        QTest::addRow("%s, telephone with other separators", store) << kind << "8 (955) 12" << QStringList({"3"});
     }
 }
 
