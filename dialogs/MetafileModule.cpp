@@ -75,8 +75,11 @@ QStringList metafileModuleFiles()
 {
     const QString name = QStringLiteral(SHUTTER_METAFILE_MODULE_NAME);
     QStringList files;
-    if (QCoreApplication::instance())
-        files << QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    if (QCoreApplication::instance()) {
+        const QDir here(QCoreApplication::applicationDirPath());
+        files << here.filePath(name)
+              << QDir::cleanPath(here.filePath(QStringLiteral(SHUTTER_METAFILE_INSTALLED_DIR) + QLatin1Char('/') + name));
+    }
     const QString built = QDir(QStringLiteral(SHUTTER_METAFILE_BUILD_DIR)).filePath(name);
     if (!files.contains(built))
         files << built;

@@ -6,6 +6,8 @@
 #                         for SECONDS (default 60) on its seeds
 #   scripts/dev.sh sanitize  build with AddressSanitizer and UBSan into build-sanitize, run
 #                         every test
+#   scripts/dev.sh package   build a Release into build-package and make the Debian package
+#                         build-package/shutter-calc_VERSION_ARCH.deb, checked by lintian
 # JOBS sets the number of parallel build jobs (default: the number of cores).
 set -euo pipefail
 
@@ -22,7 +24,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev libgl-dev qt6-translations-l10n
     libemf2svg-dev libwmf-dev libexpat1-dev libjpeg-dev libpng-dev pxlib-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
-    xvfb xauth cups cups-daemon cups-client cups-bsd poppler-utils sqlite3 libsqlite3-dev locales
+    xvfb xauth cups cups-daemon cups-client cups-bsd poppler-utils sqlite3 libsqlite3-dev locales help2man
     postgresql-15 libqt6sql6-psql
 )
 
@@ -46,7 +48,7 @@ checks=(
     "file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf fonts-dejavu-core"
     "command xvfb-run xvfb" "command Xvfb xvfb" "command xauth xauth"
     "file /usr/sbin/cupsd cups-daemon" "file /usr/sbin/lpadmin cups-client" "command lpstat cups-client"
-    "command pdftotext poppler-utils" "command sqlite3 sqlite3"
+    "command pdftotext poppler-utils" "command sqlite3 sqlite3" "command help2man help2man"
     "file /usr/include/sqlite3.h libsqlite3-dev" "lib sqlite3 libsqlite3-dev"
     "command localedef libc-bin" "file /usr/share/i18n/locales/ru_RU locales"
     "file /usr/lib/*/qt6/plugins/sqldrivers/libqsqlpsql.so libqt6sql6-psql"
@@ -207,6 +209,26 @@ run_sanitized() {
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
 }
 
+# Tools only packaging needs: dpkg-shlibdeps works out the package's dependencies, lintian
+# checks the package as Debian's archive would.
+package_packages=(dpkg-dev lintian)
+
+# A Release build with the prefix /usr, packaged by CPack's DEB generator.
+make_package() {
+    local pbuild="$here/build-package"
+    install_missing
+    install_packages "${package_packages[@]}"
+    cmake -S "$here" -B "$pbuild" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+    cmake --build "$pbuild" -j "$jobs"
+    rm -f "$pbuild"/shutter-calc_*.deb
+    (cd "$pbuild" && cpack -G DEB)
+    local deb
+    deb=$(ls "$pbuild"/shutter-calc_*.deb)
+    # Errors fail the package; warnings and notes are shown.
+    lintian --fail-on error --suppress-tags-from-file /dev/null "$deb"
+    echo "Package: $deb ($(du -k "$deb" | cut -f1) KB)"
+}
+
 case "$mode" in
     run)
         install_missing
@@ -230,8 +252,11 @@ case "$mode" in
     sanitize)
         run_sanitized
         ;;
+    package)
+        make_package
+        ;;
     *)
-        echo "usage: $0 run|test|fuzz [SECONDS]|sanitize" >&2
+        echo "usage: $0 run|test|fuzz [SECONDS]|sanitize|package" >&2
         exit 2
         ;;
 esac

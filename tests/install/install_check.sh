@@ -18,10 +18,12 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 cmake --install "$build" --prefix "$prefix" >/dev/null
+# The metafile module is a private one of the program, under the library folder.
+module=$(find "$prefix/lib" -path '*/shutter-calc/shutter-calc-metafile.so' | head -1)
+[ -n "$module" ] && [ -s "$module" ] || { echo "missing: the metafile module under lib/…/shutter-calc"; exit 1; }
 fail=0
 for f in bin/shutter-calc \
          bin/shutter-dbtool \
-         bin/shutter-calc-metafile.so \
          share/shutter-calc/BD/Profil.DB \
          share/icons/hicolor/scalable/apps/shutter-calc.svg \
          share/applications/ru.davirid.shuttercalc.desktop \
@@ -45,18 +47,18 @@ for t in Zakaz Davirid; do
     n=$(sqlite3 "$prefix/share/shutter-calc/BD/$t.DB" "SELECT count(*) FROM $t")
     [ "$n" = 0 ] || { echo "the installed BD holds $n rows of $t"; fail=1; }
 done
-# The program links none of the metafile libraries; the module beside it finds all of its own.
+# The program links none of the metafile libraries; its module finds all of its own.
 linked="$(ldd "$prefix/bin/shutter-calc" | grep -E 'libemf2svg|libwmf|libQt6Svg' || true)"
 [ -z "$linked" ] || { echo "the program links a metafile library: $linked"; fail=1; }
 # No run path names the current folder (an empty entry), in the build folder or installed.
 for f in "$build/app/shutter-calc" "$build/app/shutter-calc-metafile.so" \
-         "$prefix/bin/shutter-calc" "$prefix/bin/shutter-calc-metafile.so"; do
+         "$prefix/bin/shutter-calc" "$module"; do
     runpath="$(objdump -p "$f" | awk '$1 == "RUNPATH" || $1 == "RPATH" { print $2 }')"
     case ":$runpath:" in
         *::*) [ -z "$runpath" ] || { echo "the run path of $f names the current folder: $runpath"; fail=1; } ;;
     esac
 done
-unresolved="$(ldd "$prefix/bin/shutter-calc-metafile.so" | grep 'not found' || true)"
+unresolved="$(ldd "$module" | grep 'not found' || true)"
 [ -z "$unresolved" ] || { echo "the metafile module lacks: $unresolved"; fail=1; }
 grep -q '^Icon=shutter-calc$' "$prefix/share/applications/ru.davirid.shuttercalc.desktop" || { echo "desktop entry names no icon"; fail=1; }
 grep -q '^Exec=shutter-calc' "$prefix/share/applications/ru.davirid.shuttercalc.desktop" || { echo "desktop entry runs something else"; fail=1; }
