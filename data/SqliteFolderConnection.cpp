@@ -4,18 +4,21 @@
 #include "AppError.h"
 #include "Schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <atomic>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,6 +100,57 @@ QString errorText(const QSqlError &e, const QString &uri, const QString &path)
     if (!uri.isEmpty())
         t.replace(uri, path);
     return t;
+}
+
+// The connection's own main database: a small hidden file in the folder, named after the host,
+// the process and the connection. SQLite writes the journal that makes a commit over several
+// table files atomic (the super-journal) beside the main database, so it is kept where the
+// table files' journals are: whoever opens the folder next finds it there to roll back a
+// commit cut in the middle, after a reboot too. Nothing but the connection reads the file;
+// it is removed when the connection closes, and a file left by a process of this host that
+// is no longer running is removed when the folder is opened next. The tools that copy the
+// folder copy only the table files.
+const QString kMainPrefix = QStringLiteral(".commit-");
+
+QString hostTag()
+{
+    QString host = QSysInfo::machineHostName();
+    for (QChar &c : host)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.'))
+            c = QLatin1Char('_');
+    return host.isEmpty() ? QStringLiteral("host") : host;
+}
+
+QString mainFileName(int serial)
+{
+    return kMainPrefix + QStringLiteral("%1-%2-%3").arg(hostTag()).arg(QCoreApplication::applicationPid()).arg(serial);
+}
+
+// Removes what connections of this host whose process has ended left in the folder: their main
+// databases with their own journals, and their super-journals once no table file's journal is
+// left, none of which can need them then (opening the table files has rolled back what their
+// journals held). A super-journal that SQLite itself removes when it rolls back: one that a
+// commit made just before it was killed, before any table journal named it, stays otherwise.
+void removeLeftovers(const QDir &dir, bool tableJournalsLeft)
+{
+#ifdef Q_OS_UNIX
+    const QString own = kMainPrefix + hostTag() + QLatin1Char('-');
+    const QRegularExpression name(
+        QStringLiteral("^%1(\\d+)-\\d+(-journal|-mj[0-9A-Fa-f]+)?$").arg(QRegularExpression::escape(own)));
+    for (const QString &e : dir.entryList({kMainPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = name.match(e);
+        if (!m.hasMatch() || (tableJournalsLeft && m.captured(2).startsWith(QLatin1String("-mj"))))
+            continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid <= 0 || pid == QCoreApplication::applicationPid())
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QFile::remove(dir.filePath(e));
+    }
+#else
+    Q_UNUSED(dir);
+    Q_UNUSED(tableJournalsLeft);
+#endif
 }
 
 } // namespace
@@ -316,9 +370,23 @@ void SqliteFolderConnection::open(const QString &folder)
                    .arg(folder, old, dbtoolCommand()));
     }
 
+    // The main database: a file of the connection's own in the folder, so that a transaction
+    // over several table files commits atomically. Where the folder cannot be written, nothing
+    // can be (no journal can be made there) and an in-memory one does.
+    static std::atomic<int> serial{0};
+    m_mainFile.clear();
+    {
+        const QString path = dir.filePath(mainFileName(++serial));
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            m_mainFile = path;
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        db.setDatabaseName(QStringLiteral(":memory:"));
+        db.setDatabaseName(m_mainFile.isEmpty()
+                               ? QStringLiteral(":memory:")
+                               : QUrl::fromLocalFile(QFileInfo(m_mainFile).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                                     + QStringLiteral("?mode=rw"));
         // A table file held by another reader makes a write wait this long before it is turned
         // away. Nothing that may run beside the program holds a file longer: the backup reads
         // in short steps and lets a waiting writer in between two of them.
@@ -328,15 +396,29 @@ void SqliteFolderConnection::open(const QString &folder)
                 throw AppError(QStringLiteral("Cannot open the database \"%1\": %2")
                                    .arg(m_name, db.lastError().text()));
             attachFiles(db);
+            bool journalsLeft = false;
+            for (const TableFile &f : m_files)
+                journalsLeft = journalsLeft || (!f.path.isEmpty() && QFile::exists(f.path + QStringLiteral("-journal")));
+            removeLeftovers(dir, journalsLeft);
         } catch (...) {
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
+            removeMainFile();
             forgetPaths();
             throw;
         }
     }
     m_open = true;
+}
+
+void SqliteFolderConnection::removeMainFile()
+{
+    if (m_mainFile.isEmpty())
+        return;
+    QFile::remove(m_mainFile + QStringLiteral("-journal"));
+    QFile::remove(m_mainFile);
+    m_mainFile.clear();
 }
 
 void SqliteFolderConnection::attachFiles(QSqlDatabase &db)
@@ -376,7 +458,27 @@ void SqliteFolderConnection::attachFiles(QSqlDatabase &db)
         for (const QString &index : f.indexes)
             if (!indexes.contains(index, Qt::CaseInsensitive))
                 throw AppError(QStringLiteral("Index '%1' not found in the table file \"%2\"").arg(index, f.path));
+        requireRollbackJournal(db, f);
     }
+}
+
+void SqliteFolderConnection::requireRollbackJournal(QSqlDatabase &db, const TableFile &f)
+{
+    // A file in write-ahead-log mode commits on its own, outside the atomic commit over the
+    // folder's files: it is put back to a rollback journal, which stays in the file.
+    const auto mode = [&](const QString &set) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA %1.journal_mode%2").arg(quoted(f.table), set)) || !q.next())
+            return QString();
+        return q.value(0).toString().toLower();
+    };
+    if (mode(QString()) != QLatin1String("wal"))
+        return;
+    if (mode(QStringLiteral(" = DELETE")) == QLatin1String("wal") || mode(QString()) == QLatin1String("wal"))
+        throw AppError(QStringLiteral("Файл таблицы «%1» ведёт журнал упреждающей записи (WAL), и его не удалось "
+                                      "перевести в обычный режим журнала: закройте другие программы, открывшие "
+                                      "этот файл, и проверьте право записи в папку")
+                           .arg(f.path));
 }
 
 void SqliteFolderConnection::close()
@@ -388,6 +490,7 @@ void SqliteFolderConnection::close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
+    removeMainFile();
     forgetPaths();
     m_open = false;
 }

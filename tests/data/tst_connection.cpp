@@ -47,6 +47,7 @@ private slots:
     void fileNamesMatchWithoutCase_data();
     void fileNamesMatchWithoutCase();
     void connectCreatesNothing();
+    void tableFilesKeepRollbackJournals();
     void startUpNamesWhatIsWrong_data();
     void startUpNamesWhatIsWrong();
     void writeProblemFollowsTheFolder();
@@ -313,6 +314,26 @@ void TstConnection::connectCreatesNothing()
     QCOMPARE(errorOf([&] { data.OpenData(); }),
              QStringLiteral("The database folder \"%1\" does not exist").arg(fx.bdFolder()));
     QVERIFY(!QFile::exists(fx.bdFolder()));
+}
+
+// A table file kept with a write-ahead log would commit on its own, apart from the other files
+// of a transaction: opening the folder puts it back to a rollback journal. The connection's own
+// file is gone when it closes.
+void TstConnection::tableFilesKeepRollbackJournals()
+{
+    BdFixture fx;
+    const auto journalMode = [&] {
+        return fx.select(QStringLiteral("Davirid"), QStringLiteral("PRAGMA journal_mode")).value(0).value(0).toString();
+    };
+    fx.exec(QStringLiteral("Davirid"), QStringLiteral("PRAGMA journal_mode = WAL"));
+    QCOMPARE(journalMode(), QStringLiteral("wal"));
+    const QStringList before = QDir(fx.bdFolder()).entryList(QDir::Files | QDir::Hidden);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    QCOMPARE(journalMode(), QStringLiteral("delete"));
+    data.CloseData();
+    QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 namespace {
