@@ -2,6 +2,8 @@
 
 #include "data/NumText.h"
 
+#include <QLocale>
+
 namespace PriceRules {
 
 namespace {
@@ -11,6 +13,27 @@ const QString kCornerTrim = QStringLiteral("Уголок декоративны�
 const QString kCornerGuide = QStringLiteral("Угловый панправляющие"); // per square metre
 
 constexpr int kAttributeTextSize = 255; // RAtributs is text(255)
+
+// The wholesale threshold in square metres. The settings keep it as it was typed, with the
+// decimal separator of the system it was typed on ("2,5" on a Russian one, "2.5" on a C or
+// English one); whichever of the two it has reads on every system. Any other text fails with
+// the number conversion's error.
+double thresholdValue(const QString &text)
+{
+    const QLocale locale;
+    double value = 0;
+    if (tryDecimalInput(text, &value, locale))
+        return value;
+    for (const QChar separator : {QLatin1Char(','), QLatin1Char('.')}) {
+        if (separator == locale.decimalPoint() || text.count(separator) != 1)
+            continue;
+        QString other = text;
+        other.replace(separator, locale.decimalPoint());
+        if (tryDecimalInput(other, &value, locale))
+            return value;
+    }
+    return decimalInput(text, locale); // throws the conversion error for the text as typed
+}
 
 } // namespace
 
@@ -50,7 +73,7 @@ QString attributesText(const QStringList &tickedNames)
 
 ItemQuote quoteItem(const ItemValues &values)
 {
-    const double threshold = decimalInput(values.thresholdText);
+    const double threshold = thresholdValue(values.thresholdText);
 
     ItemQuote q;
     q.width = dimensionValue(values.widthText);

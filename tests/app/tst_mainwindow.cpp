@@ -55,6 +55,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 class TestMainWindow : public WindowTestBase
@@ -74,6 +75,8 @@ private slots:
     void navigation_data();
     void navigation();
     void priceColumnDragKeepsItemPrice_data();
+    void thresholdReadUnderAnyLocale_data();
+    void thresholdReadUnderAnyLocale();
     void priceColumnDragKeepsItemPrice();
     void dimensionInputPricedAsShown_data();
     void dimensionInputPricedAsShown();
@@ -406,6 +409,75 @@ void TestMainWindow::priceColumnDragKeepsItemPrice()
     QCOMPARE(rows.size(), 1);
     // 1.5 m² at the first profile's retail price 10, the first mechanism 50, the first lock 5.
     QCOMPARE(rows.at(0).at(0).toDouble(), 70.0);
+}
+
+// The wholesale threshold as «Параметры» stored it under one system locale (or nothing stored
+// yet: the first start's default) prices the first item at «Готово» under another.
+void TestMainWindow::thresholdReadUnderAnyLocale_data()
+{
+    QTest::addColumn<QString>("storedUnder"); // empty: nothing stored yet
+    QTest::addColumn<QString>("typed");       // into the threshold field before OK; empty: the default
+    QTest::addColumn<QString>("stored");      // the text the settings then hold
+    QTest::addColumn<QString>("readUnder");
+    QTest::addColumn<double>("price");
+
+    // 1.5 m² at the first profile, the first mechanism 50, the first lock 5: retail 10 per m²
+    // below the threshold, wholesale 8 from it on.
+    QTest::newRow("first start under C") << "" << "" << "" << "C" << 70.0;
+    QTest::newRow("first start under en_US") << "" << "" << "" << "en_US" << 70.0;
+    QTest::newRow("Russian default read under C") << "ru_RU" << "" << "2,5" << "C" << 70.0;
+    QTest::newRow("typed under Russian, read under C") << "ru_RU" << "1,5" << "1,5" << "C" << 67.0;
+    QTest::newRow("typed under Russian, read under en_US") << "ru_RU" << "1,5" << "1,5" << "en_US" << 67.0;
+    QTest::newRow("C default read under Russian") << "C" << "" << "2.5" << "ru_RU" << 70.0;
+    QTest::newRow("typed under en_US, read under Russian") << "en_US" << "1.5" << "1.5" << "ru_RU" << 67.0;
+    QTest::newRow("typed under Russian, read under Russian") << "ru_RU" << "1,5" << "1,5" << "ru_RU" << 67.0;
+}
+
+void TestMainWindow::thresholdReadUnderAnyLocale()
+{
+    QFETCH(QString, storedUnder);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, readUnder);
+    QFETCH(double, price);
+
+    namespace S = StoredNames::Settings;
+    const auto forget = [] {
+        QSettings ini(SettingsStore().location(), QSettings::IniFormat);
+        for (const QLatin1String key : {S::firmName, S::firmAddress, S::firmTelephone, S::wholesaleThreshold,
+                                S::currency, S::logoFile})
+            ini.remove(key);
+        QLocale::setDefault(QLocale::c());
+    };
+    forget();
+    struct Forget { std::function<void()> f; ~Forget() { f(); } } restore{forget};
+
+    if (!storedUnder.isEmpty()) {
+        QLocale::setDefault(QLocale(storedUnder));
+        TfmOptions options;
+        options.loadSettings();
+        options.findChild<QLineEdit *>("edFirmName")->setText(QStringLiteral("Фирма"));
+        if (!typed.isEmpty())
+            options.findChild<QLineEdit *>("edOpt")->setText(typed);
+        options.findChild<QPushButton *>("BitBtn1")->click();
+        QCOMPARE(m_errors, QStringList());
+    }
+    QCOMPARE(QSettings(SettingsStore().location(), QSettings::IniFormat).value(QLatin1String(S::wholesaleThreshold)).toString(),
+             stored);
+
+    QLocale::setDefault(QLocale(readUnder));
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    c.fmMain->findChild<SpinField *>("seWidth")->setText(QStringLiteral("1500"));
+    c.fmMain->findChild<SpinField *>("seHeight")->setText(QStringLiteral("1000"));
+    c.wizard()->nextButton()->click();
+    c.wizard()->nextButton()->click();
+    c.wizard()->finishButton()->click();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage5"));
+    const auto rows = m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("RPrice")});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).at(0).toDouble(), price);
 }
 
 // However text gets into the width field, what the field shows after leaving it is the width

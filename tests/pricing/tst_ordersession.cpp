@@ -375,8 +375,8 @@ void TestOrderSession::thresholdNotANumber_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("threshold");
 
-    QTest::newRow("comma in a point locale") << QLocale(QLocale::English, QLocale::UnitedStates) << "2,5";
-    QTest::newRow("point in a comma locale") << QLocale(QLocale::Russian, QLocale::Russia) << "2.5";
+    QTest::newRow("comma and point in a point locale") << QLocale(QLocale::English, QLocale::UnitedStates) << "2,5.0";
+    QTest::newRow("two points in a comma locale") << QLocale(QLocale::Russian, QLocale::Russia) << "2.5.0";
     QTest::newRow("letters") << QLocale(QLocale::Russian, QLocale::Russia) << "много";
 }
 
@@ -630,7 +630,7 @@ void TestOrderSession::failedItemIsStoredLater_data()
 
     QTest::newRow("empty profile list") << "5000" << "2,5"
                                         << "Could not convert variant of type (Null) into type (String)";
-    QTest::newRow("threshold not a number") << "1500" << "2.5" << "'2.5' is not a valid floating point value";
+    QTest::newRow("threshold not a number") << "1500" << "2.5.0" << "'2.5.0' is not a valid floating point value";
 }
 
 void TestOrderSession::failedItemIsStoredLater()

@@ -47,6 +47,8 @@ private slots:
     void area();
     void price_data();
     void price();
+    void thresholdEitherSeparator_data();
+    void thresholdEitherSeparator();
     void thresholdNotANumber_data();
     void thresholdNotANumber();
     void attributeText_data();
@@ -141,13 +143,46 @@ void TestPriceRules::price()
     QCOMPARE(PriceRules::quoteItem(v).price, price);
 }
 
+// The threshold is kept as typed: a comma or a point reads as the decimal separator on any
+// system, so that a setting typed on one reads on another.
+void TestPriceRules::thresholdEitherSeparator_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("threshold");
+    QTest::addColumn<double>("price");
+
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    // 1.8 m²: retail 40 per m² below the threshold, wholesale 35 from it on; mechanism and lock 38.
+    QTest::newRow("comma in a point locale, above") << english << "2,5" << 110.0;
+    QTest::newRow("comma in a point locale, below") << english << "1,5" << 101.0;
+    QTest::newRow("comma in the C locale") << QLocale::c() << "1,8" << 101.0;
+    QTest::newRow("point in a comma locale, above") << russian << "2.5" << 110.0;
+    QTest::newRow("point in a comma locale, below") << russian << "1.5" << 101.0;
+    QTest::newRow("point in a comma locale, no leading digit") << russian << ".5" << 101.0;
+    QTest::newRow("the locale's own separator") << russian << "1,9" << 110.0;
+}
+
+void TestPriceRules::thresholdEitherSeparator()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, threshold);
+    QFETCH(double, price);
+
+    QLocale::setDefault(locale);
+    ItemValues v = example();
+    v.thresholdText = threshold;
+    QCOMPARE(PriceRules::quoteItem(v).price, price);
+}
+
 void TestPriceRules::thresholdNotANumber_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("threshold");
 
-    QTest::newRow("comma in a point locale") << QLocale(QLocale::English, QLocale::UnitedStates) << "2,5";
-    QTest::newRow("point in a comma locale") << QLocale(QLocale::Russian, QLocale::Russia) << "2.5";
+    QTest::newRow("comma and point") << QLocale(QLocale::English, QLocale::UnitedStates) << "1,2.5";
+    QTest::newRow("two commas in a point locale") << QLocale(QLocale::English, QLocale::UnitedStates) << "2,5,0";
+    QTest::newRow("two points in a comma locale") << QLocale(QLocale::Russian, QLocale::Russia) << "2.5.0";
     QTest::newRow("letters") << QLocale(QLocale::Russian, QLocale::Russia) << "много";
     QTest::newRow("empty") << QLocale(QLocale::Russian, QLocale::Russia) << "";
 }
