@@ -104,11 +104,14 @@ QImage convertMetafile(MetafileKind kind, const QByteArray &bytes, const QString
         checkMetafilePictureSize(result.pictureSize, fileName);
         break;
     case MetafileConversion::LibraryNotStarted:
-        throw AppError(QStringLiteral("The metafile library could not be started"));
+        throw AppError(QStringLiteral("Метафайл «%1» не прочитан: библиотека метафайлов не запустилась "
+                                      "(не хватило памяти?).")
+                           .arg(QDir::toNativeSeparators(fileName)));
     case MetafileConversion::NotValid:
         break;
     }
-    throw AppError(QStringLiteral("Metafile is not valid"));
+    throw AppError(QStringLiteral("Метафайл «%1» не читается: библиотека метафайлов не нашла в нём рисунка.")
+                       .arg(QDir::toNativeSeparators(fileName)));
 }
 
 QImage convertMetafile(MetafileKind kind, const QByteArray &bytes, const QString &fileName)

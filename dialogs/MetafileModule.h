@@ -9,8 +9,8 @@
 
 // EMF and WMF pictures are drawn by the metafile module, loaded on first use: the file beside
 // the program, else the one the build made. Throws AppError:
-//   "Metafile is not valid"             - the library found no picture in the bytes;
-//   "The metafile library could not be started";
+//   a Russian message naming `fileName` - the library found no picture in the bytes, or
+//                                         could not be started;
 //   a Russian message naming `fileName` - the picture is larger than kMaxPictureSide;
 //   a Russian message naming the module - no module could be loaded.
 // `bytes` have passed checkedEmf() or checkedWmf().

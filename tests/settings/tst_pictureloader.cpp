@@ -311,6 +311,14 @@ void TestPictureLoader::damagedMetafile_data()
                                   0, 0, 0, 0}))
         << damaged + "запись 81 по смещению 148: точек рисунка меньше, чем нужно для 100 × 100.";
 
+    QTest::newRow("emf whose bitmap record the library refuses")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 2, 2, 80, 0, 120, 0, 0, 0x00CC0020,
+                                  2, 2, 40, 2, 2, 1 | 24 << 16, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0}))
+        << QStringLiteral("Метафайл «%1» не читается: библиотека метафайлов не нашла в нём рисунка.");
+
     // Windows metafiles.
     QTest::newRow("wmf record size past the end")
         << "d.wmf" << patched32(wmf, 82, 0x7fff)
