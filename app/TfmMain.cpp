@@ -11,6 +11,7 @@
 
 #include "data/DbFolder.h"
 #include "data/PgServerConnection.h"
+#include "data/AmountInWords.h"
 #include "data/ErrorGuard.h"
 #include "data/Connection.h"
 #include "data/NumText.h"
@@ -261,11 +262,45 @@ void TfmMain::showEvent(QShowEvent *event)
     }
 }
 
+int TfmMain::itemsLostOnClose() const
+{
+    TData *data = m_parts.Data;
+    if (!m_calc || !data || !data->Db.isConnected() || !data->Db.writeProblem().isEmpty())
+        return 0;
+    return int(OrderRegister(data->Db).items(m_calc->CurrentZID).size());
+}
+
+bool TfmMain::confirmClose()
+{
+    int items = 0;
+    guarded([&] { items = itemsLostOnClose(); });
+    if (items == 0)
+        return true;
+    const QString text = QStringLiteral("В заказе %1 %2. Закрыть программу и удалить %3?")
+                             .arg(items)
+                             .arg(russianPlural(items, QStringLiteral("изделие"), QStringLiteral("изделия"),
+                                                QStringLiteral("изделий")),
+                                  items == 1 ? QStringLiteral("его") : QStringLiteral("их"));
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text, QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("closeConfirmation"));
+    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 void TfmMain::closeEvent(QCloseEvent *event)
 {
-    // The close query: the order's items are deleted and the data closed. It never refuses;
-    // only a failure to delete the items keeps the window open, and not when the tables cannot
-    // be written at all (then nothing can be lost).
+    // Items of the order being collected are deleted at close: not without asking.
+    if (!confirmClose()) {
+        event->ignore();
+        return;
+    }
+    // The close query: the order's items are deleted and the data closed. It refuses only when
+    // the salesperson keeps the items, or when deleting them fails (not when the tables cannot
+    // be written at all: then nothing can be lost).
     // A comment typed into dbmAtributs is stored before the data closes, not dropped; a change
     // left pending in a catalog editor is not stored.
     guarded([this] {

@@ -142,6 +142,10 @@ private:
     // The same for a handler that works on the controls' values, gathered as it starts.
     bool runCalc(void (Calculator::*handler)(const CalcValues &));
     void showModal(QDialog *dialog);
+    // The items that closing would delete (none when the tables cannot be written), and the
+    // question whether to close when there are any.
+    int itemsLostOnClose() const;
+    bool confirmClose();
     // The server setting of «Параметры», on OK: unchanged, nothing happens; with items in the
     // current order, it waits for the next start (the user is told); else the data moves to
     // that store now, or stays where it is when it cannot be opened there (throws why).

@@ -46,6 +46,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -298,14 +299,14 @@ void TestMainWindow::navigation_data()
         << (toLock + QStringList{"focus:btnBack", "enter"}) << 1 << "" << 0;
     QTest::newRow("add returns to the profile page and a second item")
         << (toOrder + QStringList{"add", "next", "next", "finish"}) << 3 << "" << 2;
-    QTest::newRow("esc closes with the close query") << (toOrder + QStringList{"esc"}) << -1 << "" << 0;
+    QTest::newRow("esc closes with the close query") << (toOrder + QStringList{"answer:Да", "esc"}) << -1 << "" << 0;
     QTest::newRow("esc on the profile page closes") << QStringList{"esc"} << -1 << "" << 0;
     QTest::newRow("esc in a dimension field closes") << QStringList{"focus:seHeight", "esc"} << -1 << "" << 0;
     QTest::newRow("enter in the show-all box presses Next") << QStringList{"focus:cbAll", "enter"} << 1 << "" << 0;
     QTest::newRow("enter in the attribute list presses Finish")
         << (toLock + QStringList{"focus:clbAtributs", "enter"}) << 3 << "" << 1;
     QTest::newRow("esc in the price list closes") << (toLock + QStringList{"focus:clbPrice", "esc"}) << -1 << "" << 0;
-    QTest::newRow("cancel closes with the close query") << (toResult + QStringList{"cancel"}) << -1 << "" << 0;
+    QTest::newRow("cancel closes with the close query") << (toResult + QStringList{"answer:Да", "cancel"}) << -1 << "" << 0;
 }
 
 void TestMainWindow::navigation()
@@ -324,8 +325,22 @@ void TestMainWindow::navigation()
         b->click();
         return true;
     };
+    // "answer:<button>": the question that closing with items asks is answered with that button.
+    QString answer;
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, [&answer] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != QLatin1String("closeConfirmation"))
+            return;
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == answer)
+                QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+    });
     for (const QString &step : steps) {
-        if (step == QLatin1String("next"))
+        if (step.startsWith(QLatin1String("answer:"))) {
+            answer = step.mid(7);
+            answering.start(10);
+        } else if (step == QLatin1String("next"))
             QVERIFY2(press(w->nextButton()), "Next hidden");
         else if (step == QLatin1String("back"))
             QVERIFY2(press(w->backButton()), "Back hidden");

@@ -1,0 +1,251 @@
+// Closing the window while the order holds items asks first, through the window on the BD folder
+// and on a server: Esc, «Отмена» or the window's own close, on any page of the wizard.
+
+#include "MainWindowTests.h"
+
+#include "common/PdfFile.h"
+#include "common/PgServer.h"
+#include "common/StoreFixture.h"
+#include "report/OrderForm.h"
+#include "report/view/QRPreview.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(StoreFixture::Kind)
+
+namespace {
+
+using Kind = StoreFixture::Kind;
+
+// The objects of start-up, in their order, over a store.
+struct Window
+{
+    std::unique_ptr<TData> Data;
+    std::unique_ptr<TfmMain> fmMain;
+
+    explicit Window(const StoreFixture &store)
+    {
+        fmMain = std::make_unique<TfmMain>();
+        auto *fmOptions = new TfmOptions(fmMain.get());
+        guarded([fmOptions] { fmOptions->loadSettings(); });
+        Data = std::make_unique<TData>();
+        store.attach(*Data);
+        fmMain->attach({Data.get(), new TfmKarta(fmMain.get()), fmOptions, new TfmProfil(Data.get(), fmMain.get()),
+                        new TfmMex(Data.get(), fmMain.get()), new TfmLock(Data.get(), fmMain.get()),
+                        new TfmAtributs(Data.get(), fmMain.get()), new TfmPrint(Data.get(), fmMain.get()),
+                        new TfmIn(fmMain.get()), new TfmAbout(fmMain.get())});
+    }
+    ~Window() { fmMain.reset(); }
+
+    bool show()
+    {
+        fmMain->show();
+        fmMain->activateWindow();
+        return QTest::qWaitForWindowActive(fmMain.get());
+    }
+    KWizard *wizard() const { return fmMain->findChild<KWizard *>("KWizard1"); }
+    TfmPrint *print() const { return fmMain->parts().fmPrint; }
+    void click(const char *button) const { fmMain->findChild<QPushButton *>(QLatin1String(button))->click(); }
+    // `count` shutters priced into the order (the order page shows them), then the wizard on `page`.
+    void collect(int count, int page) const
+    {
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                click("SpeedButton2");
+            wizard()->nextButton()->click();
+            wizard()->nextButton()->click();
+            wizard()->finishButton()->click();
+        }
+        if (count > 0 && page < 3)
+            click("SpeedButton2");
+        for (int p = count > 0 ? (page < 3 ? 0 : 3) : 0; p < page; ++p)
+            wizard()->nextButton()->click();
+    }
+    // The texts of the named elements in the page set the result page shows.
+    QMap<QString, QString> shown(const QStringList &names) const
+    {
+        QMap<QString, QString> out;
+        const PageSetPtr pages = fmMain->findChild<QRPreview *>("QRPreview1")->pageSet();
+        for (const PlacedBand &b : pages->placedBands())
+            for (const ReportElement &e : pages->snapshotOf(b).elements)
+                if (names.contains(e.name))
+                    out[e.name] = e.text;
+        return out;
+    }
+};
+
+// Runs `act` and answers each modal window that comes up while it runs with `answer` (once per
+// showing; the progress window of a print comes and goes by itself); returns the object names
+// of the windows answered, in order.
+QStringList answering(const std::function<void()> &act, const std::function<void(QWidget *)> &answer)
+{
+    QStringList seen;
+    QList<QPointer<QWidget>> answered;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        answered.removeIf([](const QPointer<QWidget> &w) { return !w || !w->isVisible(); });
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || answered.contains(modal) || qobject_cast<QProgressDialog *>(modal))
+            return;
+        answered.append(modal);
+        seen.append(modal->objectName());
+        answer(modal);
+    });
+    poll.start(10);
+    act();
+    poll.stop();
+    return seen;
+}
+
+} // namespace
+
+class TestNextOrder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_server.reset(); }
+    void init();
+
+    void closingWithItemsAsks_data();
+    void closingWithItemsAsks();
+
+private:
+    // A store of the kind with the catalog the walks price from (null: skipped).
+    std::unique_ptr<StoreFixture> store(Kind kind);
+    std::unique_ptr<PgServer> m_server;
+    QTemporaryDir m_settingsDir;
+    QStringList m_errors;
+};
+
+void TestNextOrder::initTestCase()
+{
+    QVERIFY(m_settingsDir.isValid());
+    setUpAppTest(m_settingsDir, &m_errors);
+    // No print system: printing goes to files only, never to a queue of the machine.
+    qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+    m_server = std::make_unique<PgServer>();
+    if (m_server->binariesFound())
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+}
+
+void TestNextOrder::init()
+{
+    m_errors.clear();
+    SettingsStore().setServer(QString());
+}
+
+std::unique_ptr<StoreFixture> TestNextOrder::store(Kind kind)
+{
+    if (kind == Kind::Server && !m_server->binariesFound())
+        return nullptr;
+    auto s = std::make_unique<StoreFixture>(kind, m_server.get());
+    if (!s->problem().isEmpty())
+        return s;
+    s->insert("Profil", {{"PName", "Профиль А"}, {"PPrice", 10.0}, {"PPrice2", 8.0}, {"PMaxWidth", 2000.0},
+                         {"PMaxSq", 2.0}, {"PMas", 3.5}});
+    s->insert("Mexanixm", {{"MName", "Механизм 1"}, {"MPrice", 50.0}, {"MMass", 30}});
+    s->insert("Lock", {{"LName", "Замок 1"}, {"LPrice", 5.0}, {"LComent", "Замок с ключом"}});
+    return s;
+}
+
+void TestNextOrder::closingWithItemsAsks_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("page");     // the wizard page the window is closed on
+    QTest::addColumn<int>("items");    // in the order at the time
+    QTest::addColumn<QString>("how");  // Esc, «Отмена» or the window's own close
+    QTest::addColumn<QString>("answer"); // to the question: a button, or Enter / Esc
+    QTest::addColumn<QString>("question");
+    const QString one = QStringLiteral("В заказе 1 изделие. Закрыть программу и удалить его?");
+    const QString two = QStringLiteral("В заказе 2 изделия. Закрыть программу и удалить их?");
+    const QString five = QStringLiteral("В заказе 5 изделий. Закрыть программу и удалить их?");
+    QTest::newRow("profile page, empty order, Esc") << Kind::Folder << 0 << 0 << "esc" << "" << "";
+    QTest::newRow("mechanism page, empty order, window closed") << Kind::Folder << 1 << 0 << "window" << "" << "";
+    QTest::newRow("profile page, 1 item, Esc, Нет") << Kind::Folder << 0 << 1 << "esc" << "Нет" << one;
+    QTest::newRow("mechanism page, 2 items, Отмена, Enter") << Kind::Folder << 1 << 2 << "cancel" << "enter" << two;
+    QTest::newRow("lock page, 5 items, Esc, Да") << Kind::Folder << 2 << 5 << "esc" << "Да" << five;
+    QTest::newRow("order page, 1 item, Отмена, Да") << Kind::Folder << 3 << 1 << "cancel" << "Да" << one;
+    QTest::newRow("order page, 2 items, window closed, Esc") << Kind::Folder << 3 << 2 << "window" << "esc" << two;
+    QTest::newRow("result page, 5 items, Отмена, Нет") << Kind::Folder << 4 << 5 << "cancel" << "Нет" << five;
+    QTest::newRow("result page, 1 item, Esc, Enter") << Kind::Folder << 4 << 1 << "esc" << "enter" << one;
+    QTest::newRow("server: lock page, 2 items, Esc, Нет") << Kind::Server << 2 << 2 << "esc" << "Нет" << two;
+    QTest::newRow("server: result page, 1 item, Отмена, Да") << Kind::Server << 4 << 1 << "cancel" << "Да" << one;
+    QTest::newRow("server: profile page, empty order, Отмена") << Kind::Server << 0 << 0 << "cancel" << "" << "";
+}
+
+void TestNextOrder::closingWithItemsAsks()
+{
+    QFETCH(Kind, kind);
+    QFETCH(int, page);
+    QFETCH(int, items);
+    QFETCH(QString, how);
+    QFETCH(QString, answer);
+    QFETCH(QString, question);
+    const auto s = store(kind);
+    if (!s)
+        QSKIP("no PostgreSQL server programs installed");
+    QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
+    Window w(*s);
+    QVERIFY(w.show());
+    w.collect(items, page);
+    QCOMPARE(w.wizard()->activeIndex(), page);
+    QCOMPARE(s->rows("Davirid", {"ZID"}).size(), items);
+
+    QString asked, preset;
+    const QStringList seen = answering(
+        [&] {
+            if (how == QLatin1String("esc"))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else if (how == QLatin1String("cancel"))
+                w.wizard()->cancelButton()->click();
+            else
+                w.fmMain->close();
+        },
+        [&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            asked = box->text();
+            preset = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (answer == QLatin1String("enter") || answer == QLatin1String("esc")) {
+                QTest::keyClick(box, answer == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == answer)
+                    QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+        });
+    QCOMPARE(m_errors, QStringList());
+    const bool closes = items == 0 || answer == QStringLiteral("Да");
+    QCOMPARE(seen, items == 0 ? QStringList() : QStringList{QStringLiteral("closeConfirmation")});
+    QCOMPARE(asked, question);
+    QCOMPARE(preset, items == 0 ? QString() : QStringLiteral("Нет"));
+    QCOMPARE(w.fmMain->isVisible(), !closes);
+    QCOMPARE(w.Data->Db.isConnected(), !closes);
+    QCOMPARE(s->rows("Davirid", {"ZID"}).size(), closes ? 0 : items);
+    if (!closes) {
+        QCOMPARE(w.wizard()->activeIndex(), page);
+        w.fmMain->hide();
+    }
+}
+
+QTEST_MAIN(TestNextOrder)
+#include "tst_nextorder.moc"
