@@ -185,9 +185,16 @@ void TfmMain::attach(const Parts &parts)
     }
     if (parts.fmOptions)
         parts.fmOptions->setServerChange([this](const QString &server) { useServerSetting(server); });
-    // A printed order's items have left the current order.
+    // A printed order's items have left the current order: the next order starts, with no
+    // customer in the dialog, and the result page shows it.
     if (parts.fmPrint)
-        connect(parts.fmPrint, &TfmPrint::orderStored, this, [this] { refreshCurrentOrder(); });
+        connect(parts.fmPrint, &TfmPrint::orderStored, this, [this] {
+            refreshCurrentOrder();
+            if (m_parts.fmIn)
+                m_parts.fmIn->startNewOrder();
+            if (KWizard1->activePage() == KWizardInteriorPage4)
+                KWizardInteriorPage4Page();
+        });
 }
 
 // ---- ICalcView ----

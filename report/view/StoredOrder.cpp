@@ -105,6 +105,15 @@ void printStoredItems(TfmPrint &print, Database &db, qint64 number, QWidget *par
     print.print(parent);
 }
 
+void blankOrderTexts(BandReport &form)
+{
+    BandReport blank;
+    buildOrderForm(blank);
+    for (const char *name : kOrderElements)
+        form.element(QLatin1String(name)).text = blank.element(QLatin1String(name)).text;
+    form.title = blank.title;
+}
+
 void reprintStoredOrder(TfmPrint &print, Database &db, qint64 number, QWidget *parent)
 {
     const OrderSummary order = OrderRegister(db).order(number);
@@ -114,10 +123,7 @@ void reprintStoredOrder(TfmPrint &print, Database &db, qint64 number, QWidget *p
     BandReport &form = print.QuickRep1;
     const KeptTexts kept(form);
     // Lines the stored order leaves empty print as the blank form has them.
-    BandReport blank;
-    buildOrderForm(blank);
-    for (const char *name : kOrderElements)
-        form.element(QLatin1String(name)).text = blank.element(QLatin1String(name)).text;
+    blankOrderTexts(form);
     writeCustomerDetails(form, storedOrderInput(order), storedOrderTotal(order), CurrencyString());
     printStoredItems(print, db, number, parent);
     print.tellWhereSaved(parent);

@@ -3,6 +3,7 @@
 #include "pricing/OrderRegister.h"
 #include "report/OrderForm.h"
 
+class BandReport;
 class Database;
 class QWidget;
 class TfmPrint;
@@ -28,6 +29,10 @@ void printStoredItems(TfmPrint &print, Database &db, qint64 number, QWidget *par
 // total that gives back its stored remainder.
 CustomerInput storedOrderInput(const OrderSummary &order);
 double storedOrderTotal(const OrderSummary &order);
+
+// Puts the form's order lines (number, customer, deadline, money) and its title back as the
+// blank form has them: what the form shows for an order not printed yet.
+void blankOrderTexts(BandReport &form);
 
 // Prints a stored order again through the form of `print` with its kept printer settings:
 // the order's own header texts and items. The form's customer lines are put back as they were

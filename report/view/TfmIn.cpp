@@ -91,6 +91,14 @@ void TfmIn::FormShow()
         m_ui->Edit4->setText(QString::number(proposedOrderNumber(*m_db)));
 }
 
+void TfmIn::startNewOrder()
+{
+    for (QLineEdit *edit : {m_ui->Edit1, m_ui->Edit2, m_ui->Edit3})
+        edit->clear();
+    for (QLineEdit *edit : {m_ui->Edit6, m_ui->Edit7})
+        edit->setText(QStringLiteral("0"));
+}
+
 QString TfmIn::amountProblem(const QString &caption, const QString &text)
 {
     const QString example = QStringLiteral("например 1500 или 1500") + QLocale().decimalPoint() + QStringLiteral("50");

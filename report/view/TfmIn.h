@@ -12,8 +12,9 @@ class Database;
 namespace Ui { class TfmIn; }
 
 // The customer-details dialog of the print command. Created once; name, address, telephone,
-// advance and delivery keep what was typed between uses, while the order number, the deadline
-// and the goods price are filled afresh every time the dialog opens.
+// advance and delivery keep what was typed while the same order is collected (a dialog
+// cancelled opens again as it was left) and start empty for the next order, while the order
+// number, the deadline and the goods price are filled afresh every time the dialog opens.
 class TfmIn : public QDialog
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
     // Fills the order number from the order's, the deadline with today + 7 days and the goods
     // price from the order's (general form, 10 significant digits). Runs on every opening.
     void FormShow();
+    // The order was stored: the next one starts with no customer, advance or delivery (an
+    // earlier customer is picked from the names offered while typing).
+    void startNewOrder();
     // OK: checks the goods price, advance and delivery; the first that is not a number is
     // selected, one message names its field and the dialog stays open. Otherwise keeps the
     // goods price as confirmed and closes the dialog as confirmed.

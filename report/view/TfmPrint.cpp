@@ -334,5 +334,9 @@ void TfmPrint::printOrder(const CustomerInput &typed, Calculator &calc, QWidget 
     tellWhereSaved(parent, movedText);
     itemsBack();
     calc.CalcOrderTotal();
+    // The next order starts on a blank form.
+    blankOrderTexts(QuickRep1);
+    m_delivery = 0;
+    m_advance = 0;
     emit orderStored(number);
 }

@@ -46,8 +46,9 @@ public:
 
     // The result page was shown: header and goods line set afresh, the total (in figures and
     // in words) and the remainder worked out from the goods total and the delivery and advance
-    // of the last print (0 before the first), and a new page set generated: the one the
-    // result page's preview shows (replacing the one shown before).
+    // of the order's last print (0 before it; a stored print starts the next order with the
+    // blank form's lines and 0), and a new page set generated: the one the result page's
+    // preview shows (replacing the one shown before).
     PageSetPtr KWizardInteriorPage4Page(const ResultPageHeader &h);
     // Its first half: the header and the money lines written, no pages generated.
     void writeResultHeader(const ResultPageHeader &h);
@@ -59,7 +60,7 @@ public:
     // (calc's order), before the sheet is printed from them: the sheet shows the number stored
     // (the next free one when another seat took the typed one meanwhile). A print that fails
     // takes the store back, the items return to the current order; after a print orderStored
-    // is signalled.
+    // is signalled and the form shows the next order: the blank form's lines.
     void printOrder(const CustomerInput &in, Calculator &calc, QWidget *parent);
 
     // Lays out the form from the elements' current texts and the item rows.

@@ -1,5 +1,7 @@
-// Closing the window while the order holds items asks first, through the window on the BD folder
-// and on a server: Esc, «Отмена» or the window's own close, on any page of the wizard.
+// The order after a print, through the window on the BD folder and on a server: the next order's
+// customer dialog proposes only the number and the dates and fills from an earlier customer
+// picked in its list, and its preview shows no earlier customer; closing the window with items
+// in the order asks first.
 
 #include "MainWindowTests.h"
 
@@ -112,6 +114,29 @@ QStringList answering(const std::function<void()> &act, const std::function<void
     return seen;
 }
 
+QLineEdit *edit(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<QLineEdit *>(QLatin1String(name));
+}
+
+// The customer dialog filled for the first order and confirmed.
+void confirmCustomer(QWidget *dialog)
+{
+    if (!qobject_cast<TfmIn *>(dialog)) {
+        dialog->close();
+        return;
+    }
+    edit(dialog, "Edit1")->setText(QStringLiteral("Смирнова Анна"));
+    edit(dialog, "Edit2")->setText(QStringLiteral("ул. Мира, 2"));
+    edit(dialog, "Edit3")->setText(QStringLiteral("222"));
+    edit(dialog, "Edit6")->setText(QStringLiteral("500"));
+    edit(dialog, "Edit7")->setText(QStringLiteral("100"));
+    QMetaObject::invokeMethod(dialog->findChild<QPushButton *>("BitBtn1"), "click", Qt::QueuedConnection);
+}
+
+const QStringList kCustomerLines{QStringLiteral("qlName"), QStringLiteral("qlAdresZak"), QStringLiteral("qlTelephon"),
+                                 QStringLiteral("qlAvans"), QStringLiteral("qlDostavka"), QStringLiteral("qlNZakaz")};
+
 } // namespace
 
 class TestNextOrder : public QObject
@@ -124,6 +149,8 @@ private slots:
 
     void closingWithItemsAsks_data();
     void closingWithItemsAsks();
+    void nextOrderStartsClean_data();
+    void nextOrderStartsClean();
 
 private:
     // A store of the kind with the catalog the walks price from (null: skipped).
@@ -245,6 +272,72 @@ void TestNextOrder::closingWithItemsAsks()
         QCOMPARE(w.wizard()->activeIndex(), page);
         w.fmMain->hide();
     }
+}
+
+void TestNextOrder::nextOrderStartsClean_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("BD folder") << Kind::Folder;
+    QTest::newRow("server") << Kind::Server;
+}
+
+void TestNextOrder::nextOrderStartsClean()
+{
+    QFETCH(Kind, kind);
+    const auto s = store(kind);
+    if (!s)
+        QSKIP("no PostgreSQL server programs installed");
+    QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
+    QTemporaryDir dir;
+    Window w(*s);
+    QVERIFY(w.show());
+    w.collect(1, 4);
+    w.print()->printer().setOutputFormat(QPrinter::PdfFormat);
+    w.print()->printer().setOutputFileName(dir.filePath(QStringLiteral("setup.pdf")));
+    w.print()->setFileChooser([&](const QString &, QWidget *) { return dir.filePath(QStringLiteral("first.pdf")); });
+    w.print()->setNotifier([](const QString &, QWidget *) {});
+    answering([&] { w.click("SpeedButton1"); }, confirmCustomer);
+    QCOMPARE(s->rows("Zakaz", {"ZNumber"}), (QList<QVariantList>{{1}}));
+
+    // The next order: a shutter priced, the result page shown before its first print.
+    w.click("btnBack");
+    w.click("SpeedButton2");
+    w.collect(1, 4);
+    BandReport blank;
+    buildOrderForm(blank);
+    const QMap<QString, QString> preview = w.shown(kCustomerLines);
+    for (const QString &line : kCustomerLines)
+        QCOMPARE(preview.value(line), blank.element(line).text);
+
+    QStringList opened, picked;
+    QDate deadline;
+    answering([&] { w.click("SpeedButton1"); }, [&](QWidget *dialog) {
+        const auto *in = qobject_cast<TfmIn *>(dialog);
+        if (!in) {
+            dialog->close();
+            return;
+        }
+        for (const char *name : {"Edit4", "Edit1", "Edit2", "Edit3", "Edit6", "Edit7"})
+            opened.append(edit(dialog, name)->text());
+        deadline = dialog->findChild<QDateEdit *>("DateTimePicker1")->date();
+        // An earlier customer picked from the list offered while the name is typed.
+        QLineEdit *name = edit(dialog, "Edit1");
+        name->setFocus();
+        typeKeys(name, QStringLiteral("Смир"));
+        QAbstractItemView *list = dialog->findChild<QCompleter *>("cmpCustomers")->popup();
+        if (QTest::qWaitFor([list] { return list->isVisible(); }, 2000)) {
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        for (const char *field : {"Edit1", "Edit2", "Edit3"})
+            picked.append(edit(dialog, field)->text());
+        QMetaObject::invokeMethod(dialog->findChild<QPushButton *>("BitBtn2"), "click", Qt::QueuedConnection);
+    });
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(opened, (QStringList{"2", "", "", "", "0", "0"}));
+    QCOMPARE(deadline, QDate::currentDate().addDays(7));
+    QCOMPARE(picked, (QStringList{"Смирнова Анна", "ул. Мира, 2", "222"}));
+    QCOMPARE(s->rows("Zakaz", {"ZNumber"}), (QList<QVariantList>{{1}}));
 }
 
 QTEST_MAIN(TestNextOrder)
