@@ -417,9 +417,48 @@ void TfmMain::clbPriceClick()
 void TfmMain::SpeedButton1Click()
 {
     guarded([this] {
-        if (m_parts.fmPrint && m_parts.fmIn && m_calc)
-            runPrintCommand(*m_parts.fmIn, *m_parts.fmPrint, *m_calc, this);
+        if (!m_parts.fmPrint || !m_parts.fmIn || !m_calc)
+            return;
+        if (m_parts.fmPrint->holdsNoItems(*m_calc)) {
+            offerLastOrderAgain();
+            return;
+        }
+        runPrintCommand(*m_parts.fmIn, *m_parts.fmPrint, *m_calc, this);
     });
+}
+
+void TfmMain::offerLastOrderAgain()
+{
+    // Printing an empty order is what a second copy of the order just printed looks like:
+    // nothing is stored, the stored order is offered instead.
+    const qint64 last = m_parts.fmPrint->lastStoredNumber();
+    OrderRegister reg(m_parts.Data->Db);
+    const bool kept = last > 0 && reg.contains(last);
+    QString text = TfmPrint::emptyOrderText() + QStringLiteral(".");
+    QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), QString(), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("emptyOrderPrint"));
+    QPushButton *again = nullptr;
+    if (kept) {
+        const OrderHeader order = reg.order(last).header;
+        const QString who = order.name.trimmed().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(order.name.trimmed());
+        text += QStringLiteral("\n\nРаспечатать ещё раз последний сохранённый заказ № %1%2?\n\n"
+                               "Несколько экземпляров сразу: «Настройки» → «Настройка принтера» → "
+                               "«Параметры >>» → «Количество копий».")
+                    .arg(QString::number(last), who);
+        box.setIcon(QMessageBox::Question);
+        again = box.addButton(QStringLiteral("Распечатать заказ № %1").arg(last), QMessageBox::AcceptRole);
+        again->setObjectName(QStringLiteral("btnPrintLastOrder"));
+        QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+        box.setDefaultButton(again);
+        box.setEscapeButton(cancel);
+    } else {
+        text += QStringLiteral("\n\nДобавьте изделия кнопкой «Добавить тамбен» на странице заказа.");
+        box.setDefaultButton(box.addButton(QMessageBox::Ok));
+    }
+    box.setText(text);
+    box.exec();
+    if (again && box.clickedButton() == again)
+        reprintOrder(last);
 }
 
 void TfmMain::OrdersClick() { showModal(m_parts.fmKarta); }

@@ -142,6 +142,8 @@ private:
     // The same for a handler that works on the controls' values, gathered as it starts.
     bool runCalc(void (Calculator::*handler)(const CalcValues &));
     void showModal(QDialog *dialog);
+    // «Распечатать» on an order with no items: says so and offers this run's last stored order.
+    void offerLastOrderAgain();
     // The items that closing would delete (none when the tables cannot be written), and the
     // question whether to close when there are any.
     int itemsLostOnClose() const;

@@ -236,8 +236,22 @@ bool TfmPrint::printsToFile() const
     return p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
 }
 
+bool TfmPrint::holdsNoItems(const Calculator &calc) const
+{
+    if (m_rows || !m_data || !m_data->Db.isConnected())
+        return false;
+    return OrderRegister(m_data->Db).items(calc.CurrentZID).isEmpty();
+}
+
+QString TfmPrint::emptyOrderText()
+{
+    return QStringLiteral("В заказе нет изделий: пустой заказ не сохраняется и не печатается");
+}
+
 void runPrintCommand(TfmIn &customer, TfmPrint &print, Calculator &calc, QWidget *parent)
 {
+    if (print.holdsNoItems(calc))
+        throw AppError(TfmPrint::emptyOrderText());
     // The customer's details; anything but OK stops here.
     customer.setOrder(calc.CurrentZID, calc.OrderTotal);
     if (customer.exec() != QDialog::Accepted)
@@ -279,6 +293,8 @@ void TfmPrint::tellWhereSaved(QWidget *parent, const QString &first)
 
 void TfmPrint::printOrder(const CustomerInput &typed, Calculator &calc, QWidget *parent)
 {
+    if (holdsNoItems(calc))
+        throw AppError(emptyOrderText());
     // Printing to a file: the file's name first, so that a cancel leaves everything as it was.
     if (!chooseOutputFile(typed.orderNumber, parent))
         return;
@@ -335,6 +351,7 @@ void TfmPrint::printOrder(const CustomerInput &typed, Calculator &calc, QWidget 
     itemsBack();
     calc.CalcOrderTotal();
     // The next order starts on a blank form.
+    m_lastStored = number;
     blankOrderTexts(QuickRep1);
     m_delivery = 0;
     m_advance = 0;

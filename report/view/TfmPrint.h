@@ -60,8 +60,15 @@ public:
     // (calc's order), before the sheet is printed from them: the sheet shows the number stored
     // (the next free one when another seat took the typed one meanwhile). A print that fails
     // takes the store back, the items return to the current order; after a print orderStored
-    // is signalled and the form shows the next order: the blank form's lines.
+    // is signalled and the form shows the next order: the blank form's lines. An order with no
+    // items is neither stored nor printed (throws emptyOrderText()).
     void printOrder(const CustomerInput &in, Calculator &calc, QWidget *parent);
+    // Whether calc's order is known to hold no items (its items are stored with a database;
+    // without one the rows come from elsewhere and nothing is known).
+    bool holdsNoItems(const Calculator &calc) const;
+    static QString emptyOrderText();
+    // The order the last print of this run stored (0: none).
+    qint64 lastStoredNumber() const { return m_lastStored; }
 
     // Lays out the form from the elements' current texts and the item rows.
     PageSetPtr generate();
@@ -106,8 +113,10 @@ private:
     Notifier m_notify;
     double m_delivery = 0; // as confirmed at the last print
     double m_advance = 0;
+    qint64 m_lastStored = 0;
 };
 
-// The print command of the result page: the customer dialog opened for calc's current order;
-// once confirmed, its goods price becomes the order's total and the order is printed.
+// The print command of the result page: the customer dialog opened for calc's current order
+// (not for an order with no items: throws emptyOrderText()); once confirmed, its goods price
+// becomes the order's total and the order is printed.
 void runPrintCommand(TfmIn &customer, TfmPrint &print, Calculator &calc, QWidget *parent);

@@ -1,7 +1,8 @@
-// The order after a print, through the window on the BD folder and on a server: the next order's
-// customer dialog proposes only the number and the dates and fills from an earlier customer
-// picked in its list, and its preview shows no earlier customer; closing the window with items
-// in the order asks first.
+// The order after a print, through the window on the BD folder and on a server: the result page
+// shows the new, empty order; «Распечатать» on it stores nothing and offers the order just
+// stored again, in the copies set up; the next order's customer dialog proposes only the number
+// and the dates and fills from an earlier customer picked in its list; closing the window with
+// items in the order asks first.
 
 #include "MainWindowTests.h"
 
@@ -151,6 +152,8 @@ private slots:
     void closingWithItemsAsks();
     void nextOrderStartsClean_data();
     void nextOrderStartsClean();
+    void secondPrintOffersTheStoredOrder_data();
+    void secondPrintOffersTheStoredOrder();
 
 private:
     // A store of the kind with the catalog the walks price from (null: skipped).
@@ -338,6 +341,90 @@ void TestNextOrder::nextOrderStartsClean()
     QCOMPARE(deadline, QDate::currentDate().addDays(7));
     QCOMPARE(picked, (QStringList{"Смирнова Анна", "ул. Мира, 2", "222"}));
     QCOMPARE(s->rows("Zakaz", {"ZNumber"}), (QList<QVariantList>{{1}}));
+}
+
+void TestNextOrder::secondPrintOffersTheStoredOrder_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("copies");    // as set up for the printer
+    QTest::addColumn<bool>("printAgain"); // the offer taken, or cancelled
+    QTest::newRow("BD folder: the stored order again, two copies") << Kind::Folder << 2 << true;
+    QTest::newRow("BD folder: the offer cancelled") << Kind::Folder << 1 << false;
+    QTest::newRow("server: the stored order again") << Kind::Server << 1 << true;
+    QTest::newRow("server: the offer cancelled") << Kind::Server << 2 << false;
+}
+
+void TestNextOrder::secondPrintOffersTheStoredOrder()
+{
+    QFETCH(Kind, kind);
+    QFETCH(int, copies);
+    QFETCH(bool, printAgain);
+    const auto s = store(kind);
+    if (!s)
+        QSKIP("no PostgreSQL server programs installed");
+    QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
+    QTemporaryDir dir;
+    Window w(*s);
+    QVERIFY(w.show());
+    w.collect(1, 4);
+    QCOMPARE(w.wizard()->activeIndex(), 4);
+    QPrinter &printer = w.print()->printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("setup.pdf")));
+    printer.setCopyCount(copies);
+    QStringList files;
+    w.print()->setFileChooser([&](const QString &suggested, QWidget *) {
+        files.append(dir.filePath(QStringLiteral("%1-%2").arg(files.size()).arg(QFileInfo(suggested).fileName())));
+        return files.last();
+    });
+    w.print()->setNotifier([](const QString &, QWidget *) {});
+
+    QCOMPARE(answering([&] { w.click("SpeedButton1"); }, confirmCustomer), QStringList{QStringLiteral("TfmIn")});
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(s->rows("Zakaz", {"ZNumber", "ZName"}), (QList<QVariantList>{{1, QStringLiteral("Смирнова Анна")}}));
+    QCOMPARE(files, QStringList{dir.filePath(QStringLiteral("0-Заказ-1.pdf"))});
+    QCOMPARE(pdfPageCount(files.at(0)), copies);
+
+    // The result page shows the next order: a blank form, nothing paid on it.
+    BandReport blank;
+    buildOrderForm(blank);
+    const QMap<QString, QString> next = w.shown(kCustomerLines + QStringList{"qlItogo", "qlOsatatok"});
+    for (const QString &line : kCustomerLines)
+        QCOMPARE(next.value(line), blank.element(line).text);
+    QCOMPARE(next.value("qlOsatatok"), next.value("qlItogo"));
+
+    // «Распечатать» again: no customer dialog, no order stored; the stored one is offered.
+    QString offer;
+    const QStringList seen = answering([&] { w.click("SpeedButton1"); }, [&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        offer = box->text();
+        QAbstractButton *take = box->findChild<QPushButton *>("btnPrintLastOrder");
+        QAbstractButton *pressed = printAgain ? take : box->escapeButton();
+        if (pressed)
+            QMetaObject::invokeMethod(pressed, "click", Qt::QueuedConnection);
+        else
+            box->reject();
+    });
+    QCOMPARE(seen, QStringList{QStringLiteral("emptyOrderPrint")});
+    QCOMPARE(m_errors, QStringList());
+    QVERIFY2(offer.startsWith(QStringLiteral("В заказе нет изделий")), qPrintable(offer));
+    QVERIFY2(offer.contains(QStringLiteral("заказ № 1 (Смирнова Анна)")), qPrintable(offer));
+    QCOMPARE(s->rows("Zakaz", {"ZNumber"}), (QList<QVariantList>{{1}}));
+    QCOMPARE(s->rows("Davirid", {"ZID"}), (QList<QVariantList>{{1}}));
+    if (!printAgain) {
+        QCOMPARE(files.size(), 1);
+        return;
+    }
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(QFileInfo(files.at(1)).fileName(), QStringLiteral("1-Заказ-1.pdf"));
+    QCOMPARE(pdfPageCount(files.at(1)), copies);
+    const QString again = pdfText(files.at(1), 1);
+    for (const QString &want : {QStringLiteral("Смирнова Анна"), QStringLiteral("ул. Мира, 2"), QStringLiteral("500")})
+        QVERIFY2(again.contains(want), qPrintable(want + QStringLiteral(" in:\n") + again));
 }
 
 QTEST_MAIN(TestNextOrder)

@@ -1,6 +1,6 @@
 // The print command: printer setup, page ranges and copies, the item rows printed, printing
 // to a PDF file (its name asked, a cancel, the suggested name), the form agreeing with the
-// preview after a print, no printer.
+// preview after a print, no printer, an order with no items.
 #include "NoView.h"
 #include "ReportTests.h"
 
@@ -46,6 +46,7 @@ private slots:
     void suggestedPdfFile();
     void previewAgreesAfterPrint();
     void noPrinterIsReported();
+    void emptyOrderIsNeitherStoredNorPrinted();
 
 private:
     QStringList m_errors;
@@ -417,6 +418,47 @@ void TestPrintCommand::noPrinterIsReported()
     QCOMPARE(raised, noPrinterText());
     QCOMPARE(print.qlName->text, QStringLiteral("Орлов")); // texts written before the print stay
     QCOMPARE(print.QuickRep1.title, QStringLiteral("0"));
+}
+
+void TestPrintCommand::emptyOrderIsNeitherStoredNorPrinted()
+{
+    // The current order holds no item (the only one belongs to a stored order).
+    BdFixture fx;
+    fx.addItem(5, 1000, 1000, 100);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    NoView view;
+    Calculator calc(data, view);
+    TfmPrint print(&data);
+    QTemporaryDir dir;
+    print.printer().setOutputFormat(QPrinter::PdfFormat);
+    print.printer().setOutputFileName(dir.filePath(QStringLiteral("setup.pdf")));
+    bool asked = false;
+    print.setFileChooser([&](const QString &, QWidget *) {
+        asked = true;
+        return dir.filePath(QStringLiteral("empty.pdf"));
+    });
+    print.setNotifier([](const QString &, QWidget *) {});
+    TfmIn dlg;
+    dlg.setDatabase(&data.Db);
+    bool opened = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        opened = dlg.isVisible();
+        if (opened)
+            QTest::mouseClick(dlg.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+    });
+    QString raised;
+    try {
+        runPrintCommand(dlg, print, calc, nullptr);
+    } catch (const AppError &e) {
+        raised = e.text();
+    }
+    QCOMPARE(raised, TfmPrint::emptyOrderText());
+    QVERIFY(!opened);
+    QVERIFY(!asked);
+    QCOMPARE(fx.count(QStringLiteral("Zakaz")), 0);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("empty.pdf"))));
 }
 
 QTEST_MAIN(TestPrintCommand)
