@@ -13,6 +13,7 @@
 #include "pricing/OrderRegister.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -152,12 +153,45 @@ struct PrinterSettings
 };
 } // namespace
 
+namespace {
+// Printer setup. Printing to a file is chosen here, while the file's name is asked at each print
+// (one file per order, named after its number): the output file line that Qt's dialog shows for
+// its PDF entry is hidden, and disabled, so that the dialog neither asks nor checks a name there.
+class SetupDialog : public QPrintDialog
+{
+public:
+    SetupDialog(QPrinter *printer, QWidget *parent) : QPrintDialog(printer, parent)
+    {
+        if (auto *printers = findChild<QComboBox *>(QStringLiteral("printers")))
+            connect(printers, &QComboBox::currentIndexChanged, this, &SetupDialog::hideFileName);
+    }
+
+    void setVisible(bool visible) override
+    {
+        QPrintDialog::setVisible(visible);
+        if (visible)
+            hideFileName(); // the dialog shows its lines as it becomes visible
+    }
+
+private:
+    void hideFileName()
+    {
+        for (const char *name : {"lOutput", "filename", "fileBrowser"}) {
+            if (auto *w = findChild<QWidget *>(QLatin1String(name))) {
+                w->setEnabled(false);
+                w->hide();
+            }
+        }
+    }
+};
+} // namespace
+
 void TfmPrint::N7Click(QWidget *parent)
 {
     QPrinter &p = printer();
     attachDefaultQueue(p);
     const PrinterSettings before(p);
-    QPrintDialog dialog(&p, parent);
+    SetupDialog dialog(&p, parent);
     dialog.setWindowTitle(QStringLiteral("Настройка принтера"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                       | QAbstractPrintDialog::PrintShowPageSize);
@@ -172,6 +206,9 @@ void TfmPrint::N7Click(QWidget *parent)
         before.restore(p);
         return;
     }
+    // To a file: which file is asked when printing; the name kept only marks the choice.
+    if (p.outputFormat() == QPrinter::PdfFormat)
+        p.setOutputFileName(suggestedPdfFile(QString()));
     QuickRep1.orientation = p.pageLayout().orientation();
 }
 

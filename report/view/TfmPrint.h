@@ -53,6 +53,7 @@ public:
     // Its first half: the header and the money lines written, no pages generated.
     void writeResultHeader(const ResultPageHeader &h);
     // Printer setup: printer, copies, orientation, page range; kept for the rest of the run.
+    // Printing to a file is chosen there without a file name: each print asks for it.
     void N7Click(QWidget *parent);
     // The print command once the customer's details are confirmed: printing to a file asks
     // for the file first (a cancel changes nothing), then the form's texts and the report

@@ -2,7 +2,7 @@
 // shows the new, empty order; «Распечатать» on it stores nothing and offers the order just
 // stored again, in the copies set up; the next order's customer dialog proposes only the number
 // and the dates and fills from an earlier customer picked in its list; closing the window with
-// items in the order asks first.
+// items in the order asks first; printing to a file asks for the file's name once.
 
 #include "MainWindowTests.h"
 
@@ -154,6 +154,7 @@ private slots:
     void nextOrderStartsClean();
     void secondPrintOffersTheStoredOrder_data();
     void secondPrintOffersTheStoredOrder();
+    void printToFileAsksOnce();
 
 private:
     // A store of the kind with the catalog the walks price from (null: skipped).
@@ -425,6 +426,60 @@ void TestNextOrder::secondPrintOffersTheStoredOrder()
     const QString again = pdfText(files.at(1), 1);
     for (const QString &want : {QStringLiteral("Смирнова Анна"), QStringLiteral("ул. Мира, 2"), QStringLiteral("500")})
         QVERIFY2(again.contains(want), qPrintable(want + QStringLiteral(" in:\n") + again));
+}
+
+void TestNextOrder::printToFileAsksOnce()
+{
+    const auto s = store(Kind::Folder);
+    QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Заказ-1.pdf"));
+    Window w(*s);
+    QVERIFY(w.show());
+    w.collect(1, 4);
+
+    // Printer set-up: printing to a file chosen; no file name is asked there.
+    bool nameAsked = true;
+    QString entry;
+    const QStringList setup = answering([&] { w.fmMain->findChild<QAction *>("N7")->trigger(); }, [&](QWidget *modal) {
+        auto *dialog = qobject_cast<QPrintDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        auto *printers = dialog->findChild<QComboBox *>("printers");
+        printers->setCurrentIndex(printers->count() - 1);
+        entry = printers->currentText();
+        QWidget *name = dialog->findChild<QLineEdit *>("filename");
+        nameAsked = name && name->isVisible();
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    QCOMPARE(setup.size(), 1);
+    QCOMPARE(entry, QStringLiteral("Печать в файл (PDF)"));
+    QVERIFY(!nameAsked);
+
+    // The print: the customer, then the one question for the file's name, then where it went.
+    QString suggested, told;
+    const QStringList print = answering([&] { w.click("SpeedButton1"); }, [&](QWidget *modal) {
+        if (modal->objectName() == QLatin1String("TfmIn")) {
+            confirmCustomer(modal);
+        } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            suggested = files->selectedFiles().value(0);
+            files->setDirectory(dir.path()); // the name suggested, in a folder of the test's own
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            told = box->text();
+            QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+        } else {
+            modal->close();
+        }
+    });
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(print, (QStringList{QStringLiteral("TfmIn"), QStringLiteral("pdfFileDialog"), QString()}));
+    QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("Заказ-1.pdf"));
+    QCOMPARE(told, QStringLiteral("Бланк заказа сохранён в файл %1").arg(QDir::toNativeSeparators(file)));
+    QCOMPARE(pdfTitle(file), QStringLiteral("1"));
+    QVERIFY(pdfText(file).contains(QStringLiteral("Смирнова Анна")));
 }
 
 QTEST_MAIN(TestNextOrder)
