@@ -52,7 +52,7 @@ public:
     // The file found for a table while connected (its real path), else empty.
     QString tableFilePath(const QString &tableName) const;
     // Connecting needs the folder only; a table file that is not there fails the first
-    // dataset that reads it. Throws "The table file "<path>" does not exist" when the table's
+    // dataset that reads it. Throws "Файл таблицы «<path>» не найден…" when the table's
     // file was not found (or the database is not connected).
     void requireTable(const QString &tableName) const;
     // Throws as requireTable() for the first table of this database that `sql` names.

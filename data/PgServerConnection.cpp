@@ -312,7 +312,7 @@ void PgServerConnection::readCatalog()
             continue;
         for (const QString &index : t.indexes)
             if (!t.serverIndexes.contains(index, Qt::CaseInsensitive))
-                throw AppError(QStringLiteral("Index '%1' not found in the table %2").arg(index, tableLocation(t.table)));
+                throw AppError(QStringLiteral("В таблице %2 нет индекса %1").arg(index, tableLocation(t.table)));
     }
 }
 
@@ -422,7 +422,7 @@ QStringList PgServerConnection::indexColumns(const QString &table, const QString
 {
     const ServedTable *t = served(table);
     if (!t || !t->serverIndexes.contains(index, Qt::CaseInsensitive))
-        throw AppError(QStringLiteral("Index '%1' not found in the table %2").arg(index, tableLocation(table)));
+        throw AppError(QStringLiteral("В таблице %2 нет индекса %1").arg(index, tableLocation(table)));
     // The server's index was made from the schema's definition.
     for (const IndexDef &ix : Schema::table(table).indexes)
         if (ix.name.compare(index, Qt::CaseInsensitive) == 0)

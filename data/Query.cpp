@@ -3,7 +3,9 @@
 #include "AppError.h"
 #include "Connection.h"
 #include "Database.h"
+#include "StorageError.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -137,7 +139,7 @@ void Query::doOpen()
         m_query->setForwardOnly(c.readsRowsApart());
         m_mapped = false;
         if (!m_query->prepare(m_windows.first.isEmpty() ? c.nativeSql(m_execSql) : m_windows.first)) {
-            const QString text = m_query->lastError().text();
+            const QString text = StorageError::describe(m_query->lastError());
             releaseStatements();
             fail(text);
         }
@@ -147,7 +149,7 @@ void Query::doOpen()
         m_query->bindValue(int(m_params.size()), m_firstWindow);
     m_windowLeft = m_firstWindow;
     if (!m_query->exec()) {
-        const QString text = m_query->lastError().text();
+        const QString text = StorageError::describe(m_query->lastError());
         releaseStatements();
         fail(text);
     }
@@ -166,7 +168,7 @@ void Query::runWindow(int rows)
     if (!m_next) {
         m_next = std::make_unique<QSqlQuery>(m_db->sql());
         if (!m_next->prepare(m_windows.next)) {
-            const QString text = m_next->lastError().text();
+            const QString text = StorageError::describe(m_next->lastError());
             m_next.reset();
             m_more = false;
             fail(text);
@@ -181,7 +183,7 @@ void Query::runWindow(int rows)
     m_reading = m_next.get();
     if (!m_next->exec()) {
         m_more = false;
-        fail(m_next->lastError().text());
+        fail(StorageError::describe(m_next->lastError()));
     }
 }
 
@@ -197,7 +199,7 @@ void Query::fetchRows(int rows)
             // A failed step is not the end of the rows.
             if (error.type() != QSqlError::NoError) {
                 m_more = false;
-                fail(error.text());
+                fail(StorageError::describe(error));
             }
             // A full window: more rows may follow it.
             if (!m_windows.first.isEmpty() && m_windowLeft == 0) {
@@ -256,10 +258,18 @@ void Query::execSQL()
     m_db->open();
     m_db->requireTablesOf(sqlText());
     QSqlQuery q(m_db->sql());
+    // Preparing fails too where another seat holds the table; the message names the table the
+    // statement changes.
+    const auto failWrite = [this, &q] {
+        static const QRegularExpression changed(QStringLiteral("\\b(?:DELETE\\s+FROM|INSERT\\s+INTO|UPDATE)\\s+(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QString table = changed.match(sqlText()).captured(1);
+        fail(QStringLiteral("Изменение не записано в таблицу %1: %2").arg(table, StorageError::describe(q.lastError())));
+    };
     if (!q.prepare(m_db->connection().nativeSql(m_execSql)))
-        fail(q.lastError().text());
+        failWrite();
     bindAll(q);
     if (!q.exec())
-        fail(q.lastError().text());
+        failWrite();
     q.finish();
 }

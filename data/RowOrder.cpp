@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "Connection.h"
 #include "Schema.h"
+#include "StorageError.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -98,12 +99,12 @@ int RowOrder::fetch(const QSqlDatabase &db, int rows)
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.prepare(select + s.where + QStringLiteral(" ORDER BY ") + m_orderBy + QStringLiteral(" LIMIT ?")))
-            fail(q.lastError().text());
+            fail(StorageError::describe(q.lastError()));
         for (const QVariant &b : s.binds)
             q.addBindValue(b);
         q.addBindValue(wanted);
         if (!q.exec())
-            fail(q.lastError().text());
+            fail(StorageError::describe(q.lastError()));
         int got = 0;
         while (q.next()) {
             m_last.rowid = q.value(0).toLongLong();
@@ -114,7 +115,7 @@ int RowOrder::fetch(const QSqlDatabase &db, int rows)
             ++got;
         }
         if (q.lastError().isValid())
-            fail(q.lastError().text());
+            fail(StorageError::describe(q.lastError()));
         q.finish();
         added += got;
         if (got == wanted)
@@ -131,10 +132,10 @@ bool RowOrder::readKey(const QSqlDatabase &db, qint64 rowid, Key *key) const
     if (!q.prepare(QStringLiteral("SELECT ") + m_rowKey + (m_fields.isEmpty() ? QString() : QStringLiteral(", "))
                    + m_fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_table
                    + QStringLiteral(" WHERE ") + m_rowKey + QStringLiteral(" = ?")))
-        fail(q.lastError().text());
+        fail(StorageError::describe(q.lastError()));
     q.addBindValue(rowid);
     if (!q.exec())
-        fail(q.lastError().text());
+        fail(StorageError::describe(q.lastError()));
     if (!q.next())
         return false;
     key->rowid = q.value(0).toLongLong();
@@ -155,11 +156,11 @@ qint64 RowOrder::rowsBefore(const QSqlDatabase &db, const Key &key) const
         q.setForwardOnly(true);
         if (!q.prepare(QStringLiteral("SELECT count(*) FROM ") + m_table + QStringLiteral(" WHERE ")
                        + terms.join(QStringLiteral(" AND "))))
-            fail(q.lastError().text());
+            fail(StorageError::describe(q.lastError()));
         for (const QVariant &b : binds)
             q.addBindValue(b);
         if (!q.exec() || !q.next())
-            fail(q.lastError().text());
+            fail(StorageError::describe(q.lastError()));
         total += q.value(0).toLongLong();
     };
     for (int level = k; level >= 0; --level) {

@@ -169,12 +169,12 @@ void createTables(const QString &folder)
 {
     const QDir dir(folder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        throw AppError(QStringLiteral("The database folder \"%1\" does not exist").arg(folder));
+        throw AppError(QStringLiteral("Папка базы данных «%1» не найдена").arg(folder));
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const TableDef &def : tables())
         for (const QString &e : entries)
             if (e.compare(def.file, Qt::CaseInsensitive) == 0)
-                throw AppError(QStringLiteral("The table file \"%1\" already exists").arg(dir.filePath(e)));
+                throw AppError(QStringLiteral("Файл таблицы «%1» уже есть").arg(dir.filePath(e)));
 
     for (const TableDef &def : tables()) {
         const QString path = dir.filePath(def.file);

@@ -3,6 +3,7 @@
 
 #include "AppError.h"
 #include "Schema.h"
+#include "StorageError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,10 +94,10 @@ FileKind fileKind(const QString &path)
     return isParadoxHeader(head) ? FileKind::Paradox : FileKind::Other;
 }
 
-// The database text of a failed statement, with the URI of a file replaced by its path.
+// The cause of a failed statement, with the URI of a file replaced by its path.
 QString errorText(const QSqlError &e, const QString &uri, const QString &path)
 {
-    QString t = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    QString t = StorageError::describe(e);
     if (!uri.isEmpty())
         t.replace(uri, path);
     return t;
@@ -201,7 +202,7 @@ void SqliteFolderConnection::requireTable(const QString &table) const
             continue;
         if (m_open && !f.path.isEmpty())
             return;
-        throw AppError(QStringLiteral("The table file \"%1\" does not exist").arg(QDir(m_folder).filePath(f.file)));
+        throw AppError(QStringLiteral("Файл таблицы «%1» не найден в папке базы данных").arg(QDir(m_folder).filePath(f.file)));
     }
 }
 
@@ -229,12 +230,12 @@ QStringList SqliteFolderConnection::indexColumns(const QString &table, const QSt
         q.addBindValue(index);
         q.addBindValue(table);
         if (!q.exec())
-            throw AppError(q.lastError().text());
+            throw AppError(StorageError::describe(q.lastError()));
         while (q.next())
             columns.append(q.value(0).toString());
     }
     if (columns.isEmpty())
-        throw AppError(QStringLiteral("Index '%1' not found in the table file \"%2\"").arg(index, tableLocation(table)));
+        throw AppError(QStringLiteral("В файле таблицы «%2» нет индекса %1").arg(index, tableLocation(table)));
     return columns;
 }
 
@@ -308,7 +309,7 @@ void SqliteFolderConnection::open(const QString &folder)
     const QDir dir(folder);
     const QFileInfo folderInfo(folder);
     if (folder.isEmpty() || !folderInfo.isDir())
-        throw AppError(QStringLiteral("The database folder \"%1\" does not exist").arg(folder));
+        throw AppError(QStringLiteral("Папка базы данных «%1» не найдена").arg(folder));
     if (!folderInfo.isExecutable())
         throw AppError(QStringLiteral("Папка базы данных «%1» недоступна: нет права входа в неё").arg(folder));
     if (!folderInfo.isReadable())
@@ -393,8 +394,8 @@ void SqliteFolderConnection::open(const QString &folder)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
         try {
             if (!db.open())
-                throw AppError(QStringLiteral("Cannot open the database \"%1\": %2")
-                                   .arg(m_name, db.lastError().text()));
+                throw AppError(QStringLiteral("Базу данных %1 не удалось открыть: %2")
+                                   .arg(m_name, StorageError::describe(db.lastError())));
             attachFiles(db);
             bool journalsLeft = false;
             for (const TableFile &f : m_files)
@@ -433,14 +434,14 @@ void SqliteFolderConnection::attachFiles(QSqlDatabase &db)
             q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + quoted(f.table));
             q.addBindValue(uri);
             if (!q.exec())
-                throw AppError(QStringLiteral("Cannot open the table file \"%1\": %2")
+                throw AppError(QStringLiteral("Файл таблицы «%1» не удалось открыть: %2")
                                    .arg(f.path, errorText(q.lastError(), uri, f.path)));
         }
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT type, name FROM %1.sqlite_master WHERE type IN ('table', 'index')")
                       .arg(quoted(f.table)));
         if (!q.exec())
-            throw AppError(QStringLiteral("Cannot read the table file \"%1\": %2")
+            throw AppError(QStringLiteral("Файл таблицы «%1» не читается: %2")
                                .arg(f.path, errorText(q.lastError(), uri, f.path)));
         bool hasTable = false;
         QStringList indexes;
@@ -454,10 +455,11 @@ void SqliteFolderConnection::attachFiles(QSqlDatabase &db)
         }
         q.finish();
         if (!hasTable)
-            throw AppError(QStringLiteral("The table file \"%1\" holds no table %2").arg(f.path, f.table));
+            throw AppError(QStringLiteral("В файле «%1» нет таблицы %2: это файл другой таблицы или пустой файл")
+                               .arg(f.path, f.table));
         for (const QString &index : f.indexes)
             if (!indexes.contains(index, Qt::CaseInsensitive))
-                throw AppError(QStringLiteral("Index '%1' not found in the table file \"%2\"").arg(index, f.path));
+                throw AppError(QStringLiteral("В файле таблицы «%2» нет индекса %1").arg(index, f.path));
         requireRollbackJournal(db, f);
     }
 }

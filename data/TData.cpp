@@ -173,8 +173,15 @@ void TData::OpenData()
                                  &QMexanizm, &QLock, &QAtributs, &QDavirid, &Davirid};
     for (Dataset *ds : sequence)
         ds->open();
-    // Everything is open and prices can be worked out; say once that nothing can be stored.
+    // Everything is open and prices can be worked out; say once that orders cannot be kept (the
+    // order table, which the register and printing read, is missing) or that nothing can be
+    // stored.
     if (connecting) {
+        try {
+            Db.requireTable(T::order);
+        } catch (const AppError &e) {
+            throw AppError(e.text() + QStringLiteral(". Цены считаются, но заказы нельзя сохранить и напечатать"));
+        }
         const QString problem = Db.writeProblem();
         if (!problem.isEmpty())
             throw AppError(problem);

@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "Database.h"
 #include "Schema.h"
+#include "StorageError.h"
 
 #include <QSqlError>
 
@@ -114,7 +115,7 @@ QSqlQuery &Table::rowQuery()
         m_rowQuery->setForwardOnly(true);
         if (!m_rowQuery->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                      .arg(m_columns.join(QStringLiteral(", ")), tableRef(), rowKey()))) {
-            const QString text = m_rowQuery->lastError().text();
+            const QString text = StorageError::describe(m_rowQuery->lastError());
             m_rowQuery.reset();
             fail(text);
         }
@@ -134,7 +135,7 @@ QVariantList Table::doRow(int row)
     QSqlQuery &q = rowQuery();
     q.addBindValue(rowid);
     if (!q.exec())
-        fail(q.lastError().text());
+        fail(StorageError::describe(q.lastError()));
     QVariantList values(m_fields.size());
     if (q.next())
         for (int i = 0; i < m_fields.size(); ++i)
@@ -164,8 +165,11 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
         QStringList marks;
         for (int i = 0; i < cols.size(); ++i)
             marks.append(QStringLiteral("?"));
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                      .arg(tableRef(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), rowKey()));
+        // Preparing may fail too (the table held by another seat past the wait).
+        if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                           .arg(tableRef(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+                                rowKey())))
+            failWrite(q.lastError());
         for (const QVariant &b : binds)
             q.addBindValue(b);
         if (!q.exec())
@@ -235,7 +239,8 @@ bool Table::update(qint64 rowid, const QStringList &columns, const QVariantList 
         }
     }
     QSqlQuery q(m_db->sql());
-    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tableRef(), sets.join(QStringLiteral(", ")), where));
+    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tableRef(), sets.join(QStringLiteral(", ")), where)))
+        failWrite(q.lastError());
     for (const QVariant &b : binds)
         q.addBindValue(b);
     for (const QVariant &b : whereBinds)
@@ -251,10 +256,11 @@ bool Table::rowExists(qint64 rowid)
 {
     QSqlQuery q(m_db->sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(tableRef(), rowKey()));
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(tableRef(), rowKey())))
+        fail(StorageError::describe(q.lastError()));
     q.addBindValue(rowid);
     if (!q.exec())
-        fail(q.lastError().text());
+        fail(StorageError::describe(q.lastError()));
     const bool found = q.next();
     q.finish();
     return found;
@@ -262,7 +268,7 @@ bool Table::rowExists(qint64 rowid)
 
 void Table::failWrite(const QSqlError &error) const
 {
-    fail(QStringLiteral("Запись не сохранена в таблице %1: %2").arg(m_tableName, error.text()));
+    fail(QStringLiteral("Запись не сохранена в таблице %1: %2").arg(m_tableName, StorageError::describe(error)));
 }
 
 QString Table::describeChanges(const QVariantList &before, const QVariantList &now) const
@@ -284,10 +290,14 @@ void Table::doDelete(int row)
     m_db->open(); // a broken connection is opened again first
     const qint64 rowid = m_order.rowid(row);
     QSqlQuery q(m_db->sql());
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tableRef(), rowKey()));
+    const auto failDelete = [this, &q] {
+        fail(QStringLiteral("Запись не удалена из таблицы %1: %2").arg(m_tableName, StorageError::describe(q.lastError())));
+    };
+    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tableRef(), rowKey())))
+        failDelete();
     q.addBindValue(rowid);
     if (!q.exec())
-        fail(QStringLiteral("Запись не удалена из таблицы %1: %2").arg(m_tableName, q.lastError().text()));
+        failDelete();
     const bool deleted = q.numRowsAffected() > 0;
     q.finish();
     m_cache.remove(rowid);

@@ -5,6 +5,7 @@
 #include "data/Currency.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/StorageError.h"
 #include "data/StoredNames.h"
 
 #include <QHash>
@@ -41,11 +42,11 @@ QString numberText(qint64 n)
 void run(const Database &db, Q &q, const QString &sql, const QVariantList &values, const QString &what)
 {
     if (!q.prepare(db.connection().namesSql(sql)))
-        throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+        throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+        throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
 }
 
 // The letters a search takes for one another: those with the same simple case folding (so
@@ -163,7 +164,7 @@ public:
     {
         Q q(m_db);
         if (!q.exec(store.connection().beginWriteSql()))
-            throw AppError(QStringLiteral("%1: %2").arg(m_what, q.lastError().text()));
+            throw AppError(QStringLiteral("%1: %2").arg(m_what, StorageError::describe(q.lastError())));
     }
     ~Transaction()
     {
@@ -176,7 +177,7 @@ public:
     {
         Q q(m_db);
         if (!q.exec(QStringLiteral("COMMIT")))
-            throw AppError(QStringLiteral("%1: %2").arg(m_what, q.lastError().text()));
+            throw AppError(QStringLiteral("%1: %2").arg(m_what, StorageError::describe(q.lastError())));
         m_done = true;
     }
 
@@ -290,7 +291,7 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
                                  "ZDostavka, ZAvans, ZOstatok, ZSelfPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         }
         if (!q.prepare(m_db.connection().namesSql(sql)))
-            throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+            throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
         for (const QVariant &v : {QVariant(double(number)), QVariant(h.name), QVariant(h.address), QVariant(h.telephone),
                                   dateValue(h.taken), dateValue(h.due), price, delivery, advance, remainder, money(cost)})
             q.addBindValue(v);
@@ -299,7 +300,7 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
         if (!q.exec()) {
             if (mayMove && m_db.connection().isUniqueViolation(q.lastError()))
                 continue; // rolled back; the next number
-            throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+            throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
         }
         q.finish();
         t.commit();
@@ -576,6 +577,6 @@ void OrderRegister::ensureIndexes()
             continue;
         Q q(m_db.sql());
         if (!q.exec(sql))
-            throw AppError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
+            throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
     }
 }

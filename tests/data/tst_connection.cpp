@@ -252,7 +252,7 @@ void TstConnection::openDataStopsAtMissingFile()
     data.setAttributeLists(&lists);
     data.setExecutableFile(fx.exeFile());
     const QString error = errorOf([&] { data.OpenData(); });
-    QCOMPARE(error, QStringLiteral("The table file \"%1\" does not exist").arg(fx.bdFolder() + "/Lock.db"));
+    QCOMPARE(error, QStringLiteral("Файл таблицы «%1» не найден в папке базы данных").arg(fx.bdFolder() + "/Lock.db"));
     QVERIFY(data.Profil.isActive());
     QVERIFY(data.Mexanizm.isActive());
     for (Dataset *ds : std::initializer_list<Dataset *>{&data.Lock, &data.Atributs, &data.QProfil, &data.QMexanizm,
@@ -268,7 +268,7 @@ void TstConnection::missingIndexIsAnError()
     TData data;
     data.setExecutableFile(fx.exeFile());
     const QString error = errorOf([&] { data.OpenData(); });
-    QCOMPARE(error, QStringLiteral("Davirid: Index '_tamzid' not found in the table file \"%1\"").arg(fx.tableFile("Davirid")));
+    QCOMPARE(error, QStringLiteral("Davirid: В файле таблицы «%1» нет индекса _tamzid").arg(fx.tableFile("Davirid")));
     QVERIFY(data.QDavirid.isActive());
     QVERIFY(!data.Davirid.isActive());
 }
@@ -297,22 +297,23 @@ void TstConnection::fileNamesMatchWithoutCase()
 void TstConnection::connectCreatesNothing()
 {
     BdFixture fx;
-    fx.removeTableFile("Zakaz"); // not read by the calculator
+    fx.removeTableFile("Zakaz"); // named at start, the calculator's tables opened all the same
     const QStringList before = QDir(fx.bdFolder()).entryList(QDir::Files);
     TData data;
     data.setExecutableFile(fx.exeFile());
-    data.OpenData();
+    QVERIFY(!errorOf([&] { data.OpenData(); }).isEmpty());
+    QVERIFY(data.Davirid.isActive());
     data.CloseData();
     QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files), before);
     QCOMPARE(errorOf([&] { data.Zakaz.open(); }),
-             QStringLiteral("The table file \"%1\" does not exist").arg(fx.bdFolder() + "/Zakaz.DB"));
+             QStringLiteral("Файл таблицы «%1» не найден в папке базы данных").arg(fx.bdFolder() + "/Zakaz.DB"));
     QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files), before);
 
     // A missing folder is not created either.
     data.CloseData();
     QVERIFY(QDir(fx.bdFolder()).removeRecursively());
     QCOMPARE(errorOf([&] { data.OpenData(); }),
-             QStringLiteral("The database folder \"%1\" does not exist").arg(fx.bdFolder()));
+             QStringLiteral("Папка базы данных «%1» не найдена").arg(fx.bdFolder()));
     QVERIFY(!QFile::exists(fx.bdFolder()));
 }
 
@@ -393,6 +394,20 @@ void TstConnection::startUpNamesWhatIsWrong_data()
     const QString readOnly = QStringLiteral(
         "Таблицы в папке «%bd» нельзя изменить: запись %1 невозможна (нет права записи или диск только для "
         "чтения). Цены считаются, но позиции заказа, заказы и правки каталогов не сохранятся");
+    QTest::newRow("missing catalog file")
+        << "remove:Lock" << "Файл таблицы «%file» не найден в папке базы данных" << false;
+    QTest::newRow("missing order table file")
+        << "remove:Zakaz"
+        << "Файл таблицы «%file» не найден в папке базы данных. Цены считаются, но заказы нельзя сохранить и "
+           "напечатать"
+        << true;
+    QTest::newRow("file of another table")
+        << "other:Profil" << "В файле «%file» нет таблицы Profil: это файл другой таблицы или пустой файл" << false;
+    QTest::newRow("damaged table file")
+        << "damage:Mexanixm"
+        << "Файл таблицы «%file» не удалось открыть: файл таблицы повреждён; восстановите папку базы из резервной "
+           "копии\nТекст ошибки: unable to open database: %file"
+        << false;
     QTest::newRow("read-only table file") << "mode:Davirid:0444" << readOnly.arg("в файл «%file»") << true;
     QTest::newRow("read-only folder") << "mode:BD:0555" << readOnly.arg("в папку") << true;
 }
@@ -421,6 +436,17 @@ void TstConnection::startUpNamesWhatIsWrong()
         replaceFile(file, QByteArray(4096, '\0'));
     } else if (step.at(0) == QLatin1String("paradox")) {
         replaceFile(file, paradoxHeader());
+    } else if (step.at(0) == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(file));
+    } else if (step.at(0) == QLatin1String("other")) {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::copy(fx.tableFile(QStringLiteral("Lock")), file));
+    } else if (step.at(0) == QLatin1String("damage")) {
+        // The first page's tree of the schema, after the file header, overwritten.
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(100));
+        f.write(QByteArray(64, '\xA5'));
     } else if (step.at(0) == QLatin1String("drop")) {
         fx.exec(step.at(1), QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(step.at(1), step.at(2)));
     } else if (step.at(0) == QLatin1String("mode")) {
@@ -504,7 +530,7 @@ void TstConnection::folderTableNames()
     QCOMPARE(c.tableLocation(QStringLiteral("profil")), fx.tableFile(QStringLiteral("Profil")));
     QCOMPARE(c.indexColumns(QStringLiteral("Davirid"), QStringLiteral("_TAMZID")), QStringList({QStringLiteral("ZID")}));
     QCOMPARE(errorOf([&] { c.indexColumns(QStringLiteral("Lock"), QStringLiteral("_tamzid")); }),
-             QStringLiteral("Index '_tamzid' not found in the table file \"%1\"").arg(fx.tableFile(QStringLiteral("Lock"))));
+             QStringLiteral("В файле таблицы «%1» нет индекса _tamzid").arg(fx.tableFile(QStringLiteral("Lock"))));
     data.Db.close();
     QCOMPARE(c.tableLocation(QStringLiteral("Profil")), QString());
 }
