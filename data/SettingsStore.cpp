@@ -156,6 +156,26 @@ QString SettingsStore::server() const
     return readText(*s, Stored::server).trimmed();
 }
 
+QString SettingsStore::backupFolder() const
+{
+    const std::unique_ptr<QSettings> s = settings();
+    return readText(*s, Stored::backupFolder);
+}
+
+QDateTime SettingsStore::lastBackup() const
+{
+    const std::unique_ptr<QSettings> s = settings();
+    QDateTime when = QDateTime::fromString(readText(*s, Stored::lastBackup), Qt::ISODate);
+    return when.isValid() ? when.toUTC() : QDateTime();
+}
+
+void SettingsStore::recordBackup(const QString &folder, const QDateTime &when)
+{
+    const std::unique_ptr<QSettings> s = open();
+    writeText(*s, Stored::backupFolder, folder);
+    writeText(*s, Stored::lastBackup, when.toUTC().toString(Qt::ISODate));
+}
+
 void SettingsStore::setServer(const QString &connection)
 {
     const QString value = connection.trimmed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QLocale>
 #include <QRect>
 #include <QString>
@@ -72,6 +73,13 @@ public:
     // a password, throws AppError and stores nothing; so does a value that cannot be written.
     QString server() const;
     void setServer(const QString &connection);
+
+    // The last backup made by the program or by the database tool: where the dated copies go
+    // and when the last one was made (an invalid time when none is recorded). Recording one
+    // throws "Failed to set data for '%s'" when it cannot be written.
+    QString backupFolder() const;
+    QDateTime lastBackup() const;
+    void recordBackup(const QString &folder, const QDateTime &when);
 
     // Where the settings live (the INI file's path, or the registry key's name).
     QString location() const;

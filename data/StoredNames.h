@@ -123,6 +123,10 @@ inline constexpr Name server("Server");
 // The main window's place: its normal geometry (a rectangle) and whether it is maximized.
 inline constexpr Name windowGeometry("WindowGeometry");
 inline constexpr Name windowMaximized("WindowMaximized");
+// The last backup of the BD folder: the folder the dated copies go to, and when the last one
+// was made (ISO date and time, UTC).
+inline constexpr Name backupFolder("BackupFolder");
+inline constexpr Name lastBackup("LastBackup");
 } // namespace Settings
 
 // The statements of the data module, word for word; lines separated by a line break, as

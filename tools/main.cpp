@@ -3,7 +3,7 @@
 //   dbtool import [--force] [--codepage N] <Paradox folder> <new BD folder>
 //   dbtool create --server <connection> [--demo] [--force]
 //   dbtool copy [--force] <BD folder> <connection> | <connection> <new BD folder>
-//   dbtool backup [--from <BD folder>] <destination>
+//   dbtool backup [--from <BD folder>] [--keep N] [<destination>]
 //   dbtool restore <backup folder> <BD folder>
 //   dbtool help [command], dbtool <command> --help, dbtool --version
 
@@ -66,9 +66,11 @@ const Command kCommands[] = {
      "<папка BD> <строка подключения> | <строка подключения> <новая папка BD>", 2, 2,
      {{"force", nullptr, "Заменить строки, уже лежащие в назначении."}},
      runCopy},
-    {"backup", "Сделать резервную копию папки BD в новую датированную папку.",
-     "<папка для копий>", 1, 1,
-     {{"from", "папка BD", "Копируемая папка BD (по умолчанию — папка рядом с программой)."}},
+    {"backup", "Сделать резервную копию папки BD в новую датированную папку (без папки для копий — в папку "
+               "последней копии).",
+     "[<папка для копий>]", 0, 1,
+     {{"from", "папка BD", "Копируемая папка BD (по умолчанию — папка, с которой работает программа)."},
+      {"keep", "N", "Оставить только N последних копий, более старые удалить."}},
      runBackup},
     {"restore", "Вернуть резервную копию на место папки BD.",
      "<папка копии> <папка BD>", 2, 2, {}, runRestore},
@@ -170,6 +172,8 @@ int runCommand(const Command &c, const QStringList &args)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // The calculator's name: the user's data folder and settings are the calculator's own.
+    QCoreApplication::setApplicationName(QStringLiteral("Защитные Тамбены"));
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     if (args.isEmpty()) {

@@ -59,6 +59,9 @@ private slots:
     void restoreRefuses_data();
     void restoreRefuses();
     void wrongArguments();
+    void keepRemovesTheOldest_data();
+    void keepRemovesTheOldest();
+    void withoutDestinationGoesWhereTheLastWent();
     void swapFolderIn_data();
     void swapFolderIn();
 };
@@ -230,13 +233,90 @@ void TstBackup::restoreRefuses()
 
 void TstBackup::wrongArguments()
 {
-    QCOMPARE(dbtool({"backup"}).code, 2);
     QCOMPARE(dbtool({"backup", "--from"}).code, 2);
+    QCOMPARE(dbtool({"backup", "--keep", "0", "/tmp"}).code, 2);
+    QCOMPARE(dbtool({"backup", "--keep", "много", "/tmp"}).code, 2);
     QCOMPARE(dbtool({"restore", "only-one"}).code, 2);
     QTemporaryDir dest;
     const Run r = dbtool({"backup", "--from", dest.path() + "/none", dest.path() + "/out"});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(dest.path() + "/none"), qPrintable(r.err));
+}
+
+// `--keep N` leaves the newest N dated backups (several in one second are told apart by their
+// number) and never touches what is not a backup.
+void TstBackup::keepRemovesTheOldest_data()
+{
+    QTest::addColumn<QStringList>("before"); // folders in the destination; "/x": holds a subfolder
+    QTest::addColumn<int>("keep");           // counting the backup made now, the newest
+    QTest::addColumn<QStringList>("left");   // of `before`, in name order
+
+    QTest::newRow("fewer than kept") << QStringList{"BD-2026-12-01-100000"} << 3
+                                     << QStringList{"BD-2026-12-01-100000"};
+    QTest::newRow("oldest go first")
+        << QStringList{"BD-2026-12-02-090000", "BD-2026-11-30-235959", "BD-2026-12-01-100000"} << 2
+        << QStringList{"BD-2026-12-02-090000"};
+    QTest::newRow("same second, told apart by number")
+        << QStringList{"BD-2026-12-01-100000-2", "BD-2026-12-01-100000", "BD-2026-12-01-100000-10"} << 3
+        << QStringList{"BD-2026-12-01-100000-10", "BD-2026-12-01-100000-2"};
+    QTest::newRow("what is not a backup stays")
+        << QStringList{"BD-2020-01-01-000000/x", "BD-old", "notes", "BD-2021-01-01-000000"} << 1
+        << QStringList{"BD-2020-01-01-000000", "BD-old", "notes"};
+}
+
+void TstBackup::keepRemovesTheOldest()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, keep);
+    QFETCH(QStringList, left);
+    BdFixture fx;
+    QTemporaryDir dest;
+    QStringList names;
+    for (const QString &entry : before) {
+        const QString name = entry.section('/', 0, 0);
+        names << name;
+        QVERIFY(QDir(dest.path()).mkpath(entry));
+        for (const QString &f : kTableFiles)
+            QVERIFY(QFile(fx.bdFolder() + "/" + f).copy(dest.path() + "/" + name + "/" + f));
+    }
+    const Run r = dbtool({"backup", "--keep", QString::number(keep), "--from", fx.bdFolder(), dest.path()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QStringList after = entries(dest.path());
+    QStringList made = after;
+    for (const QString &n : names)
+        made.removeAll(n);
+    QCOMPARE(made.size(), 1); // the backup made now stays
+    after.removeAll(made.at(0));
+    QCOMPARE(after, left);
+}
+
+// Without a destination the backup goes to the folder of the last one; with none recorded it
+// says how to give one, and makes nothing.
+void TstBackup::withoutDestinationGoesWhereTheLastWent()
+{
+    BdFixture fx;
+    QTemporaryDir config;
+    QTemporaryDir dest;
+    auto run = [&](const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(DBTOOL_PATH), args);
+        p.waitForFinished(60000);
+        return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    };
+    const Run none = run({"backup", "--from", fx.bdFolder()});
+    QCOMPARE(none.code, 1);
+    QVERIFY2(none.err.contains("Папка для резервных копий не задана"), qPrintable(none.err));
+    QCOMPARE(entries(dest.path()), QStringList());
+
+    QVERIFY2(run({"backup", "--from", fx.bdFolder(), dest.path()}).code == 0, "first backup");
+    QTest::qWait(1100); // the next second: this case is about where the copy goes, not its name
+    const Run again = run({"backup", "--from", fx.bdFolder()});
+    QVERIFY2(again.code == 0, qPrintable(again.err));
+    QVERIFY2(again.out.startsWith(dest.path() + "/BD-"), qPrintable(again.out));
+    QCOMPARE(entries(dest.path()).size(), 2);
 }
 
 // One file per folder names which folder is where after the swap.
