@@ -28,12 +28,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -132,6 +134,11 @@ void TfmMain::buildMenus()
     addAction(acOrders); // the key works wherever the focus is in the window
     acBackup = addItem(mnOrders, QStringLiteral("acBackup"), QStringLiteral("Резервная копия базы…"),
                        &TfmMain::BackupClick);
+    // When the last backup was made (by this menu or by the database tool), read as the menu opens.
+    acLastBackup = mnOrders->addAction(QString());
+    acLastBackup->setObjectName(QStringLiteral("acLastBackup"));
+    acLastBackup->setEnabled(false);
+    connect(mnOrders, &QMenu::aboutToShow, this, &TfmMain::showLastBackup);
     N2 = bar->addAction(QStringLiteral("О Программе"));
     N2->setObjectName(QStringLiteral("N2"));
     connect(N2, &QAction::triggered, this, &TfmMain::N2Click);
@@ -482,15 +489,32 @@ void TfmMain::BackupClick()
             return;
         const QString bd = m_parts.Data->Db.isConnected() ? m_parts.Data->Db.folder()
                                                           : dbFolderInUse(QCoreApplication::applicationFilePath(), userDbFolder());
-        const QString dest = QFileDialog::getExistingDirectory(this, QStringLiteral("Куда сохранить резервную копию базы"),
-                                                               QFileInfo(bd).absolutePath());
+        SettingsStore settings;
+        const QString last = settings.backupFolder();
+        const QString dest = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Куда сохранить резервную копию базы"),
+            QFileInfo(last).isDir() ? last : QFileInfo(bd).absolutePath());
         if (dest.isEmpty())
             return;
         const QString made = backupTables(bd, dest);
+        settings.recordBackup(dest, QDateTime::currentDateTimeUtc());
+        showLastBackup();
         QMessageBox box(QMessageBox::Information, QStringLiteral("Резервная копия базы"),
                         QStringLiteral("Копия базы сохранена в папке «%1».").arg(made), QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("mbBackupDone"));
         box.exec();
+    });
+}
+
+void TfmMain::showLastBackup()
+{
+    guarded([this] {
+        const SettingsStore settings;
+        const QDateTime when = settings.lastBackup();
+        acLastBackup->setText(
+            when.isValid() ? QStringLiteral("Последняя резервная копия: %1")
+                                 .arg(QLocale().toString(when.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm")))
+                           : QStringLiteral("Резервных копий ещё не было"));
     });
 }
 

@@ -104,6 +104,7 @@ public:
     void refreshCurrentOrder();
     // A backup of the BD folder into a dated folder under a folder the user picks.
     void BackupClick();
+    void showLastBackup();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -129,6 +130,7 @@ private:
     QMenu *mnOrders = nullptr;
     QAction *acOrders = nullptr;
     QAction *acBackup = nullptr;
+    QAction *acLastBackup = nullptr; // when the last backup was made (not a command)
     QMenu *PopupMenu1 = nullptr;
     QAction *N14 = nullptr;
     QAction *N12 = nullptr;

@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -86,6 +88,12 @@ void TstMainRegister::backupFromTheMenu()
     BdFixture fx;
     fx.insert("Zakaz", {{"ZNumber", 4.0}, {"ZName", "Иванов"}});
     QTemporaryDir dest;
+    {
+        // No backup recorded yet in the test's own settings.
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, "SoftWare", "Davirid");
+        s.remove("BackupFolder");
+        s.remove("LastBackup");
+    }
     auto fmMain = std::make_unique<TfmMain>();
     TData data;
     data.setExecutableFile(fx.exeFile());
@@ -95,6 +103,12 @@ void TstMainRegister::backupFromTheMenu()
                     new TfmAbout(fmMain.get())});
     fmMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(fmMain.get()));
+    auto *menu = fmMain->findChild<QMenu *>("mnOrders");
+    auto *lastBackup = fmMain->findChild<QAction *>("acLastBackup");
+    QVERIFY(menu && lastBackup);
+    emit menu->aboutToShow();
+    QCOMPARE(lastBackup->text(), QStringLiteral("Резервных копий ещё не было"));
+    QVERIFY(!lastBackup->isEnabled());
     // The folder dialog: the destination chosen; then the report of the folder made.
     QString told;
     QTimer::singleShot(0, [&] {
@@ -115,6 +129,10 @@ void TstMainRegister::backupFromTheMenu()
     const QStringList made = QDir(dest.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(made.size(), 1);
     QCOMPARE(told, QStringLiteral("Копия базы сохранена в папке «%1».").arg(dest.path() + "/" + made.at(0)));
+    // The menu tells when it was made (to the minute: the copy's own name has the second).
+    emit menu->aboutToShow();
+    const QDateTime stamp = QDateTime::fromString(made.at(0).mid(3), "yyyy-MM-dd-HHmmss");
+    QCOMPARE(lastBackup->text(), QStringLiteral("Последняя резервная копия: ") + stamp.toString("dd.MM.yyyy HH:mm"));
     // The copy holds the order.
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tst-main-backup");
     {
