@@ -45,6 +45,13 @@ else()
     message(STATUS "help2man not found: no manual pages (scripts/dev.sh installs it)")
 endif()
 
+# A daily backup for each user who enables it (systemctl --user enable --now shutter-backup.timer);
+# installed disabled.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/shutter-backup.service.in
+               ${CMAKE_BINARY_DIR}/packaging/shutter-backup.service @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/shutter-backup.service ${CMAKE_SOURCE_DIR}/packaging/shutter-backup.timer
+        DESTINATION lib/systemd/user)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME shutter-calc)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

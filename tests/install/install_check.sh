@@ -27,12 +27,16 @@ for f in bin/shutter-calc \
          share/shutter-calc/BD/Profil.DB \
          share/icons/hicolor/scalable/apps/shutter-calc.svg \
          share/applications/ru.davirid.shuttercalc.desktop \
-         share/metainfo/ru.davirid.shuttercalc.metainfo.xml; do
+         share/metainfo/ru.davirid.shuttercalc.metainfo.xml \
+         lib/systemd/user/shutter-backup.service lib/systemd/user/shutter-backup.timer; do
     if [ ! -s "$prefix/$f" ]; then echo "missing: $f"; fail=1; fi
 done
 [ -x "$prefix/bin/shutter-calc" ] || { echo "not executable: bin/shutter-calc"; fail=1; }
 [ -x "$prefix/bin/shutter-dbtool" ] || { echo "not executable: bin/shutter-dbtool"; fail=1; }
 "$prefix/bin/shutter-dbtool" --version | grep -q '^shutter-dbtool ' || { echo "the installed tool does not answer --version"; fail=1; }
+# The daily backup runs the installed tool, keeping a limited number of copies.
+grep -q '^ExecStart=/.*/shutter-dbtool backup --keep [0-9]' "$prefix/lib/systemd/user/shutter-backup.service" ||
+    { echo "the backup service runs something else"; fail=1; }
 # The installed BD is the demo, made afresh: the same rows as a new demo folder, no order, no item.
 "$build/tools/dbtool" create --demo "$demo/BD" >/dev/null
 for t in Profil Mexanixm Lock Atribute Davirid Zakaz; do
