@@ -25,6 +25,7 @@ packages=(
     libemf2svg-dev libwmf-dev libexpat1-dev libjpeg-dev libpng-dev pxlib-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
     xvfb xauth cups cups-daemon cups-client cups-bsd poppler-utils sqlite3 libsqlite3-dev locales help2man
+    desktop-file-utils appstream
     postgresql-15 libqt6sql6-psql
 )
 
@@ -49,6 +50,7 @@ checks=(
     "command xvfb-run xvfb" "command Xvfb xvfb" "command xauth xauth"
     "file /usr/sbin/cupsd cups-daemon" "file /usr/sbin/lpadmin cups-client" "command lpstat cups-client"
     "command pdftotext poppler-utils" "command sqlite3 sqlite3" "command help2man help2man"
+    "command desktop-file-validate desktop-file-utils" "command appstreamcli appstream"
     "file /usr/include/sqlite3.h libsqlite3-dev" "lib sqlite3 libsqlite3-dev"
     "command localedef libc-bin" "file /usr/share/i18n/locales/ru_RU locales"
     "file /usr/lib/*/qt6/plugins/sqldrivers/libqsqlpsql.so libqt6sql6-psql"

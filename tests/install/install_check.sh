@@ -66,10 +66,7 @@ unresolved="$(ldd "$module" | grep 'not found' || true)"
 [ -z "$unresolved" ] || { echo "the metafile module lacks: $unresolved"; fail=1; }
 grep -q '^Icon=shutter-calc$' "$prefix/share/applications/ru.davirid.shuttercalc.desktop" || { echo "desktop entry names no icon"; fail=1; }
 grep -q '^Exec=shutter-calc' "$prefix/share/applications/ru.davirid.shuttercalc.desktop" || { echo "desktop entry runs something else"; fail=1; }
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$prefix/share/applications/ru.davirid.shuttercalc.desktop" || fail=1
-fi
-if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net "$prefix/share/metainfo/ru.davirid.shuttercalc.metainfo.xml" || fail=1
-fi
+# The set-up installs both validators.
+desktop-file-validate "$prefix/share/applications/ru.davirid.shuttercalc.desktop" || fail=1
+appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/ru.davirid.shuttercalc.metainfo.xml" || fail=1
 exit $fail
