@@ -49,6 +49,14 @@ void run(const Database &db, Q &q, const QString &sql, const QVariantList &value
         throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
 }
 
+// After rows were read one at a time: a step that failed (a damaged page of the file) throws
+// `what`: reason, so that a list cut short is never taken for the whole.
+void checkRead(const Q &q, const QString &what)
+{
+    if (q.lastError().isValid())
+        throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
+}
+
 // The letters a search takes for one another: those with the same simple case folding (so
 // «ǅ», «ǆ» and «Ǆ» are one letter, as are «Σ», «σ» and «ς»), and «е» with «ё». Each cased
 // letter maps to all the letters of its group; a letter without others is not in the map.
@@ -413,6 +421,7 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         run(m_db, q, sql, binds, what);
         while (q.next())
             w.orders.append(readSummary(q));
+        checkRead(q, what);
     }
     if (w.orders.size() >= limit) {
         w.continueBelow = w.orders.last().header.number;
@@ -449,6 +458,7 @@ QList<OrderItem> OrderRegister::items(qint64 number) const
         i.price = q.value(8).toDouble();
         out.append(i);
     }
+    checkRead(q, QStringLiteral("Не удалось прочитать изделия заказа"));
     return out;
 }
 
@@ -555,6 +565,7 @@ QList<OrderHeader> OrderRegister::customers(const QString &prefix, int limit) co
         h.telephone = q.value(2).toString();
         out.append(h);
     }
+    checkRead(q, QStringLiteral("Не удалось прочитать заказчиков"));
     return out;
 }
 

@@ -83,6 +83,7 @@ private slots:
     void copyIntoCurrent();
     void deleteOrder();
     void customers();
+    void damagedFileCutsNoListShort();
 
 private:
     std::unique_ptr<PgServer> m_server; // started for the first case that needs it
@@ -447,6 +448,30 @@ void TstRegister::customers()
     QCOMPARE(found.at(0).telephone, QStringLiteral("333"));
     QCOMPARE(found.at(1).name, QStringLiteral("Иванова"));
     QVERIFY(s.reg.customers("ванов").isEmpty()); // names are offered by their start
+}
+
+// A list that a damaged table file cuts off in the middle is an error, never a shorter list:
+// the items of an order read one at a time stop at the damaged page.
+void TstRegister::damagedFileCutsNoListShort()
+{
+    Session s;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.append({5, 1000 + i, 1000, 10.0, QString(200, QLatin1Char('a' + i % 26))});
+    s.fx.insertRows(QStringLiteral("Davirid"), {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil"}, rows);
+    s.data.Db.close();
+    {
+        // The last page of the file, which holds the last items, overwritten.
+        QFile f(s.fx.tableFile(QStringLiteral("Davirid")));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > 8 * 4096);
+        QVERIFY(f.seek(f.size() - 4096));
+        f.write(QByteArray(4096, '\xA5'));
+    }
+    s.data.Db.open();
+    const QString error = errorOf([&] { s.reg.items(5); });
+    QVERIFY2(error.startsWith(QStringLiteral("Не удалось прочитать изделия заказа: файл таблицы повреждён")),
+             qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TstRegister)
