@@ -161,6 +161,23 @@ OrderSummary readSummary(const Q &q)
     h.advance = q.value(8).toDouble();
     h.remainder = q.value(9).toDouble();
     s.costPrice = q.value(10).toDouble();
+    if (!q.value(11).toBool())
+        s.missing = OrderSummary::Missing::Items;
+    return s;
+}
+
+// After kColumns: whether the order's items are there, through the item index.
+const QString kHasItems =
+    QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM Davirid WHERE Davirid.\"ZID\" = CAST(ZNumber AS INTEGER)) THEN 1 ELSE 0 END");
+
+// Items under number `number` (count, sum of prices) that have no order row: what is read of an
+// order whose store or delete was cut off between the two tables.
+OrderSummary rowlessOrder(qint64 number, double price)
+{
+    OrderSummary s;
+    s.header.number = number;
+    s.header.price = price;
+    s.missing = OrderSummary::Missing::Row;
     return s;
 }
 
@@ -269,10 +286,10 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
     for (int attempt = 0; attempt < kStoreAttempts; ++attempt) {
         if (mayMove && contains(number))
             number = nextFreeNumber();
-        // One transaction over both tables: a failure before COMMIT rolls back both. The items
-        // go first and the order row last; a crash inside COMMIT that keeps only the items
-        // leaves items carrying a number without an order row, which nextFreeNumber() never
-        // hands out. The statement outlives the transaction: on a server a failed statement
+        // One transaction over both tables, which commits both or neither, a crash inside COMMIT
+        // too (Connection::transactionsSpanTables()). Items that an earlier version's cut commit
+        // left under a number without an order row keep the number used: nextFreeNumber() never
+        // hands it out and the search shows them. The statement outlives the transaction: on a server a failed statement
         // aborts the transaction, and its prepared form can be freed only after the rollback.
         Q q(m_db.sql());
         Transaction t(m_db, what);
@@ -412,7 +429,7 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     }
     binds << limit;
     const QString key = m_db.connection().rowKey(QStringLiteral("Zakaz"));
-    const QString sql = QStringLiteral("SELECT ") + kColumns
+    const QString sql = QStringLiteral("SELECT ") + kColumns + kHasItems
                         + QStringLiteral(" FROM Zakaz WHERE %1 IN (SELECT %1 FROM Zakaz").arg(key) + where
                         + QStringLiteral(" ORDER BY ZNumber DESC LIMIT ?) ORDER BY ZNumber DESC");
     {
@@ -423,15 +440,69 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
             w.orders.append(readSummary(q));
         checkRead(q, what);
     }
+
+    // Items under a number of the same range that no order row has: an order whose store or
+    // delete was cut off between the two tables. They have no name, telephone or date: found
+    // without a text or by their number, never within a period. Read along the item index, over
+    // the numbers of this window only. (The order table has a ZID of its own: the item's is
+    // named with its table, and quoted, as a name after a dot is spelt as written.)
+    bool isNumber = false;
+    const qint64 typedNumber = needle.toLongLong(&isNumber);
+    if (!from.isValid() && !to.isValid() && (needle.isEmpty() || isNumber)) {
+        // Below the last order of a full list, the next window looks.
+        const qint64 lowest = w.orders.size() >= limit ? w.orders.last().header.number : low ? qint64(*low) : 1;
+        QString range = QStringLiteral("ZID >= ?");
+        QVariantList rangeBinds{itemMark(qMax<qint64>(1, lowest))};
+        if (below > 0) {
+            range += QStringLiteral(" AND ZID < ?");
+            rangeBinds << itemMark(below);
+        }
+        if (isNumber) {
+            range += QStringLiteral(" AND ZID = ?");
+            rangeBinds << itemMark(typedNumber);
+        }
+        Q q(m_db.sql());
+        q.setForwardOnly(true);
+        run(m_db, q,
+            QStringLiteral("SELECT ZID, SUM(RPrice) FROM Davirid WHERE %1 AND NOT EXISTS (SELECT 1 FROM Zakaz WHERE "
+                           "ZNumber = Davirid.\"ZID\") GROUP BY ZID ORDER BY ZID DESC LIMIT ?")
+                .arg(range),
+            rangeBinds << limit, what);
+        QList<OrderSummary> merged;
+        qsizetype at = 0;
+        while (q.next()) {
+            const OrderSummary rowless = rowlessOrder(q.value(0).toLongLong(), q.value(1).toDouble());
+            while (at < w.orders.size() && w.orders.at(at).header.number > rowless.header.number)
+                merged.append(w.orders.at(at++));
+            merged.append(rowless);
+        }
+        if (!merged.isEmpty()) {
+            merged.append(w.orders.mid(at));
+            w.orders = merged.mid(0, limit);
+        }
+    }
+
     if (w.orders.size() >= limit) {
         w.continueBelow = w.orders.last().header.number;
     } else if (low) {
-        // Not enough found: the next step starts after the last order looked at, if any is left.
+        // Not enough found: the next step starts after the last order looked at, if any order
+        // or numbered item is left below it.
         Q q(m_db.sql());
-        run(m_db, q, QStringLiteral("SELECT 1 FROM Zakaz WHERE ZNumber < ? LIMIT 1"), {*low}, what);
+        run(m_db, q,
+            QStringLiteral("SELECT 1 FROM Zakaz WHERE ZNumber < ? UNION ALL SELECT 1 FROM Davirid WHERE ZID >= 1 AND "
+                           "ZID < ? LIMIT 1"),
+            {*low, itemMark(qint64(*low))}, what);
         w.continueBelow = q.next() ? qint64(*low) : 0;
     }
     return w;
+}
+
+bool OrderRegister::hasItems(qint64 number) const
+{
+    Q q(m_db.sql());
+    run(m_db, q, QStringLiteral("SELECT 1 FROM Davirid WHERE ZID = ? LIMIT 1"), {itemMark(number)},
+        QStringLiteral("Не удалось прочитать изделия заказа"));
+    return q.next();
 }
 
 QList<OrderItem> OrderRegister::items(qint64 number) const
@@ -464,17 +535,31 @@ QList<OrderItem> OrderRegister::items(qint64 number) const
 
 OrderSummary OrderRegister::order(qint64 number) const
 {
-    Q q(m_db.sql());
-    run(m_db, q, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM Zakaz WHERE ZNumber = ? LIMIT 1"),
-        {double(number)}, QStringLiteral("Не удалось прочитать заказ"));
-    if (!q.next())
-        throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
-    return readSummary(q);
+    const QString what = QStringLiteral("Не удалось прочитать заказ");
+    {
+        Q q(m_db.sql());
+        run(m_db, q, QStringLiteral("SELECT ") + kColumns + kHasItems + QStringLiteral(" FROM Zakaz WHERE ZNumber = ? LIMIT 1"),
+            {double(number)}, what);
+        if (q.next())
+            return readSummary(q);
+    }
+    if (isStoredNumber(number)) {
+        Q q(m_db.sql());
+        run(m_db, q, QStringLiteral("SELECT COUNT(*), SUM(RPrice) FROM Davirid WHERE ZID = ?"), {itemMark(number)}, what);
+        if (q.next() && q.value(0).toLongLong() > 0)
+            return rowlessOrder(number, q.value(1).toDouble());
+    }
+    throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
 }
 
 OrderSummary OrderRegister::recordPayment(qint64 number, double amount)
 {
     const OrderSummary now = order(number);
+    if (now.missing == OrderSummary::Missing::Row)
+        throw AppError(QStringLiteral("Заказ № %1 неполный: от него остались только изделия, без записи заказа, и "
+                                      "оплату записать некуда. Скопируйте изделия в текущий заказ и напечатайте "
+                                      "его заново или удалите неполный заказ")
+                           .arg(numberText(number)));
     const Currency paid = Currency::fromDouble(amount);
     if (paid.raw <= 0)
         throw AppError(QStringLiteral("Сумма оплаты должна быть больше нуля"));
@@ -492,7 +577,7 @@ OrderSummary OrderRegister::recordPayment(qint64 number, double amount)
 
 int OrderRegister::copyIntoCurrent(qint64 number)
 {
-    if (!contains(number))
+    if (!contains(number) && !(isStoredNumber(number) && hasItems(number)))
         throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
     Q q(m_db.sql());
     // One statement on one file: every item or none.
@@ -507,10 +592,10 @@ int OrderRegister::copyIntoCurrent(qint64 number)
 void OrderRegister::deleteOrder(qint64 number)
 {
     const QString what = QStringLiteral("Заказ не удалён");
-    if (!isStoredNumber(number) || !contains(number))
+    if (!isStoredNumber(number) || !(contains(number) || hasItems(number)))
         throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
-    // The row first, then the items, in one transaction; a crash inside COMMIT that keeps only
-    // the row's removal leaves numbered items that nextFreeNumber() never hands out again.
+    // The row and the items in one transaction, which commits both or neither (on a BD folder
+    // too: Connection::transactionsSpanTables()).
     const QSqlDatabase db = m_db.sql();
     Q q(db); // freed after the rollback of a failed transaction
     Transaction t(m_db, what);
@@ -527,9 +612,7 @@ void OrderRegister::withdrawOrder(qint64 number, qint64 backTo)
     const QString what = QStringLiteral("Заказ № %1 сохранён, но не напечатан").arg(numberText(number));
     if (!isStoredNumber(number) || isStoredNumber(backTo))
         throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
-    // The items first and the row last, as a store writes them: a crash inside COMMIT that
-    // keeps only the items' move leaves the row, an order without items, never a number in use
-    // that nextFreeNumber() could hand out again.
+    // The items' move and the row's removal in one transaction, committed both or neither.
     Q q(m_db.sql()); // freed after the rollback of a failed transaction
     Transaction t(m_db, what);
     run(m_db, q, QStringLiteral("UPDATE Davirid SET ZID = ? WHERE ZID = ?"), {itemMark(backTo), itemMark(number)},

@@ -25,6 +25,12 @@ struct OrderSummary
     OrderHeader header;
     double costPrice = 0.0;
     double total() const { return header.price + header.delivery; }
+    // What an order left half-done holds only part of (a store or delete that an earlier
+    // version of the program had cut off between the two tables): its items, or its row. An
+    // order without its row has only its number, and as price the sum of its items' prices.
+    enum class Missing { Nothing, Items, Row };
+    Missing missing = Missing::Nothing;
+    bool incomplete() const { return missing != Missing::Nothing; }
 };
 
 // One item of a stored order.
@@ -77,7 +83,8 @@ public:
 
     // The orders whose number equals `text` or whose customer name or telephone contains it
     // (letter case ignored), taken within [from, to] (a null date leaves that end open), newest
-    // (highest number) first, at most `limit` of them and only those numbered below `below`
+    // (highest number) first, those left half-done among them (OrderSummary::missing; one
+    // without its row is found by its number, and by no period), at most `limit` of them and only those numbered below `below`
     // (0: no bound). Reads window after window until `limit` orders are found or the history
     // ends.
     QList<OrderSummary> search(const QString &text, const QDate &from = {}, const QDate &to = {},
@@ -97,17 +104,17 @@ public:
     // The items of order `number` (kCurrentOrder: the order being collected), in the order
     // they were added.
     QList<OrderItem> items(qint64 number) const;
-    // The stored order `number`; throws when there is none.
+    // The stored order `number`, also one left half-done; throws when there is none.
     OrderSummary order(qint64 number) const;
 
     // A payment: the advance grows and the remainder shrinks by `amount` (above 0, at most the
-    // remainder). Returns the order as now stored.
+    // remainder); refused for items without an order row. Returns the order as now stored.
     OrderSummary recordPayment(qint64 number, double amount);
     // The order's items added to the order being collected (the session's mark), with their
     // stored prices.
     // Returns how many were added.
     int copyIntoCurrent(qint64 number);
-    // Deletes the order and its items.
+    // Deletes the order and its items (what there is of them, for one left half-done).
     void deleteOrder(qint64 number);
     // Takes back the store of a new order that was then not printed: its row goes and its
     // items carry `backTo` (kCurrentOrder: the session's mark) again, keeping their order; all
@@ -125,6 +132,7 @@ public:
 private:
     static bool isStoredNumber(qint64 number); // an order's number, not a mark of unsaved items
     static QVariant itemMark(qint64 number);   // a number or mark as bound to ZID
+    bool hasItems(qint64 number) const;
     // "the column holds the text" in the store's dialect, and the value bound for it.
     QString textMatch(const QString &column, bool anywhere) const;
     QVariant textPattern(const QString &text, bool anywhere) const;

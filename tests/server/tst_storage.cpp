@@ -76,6 +76,8 @@ private slots:
     void storingOrders();
     void registerOfOrders_data() { stores(); }
     void registerOfOrders();
+    void halfDoneOrders_data() { stores(); }
+    void halfDoneOrders();
     void editsBetweenSeats();
     void editBegunBeforeOtherChange_data() { stores(); }
     void editBegunBeforeOtherChange();
@@ -569,6 +571,67 @@ void TstStorage::registerOfOrders()
     QVERIFY(reg.items(3).isEmpty());
     QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}),
              QList<QVariantList>({{1, 100}, {2, 200}, {data.Db.connection().sessionOrderMark(), 100}}));
+}
+
+// What a store or delete cut off between the two tables left (by an earlier version, which
+// committed each table file on its own): items under a number without an order row, below and
+// above every order, and an order row without items. The register shows each, in number order
+// and in every window of its search, as an order left half-done; it opens and deletes them.
+void TstStorage::halfDoneOrders()
+{
+    STORE(s);
+    TData data;
+    s->attach(data);
+    QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
+    OrderRegister reg(data.Db);
+    for (int number : {2, 3}) {
+        addItem(data, 100 * number, 10.0, QString::number(number));
+        OrderHeader h;
+        h.number = number;
+        h.name = QStringLiteral("Заказчик %1").arg(number);
+        h.price = 10.0;
+        h.remainder = 10.0;
+        QCOMPARE(reg.storeOrder(h), qint64(number));
+    }
+    s->exec(QStringLiteral("DELETE FROM Davirid WHERE ZID = 3"));
+    for (const QVariantList &item : QList<QVariantList>{{1, 15.5}, {5, 7.0}, {5, 8.0}})
+        s->exec(QStringLiteral("INSERT INTO Davirid (ZID, RWidth, RHeigth, RPrice) VALUES (?, 500, 500, ?)"), item);
+
+    using M = OrderSummary::Missing;
+    using Found = QList<std::pair<qint64, M>>;
+    const auto found = [](const QList<OrderSummary> &orders) {
+        Found out;
+        for (const OrderSummary &o : orders)
+            out.append({o.header.number, o.missing});
+        return out;
+    };
+    const Found all{{5, M::Row}, {3, M::Items}, {2, M::Nothing}, {1, M::Row}};
+    QCOMPARE(found(reg.search(QString())), all);
+    // Window after window of a single order each, and windows of two rows.
+    for (const auto &[scan, limit] : {std::pair{1, 100}, std::pair{10, 2}, std::pair{1, 1}}) {
+        QList<OrderSummary> walked;
+        qint64 below = 0;
+        do {
+            const OrderRegister::Window w = reg.searchWindow(QString(), {}, {}, limit, below, scan);
+            walked.append(w.orders);
+            below = w.continueBelow;
+        } while (below > 0 && walked.size() < 10);
+        QCOMPARE(found(walked), all);
+    }
+    QCOMPARE(found(reg.search(QStringLiteral("5"))), Found({{5, M::Row}}));
+    QCOMPARE(found(reg.search(QStringLiteral("Заказчик"))), Found({{3, M::Items}, {2, M::Nothing}}));
+    QCOMPARE(found(reg.search(QString(), QDate(2000, 1, 1))), Found());
+
+    const OrderSummary rowless = reg.order(5);
+    QCOMPARE(rowless.missing, M::Row);
+    QCOMPARE(rowless.header.price, 15.0);
+    QCOMPARE(reg.items(5).size(), 2);
+    QCOMPARE(reg.order(3).missing, M::Items);
+    QVERIFY(errorOf([&] { reg.recordPayment(5, 1.0); }).contains(QStringLiteral("неполный")));
+    reg.deleteOrder(5);
+    reg.deleteOrder(3);
+    QCOMPARE(found(reg.search(QString())), Found({{2, M::Nothing}, {1, M::Row}}));
+    QCOMPARE(errorOf([&] { reg.deleteOrder(5); }), QStringLiteral("Заказ № 5 не найден"));
 }
 
 // Two seats on the server: an edit posted by one is seen by the other at its next re-run; the
