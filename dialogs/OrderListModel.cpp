@@ -3,6 +3,7 @@
 #include "data/ErrorGuard.h"
 #include "data/NumText.h"
 
+#include <QFont>
 #include <QLocale>
 
 OrderListModel::OrderListModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -55,18 +56,50 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
         return index.column() == Customer || index.column() == Telephone
                    ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                    : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    // An order left half-done reads in italics, says so where the customer is named, and
+    // tells what to do with it.
+    if (role == Qt::FontRole && o.incomplete()) {
+        QFont f;
+        f.setItalic(true);
+        return f;
+    }
+    if (role == Qt::ToolTipRole && o.incomplete())
+        return incompleteText(o);
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
+    const bool rowless = o.missing == OrderSummary::Missing::Row;
     switch (index.column()) {
     case Number: return QString::number(o.header.number);
     case Date: return QLocale().toString(o.header.taken, QLocale::ShortFormat);
-    case Customer: return o.header.name;
+    case Customer:
+        if (rowless)
+            return QStringLiteral("Неполный заказ: только изделия");
+        if (o.incomplete())
+            return QStringLiteral("%1 — неполный заказ: без изделий").arg(o.header.name).trimmed();
+        return o.header.name;
     case Telephone: return o.header.telephone;
     case Total: return moneyText2(o.total());
-    case Advance: return moneyText2(o.header.advance);
-    case Remainder: return moneyText2(o.header.remainder);
+    case Advance: return rowless ? QString() : moneyText2(o.header.advance);
+    case Remainder: return rowless ? QString() : moneyText2(o.header.remainder);
     default: return {};
     }
+}
+
+QString OrderListModel::incompleteText(const OrderSummary &o)
+{
+    switch (o.missing) {
+    case OrderSummary::Missing::Row:
+        return QStringLiteral("Неполный заказ: сохранение или удаление заказа № %1 было прервано, и от него остались "
+                              "только изделия, без данных заказчика. Его можно напечатать, скопировать в текущий "
+                              "заказ или удалить")
+            .arg(o.header.number);
+    case OrderSummary::Missing::Items:
+        return QStringLiteral("Неполный заказ: сохранение или удаление заказа № %1 было прервано, и у него нет изделий. "
+                              "Его можно напечатать или удалить")
+            .arg(o.header.number);
+    case OrderSummary::Missing::Nothing: break;
+    }
+    return QString();
 }
 
 QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, int role) const

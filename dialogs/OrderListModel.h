@@ -26,6 +26,8 @@ public:
     void updateOrder(int row, const OrderSummary &order);
     // The row of an order number, -1 when it is not read.
     int rowOf(qint64 number) const;
+    // For an order left half-done, what is missing and what can be done with it (else empty).
+    static QString incompleteText(const OrderSummary &order);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

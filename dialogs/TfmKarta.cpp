@@ -287,15 +287,22 @@ void TfmKarta::showCurrentOrder()
         setLabel(m_details, QStringLiteral("Заказ не выбран"));
         return;
     }
-    const OrderHeader &h = m_orders->order(m_orderView->currentIndex().row()).header;
+    const OrderSummary &o = m_orders->order(m_orderView->currentIndex().row());
+    const OrderHeader &h = o.header;
+    // Items without an order row have nothing a payment could be written to.
+    m_payment->setEnabled(o.missing != OrderSummary::Missing::Row);
     QStringList parts = {QStringLiteral("Заказ № %1").arg(number)};
     for (const QString &p : {h.name, h.address, h.telephone})
         if (!p.isEmpty())
             parts.append(p);
     if (h.due.isValid())
         parts.append(QStringLiteral("срок %1").arg(QLocale().toString(h.due, QLocale::ShortFormat)));
-    parts.append(QStringLiteral("доставка %1").arg(moneyText2(h.delivery)));
-    setLabel(m_details, parts.join(QStringLiteral(", ")));
+    if (o.missing != OrderSummary::Missing::Row)
+        parts.append(QStringLiteral("доставка %1").arg(moneyText2(h.delivery)));
+    QString details = parts.join(QStringLiteral(", "));
+    if (o.incomplete())
+        details += QStringLiteral(". ") + OrderListModel::incompleteText(o);
+    setLabel(m_details, details);
     for (const OrderItem &i : m_reg->items(number)) {
         QList<QStandardItem *> row;
         for (const QString &t : {QString::number(i.width), QString::number(i.height), i.profile, i.mechanism, i.lock,

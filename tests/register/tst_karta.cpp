@@ -121,6 +121,8 @@ private slots:
     void payment();
     void deleteAsksFirst_data() { stores(); }
     void deleteAsksFirst();
+    void halfDoneOrders_data() { stores(); }
+    void halfDoneOrders();
     void copyAndReprint_data() { stores(); }
     void copyAndReprint();
     void everyControlNamed();
@@ -314,6 +316,44 @@ void TstKarta::deleteAsksFirst()
     QCOMPARE(w.fx.rows("Zakaz", {"ZNumber"}), QList<QVariantList>({{1.0}}));
     QCOMPARE(w.fx.rows("Davirid", {"ZID"}), QList<QVariantList>({{1}, {1}}));
     QCOMPARE(w.column(w.orders(), 0), QStringList({"1"}));
+    QCOMPARE(w.errors, QStringList());
+}
+
+// Orders that a store or delete cut off between the two tables left: shown in the list as
+// incomplete, in italics; one of items only shows its items, is reprinted and deleted, and
+// takes no payment.
+void TstKarta::halfDoneOrders()
+{
+    WINDOW(w);
+    w.store(1, "Иванов", "111", QDate(2026, 1, 5), 1);
+    w.store(2, "Петров", "222", QDate(2026, 2, 6), 1);
+    w.fx.exec("DELETE FROM Davirid WHERE ZID = 2");
+    for (int width : {700, 800})
+        w.fx.insert("Davirid", {{"ZID", 3}, {"RWidth", width}, {"RHeigth", 900}, {"RPrice", 50.0}, {"RProfil", "Остаток"}});
+    w.show();
+    QCOMPARE(w.column(w.orders(), 0), QStringList({"3", "2", "1"}));
+    QCOMPARE(w.column(w.orders(), 2),
+             QStringList({"Неполный заказ: только изделия", "Петров — неполный заказ: без изделий", "Иванов"}));
+    const QAbstractItemModel *list = w.orders()->model();
+    QCOMPARE(list->index(0, 4).data().toString(), moneyText2(100.0));
+    for (int row : {0, 1, 2}) {
+        QCOMPARE(list->index(row, 0).data(Qt::FontRole).value<QFont>().italic(), row < 2);
+        QCOMPARE(list->index(row, 0).data(Qt::ToolTipRole).toString().contains("Неполный заказ"), row < 2);
+    }
+    QCOMPARE(w.karta.currentNumber(), 3);
+    QCOMPARE(w.column(w.items(), 0), QStringList({"700", "800"}));
+    auto *details = w.child<QLabel>("lbOrder");
+    QVERIFY2(details->text().contains("Неполный заказ"), qPrintable(details->text()));
+    QVERIFY(!w.child<QPushButton>("btnPayment")->isEnabled());
+    QSignalSpy reprint(&w.karta, &TfmKarta::reprintRequested);
+    w.child<QPushButton>("btnReprint")->click();
+    QCOMPARE(reprint.size(), 1);
+    QCOMPARE(reprint.at(0).at(0).toLongLong(), 3);
+    onModal([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+    w.child<QPushButton>("btnDelete")->click();
+    QCOMPARE(w.column(w.orders(), 0), QStringList({"2", "1"}));
+    QCOMPARE(w.fx.rows("Davirid", {"ZID"}), QList<QVariantList>({{1}}));
+    QVERIFY(w.child<QPushButton>("btnPayment")->isEnabled()); // an order row to write a payment to
     QCOMPARE(w.errors, QStringList());
 }
 
