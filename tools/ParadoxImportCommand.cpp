@@ -40,12 +40,12 @@ void onSignal(int sig)
 
 void printUsage(QTextStream &out)
 {
-    out << "usage: dbtool import [--force] [--codepage N] <Paradox folder> <new BD folder>\n"
-           "  Reads the six Paradox tables (Profil.DB, Mexanixm.db, Lock.db, Atribute.db, Davirid.DB,\n"
-           "  Zakaz.DB, with their .MB memo files) and writes them as a new BD folder.\n"
-           "  --force        replace an existing BD folder (only after the import succeeded)\n"
-           "  --codepage N   decode texts from code page N (e.g. 1251, 866) instead of the one\n"
-           "                 each table's header states\n";
+    out << QStringLiteral("Использование: dbtool import [--force] [--codepage N] <папка Paradox> <новая папка BD>\n"
+                          "  Читает шесть таблиц Paradox (Profil.DB, Mexanixm.db, Lock.db, Atribute.db, Davirid.DB,\n"
+                          "  Zakaz.DB с их файлами .MB) и записывает их новой папкой BD.\n"
+                          "  --force        заменить существующую папку BD (только после удачного переноса)\n"
+                          "  --codepage N   читать тексты в кодовой странице N (например 1251, 866) вместо\n"
+                          "                 указанной в заголовке каждой таблицы\n");
 }
 
 } // namespace
@@ -66,7 +66,7 @@ int runParadoxImport(const QStringList &args)
             bool ok = false;
             options.codePage = value.toInt(&ok);
             if (!ok || options.codePage <= 0) {
-                err << "dbtool import: '" << value << "' is not a code page number\n";
+                err << QStringLiteral("dbtool import: «%1» — не номер кодовой страницы\n").arg(value);
                 printUsage(err);
                 return 2;
             }
@@ -74,7 +74,7 @@ int runParadoxImport(const QStringList &args)
             printUsage(out);
             return 0;
         } else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
-            err << "dbtool import: unknown option " << a << "\n";
+            err << QStringLiteral("dbtool import: неизвестный параметр «%1»\n").arg(a);
             printUsage(err);
             return 2;
         } else {
@@ -88,7 +88,7 @@ int runParadoxImport(const QStringList &args)
     options.source = positional[0];
     options.destination = positional[1];
 
-    options.notice = [&err](const QString &text) { err << "dbtool import: note: " << text << "\n"; err.flush(); };
+    options.notice = [&err](const QString &text) { err << QStringLiteral("dbtool import: примечание: ") << text << "\n"; err.flush(); };
 
     g_signal = 0;
     if (::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -102,12 +102,12 @@ int runParadoxImport(const QStringList &args)
     int code = 0;
     try {
         importParadoxFolder(options, [&out](const ParadoxTableResult &r) {
-            out << r.table << ": read " << r.read << " rows, stored " << r.stored << " rows\n";
+            out << QStringLiteral("%1: прочитано строк: %2, сохранено: %3\n").arg(r.table).arg(r.read).arg(r.stored);
             if (!r.ignoredFields.isEmpty())
-                out << "  (fields not carried over: " << r.ignoredFields.join(QStringLiteral(", ")) << ")\n";
+                out << QStringLiteral("  (не перенесены поля: %1)\n").arg(r.ignoredFields.join(QStringLiteral(", ")));
             out.flush();
         });
-        out << "The new BD folder is ready: " << QDir::toNativeSeparators(cleanAbsolute(options.destination)) << "\n";
+        out << QStringLiteral("Новая папка BD готова: %1\n").arg(QDir::toNativeSeparators(cleanAbsolute(options.destination)));
     } catch (const Interrupted &e) {
         out.flush();
         err << "dbtool import: " << e.text() << "\n";
@@ -115,11 +115,11 @@ int runParadoxImport(const QStringList &args)
     } catch (const AppError &e) {
         out.flush();
         err << "dbtool import: " << e.text() << "\n";
-        err << "Nothing was written.\n";
+        err << QStringLiteral("Ничего не записано.\n");
         code = 1;
     } catch (const std::exception &e) {
         out.flush();
-        err << "dbtool import: " << e.what() << "\nNothing was written.\n";
+        err << "dbtool import: " << e.what() << QStringLiteral("\nНичего не записано.\n");
         code = 1;
     }
     ::sigaction(SIGINT, &previousInt, nullptr);

@@ -47,10 +47,10 @@ int fail(const QString &text)
 
 int usage()
 {
-    err() << "usage:\n"
-             "  dbtool create --server <connection> [--demo] [--force]\n"
-             "  dbtool copy [--force] <BD folder> <connection>\n"
-             "  dbtool copy [--force] <connection> <new BD folder>\n";
+    err() << QStringLiteral("Использование:\n"
+                            "  dbtool create --server <строка подключения> [--demo] [--force]\n"
+                            "  dbtool copy [--force] <папка BD> <строка подключения>\n"
+                            "  dbtool copy [--force] <строка подключения> <новая папка BD>\n");
     err().flush();
     return 2;
 }
@@ -78,7 +78,7 @@ public:
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         db.setConnectOptions(options);
         if (!db.open())
-            throw AppError(QStringLiteral("Cannot connect to the server \"%1\": %2")
+            throw AppError(QStringLiteral("Нет связи с сервером «%1»: %2")
                                .arg(setting, db.lastError().databaseText().trimmed()));
     }
     ~ServerSession()
@@ -190,7 +190,7 @@ Rows readRows(const QSqlDatabase &db, const QString &tableRef, const TableDef &d
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(cols.join(QStringLiteral(", ")), tableRef, key)))
-        throw AppError(QStringLiteral("Cannot read the table %1: %2").arg(def.table, sqlError(q)));
+        throw AppError(QStringLiteral("Таблица %1 не читается: %2").arg(def.table, sqlError(q)));
     Rows rows;
     while (q.next()) {
         QVariantList row;
@@ -199,7 +199,7 @@ Rows readRows(const QSqlDatabase &db, const QString &tableRef, const TableDef &d
         rows.append(row);
     }
     if (q.lastError().type() != QSqlError::NoError)
-        throw AppError(QStringLiteral("Cannot read the table %1: %2").arg(def.table, sqlError(q)));
+        throw AppError(QStringLiteral("Таблица %1 не читается: %2").arg(def.table, sqlError(q)));
     return rows;
 }
 
@@ -220,14 +220,14 @@ void writeRows(const QSqlDatabase &db, const QString &tableRef, const TableDef &
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                        .arg(tableRef, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
-        throw AppError(QStringLiteral("Cannot write the table %1 %2: %3").arg(def.table, where, sqlError(q)));
+        throw AppError(QStringLiteral("Таблица %1 не записывается %2: %3").arg(def.table, where, sqlError(q)));
     for (const QVariantList &row : rows) {
         for (int i = 0; i < fieldAt.size(); ++i) {
             const int f = fieldAt.at(i);
             q.bindValue(i, f >= 0 ? fieldValueToSql(def.fields.at(f), row.value(i)) : row.value(i));
         }
         if (!q.exec())
-            throw AppError(QStringLiteral("Cannot write the table %1 %2: %3").arg(def.table, where, sqlError(q)));
+            throw AppError(QStringLiteral("Таблица %1 не записывается %2: %3").arg(def.table, where, sqlError(q)));
     }
 }
 
@@ -258,8 +258,8 @@ int copyFolderToServer(const QString &folder, const QString &setting, bool force
     if (!present.isEmpty()) {
         const QStringList full = server.tablesWithRows();
         if (!full.isEmpty() && !force)
-            return fail(QStringLiteral("the server \"%1\" already holds rows in %2; nothing was changed (use --force "
-                                       "to replace them)")
+            return fail(QStringLiteral("на сервере «%1» уже есть строки в таблицах %2; ничего не изменено (замените их "
+                                       "с --force)")
                             .arg(setting, full.join(QStringLiteral(", "))));
         server.dropTables();
     }
@@ -267,14 +267,14 @@ int copyFolderToServer(const QString &folder, const QString &setting, bool force
     for (int t = 0; t < Schema::tables().size(); ++t) {
         const TableDef &def = Schema::tables().at(t);
         writeRows(server.db(), quoted(def.table), def, fieldNames(def), all.at(t),
-                  QStringLiteral("on the server \"%1\"").arg(setting));
+                  QStringLiteral("на сервере «%1»").arg(setting));
         server.exec(ServerSchema::resetNumberingStatement(def));
     }
     server.commit();
     int rows = 0;
     for (const Rows &r : all)
         rows += int(r.size());
-    out() << QStringLiteral("Copied %1 rows from \"%2\" to the server \"%3\"\n").arg(rows).arg(folder, setting);
+    out() << QStringLiteral("Скопировано строк: %1, из «%2» на сервер «%3»\n").arg(rows).arg(folder, setting);
     out().flush();
     return 0;
 }
@@ -284,7 +284,7 @@ int copyServerToFolder(const QString &setting, const QString &target, bool force
     const QFileInfo info(target);
     const QString path = info.absoluteFilePath();
     if ((info.exists() || info.isSymLink()) && (!force || !info.isDir()))
-        return fail(QStringLiteral("\"%1\" already exists; nothing was changed (use --force to replace it)")
+        return fail(QStringLiteral("«%1» уже есть; ничего не изменено (замените её с --force)")
                         .arg(QDir::toNativeSeparators(path)));
 
     QList<Rows> all;
@@ -295,17 +295,17 @@ int copyServerToFolder(const QString &setting, const QString &target, bool force
         const QStringList present = server.presentTables();
         for (const TableDef &def : Schema::tables()) {
             if (!present.contains(def.table))
-                return fail(QStringLiteral("the server \"%1\" holds no table %2").arg(setting, def.table));
+                return fail(QStringLiteral("на сервере «%1» нет таблицы %2").arg(setting, def.table));
             all.append(readRows(server.db(), quoted(def.table), def, quoted(ServerSchema::keyField(def))));
         }
     }
 
     const QString parent = info.absolutePath();
     if (!QDir().mkpath(parent))
-        return fail(QStringLiteral("cannot create the folder \"%1\"").arg(parent));
+        return fail(QStringLiteral("папка «%1» не создаётся").arg(parent));
     QTemporaryDir temp(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new-XXXXXX"));
     if (!temp.isValid())
-        return fail(QStringLiteral("cannot create a temporary folder in \"%1\"").arg(parent));
+        return fail(QStringLiteral("в папке «%1» не создаётся временная папка").arg(parent));
     QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     Schema::createTables(temp.path());
@@ -314,12 +314,12 @@ int copyServerToFolder(const QString &setting, const QString &target, bool force
         const QString file = QDir(temp.path()).filePath(def.file);
         SqliteFile sqlite(file);
         if (!sqlite.isOpen())
-            return fail(QStringLiteral("cannot open \"%1\": %2").arg(file, sqlite.openError().text()));
+            return fail(QStringLiteral("«%1» не открывается: %2").arg(file, sqlite.openError().text()));
         QSqlDatabase db = sqlite.db();
         db.transaction();
-        writeRows(db, quoted(def.table), def, fieldNames(def), all.at(t), QStringLiteral("in \"%1\"").arg(file));
+        writeRows(db, quoted(def.table), def, fieldNames(def), all.at(t), QStringLiteral("в «%1»").arg(file));
         if (!db.commit())
-            return fail(QStringLiteral("cannot write \"%1\": %2").arg(file, db.lastError().text()));
+            return fail(QStringLiteral("«%1» не записывается: %2").arg(file, db.lastError().text()));
     }
 
     try {
@@ -328,7 +328,7 @@ int copyServerToFolder(const QString &setting, const QString &target, bool force
         return fail(e.text());
     }
     temp.setAutoRemove(false);
-    out() << QStringLiteral("Copied the server \"%1\" to \"%2\"\n").arg(setting, QDir::toNativeSeparators(path));
+    out() << QStringLiteral("Таблицы сервера «%1» скопированы в «%2»\n").arg(setting, QDir::toNativeSeparators(path));
     out().flush();
     return 0;
 }
@@ -358,8 +358,8 @@ int runServerCreate(const QStringList &args)
         session.begin();
         if (!session.presentTables().isEmpty()) {
             if (!force)
-                return fail(QStringLiteral("the server \"%1\" already holds the tables; nothing was changed (use "
-                                           "--force to replace them)")
+                return fail(QStringLiteral("на сервере «%1» таблицы уже есть; ничего не изменено (замените их "
+                                           "с --force)")
                                 .arg(setting));
             session.dropTables();
         }
@@ -367,14 +367,14 @@ int runServerCreate(const QStringList &args)
         if (demo) {
             for (const DemoTable &t : demoCatalog())
                 writeRows(session.db(), quoted(t.table), Schema::table(t.table), t.columns, t.rows,
-                          QStringLiteral("on the server \"%1\"").arg(setting));
+                          QStringLiteral("на сервере «%1»").arg(setting));
         }
         session.commit();
     } catch (const AppError &e) {
         return fail(e.text());
     }
-    out() << QStringLiteral("Created the tables on the server \"%1\"%2\n")
-                 .arg(setting, demo ? QStringLiteral(" with the demo catalog") : QString());
+    out() << QStringLiteral("Таблицы созданы на сервере «%1»%2\n")
+                 .arg(setting, demo ? QStringLiteral(", с демонстрационным каталогом") : QString());
     out().flush();
     return 0;
 }

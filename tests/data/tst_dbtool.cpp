@@ -96,7 +96,7 @@ bool startLongImport(QProcess &p, const QString &old, const QString &bd)
     if (!p.waitForStarted(10000))
         return false;
     QByteArray out;
-    while (!out.contains("Profil: read") && p.state() == QProcess::Running) {
+    while (!out.contains("Profil: прочитано") && p.state() == QProcess::Running) {
         p.waitForReadyRead(200);
         out += p.readAllStandardOutput();
     }

@@ -178,7 +178,7 @@ void TstServerTool::copyToServer()
     QCOMPARE(r.code, code);
     QCOMPARE(everything(server), copied ? everything(folder) : before);
     if (code != 0)
-        QVERIFY2(r.err.contains("already holds rows in Lock"), qPrintable(r.err));
+        QVERIFY2(r.err.contains("уже есть строки в таблицах Lock"), qPrintable(r.err));
     if (copied) {
         // The server numbers new rows after the copied ones.
         QCOMPARE(server.insert("Profil", {{"PName", "Новый"}, {"PPrice", 1.0}}), 2);
