@@ -5,6 +5,7 @@
 
 #include "app/AppErrorSink.h"
 #include "app/KWizard.h"
+#include "app/StartUp.h"
 #include "app/TfmAbout.h"
 #include "app/TfmMain.h"
 
@@ -43,26 +44,10 @@ inline void fillCatalog(BdFixture &fx)
     fx.addAttr(QStringLiteral("Щеколда"), 10, true, QStringLiteral("Комментарий 3"));
 }
 
-// The objects of start-up, in their order, over a BD fixture.
-struct Calc
+// The objects of start-up, made by the program's own start-up sequence over a BD fixture.
+struct Calc : CalculatorObjects
 {
-    std::unique_ptr<TData> Data;
-    std::unique_ptr<TfmMain> fmMain;
-
-    explicit Calc(BdFixture &fx)
-    {
-        fmMain = std::make_unique<TfmMain>();
-        auto *fmKarta = new TfmKarta(fmMain.get());
-        auto *fmOptions = new TfmOptions(fmMain.get());
-        guarded([fmOptions] { fmOptions->loadSettings(); });
-        Data = std::make_unique<TData>();
-        Data->setExecutableFile(fx.exeFile());
-        fmMain->attach({Data.get(), fmKarta, fmOptions, new TfmProfil(Data.get(), fmMain.get()),
-                        new TfmMex(Data.get(), fmMain.get()), new TfmLock(Data.get(), fmMain.get()),
-                        new TfmAtributs(Data.get(), fmMain.get()), new TfmPrint(Data.get(), fmMain.get()),
-                        new TfmIn(fmMain.get()), new TfmAbout(fmMain.get())});
-    }
-    ~Calc() { fmMain.reset(); }
+    explicit Calc(BdFixture &fx) : CalculatorObjects(createCalculatorObjects(fx.exeFile())) {}
 
     bool show()
     {

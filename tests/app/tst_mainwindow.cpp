@@ -68,6 +68,7 @@ private slots:
     void init() { setUpTest(); }
     void cleanup() { tearDownTest(); }
 
+    void startUpState_data();
     void startUpState();
     void hiddenPagesBuiltWhenEntered();
     void valuesGivenBeforeBuildShown();
@@ -108,8 +109,29 @@ private slots:
 
 };
 
+void TestMainWindow::startUpState_data()
+{
+    QTest::addColumn<QString>("suffix"); // the currency suffix in the stored settings; empty: none stored
+    QTest::newRow("first start, no settings") << QString();
+    QTest::newRow("settings with a currency suffix") << QStringLiteral("руб.");
+}
+
 void TestMainWindow::startUpState()
 {
+    QFETCH(QString, suffix);
+    namespace S = StoredNames::Settings;
+    const auto forget = [] {
+        QSettings ini(SettingsStore().location(), QSettings::IniFormat);
+        ini.remove(S::firmName);
+        ini.remove(S::currency);
+        resetCurrencyString();
+    };
+    struct Forget { std::function<void()> f; ~Forget() { f(); } } restore{forget};
+    if (!suffix.isEmpty()) {
+        QSettings ini(SettingsStore().location(), QSettings::IniFormat);
+        ini.setValue(S::firmName, QStringLiteral("Фирма"));
+        ini.setValue(S::currency, suffix);
+    }
     Calc c(*m_fx);
     // The first activation happens while the window is built.
     QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage1"));
@@ -136,6 +158,10 @@ void TestMainWindow::startUpState()
     QVERIFY(c.builtPage("KWizardInteriorPage3"));
     QCOMPARE(c.fmMain->findChild<QListWidget *>("clbAtributs")->count(), 3);
     QCOMPARE(c.fmMain->findChild<QListWidget *>("clbPrice")->item(2)->text(), QStringLiteral("10 %"));
+    // The prices listed when the data opened, on the first showing, carry the stored suffix:
+    // the settings are read before the window is shown.
+    if (!suffix.isEmpty())
+        QCOMPARE(c.fmMain->findChild<QListWidget *>("clbPrice")->item(0)->text(), QStringLiteral("3 ") + suffix);
 }
 
 // The pages after the first build their controls when the user first goes there: at start
