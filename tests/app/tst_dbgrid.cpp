@@ -17,25 +17,29 @@
 
 namespace {
 
-// `rows` profile rows held in memory.
+// `rows` profile rows held in memory; rows can be deleted.
 class ProfileRowsInMemory : public Dataset
 {
 public:
     explicit ProfileRowsInMemory(int rows)
-        : Dataset(QStringLiteral("QProfil"), Schema::fields(QStringLiteral("Profil"), {"PName", "PPrice"})), m_rows(rows)
+        : Dataset(QStringLiteral("QProfil"), Schema::fields(QStringLiteral("Profil"), {"PName", "PPrice"}))
     {
+        for (int i = 0; i < rows; ++i)
+            m_ids.append(i);
     }
 
 protected:
     void doOpen() override {}
     void doClose() override {}
-    int doKnownRows() const override { return m_rows; }
+    int doKnownRows() const override { return int(m_ids.size()); }
     bool doCanFetchMore() const override { return false; }
     void doFetchMore(int) override {}
-    QVariantList doRow(int row) override { return {QStringLiteral("Профиль %1").arg(row), 10.0 + row}; }
+    QVariantList doRow(int row) override { return {QStringLiteral("Профиль %1").arg(m_ids.at(row)), 10.0 + m_ids.at(row)}; }
+    bool doWritable() const override { return true; }
+    void doDelete(int row) override { m_ids.removeAt(row); }
 
 private:
-    int m_rows;
+    QList<int> m_ids;
 };
 
 } // namespace
@@ -59,6 +63,8 @@ private slots:
     void rowMarkFollowsTheCursor();
     void rowMarkIsDrawnOnTheCurrentRowOnly_data();
     void rowMarkIsDrawnOnTheCurrentRowOnly();
+    void gridOnTheDatasetRow_data();
+    void gridOnTheDatasetRow();
 };
 
 void TestDbGrid::gridModel()
@@ -321,6 +327,43 @@ void TestDbGrid::rowMarkIsDrawnOnTheCurrentRowOnly()
         else
             QCOMPARE(inked, 0);
     }
+}
+
+void TestDbGrid::gridOnTheDatasetRow_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("from"); // the cursor's row before the change
+    QTest::addColumn<int>("row");  // the dataset's row after it
+    QTest::newRow("walk with the grid paused, from the first row") << "walk" << 0 << 4;
+    QTest::newRow("walk with the grid paused, from a middle row") << "walk" << 2 << 4;
+    QTest::newRow("walk with the grid paused, from the last row") << "walk" << 4 << 4;
+    QTest::newRow("middle row deleted") << "delete" << 2 << 2;
+    QTest::newRow("last row deleted") << "delete" << 4 << 3;
+}
+
+// After a walk over the rows with the grid paused, and after a delete, the grid stands on the
+// row the dataset does.
+void TestDbGrid::gridOnTheDatasetRow()
+{
+    QFETCH(QString, change);
+    QFETCH(int, from);
+    QFETCH(int, row);
+    ProfileRowsInMemory rowsInMemory(5);
+    rowsInMemory.open();
+    DbGrid grid;
+    grid.bind(&rowsInMemory, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 200}});
+    rowsInMemory.moveTo(from);
+    QCOMPARE(grid.currentIndex().row(), from);
+    if (change == QLatin1String("walk")) {
+        const DatasetControlsPause pause(rowsInMemory);
+        for (rowsInMemory.first(); !rowsInMemory.eof(); rowsInMemory.next()) {
+        }
+    } else {
+        rowsInMemory.remove();
+    }
+    QCOMPARE(rowsInMemory.currentRow(), row);
+    QCOMPARE(grid.currentIndex().row(), row);
+    QCOMPARE(grid.model()->headerData(row, Qt::Vertical).toString(), QStringLiteral("\u25B6"));
 }
 
 QTEST_MAIN(TestDbGrid)
