@@ -103,7 +103,7 @@ void checkTableFile(const QString &path, const TableDef &def)
 constexpr int kPagesPerStep = 64;      // 256 KB of 4 KB pages
 constexpr int kStepWaitMs = 5;         // a writer holds the file for a moment: the step waits
 constexpr int kBusyTriesPerStep = 2000; // ... this many times at most (10 s)
-constexpr int kRestartsAllowed = 200;
+constexpr int kRestartsAllowed = 20;
 
 // A SQLite handle of its own, closed at the end of the scope.
 struct Handle

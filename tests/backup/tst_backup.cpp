@@ -55,6 +55,7 @@ class TstBackup : public QObject
     Q_OBJECT
 private slots:
     void roundTrip();
+    void storeDuringBackup_data();
     void storeDuringBackup();
     void restoreRefuses_data();
     void restoreRefuses();
@@ -110,15 +111,27 @@ void TstBackup::roundTrip()
     QCOMPARE(data.Davirid.recordCount(), items.size());
 }
 
-// An item stored while the backup copies a large item table is stored: the program's writer
-// waits 20 ms here, much less than the copy of the whole file takes. The copy is
-// the table as it was at one moment, before the item or after it.
+// Items stored while the backup copies a large item table are stored: the program's writer
+// waits 20 ms here, much less than the copy of the whole file takes. The copy is the table as
+// it was at one moment, before an item or after it; a table written without pause for the
+// whole copy is given up, the backup failing and leaving nothing, the writes all stored.
+void TstBackup::storeDuringBackup_data()
+{
+    QTest::addColumn<bool>("withoutPause"); // items stored until the backup ends, else one
+    QTest::newRow("one item") << false;
+    QTest::newRow("items without pause") << true;
+}
+
 void TstBackup::storeDuringBackup()
 {
+    QFETCH(bool, withoutPause);
+    const int rows = 80000;
     BdFixture fx;
-    fx.exec("Davirid", "INSERT INTO Davirid (ZID, RWidth, RHeigth, RPrice, RProfil, RAtributs) "
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80000) "
-                       "SELECT i % 500 + 1, 1000, 1000, 1.0, hex(randomblob(120)), hex(randomblob(120)) FROM n");
+    fx.exec("Davirid", QStringLiteral("INSERT INTO Davirid (ZID, RWidth, RHeigth, RPrice, RProfil, RAtributs) "
+                                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                      "SELECT i % 500 + 1, 1000, 1000, 1.0, hex(randomblob(120)), "
+                                      "hex(randomblob(120)) FROM n")
+                           .arg(rows));
     TData data;
     data.setExecutableFile(fx.exeFile());
     data.OpenData();
@@ -136,24 +149,39 @@ void TstBackup::storeDuringBackup()
                 return true;
         return false;
     };
-    while (!copying() && backup.state() != QProcess::NotRunning && waited.elapsed() < 30000)
+    // (The process's state is read afresh: no event loop runs here to tell of its end.)
+    const auto running = [&backup] { return !backup.waitForFinished(0) && backup.state() != QProcess::NotRunning; };
+    while (!copying() && running() && waited.elapsed() < 30000)
         QTest::qSleep(1);
     QVERIFY2(copying(), "the backup ended before it copied the item table");
 
     Table &items = data.Davirid;
-    items.insert();
-    items.fieldByName("ZID").setAsInteger(0);
-    items.fieldByName("RWidth").setAsInteger(1500);
-    items.fieldByName("RHeigth").setAsInteger(1200);
-    items.fieldByName("RPrice").setAsFloat(70.0);
-    const QString error = errorOf([&] { items.post(); });
-    const bool stillCopying = backup.state() != QProcess::NotRunning;
-    QVERIFY(backup.waitForFinished(60000));
-    QCOMPARE(error, QString());
+    int stored = 0;
+    bool stillCopying = false;
+    do {
+        items.insert();
+        items.fieldByName("ZID").setAsInteger(0);
+        items.fieldByName("RWidth").setAsInteger(1500);
+        items.fieldByName("RHeigth").setAsInteger(1200);
+        items.fieldByName("RPrice").setAsFloat(70.0);
+        const QString error = errorOf([&] { items.post(); });
+        QCOMPARE(error, QString());
+        ++stored;
+        stillCopying = stillCopying || running();
+    } while (withoutPause && running() && waited.elapsed() < 60000);
+    backup.waitForFinished(60000);
+    QCOMPARE(backup.state(), QProcess::NotRunning);
     QVERIFY(stillCopying);
-    QCOMPARE(fx.count("Davirid"), 80001);
-    QCOMPARE(backup.exitCode(), 0);
+    QCOMPARE(fx.count("Davirid"), rows + stored);
     const QStringList made = entries(dest.path());
+    if (withoutPause) {
+        QCOMPARE(backup.exitCode(), 1);
+        const QString err = QString::fromUtf8(backup.readAllStandardError());
+        QVERIFY2(err.contains(fx.tableFile("Davirid")), qPrintable(err));
+        QCOMPARE(made, QStringList());
+        return;
+    }
+    QCOMPARE(backup.exitCode(), 0);
     QCOMPARE(made.size(), 1);
     const QString copy = dest.path() + "/" + made.at(0) + "/Davirid.DB";
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "copy");
@@ -162,8 +190,8 @@ void TstBackup::storeDuringBackup()
     {
         QSqlQuery q(db);
         QVERIFY(q.exec("SELECT COUNT(*) FROM Davirid") && q.next());
-        const int rows = q.value(0).toInt();
-        QVERIFY2(rows == 80000 || rows == 80001, qPrintable(QString::number(rows)));
+        const int copied = q.value(0).toInt();
+        QVERIFY2(copied == rows || copied == rows + 1, qPrintable(QString::number(copied)));
     }
     db.close();
     db = QSqlDatabase();
