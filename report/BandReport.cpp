@@ -4,9 +4,21 @@
 
 #include "fonts/DesignFonts.h"
 
+#include <QFontMetricsF>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace {
 constexpr double kFitTolerance = 1e-6; // mm; band heights are given to a tenth of a millimetre
+constexpr double kMmPerInch = 25.4;
+constexpr double kScreenDpi = 96;
+constexpr double kLayoutDpi = 1200;
+// Elements whose tops differ by less than this stand on one line of the band.
+constexpr double kSameLine = 1.0; // mm
 
 int slot(BandKind kind)
 {
@@ -28,6 +40,159 @@ BandSnapshot snapshot(const ReportBand &band)
             e.image = e.picture();
     }
     return s;
+}
+
+// Texts are measured on a screen's resolution and on one finer than any printer's, and the
+// wider measure counts: where a line breaks does not depend on the device the page is drawn
+// on, and a line fits its width in the preview as on paper.
+struct Measure
+{
+    QImage device;
+    double pxPerMm;
+};
+
+const std::array<Measure, 2> &measures()
+{
+    static const std::array<Measure, 2> all = [] {
+        auto make = [](double dpi) {
+            QImage image(1, 1, QImage::Format_Mono);
+            const int dotsPerMetre = qRound(dpi / kMmPerInch * 1000);
+            image.setDotsPerMeterX(dotsPerMetre);
+            image.setDotsPerMeterY(dotsPerMetre);
+            return Measure{image, image.logicalDpiX() / kMmPerInch};
+        };
+        return std::array<Measure, 2>{make(kScreenDpi), make(kLayoutDpi)};
+    }();
+    return all;
+}
+
+double widthMm(const QString &text, const QFont &font)
+{
+    double width = 0;
+    for (const Measure &m : measures())
+        width = std::max(width, QFontMetricsF(QFont(font, &m.device), &m.device).horizontalAdvance(text) / m.pxPerMm);
+    return width;
+}
+
+double lineStepMm(const QFont &font)
+{
+    double step = 0;
+    for (const Measure &m : measures())
+        step = std::max(step, QFontMetricsF(QFont(font, &m.device), &m.device).lineSpacing() / m.pxPerMm);
+    return step;
+}
+
+QString chopSpaces(QString text)
+{
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+// The lines of `text` in `font` at most `maxMm` wide: broken between words, inside a word
+// only where one word alone is wider.
+QStringList breakLines(const QString &text, const QFont &font, double maxMm)
+{
+    if (widthMm(text, font) <= maxMm)
+        return {text};
+    static const QRegularExpression wordWithSpaces(QStringLiteral("\\s*\\S+\\s*"));
+    QStringList lines;
+    QString line;
+    for (auto it = wordWithSpaces.globalMatch(text); it.hasNext();) {
+        QString word = it.next().captured();
+        if (widthMm(chopSpaces(line + word), font) <= maxMm) {
+            line += word;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines.append(chopSpaces(line));
+        // A word wider than a whole line is cut where it reaches the end of the line.
+        while (word.size() > 1 && widthMm(chopSpaces(word), font) > maxMm) {
+            qsizetype fit = 1;
+            while (fit < word.size() && widthMm(word.left(fit + 1), font) <= maxMm)
+                ++fit;
+            lines.append(word.left(fit));
+            word.remove(0, fit);
+        }
+        line = word;
+    }
+    if (!chopSpaces(line).isEmpty() || lines.isEmpty())
+        lines.append(chopSpaces(line));
+    return lines;
+}
+
+// How one row of a band flows: its wrapping texts broken into lines, each element moved down
+// by the lines added above it in its column, and the band's height with them.
+//
+// A wrapped text's column runs from its caption (the element just left of it on its line) to
+// the end of its wrap width. An element lower in the band that reaches into that column moves
+// down by the lines the text added (and by however far the text itself moved); elements beside
+// the column stay where they are. The band grows by the largest such move.
+struct Flow
+{
+    std::vector<double> shifts;
+    double height = 0;
+};
+
+Flow flowRow(const ReportBand &band, QStringList &texts)
+{
+    const int n = band.elementCount();
+    Flow flow;
+    flow.height = band.height();
+    std::vector<double> grow(size_t(n), 0.0);
+    bool wrapped = false;
+    for (int i = 0; i < n; ++i) {
+        const ReportElement &e = band.element(i);
+        if (e.kind != ReportElement::Kind::DataText || e.wrapWidth <= 0 || texts.value(i).isEmpty())
+            continue;
+        const QStringList lines = breakLines(texts.at(i), e.font, e.wrapWidth);
+        if (lines.size() < 2)
+            continue;
+        texts[i] = lines.join(QLatin1Char('\n'));
+        grow[size_t(i)] = lineStepMm(e.font) * double(lines.size() - 1);
+        wrapped = true;
+    }
+    if (!wrapped)
+        return flow;
+
+    auto columnOf = [&band, n](int i) {
+        const QRectF &g = band.element(i).geometry;
+        double left = g.left(); // no caption: the text's own left edge
+        double caption = -1;
+        for (int k = 0; k < n; ++k) {
+            const QRectF &o = band.element(k).geometry;
+            if (k != i && std::abs(o.top() - g.top()) < kSameLine && o.left() < g.left())
+                caption = std::max(caption, o.left());
+        }
+        if (caption >= 0)
+            left = caption;
+        return std::pair<double, double>(left, g.left() + band.element(i).wrapWidth);
+    };
+
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&band](int a, int b) {
+        return band.element(a).geometry.top() < band.element(b).geometry.top();
+    });
+    flow.shifts.assign(size_t(n), 0.0);
+    double extra = 0;
+    for (size_t at = 0; at < order.size(); ++at) {
+        const int i = order[at];
+        const QRectF &g = band.element(i).geometry;
+        double &shift = flow.shifts[size_t(i)];
+        for (size_t before = 0; before < at; ++before) {
+            const int j = order[before];
+            if (grow[size_t(j)] <= 0 || band.element(j).geometry.top() + kSameLine > g.top())
+                continue;
+            const auto [left, right] = columnOf(j);
+            if (g.left() < right && g.right() > left)
+                shift = std::max(shift, flow.shifts[size_t(j)] + grow[size_t(j)]);
+        }
+        extra = std::max(extra, shift + grow[size_t(i)]);
+    }
+    flow.height += extra;
+    return flow;
 }
 } // namespace
 
@@ -106,13 +271,15 @@ std::shared_ptr<PageSet> BandReport::generate(IRowSource *rows, const QDate &dat
     double y = pageTop;
     bool pageHasBody = false; // a band other than the page header is on the current page
 
-    auto place = [&](BandKind kind, double top, int row = -1, QStringList texts = {}) {
+    auto place = [&](BandKind kind, double top, int row = -1, QStringList texts = {}, Flow flow = {}) {
         PlacedBand p;
         p.band = snapIndex[slot(kind)];
         p.page = page;
         p.top = top;
         p.row = row;
         p.texts = std::move(texts);
+        p.height = flow.height > 0 ? flow.height : band(kind)->height();
+        p.shifts = std::move(flow.shifts);
         ps->m_placed.push_back(std::move(p));
     };
     auto closePage = [&] {
@@ -155,9 +322,11 @@ std::shared_ptr<PageSet> BandReport::generate(IRowSource *rows, const QDate &dat
                 texts.append(e.kind == ReportElement::Kind::DataText ? rows->displayText(e.field)
                                                                      : QString());
             }
-            makeRoom(detail->height());
-            place(BandKind::Detail, y, row, std::move(texts));
-            y += detail->height();
+            Flow flow = flowRow(*detail, texts);
+            const double height = flow.height;
+            makeRoom(height);
+            place(BandKind::Detail, y, row, std::move(texts), std::move(flow));
+            y += height;
             pageHasBody = true;
         }
     }

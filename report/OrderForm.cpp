@@ -135,21 +135,31 @@ void buildOrderForm(BandReport &r)
                                   BandFrame::box(1));
         const QFont caption = arial(8, true);
         const QFont data = arial(8);
+        // The catalog texts wrap where they would reach the next column: the profile and the
+        // lock at the mechanism's captions, the mechanism at the box's right edge, the attributes
+        // at the price (whose line their second line would reach).
+        const double gap = 1.0;
+        const double textsLeft = 46.6, mechanismCaptions = 112.2, mechanismLeft = 127.0, priceCaption = 158.8;
+        auto wrapTo = [gap](ReportElement *e, double right) { e->wrapWidth = right - gap - e->geometry.left(); };
         b->addLabel(QStringLiteral("QRLabel32"), mm(0.0, 2.1, 12.2, 4.5), caption, QStringLiteral("Ширина"));
         b->addDataText(QStringLiteral("QRDBText1"), mm(14.8, 2.1, 9.3, 4.5), data, F::itemWidth);
         b->addLabel(QStringLiteral("QRLabel31"), mm(0.0, 6.3, 10.8, 4.5), caption, QStringLiteral("Высота"));
         b->addDataText(QStringLiteral("QRDBText2"), mm(14.8, 6.3, 10.1, 4.5), data, F::itemHeight);
         b->addLabel(QStringLiteral("QRLabel21"), mm(31.8, 2.1, 13.8, 4.5), caption, QStringLiteral("Профиль"));
-        b->addDataText(QStringLiteral("QRDBText3"), mm(46.6, 2.1, 8.5, 4.5), data, F::itemProfile);
+        wrapTo(b->addDataText(QStringLiteral("QRDBText3"), mm(textsLeft, 2.1, 8.5, 4.5), data, F::itemProfile),
+               mechanismCaptions);
         b->addLabel(QStringLiteral("QRLabel23"), mm(31.8, 6.3, 13.5, 4.5), caption, QStringLiteral("Зап. мех."));
-        b->addDataText(QStringLiteral("QRDBText5"), mm(46.6, 6.3, 8.2, 4.5), data, F::itemLock);
+        wrapTo(b->addDataText(QStringLiteral("QRDBText5"), mm(textsLeft, 6.3, 8.2, 4.5), data, F::itemLock),
+               mechanismCaptions);
         b->addLabel(QStringLiteral("QRLabel24"), mm(31.8, 10.6, 14.6, 4.5), caption, QStringLiteral("Атрибуты"));
-        b->addDataText(QStringLiteral("QRDBText6"), mm(46.6, 10.6, 12.2, 4.5), data, F::itemAttributes);
-        b->addLabel(QStringLiteral("QRLabel22"), mm(112.2, 2.1, 14.0, 4.5), caption, QStringLiteral("Мех. упр."));
-        b->addDataText(QStringLiteral("QRDBText4"), mm(127.0, 2.1, 14.8, 4.5), data, F::itemMechanism);
-        b->addLabel(QStringLiteral("QRLabel26"), mm(112.2, 6.3, 24.3, 4.5), caption, QStringLiteral("Вид управления"));
+        wrapTo(b->addDataText(QStringLiteral("QRDBText6"), mm(textsLeft, 10.6, 12.2, 4.5), data, F::itemAttributes),
+               priceCaption);
+        b->addLabel(QStringLiteral("QRLabel22"), mm(mechanismCaptions, 2.1, 14.0, 4.5), caption, QStringLiteral("Мех. упр."));
+        wrapTo(b->addDataText(QStringLiteral("QRDBText4"), mm(mechanismLeft, 2.1, 14.8, 4.5), data, F::itemMechanism),
+               r.bandWidth());
+        b->addLabel(QStringLiteral("QRLabel26"), mm(mechanismCaptions, 6.3, 24.3, 4.5), caption, QStringLiteral("Вид управления"));
         b->addLabel(QStringLiteral("QRLabel4"), mm(139.7, 6.3, 25.7, 4.5), caption, underscores(16));
-        b->addLabel(QStringLiteral("QRLabel25"), mm(158.8, 14.8, 9.3, 4.5), arial(10, true), QStringLiteral("Цена"));
+        b->addLabel(QStringLiteral("QRLabel25"), mm(priceCaption, 14.8, 9.3, 4.5), arial(10, true), QStringLiteral("Цена"));
         b->addDataText(QStringLiteral("QRDBText7"), mm(169.3, 14.8, 10.6, 4.5), arial(10), F::itemPrice);
     }
 

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QStringList>
 
 namespace {
 constexpr double kMmPerInch = 25.4;
@@ -29,11 +30,18 @@ void paintText(QPainter &p, const DeviceScale &s, const QRectF &boxMm, const QFo
     p.setFont(f);
     const QFontMetricsF fm(f, p.device());
     const QRectF box = s.map(boxMm);
-    // The width follows the text; the design height is kept.
-    const QRectF area(box.topLeft(), QSizeF(fm.horizontalAdvance(text), std::max(box.height(), fm.height())));
-    p.fillRect(area, Qt::white);
+    // The width follows the text; the design height is kept. A wrapped text's lines follow
+    // one another at the font's line spacing.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const double step = fm.lineSpacing();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const double top = box.top() + double(i) * step;
+        const double height = i + 1 < lines.size() ? step : std::max(box.height(), fm.height());
+        p.fillRect(QRectF(box.left(), top, fm.horizontalAdvance(lines.at(i)), height), Qt::white);
+    }
     p.setPen(Qt::black);
-    p.drawText(QPointF(area.left(), area.top() + fm.ascent()), text);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        p.drawText(QPointF(box.left(), box.top() + double(i) * step + fm.ascent()), lines.at(i));
 }
 
 void paintImage(QPainter &p, const DeviceScale &s, const ReportElement &e, const QPointF &originMm)
@@ -109,7 +117,8 @@ void PageSet::paintPage(QPainter &painter, int page) const
         const QPointF origin(margins.left(), placed->top);
         for (size_t i = 0; i < band.elements.size(); ++i) {
             const ReportElement &e = band.elements[i];
-            const QRectF box = e.geometry.translated(origin);
+            const double shift = i < placed->shifts.size() ? placed->shifts[i] : 0.0;
+            const QRectF box = e.geometry.translated(origin + QPointF(0, shift));
             switch (e.kind) {
             case ReportElement::Kind::Label:
                 paintText(painter, s, box, e.font, e.text);
@@ -124,11 +133,11 @@ void PageSet::paintPage(QPainter &painter, int page) const
                 paintText(painter, s, box, e.font, QString::number(page + 1));
                 break;
             case ReportElement::Kind::Image:
-                paintImage(painter, s, e, origin);
+                paintImage(painter, s, e, origin + QPointF(0, shift));
                 break;
             }
         }
-        paintFrame(painter, s, band.frame, QRectF(origin, QSizeF(bandWidth, band.height)));
+        paintFrame(painter, s, band.frame, QRectF(origin, QSizeF(bandWidth, placed->height > 0 ? placed->height : band.height)));
     }
     painter.restore();
 }

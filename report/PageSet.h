@@ -31,7 +31,10 @@ struct PlacedBand
     int page = 0;   // 0-based page index
     double top = 0; // mm
     int row = -1;   // detail bands: the row number, from 0
-    QStringList texts; // detail bands: the data texts, one per element (empty for others)
+    QStringList texts; // detail bands: the data texts, one per element (empty for others);
+                       // a wrapped text holds its lines separated by '\n'
+    double height = 0; // mm, as placed: a detail band grows with its wrapped texts
+    std::vector<double> shifts; // mm, per element: how far it moved down (empty: none moved)
 };
 
 // The laid-out pages of a report: a display list that can be drawn onto any paint device.

@@ -25,6 +25,10 @@ struct ReportElement
     QImage image;    // images: the picture (null: nothing drawn, unless imageFile names one)
     QString imageFile; // images: a picture file read when the element is first laid out
     ImageMode imageMode = ImageMode::Stretch;
+    // Data texts of the detail band: a text wider than this (mm) breaks into lines of at most
+    // this width, the elements below it move down and the band grows to hold them; 0: one line
+    // sized to its text.
+    double wrapWidth = 0;
 
     // The picture drawn: `image`, else the picture of `imageFile` (read once per run).
     QImage picture() const;

@@ -20,9 +20,13 @@ inline int pdfPageCount(const QString &file)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-inline QString pdfText(const QString &file, int page = 0)
+// `inDrawingOrder`: the texts in the order they were drawn (pdftotext -raw), each element's
+// lines together, rather than laid out by where they stand on the page.
+inline QString pdfText(const QString &file, int page = 0, bool inDrawingOrder = false)
 {
     QStringList args;
+    if (inDrawingOrder)
+        args << QStringLiteral("-raw");
     if (page > 0)
         args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
     args << file << QStringLiteral("-");

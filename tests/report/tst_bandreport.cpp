@@ -5,6 +5,9 @@
 #include "report/PageSet.h"
 
 #include <QPainter>
+#include <QPicture>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +30,8 @@ private slots:
     void layout();
     void pdfPages_data();
     void pdfPages();
+    void longestTextsReachThePaper_data();
+    void longestTextsReachThePaper();
     void pageSetIsASnapshot();
     void logoIsClippedNotScaled();
 
@@ -160,6 +165,160 @@ void TestBandReport::pdfPages()
     }
     // The summary is on the last page.
     QVERIFY(pdfText(file, pages).contains(QStringLiteral("Остаток:")));
+}
+
+namespace {
+// A catalog name of `length` characters, in words as names are written.
+QString catalogName(const QString &start, int length)
+{
+    QString name = start;
+    const QStringList words = {QStringLiteral("алюминиевый"), QStringLiteral("усиленный"),
+                               QStringLiteral("коричневый"), QStringLiteral("с"), QStringLiteral("пенозаполнением")};
+    for (int i = 0; name.size() < length; ++i)
+        name += QLatin1Char(' ') + words.at(i % words.size());
+    return name.left(length).trimmed();
+}
+
+// The words of a PDF file as pdftotext places them: page, box (points) and text.
+struct PdfWord
+{
+    int page;
+    QRectF box;
+    QString text;
+};
+
+QList<PdfWord> pdfWords(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    p.waitForFinished(10000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression item(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    int page = -1;
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(5).isEmpty() && m.captured(1).isEmpty()) {
+            ++page;
+            continue;
+        }
+        words.append({page, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                      m.captured(5)});
+    }
+    return words;
+}
+
+QString oneSpaced(QString text)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return text.replace(space, QStringLiteral(" "));
+}
+} // namespace
+
+// Whatever the catalog holds, each item's texts reach the paper whole and inside the page:
+// texts longer than their column wrap inside the item's box, which grows to hold them.
+void TestBandReport::longestTextsReachThePaper_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("nameLength");      // profile, mechanism and lock names
+    QTest::addColumn<QStringList>("attributes");
+
+    QStringList fortyChars, fortyNine, usual;
+    for (int i = 0; i < 6; ++i)
+        fortyChars << catalogName(QStringLiteral("Атрибут%1").arg(i + 1), 40);
+    for (int i = 0; i < 5; ++i)
+        fortyNine << catalogName(QStringLiteral("Атрибут%1").arg(i + 1), 49);
+    usual << QStringLiteral("Уголок декоративный") << QStringLiteral("Москитная сетка")
+          << QStringLiteral("Угловый панправляющие") << QStringLiteral("Ручка") << QStringLiteral("Замок с ключом")
+          << QStringLiteral("Монтаж");
+    // Names are at most 50 characters, an item's attribute text at most 255.
+    QTest::newRow("six usual attributes") << 1 << 12 << usual;
+    QTest::newRow("six attributes of 40 characters, longest names") << 1 << 50 << fortyChars;
+    QTest::newRow("255 characters of attributes, longest names") << 1 << 50 << fortyNine;
+    QTest::newRow("nine such items over two pages") << 9 << 50 << fortyChars;
+}
+
+void TestBandReport::longestTextsReachThePaper()
+{
+    QFETCH(int, items);
+    QFETCH(int, nameLength);
+    QFETCH(QStringList, attributes);
+
+    ListRowSource rows;
+    QStringList names;
+    for (int i = 0; i < items; ++i) {
+        const QString profile = catalogName(QStringLiteral("Профиль%1").arg(i + 1), nameLength);
+        const QString mechanism = catalogName(QStringLiteral("Привод%1").arg(i + 1), nameLength);
+        const QString lock = catalogName(QStringLiteral("Замок%1").arg(i + 1), nameLength);
+        QString attributeText;
+        for (const QString &a : attributes)
+            attributeText += a + QStringLiteral(", ");
+        QVERIFY(attributeText.size() <= 255);
+        rows.append({{QStringLiteral("RWidth"), QStringLiteral("1500")},
+                     {QStringLiteral("RHeigth"), QStringLiteral("1200")},
+                     {QStringLiteral("RProfil"), profile},
+                     {QStringLiteral("RMexanizm"), mechanism},
+                     {QStringLiteral("RLock"), lock},
+                     {QStringLiteral("RAtributs"), attributeText},
+                     {QStringLiteral("RPrice"), QStringLiteral("23 015,00 у.е.")}});
+        names << profile << mechanism << lock;
+    }
+    names << attributes;
+
+    BandReport form;
+    buildOrderForm(form);
+    const auto set = form.generate(&rows);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("form.pdf"));
+    {
+        QPdfWriter writer(file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(300);
+        QPainter p(&writer);
+        for (int i = 0; i < set->pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            set->paintPage(p, i);
+        }
+    }
+    const QString text = oneSpaced(pdfText(file, 0, true));
+    for (const QString &name : names)
+        QVERIFY2(text.contains(name), qPrintable(name + QStringLiteral("\n") + text));
+    QCOMPARE(text.count(QStringLiteral("23 015,00 у.е.")), items);
+
+    // No text covers another (the underscores of the customer block's captions are meant to
+    // be covered by the values drawn over them).
+    const QList<PdfWord> words = pdfWords(file);
+    QVERIFY(words.size() > names.size());
+    for (qsizetype a = 0; a < words.size(); ++a) {
+        for (qsizetype b = a + 1; b < words.size(); ++b) {
+            const PdfWord &u = words.at(a), &v = words.at(b);
+            if (u.page != v.page || u.text.contains(QLatin1String("__")) || v.text.contains(QLatin1String("__")))
+                continue;
+            QVERIFY2(!u.box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(v.box.adjusted(0.5, 0.5, -0.5, -0.5)),
+                     qPrintable(QStringLiteral("«%1» and «%2» on page %3").arg(u.text, v.text).arg(u.page + 1)));
+        }
+    }
+
+    // Nothing is drawn beyond the paper.
+    for (int page = 0; page < set->pageCount(); ++page) {
+        QPicture picture;
+        {
+            QPainter p(&picture);
+            set->paintPage(p, page);
+        }
+        const double pxPerMm = picture.logicalDpiX() / 25.4;
+        const QRectF paper(0, 0, 210 * pxPerMm, 297 * pxPerMm);
+        const QRect drawn = picture.boundingRect();
+        QVERIFY2(paper.contains(drawn),
+                 qPrintable(QStringLiteral("page %1: drawn %2,%3 to %4,%5 px on a page of %6 x %7 px")
+                                .arg(page + 1).arg(drawn.left()).arg(drawn.top()).arg(drawn.right())
+                                .arg(drawn.bottom()).arg(paper.width()).arg(paper.height())));
+    }
 }
 
 void TestBandReport::pageSetIsASnapshot()
