@@ -324,6 +324,10 @@ void TestPictureLoader::damagedMetafile_data()
         << "d.wmf" << patched32(wmf, 82, 0x7fff)
         << damaged + "запись 1051 по смещению 82 длиной 65534 байт выходит за конец файла или за "
                      "наибольшую запись.";
+    QTest::newRow("wmf record past the stated length, within the largest record")
+        << "d.wmf" << patched32(wmf, 96, 7)
+        << damaged + "запись 0 по смещению 96 длиной 14 байт выходит за конец файла или за "
+                     "наибольшую запись.";
     QTest::newRow("wmf size past the file")
         << "d.wmf" << patched32(wmf, 28, 1000)
         << damaged + "заголовок называет длину 2000 байт, а в файле 80 байт.";
