@@ -60,8 +60,11 @@ void precheck(FILE *fp, qint64 fileSize)
                  .arg(recordSize)
                  .arg(blockSize));
     const qint64 blocksInFile = (fileSize - headerSize) / blockSize;
-    if (fileBlocks > blocksInFile || firstBlock > blocksInFile || lastBlock > blocksInFile
-        || (fileSize - headerSize) % blockSize != 0)
+    if ((fileSize - headerSize) % blockSize != 0)
+        fail(QStringLiteral("the file's data, %1 bytes, is not a whole number of blocks of %2 bytes (truncated or damaged)")
+                 .arg(fileSize - headerSize)
+                 .arg(blockSize));
+    if (fileBlocks > blocksInFile || firstBlock > blocksInFile || lastBlock > blocksInFile)
         fail(QStringLiteral("the file is shorter than its header says: %1 bytes of data for %2 blocks of %3 bytes "
                             "(truncated or damaged)")
                  .arg(fileSize - headerSize)

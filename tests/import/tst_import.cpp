@@ -352,6 +352,14 @@ void TestImport::damagedHeaderRefused_data()
     QTest::newRow("record larger than a block") << false << qint64(0) << le16(0x7000) << "records of 28672 bytes";
     QTest::newRow("data block chained to itself") << true << qint64(0) << le16(1) << "chain of data blocks is broken";
     QTest::newRow("data block holds more records than fit") << true << qint64(4) << le16(0x7ff0) << "data block 1 states";
+    // The profile table: records of 114 bytes in one block of 3 KB, of which 26 records fit.
+    QTest::newRow("data block holds one record more than fits")
+        << true << qint64(4) << le16(26 * 114) << "data block 1 states 3078 bytes of records";
+    QTest::newRow("blocks of 33 KB") << false << qint64(0x05) << QByteArray(1, '\x21') << "the header of the file is damaged";
+    QTest::newRow("version after the last one known")
+        << false << qint64(0x39) << QByteArray(1, '\x10') << "the file is not a Paradox table";
+    QTest::newRow("data not a whole number of blocks")
+        << true << qint64(3 * 1024) << QByteArray(1, '\0') << "3073 bytes, is not a whole number of blocks of 3072 bytes";
 }
 
 void TestImport::damagedHeaderRefused()
