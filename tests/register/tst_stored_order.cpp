@@ -391,6 +391,8 @@ void TstStoredOrder::dialogNumber_data()
     QTest::newRow("another free number") << "10" << QString();
     QTest::newRow("number of another order") << "2" << "Номер заказа 2 уже занят другим заказом. Введите другой номер.";
     QTest::newRow("not a number") << "два" << "Номер заказа должен быть целым числом больше нуля.";
+    QTest::newRow("zero") << "0" << "Номер заказа должен быть целым числом больше нуля.";
+    QTest::newRow("below zero") << "-1" << "Номер заказа должен быть целым числом больше нуля.";
 }
 
 void TstStoredOrder::dialogNumber()
