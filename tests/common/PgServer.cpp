@@ -108,34 +108,51 @@ PgServer::PgServer(Durability durability) : m_dir(QDir::tempPath() + QStringLite
         return;
     }
 
-    const QStringList serverArgs = {QStringLiteral("-D"), data, QStringLiteral("-k"), m_dir.path(),
-                                    QStringLiteral("-p"), QString::number(m_port),
-                                    QStringLiteral("-c"), QStringLiteral("listen_addresses="),
-                                    QStringLiteral("-c"),
-                                    durability == Durability::Fast ? QStringLiteral("fsync=off") : QStringLiteral("fsync=on"),
-                                    QStringLiteral("-c"), QStringLiteral("max_connections=40")};
-    const QStringList cmd = asServerUser(m_bin + QStringLiteral("/postgres"), serverArgs);
+    m_args = {QStringLiteral("-D"), data, QStringLiteral("-k"), m_dir.path(),
+              QStringLiteral("-p"), QString::number(m_port),
+              QStringLiteral("-c"), QStringLiteral("listen_addresses="),
+              QStringLiteral("-c"),
+              durability == Durability::Fast ? QStringLiteral("fsync=off") : QStringLiteral("fsync=on"),
+              QStringLiteral("-c"), QStringLiteral("max_connections=40")};
+    start();
+}
+
+bool PgServer::start()
+{
+    if (m_args.isEmpty())
+        return false; // never set up (m_error says why)
+    if (m_server.state() != QProcess::NotRunning)
+        return true;
+    m_error.clear();
+    const QStringList cmd = asServerUser(m_bin + QStringLiteral("/postgres"), m_args);
     m_server.setWorkingDirectory(m_dir.path());
     m_server.setProcessChannelMode(QProcess::MergedChannels);
     m_server.start(cmd.first(), cmd.mid(1));
     if (!m_server.waitForStarted(kWaitMs)) {
         m_error = QStringLiteral("the server did not start: %1").arg(m_server.errorString());
-        return;
+        return false;
     }
     const QDeadlineTimer deadline(kWaitMs);
     while (!deadline.hasExpired()) {
         if (m_server.state() != QProcess::Running) {
             m_error = QStringLiteral("the server ended: %1").arg(QString::fromLocal8Bit(m_server.readAll()));
-            return;
+            return false;
         }
         if (run(m_bin + QStringLiteral("/pg_isready"),
                 {QStringLiteral("-q"), QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"),
                  QString::number(m_port)}))
-            return;
+            return true;
         QThread::msleep(50);
     }
     m_error = QStringLiteral("the server did not accept connections within %1 s").arg(kWaitMs / 1000);
     stop();
+    return false;
+}
+
+bool PgServer::restart()
+{
+    stop();
+    return start();
 }
 
 PgServer::~PgServer()

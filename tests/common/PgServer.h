@@ -44,7 +44,12 @@ public:
     // Ends every session connected to `database` (as an administrator would), to test reconnecting.
     bool terminateSessions(const QString &database);
 
+    // Stops the server (fast: its sessions are ended) and starts it again on the same folder,
+    // as a restart of a firm's server would; start() after stop() starts it again alone.
+    // False, and error() set, when it did not come up.
     void stop();
+    bool start();
+    bool restart();
 
     static constexpr const char *user = "shutter_test";
 
@@ -57,6 +62,7 @@ private:
     QString m_bin;
     QString m_error;
     QProcess m_server;
+    QStringList m_args; // the server's command line
     bool m_asPostgres = false;
     int m_port = 5432;
 };
