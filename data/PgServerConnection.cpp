@@ -316,6 +316,30 @@ void PgServerConnection::readCatalog()
     }
 }
 
+void PgServerConnection::dropDriver()
+{
+    {
+        QSqlDatabase db = sql();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void PgServerConnection::takeMark()
+{
+    if (m_mark != 0)
+        return; // the same across reconnections
+    QSqlQuery q(sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT -nextval(CAST(? AS regclass))"));
+    q.addBindValue(quoted(ServerSchema::sessionMarkSequence));
+    if (!q.exec() || !q.next())
+        throw AppError(QStringLiteral("На сервере «%1» нет таблиц программы (%2). Создайте их командой:\n"
+                                      "%3 create --server \"%1\"")
+                           .arg(m_setting, q.lastError().databaseText().trimmed(), dbtoolCommand()));
+    m_mark = q.value(0).toInt();
+}
+
 void PgServerConnection::open(const QString &)
 {
     if (m_open)
@@ -323,49 +347,48 @@ void PgServerConnection::open(const QString &)
     connectDriver();
     try {
         readCatalog();
-        if (m_mark == 0) {
-            QSqlQuery q(sql());
-            q.setForwardOnly(true);
-            q.prepare(QStringLiteral("SELECT -nextval(CAST(? AS regclass))"));
-            q.addBindValue(quoted(ServerSchema::sessionMarkSequence));
-            if (!q.exec() || !q.next())
-                throw AppError(QStringLiteral("На сервере «%1» нет таблиц программы (%2). Создайте их командой:\n"
-                                              "%3 create --server \"%1\"")
-                                   .arg(m_setting, q.lastError().databaseText().trimmed(), dbtoolCommand()));
-            m_mark = q.value(0).toInt();
-        }
+        takeMark();
     } catch (...) {
-        {
-            QSqlDatabase db = sql();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_connectionName);
+        dropDriver();
         throw;
     }
     m_open = true;
+    m_lost = false;
 }
 
 void PgServerConnection::close()
 {
     if (!m_open)
         return;
-    {
-        QSqlDatabase db = sql();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connectionName);
+    dropDriver();
     m_open = false;
+    m_lost = false;
 }
 
 bool PgServerConnection::isLost() const
 {
-    return m_open && connectionBroken(sql());
+    return m_open && (m_lost || connectionBroken(sql()));
 }
 
 void PgServerConnection::reconnect()
 {
-    close();
-    open(QString());
+    if (!m_open) {
+        open(QString());
+        return;
+    }
+    // The seat stays connected in its own eyes while the server cannot be reached: every later
+    // statement tries again first, and fails with the server's message until it answers.
+    dropDriver();
+    m_lost = true;
+    connectDriver();
+    try {
+        readCatalog();
+        takeMark();
+    } catch (...) {
+        dropDriver();
+        throw;
+    }
+    m_lost = false;
 }
 
 const PgServerConnection::ServedTable *PgServerConnection::served(const QString &table) const

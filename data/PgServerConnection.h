@@ -60,6 +60,8 @@ public:
 private:
     struct ServedTable { QString table; QStringList indexes; bool present = false; QStringList serverIndexes; };
     void connectDriver();
+    void dropDriver();
+    void takeMark(); // the session's mark, taken on the first connection
     void readCatalog();
     QString unreachable(const QString &why) const;
     const ServedTable *served(const QString &table) const;
@@ -70,4 +72,5 @@ private:
     QList<ServedTable> m_tables;
     qint32 m_mark = 0;
     bool m_open = false;
+    bool m_lost = false; // open, but the server could not be reached again since the session ended
 };

@@ -241,7 +241,21 @@ QVariant OrderRegister::itemMark(qint64 number)
     return qint32(number); // ZID is a whole number in every store
 }
 
+QSqlDatabase OrderRegister::live() const
+{
+    // A connection the server ended (a restart, an administrator) is opened again first, as for
+    // the tables, and a server that cannot be reached says so by name.
+    m_db.open();
+    return m_db.sql();
+}
+
 qint64 OrderRegister::nextFreeNumber() const
+{
+    live();
+    return firstFree();
+}
+
+qint64 OrderRegister::firstFree() const
 {
     // Both maxima come from an index (ZakazNumber, _tamzid). Items numbered without an order
     // row are left by a store that was cut off between the two files: their number stays used.
@@ -254,6 +268,12 @@ qint64 OrderRegister::nextFreeNumber() const
 
 bool OrderRegister::contains(qint64 number) const
 {
+    live();
+    return holds(number);
+}
+
+bool OrderRegister::holds(qint64 number) const
+{
     Q q(m_db.sql());
     run(m_db, q, QStringLiteral("SELECT 1 FROM Zakaz WHERE ZNumber = ? LIMIT 1"), {double(number)},
         QStringLiteral("Не удалось прочитать заказ"));
@@ -262,7 +282,8 @@ bool OrderRegister::contains(qint64 number) const
 
 bool OrderRegister::numberBelongsToOtherOrder(qint64 number, qint64 ownNumber) const
 {
-    return number != ownNumber && contains(number);
+    live();
+    return number != ownNumber && holds(number);
 }
 
 qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenNumber taken)
@@ -273,7 +294,8 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
     if (h.number < 1)
         throw AppError(QStringLiteral("Номер заказа должен быть целым числом больше нуля"));
     const bool mayMove = taken == TakenNumber::TakeNext && !isStoredNumber(fromNumber);
-    if (!mayMove && numberBelongsToOtherOrder(h.number, fromNumber))
+    live(); // not again inside the transaction: its statements stay on one session
+    if (!mayMove && h.number != fromNumber && holds(h.number))
         throw AppError(QStringLiteral("Номер заказа %1 уже занят другим заказом. Введите другой номер")
                            .arg(numberText(h.number)));
     // Check the money before anything is written.
@@ -284,8 +306,8 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
     // server's unique index) is given up for the next free one, when that is allowed.
     qint64 number = h.number;
     for (int attempt = 0; attempt < kStoreAttempts; ++attempt) {
-        if (mayMove && contains(number))
-            number = nextFreeNumber();
+        if (mayMove && holds(number))
+            number = firstFree();
         // One transaction over both tables, which commits both or neither, a crash inside COMMIT
         // too (Connection::transactionsSpanTables()). Items that an earlier version's cut commit
         // left under a number without an order row keep the number used: nextFreeNumber() never
@@ -301,9 +323,9 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
         const double cost = q.next() ? q.value(0).toDouble() : 0.0;
         q.finish();
         // The row stored for this order: under its former number, else under the number itself.
-        const qint64 stored = isStoredNumber(fromNumber) && contains(fromNumber) ? fromNumber
-                              : contains(number)                                 ? number
-                                                                                 : 0;
+        const qint64 stored = isStoredNumber(fromNumber) && holds(fromNumber) ? fromNumber
+                              : holds(number)                                 ? number
+                                                                              : 0;
         if (stored && stored == number && mayMove)
             continue; // taken meanwhile, before this transaction began: the next number
         QString sql;
@@ -356,6 +378,7 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     Window w;
     if (limit <= 0 || scan <= 0)
         return w;
+    live();
 
     // No index is named in the statements: a folder made before the register's indexes (and
     // one that cannot be written, where they cannot be added) is searched too, more slowly.
@@ -507,7 +530,7 @@ bool OrderRegister::hasItems(qint64 number) const
 
 QList<OrderItem> OrderRegister::items(qint64 number) const
 {
-    Q q(m_db.sql());
+    Q q(live());
     q.setForwardOnly(true);
     // Through the item index _tamzid.
     run(m_db, q,
@@ -537,7 +560,7 @@ OrderSummary OrderRegister::order(qint64 number) const
 {
     const QString what = QStringLiteral("Не удалось прочитать заказ");
     {
-        Q q(m_db.sql());
+        Q q(live());
         run(m_db, q, QStringLiteral("SELECT ") + kColumns + kHasItems + QStringLiteral(" FROM Zakaz WHERE ZNumber = ? LIMIT 1"),
             {double(number)}, what);
         if (q.next())
@@ -565,7 +588,7 @@ OrderSummary OrderRegister::recordPayment(qint64 number, double amount)
         throw AppError(QStringLiteral("Сумма оплаты должна быть больше нуля"));
     if (paid.raw > Currency::fromDouble(now.header.remainder).raw)
         throw AppError(QStringLiteral("Сумма оплаты больше остатка по заказу"));
-    Q q(m_db.sql());
+    Q q(live());
     // One statement on one file.
     run(m_db, q,
         QStringLiteral("UPDATE Zakaz SET ZAvans = %1, ZOstatok = %2 WHERE ZNumber = ?")
@@ -579,7 +602,7 @@ int OrderRegister::copyIntoCurrent(qint64 number)
 {
     if (!contains(number) && !(isStoredNumber(number) && hasItems(number)))
         throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
-    Q q(m_db.sql());
+    Q q(live());
     // One statement on one file: every item or none.
     run(m_db, q,
         QStringLiteral("INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RMexanizm, RLock, RAtributs, RPrice, "
@@ -613,7 +636,7 @@ void OrderRegister::withdrawOrder(qint64 number, qint64 backTo)
     if (!isStoredNumber(number) || isStoredNumber(backTo))
         throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
     // The items' move and the row's removal in one transaction, committed both or neither.
-    Q q(m_db.sql()); // freed after the rollback of a failed transaction
+    Q q(live()); // freed after the rollback of a failed transaction
     Transaction t(m_db, what);
     run(m_db, q, QStringLiteral("UPDATE Davirid SET ZID = ? WHERE ZID = ?"), {itemMark(backTo), itemMark(number)},
         what);
@@ -630,7 +653,7 @@ QList<OrderHeader> OrderRegister::customers(const QString &prefix, int limit) co
         return out;
     // Newest orders first along the number index; a window a few times the list's size is
     // enough for repeat customers and never reads the whole history.
-    Q q(m_db.sql());
+    Q q(live());
     q.setForwardOnly(true);
     run(m_db, q,
         QStringLiteral("SELECT ZName, ZAdres, ZTelephone FROM Zakaz WHERE %1 ORDER BY ZNumber DESC LIMIT ?")
@@ -657,6 +680,7 @@ void OrderRegister::ensureIndexes()
     // The order table's indexes as the schema defines them, each added in the store's own
     // dialect where it is missing. Where they are there (a server's tables always have them)
     // nothing is written, so a connection that may not change the tables gets no error.
+    live();
     const Connection &c = m_db.connection();
     const QString table = QString(StoredNames::Tables::order);
     const QString what = QStringLiteral("Не удалось создать индекс журнала заказов");

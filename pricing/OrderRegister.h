@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+class QSqlDatabase;
 class Database;
 
 // The header of a stored order: what the order form printed.
@@ -46,7 +47,8 @@ struct OrderItem
 // an order's items carry its number in ZID, the items of the order being collected carry the
 // session's mark: 0 in a BD folder, a negative mark of the session's own on a server, where
 // several seats share the tables).
-// Widgetless; runs bound statements on the connection of `db`, which must be connected.
+// Widgetless; runs bound statements on the connection of `db`, which is opened first (again,
+// when the server ended its session) as for the tables.
 // Every failure throws AppError with a Russian text and leaves the tables as they were.
 class OrderRegister
 {
@@ -130,6 +132,9 @@ public:
     void ensureIndexes();
 
 private:
+    QSqlDatabase live() const; // the connection, opened again first where it was found broken
+    qint64 firstFree() const;  // nextFreeNumber() on the session as it is
+    bool holds(qint64 number) const; // contains() on the session as it is
     static bool isStoredNumber(qint64 number); // an order's number, not a mark of unsaved items
     static QVariant itemMark(qint64 number);   // a number or mark as bound to ZID
     bool hasItems(qint64 number) const;

@@ -86,8 +86,10 @@ void TfmIn::FormShow()
     const qint32 zid = m_orderId;
     m_ui->Edit5->setText(generalText(total, 10));
     m_ui->DateTimePicker1->setDate(QDate::currentDate().addDays(7));
-    m_ui->Edit4->setText(QString::number(zid));
-    if (m_db && m_db->isConnected() && zid <= 0) // the session's mark: a new order
+    // A new order (0, or the session's mark on a server) gets the next free number; a mark is
+    // never offered, not even when the register cannot be read.
+    m_ui->Edit4->setText(zid >= 0 ? QString::number(zid) : QString());
+    if (m_db && m_db->isConnected() && zid <= 0)
         m_ui->Edit4->setText(QString::number(proposedOrderNumber(*m_db)));
 }
 

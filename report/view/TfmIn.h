@@ -29,7 +29,8 @@ public:
     // refuses a number of another order and offers earlier customers by name.
     void setDatabase(Database *db);
 
-    // Fills the order number from the order's, the deadline with today + 7 days and the goods
+    // Fills the order number from the order's (a new order: the next free number of the
+    // register, never the session's mark), the deadline with today + 7 days and the goods
     // price from the order's (general form, 10 significant digits). Runs on every opening.
     void FormShow();
     // The order was stored: the next one starts with no customer, advance or delivery (an

@@ -1,0 +1,202 @@
+// A seat on a server that loses its session: after a restart of the server or a session ended
+// by an administrator, the order register, the items and the customer dialog work on a new
+// session.
+
+#include "app/MainWindowTests.h"
+#include "common/ErrorOf.h"
+#include "common/StoreFixture.h"
+#include "pricing/FakeCalcView.h"
+
+#include "data/Connection.h"
+#include "data/NumText.h"
+#include "report/view/TfmIn.h"
+#include "report/view/TfmPrint.h"
+
+#include <QLineEdit>
+#include <QPrinter>
+
+#include <memory>
+
+namespace {
+
+// One seat: the data module and the order being collected, through the calculator's own steps.
+struct Seat
+{
+    TData data;
+    FakeCalcView view;
+    Calculator calc{data, view};
+
+    explicit Seat(const StoreFixture &s)
+    {
+        data.setAttributeLists(&view);
+        view.threshold = QLocale().toString(2.5);
+        s.attach(data);
+    }
+    QString open()
+    {
+        return errorOf([this] {
+            data.OpenData();
+            calc.CurrentZID = data.Db.connection().sessionOrderMark(); // as the main window does
+        });
+    }
+    QString addItem(int width)
+    {
+        view.width = QString::number(width);
+        return errorOf([&] {
+            calc.KWizardInteriorPage1EnterPage();
+            calc.KWizardInteriorPage5EnterPage(view.values()); // stores the item, lists and totals
+        });
+    }
+    QStringList listed()
+    {
+        QStringList widths;
+        for (data.QDavirid.first(); !data.QDavirid.eof(); data.QDavirid.next())
+            widths.append(data.QDavirid.fieldByName("RWidth").asString());
+        return widths;
+    }
+};
+
+void fillServerCatalog(StoreFixture &s)
+{
+    s.insert("Profil", {{"PName", "Профиль"}, {"PPrice", 1000.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}, {"PMas", 1.0}});
+    s.insert("Mexanixm", {{"MName", "Привод"}, {"MPrice", 500.0}, {"MMass", 0}});
+    s.insert("Lock", {{"LName", "Замок"}, {"LPrice", 100.0}});
+}
+
+QString databaseOf(const StoreFixture &s)
+{
+    return s.connInfo().section(QStringLiteral("dbname="), 1).remove(QLatin1Char('\''));
+}
+
+// The customer dialog of `seat`'s order, opened; its number field.
+QLineEdit *openDialog(TfmIn &dlg, Seat &seat)
+{
+    dlg.setOrder(seat.calc.CurrentZID, seat.calc.OrderTotal);
+    dlg.setDatabase(&seat.data.Db);
+    dlg.show();
+    if (!QTest::qWaitForWindowExposed(&dlg))
+        return nullptr;
+    dlg.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("Покупатель"));
+    return dlg.findChild<QLineEdit *>(QStringLiteral("Edit4"));
+}
+
+// The print command's sheet goes to a PDF file; what it tells is collected, each message but
+// for its last line (where the file went).
+void printToFile(TfmPrint &print, const QString &file, QStringList *told)
+{
+    print.printer().setOutputFormat(QPrinter::PdfFormat);
+    print.printer().setOutputFileName(file);
+    print.setFileChooser([file](const QString &, QWidget *) { return file; });
+    print.setNotifier([told](const QString &text, QWidget *) {
+        QStringList lines = text.split(QLatin1Char('\n'));
+        lines.removeLast();
+        if (!lines.isEmpty())
+            told->append(lines.join(QLatin1Char('\n')));
+    });
+}
+
+} // namespace
+
+class TstSeatRecovery : public WindowTestBase
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_server.reset(); }
+    void init();
+    void cleanup() { tearDownTest(); }
+
+    void sessionEnded_data();
+    void sessionEnded();
+
+private:
+    std::unique_ptr<StoreFixture> store();
+    std::unique_ptr<PgServer> m_server;
+};
+
+void TstSeatRecovery::initTestCase()
+{
+    setUpRun();
+    m_server = std::make_unique<PgServer>();
+    if (m_server->binariesFound())
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+}
+
+void TstSeatRecovery::init()
+{
+    if (!m_server->binariesFound())
+        QSKIP("no PostgreSQL server programs (postgresql-15) installed");
+    setUpTest();
+}
+
+std::unique_ptr<StoreFixture> TstSeatRecovery::store()
+{
+    auto s = std::make_unique<StoreFixture>(StoreFixture::Kind::Server, m_server.get());
+    if (s->problem().isEmpty())
+        fillServerCatalog(*s);
+    return s;
+}
+
+void TstSeatRecovery::sessionEnded_data()
+{
+    QTest::addColumn<bool>("restart"); // the server restarts; else an administrator ends the session
+    QTest::addColumn<QString>("next");
+    for (const bool restart : {true, false}) {
+        const char *how = restart ? "server restarted" : "session terminated";
+        QTest::addRow("%s, print", how) << restart << "print";
+        QTest::addRow("%s, item", how) << restart << "item";
+        QTest::addRow("%s, dialog number", how) << restart << "number";
+    }
+}
+
+// What the seat does next runs on a new session, under its mark, which it holds again.
+void TstSeatRecovery::sessionEnded()
+{
+    QFETCH(bool, restart);
+    QFETCH(QString, next);
+    const auto s = store();
+    QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
+    Seat seat(*s);
+    QCOMPARE(seat.open(), QString());
+    const qint32 mark = seat.calc.CurrentZID;
+    QVERIFY(mark < 0);
+    QCOMPARE(seat.addItem(1100), QString());
+
+    if (restart)
+        QVERIFY2(m_server->restart(), qPrintable(m_server->error()));
+    else
+        QVERIFY(m_server->terminateSessions(databaseOf(*s)));
+    QTest::qWait(100); // the server's goodbye reaches the socket
+
+    if (next == "print") {
+        TfmPrint print(&seat.data);
+        QTemporaryDir sheets;
+        QStringList told;
+        printToFile(print, sheets.filePath("sheet.pdf"), &told);
+        CustomerInput in;
+        in.orderNumber = "1";
+        in.name = "Покупатель";
+        in.goodsPrice = generalText(seat.calc.OrderTotal, 10);
+        in.advance = in.delivery = "0";
+        QCOMPARE(errorOf([&] { print.printOrder(in, seat.calc, nullptr); }), QString());
+        QCOMPARE(s->rows("Zakaz", {"ZNumber", "ZName"}), QList<QVariantList>({{1.0, "Покупатель"}}));
+        QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}), QList<QVariantList>({{1, 1100}}));
+        QVERIFY(QFileInfo(sheets.filePath("sheet.pdf")).size() > 0);
+    } else if (next == "item") {
+        QCOMPARE(seat.addItem(1200), QString());
+        QCOMPARE(seat.listed(), QStringList({"1100", "1200"}));
+        QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}), QList<QVariantList>({{mark, 1100}, {mark, 1200}}));
+    } else {
+        TfmIn dlg;
+        QLineEdit *number = openDialog(dlg, seat);
+        QVERIFY(number);
+        QCOMPARE(number->text(), QString("1"));
+        QCOMPARE(m_errors, QStringList());
+    }
+    QCOMPARE(seat.data.Db.connection().sessionOrderMark(), mark);
+    QCOMPARE(m_errors, QStringList());
+}
+
+QTEST_MAIN(TstSeatRecovery)
+
+#include "tst_seatrecovery.moc"
