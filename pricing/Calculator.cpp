@@ -1,6 +1,7 @@
 #include "Calculator.h"
 
 #include "data/AppError.h"
+#include "data/Connection.h"
 #include "data/Currency.h"
 #include "data/NumText.h"
 #include "data/StoredNames.h"
@@ -65,8 +66,26 @@ void Calculator::seWidthChange(const CalcValues &values)
     cbAllClick(values);
 }
 
+void Calculator::openData()
+{
+    if (m_data.Db.isConnected() && m_data.Davirid.isActive())
+        return;
+    // Taken also when opening fails after connecting (tables that cannot be written).
+    struct TakeMark
+    {
+        Calculator &c;
+        ~TakeMark()
+        {
+            if (c.m_data.Db.isConnected())
+                c.CurrentZID = c.m_data.Db.connection().sessionOrderMark();
+        }
+    } take{*this};
+    m_data.OpenData();
+}
+
 void Calculator::cbAllClick(const CalcValues &values)
 {
+    openData();
     Query &q = m_data.QProfil;
     // The profile grid shows the list re-run once, not closed and then opened.
     const DatasetControlsPause pause(q);
@@ -96,6 +115,7 @@ void Calculator::KWizardInteriorPage1EnterPage()
 
 void Calculator::KWizardInteriorPage2EnterPage(const CalcValues &values)
 {
+    openData();
     const double pmas = m_data.QProfil.fieldByName(F::profileMassPerSquareMetre).asFloat();
     const double mass = CalcArea(values) * pmas;
     m_view.setMassText(PriceRules::massText(mass));
@@ -104,6 +124,7 @@ void Calculator::KWizardInteriorPage2EnterPage(const CalcValues &values)
 
 void Calculator::cbAllMexClick(const CalcValues &values)
 {
+    openData();
     Query &q = m_data.QMexanizm;
     const DatasetControlsPause pause(q);
     q.close();
@@ -116,6 +137,7 @@ void Calculator::cbAllMexClick(const CalcValues &values)
 
 void Calculator::AddItem(const CalcValues &values)
 {
+    openData();
     Table &items = m_data.Davirid;
     items.insert();
     try {
@@ -157,6 +179,7 @@ void Calculator::KWizardInteriorPage5EnterPage(const CalcValues &values)
 
 void Calculator::reloadItems()
 {
+    openData();
     Query &list = m_data.QDavirid;
     // The order grid shows the list once: re-run, walked for the total.
     const DatasetControlsPause pause(list);
@@ -185,6 +208,7 @@ double Calculator::CalcOrderTotal()
 
 void Calculator::ChangeItemPrice()
 {
+    openData();
     Query &list = m_data.QDavirid;
     const Field price = list.fieldByName(F::itemPrice);
     const QString offered = price.isNull() ? QString() : generalText(price.asCurrency().toDouble(), 15);
@@ -204,6 +228,7 @@ void Calculator::ChangeItemPrice()
 
 void Calculator::SpeedButton3Click()
 {
+    openData();
     Query &list = m_data.QDavirid;
     const qint32 id = list.fieldByName(F::id).asInteger();
     m_data.QDelRol.paramByName(P::id).setAsInteger(id);

@@ -42,6 +42,10 @@ public:
 
 private:
     void refreshTotal();
+    // Where the data could not be opened (a server that was down at start, or went away and
+    // came back), opens it now, the order's items under the session's mark; throws the
+    // store's Russian text while it still cannot.
+    void openData();
     TData &m_data;
     ICalcView &m_view;
 };

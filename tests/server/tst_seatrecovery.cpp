@@ -1,6 +1,7 @@
-// A seat on a server that loses its session: after a restart of the server or a session ended
-// by an administrator, the order register, the items and the customer dialog work on a new
-// session.
+// A seat on a server that loses its session or starts without one: after a restart of the
+// server or a session ended by an administrator, the order register, the items and the customer
+// dialog work on a new session; a seat started while the server was down stores items once it
+// is up.
 
 #include "app/MainWindowTests.h"
 #include "common/ErrorOf.h"
@@ -9,11 +10,13 @@
 
 #include "data/Connection.h"
 #include "data/NumText.h"
+#include "pricing/OrderRegister.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
 
 #include <QLineEdit>
 #include <QPrinter>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -108,6 +111,7 @@ private slots:
 
     void sessionEnded_data();
     void sessionEnded();
+    void startedWhileServerDown();
 
 private:
     std::unique_ptr<StoreFixture> store();
@@ -195,6 +199,33 @@ void TstSeatRecovery::sessionEnded()
     }
     QCOMPARE(seat.data.Db.connection().sessionOrderMark(), mark);
     QCOMPARE(m_errors, QStringList());
+}
+
+// A seat started while its server was down is told so, in Russian, at every step that needs the
+// data until the server is up; then it opens its data and stores items under its own mark.
+void TstSeatRecovery::startedWhileServerDown()
+{
+    const auto s = store();
+    QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
+    m_server->stop();
+    const auto up = qScopeGuard([this] { m_server->start(); });
+    Seat seat(*s);
+    const QString atStart = seat.open();
+    QVERIFY2(atStart.contains("недоступен") && atStart.contains("Проверьте, что сервер запущен"), qPrintable(atStart));
+    const QString whileDown = seat.addItem(1300);
+    QVERIFY2(whileDown.contains("недоступен") && whileDown.contains("Проверьте, что сервер запущен"),
+             qPrintable(whileDown));
+    // The register names the server too.
+    const QString registerDown = errorOf([&] { OrderRegister(seat.data.Db).nextFreeNumber(); });
+    QVERIFY2(registerDown.contains("недоступен") && registerDown.contains(s->connInfo()), qPrintable(registerDown));
+
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    QCOMPARE(seat.addItem(1400), QString());
+    const qint32 mark = seat.data.Db.connection().sessionOrderMark();
+    QVERIFY(mark < 0);
+    QCOMPARE(seat.calc.CurrentZID, mark);
+    QCOMPARE(seat.listed(), QStringList({"1400"}));
+    QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}), QList<QVariantList>({{mark, 1400}}));
 }
 
 QTEST_MAIN(TstSeatRecovery)
