@@ -249,6 +249,34 @@ void TfmMain::OpenData()
             m_calc->CurrentZID = m_parts.Data->Db.connection().sessionOrderMark();
     });
     m_parts.Data->OpenData();
+    offerAbandonedItems();
+}
+
+void TfmMain::offerAbandonedItems()
+{
+    if (!m_calc)
+        return;
+    OrderRegister reg(m_parts.Data->Db);
+    const int count = reg.abandonedItemCount();
+    if (count == 0)
+        return;
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
+                    QStringLiteral("На сервере остались несохранённые позиции заказа (%1 шт.): их не сохранило "
+                                   "рабочее место, которое было закрыто без выхода из программы (например, при сбое "
+                                   "или выключении компьютера).\n\nДобавить их в текущий заказ?\n\n«Нет» оставит их "
+                                   "на сервере; программа спросит о них снова при следующем запуске.")
+                        .arg(count),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("mbAbandonedItems"));
+    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    if (box.clickedButton() != yes)
+        return;
+    reg.takeAbandonedItems();
+    refreshCurrentOrder();
 }
 
 void TfmMain::FormShow()

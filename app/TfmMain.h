@@ -71,6 +71,8 @@ public:
     void setInputBox(InputBox box) { m_inputBox = std::move(box); }
 
     // Operations.
+    // Opens the data; on a server, then offers the unsaved items that seats which ended without
+    // closing left there, to be added to the order being collected.
     void OpenData();
 
     // Handlers.
@@ -155,6 +157,7 @@ private:
     // that store now, or stays where it is when it cannot be opened there (throws why).
     void useServerSetting(const QString &server);
     void switchStorage(const QString &server);
+    void offerAbandonedItems();
 
     Parts m_parts;
     std::unique_ptr<Calculator> m_calc;

@@ -89,4 +89,10 @@ public:
     // (statements on sql() must be gone by then) or throws a text that says why not.
     virtual bool isLost() const { return false; }
     virtual void reconnect() {}
+    // Whether `mark` (another session's mark of unsaved items) is held by no live session: a
+    // seat that ended without closing left its items under it. When so, this session holds the
+    // mark until releaseMark(), so that no other seat takes the same items meanwhile. Always
+    // false where one seat works alone.
+    virtual bool holdAbandonedMark(qint32 /*mark*/) const { return false; }
+    virtual void releaseMark(qint32 /*mark*/) const {}
 };

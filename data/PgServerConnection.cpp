@@ -191,6 +191,10 @@ bool connectionBroken(const QSqlDatabase &db)
     return ::poll(&p, 1, 0) > 0;
 }
 
+// The first key of the session-level advisory lock by which a live session holds its mark
+// (the second key is the mark, negated). Only this program takes locks of this class.
+constexpr int kMarkLockClass = 0x53484D4B; // "SHMK"
+
 } // namespace
 
 QString PgServerConnection::connectOptions(const QString &setting)
@@ -327,17 +331,28 @@ void PgServerConnection::dropDriver()
 
 void PgServerConnection::takeMark()
 {
-    if (m_mark != 0)
-        return; // the same across reconnections
     QSqlQuery q(sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT -nextval(CAST(? AS regclass))"));
-    q.addBindValue(quoted(ServerSchema::sessionMarkSequence));
-    if (!q.exec() || !q.next())
-        throw AppError(QStringLiteral("На сервере «%1» нет таблиц программы (%2). Создайте их командой:\n"
-                                      "%3 create --server \"%1\"")
-                           .arg(m_setting, q.lastError().databaseText().trimmed(), dbtoolCommand()));
-    m_mark = q.value(0).toInt();
+    if (m_mark == 0) {
+        // The mark and its lock in one statement: no item carries a mark before its lock is held.
+        q.prepare(QStringLiteral("SELECT s.mark, pg_advisory_lock(?, -s.mark) "
+                                 "FROM (SELECT CAST(-nextval(CAST(? AS regclass)) AS integer) AS mark) s"));
+        q.addBindValue(kMarkLockClass);
+        q.addBindValue(quoted(ServerSchema::sessionMarkSequence));
+        if (!q.exec() || !q.next())
+            throw AppError(QStringLiteral("На сервере «%1» нет таблиц программы (%2). Создайте их командой:\n"
+                                          "%3 create --server \"%1\"")
+                               .arg(m_setting, q.lastError().databaseText().trimmed(), dbtoolCommand()));
+        m_mark = q.value(0).toInt();
+        return;
+    }
+    // A new session of this seat holds its mark again. Another seat holds it only for the moment
+    // it takes over items it found without a session (a restart in between): waited for.
+    q.prepare(QStringLiteral("SELECT pg_advisory_lock(?, ?)"));
+    q.addBindValue(kMarkLockClass);
+    q.addBindValue(-m_mark);
+    if (!q.exec())
+        throw AppError(unreachable(q.lastError().text()));
 }
 
 void PgServerConnection::open(const QString &)
@@ -389,6 +404,29 @@ void PgServerConnection::reconnect()
         throw;
     }
     m_lost = false;
+}
+
+bool PgServerConnection::holdAbandonedMark(qint32 mark) const
+{
+    if (mark >= 0 || mark == m_mark || !m_open || m_lost)
+        return false;
+    QSqlQuery q(sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"));
+    q.addBindValue(kMarkLockClass);
+    q.addBindValue(-mark);
+    return q.exec() && q.next() && q.value(0).toBool();
+}
+
+void PgServerConnection::releaseMark(qint32 mark) const
+{
+    if (mark >= 0 || mark == m_mark || !m_open || m_lost)
+        return;
+    QSqlQuery q(sql());
+    q.prepare(QStringLiteral("SELECT pg_advisory_unlock(?, ?)"));
+    q.addBindValue(kMarkLockClass);
+    q.addBindValue(-mark);
+    q.exec();
 }
 
 const PgServerConnection::ServedTable *PgServerConnection::served(const QString &table) const

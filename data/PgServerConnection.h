@@ -12,7 +12,9 @@
 //
 // Each session takes a mark of its own from the server's sequence, under which it keeps its
 // unsaved items (sessionOrderMark(), negative), so that seats sharing the tables never list,
-// total or delete each other's items. The mark stays the same across reconnections.
+// total or delete each other's items. The mark stays the same across reconnections, and the
+// session holds a lock on it while it lives (a new session of the seat takes it again), so that
+// the items of a seat that ended without closing can be told from those of a live seat.
 class PgServerConnection : public Connection
 {
 public:
@@ -54,6 +56,8 @@ public:
     qint32 sessionOrderMark() const override { return m_mark; }
     bool isLost() const override;
     void reconnect() override;
+    bool holdAbandonedMark(qint32 mark) const override;
+    void releaseMark(qint32 mark) const override;
 
     QString server() const { return m_setting; }
 
@@ -61,7 +65,7 @@ private:
     struct ServedTable { QString table; QStringList indexes; bool present = false; QStringList serverIndexes; };
     void connectDriver();
     void dropDriver();
-    void takeMark(); // the session's mark, taken on the first connection
+    void takeMark(); // the session's mark (a new one on the first connection) and its lock
     void readCatalog();
     QString unreachable(const QString &why) const;
     const ServedTable *served(const QString &table) const;

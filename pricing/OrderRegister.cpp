@@ -645,6 +645,57 @@ void OrderRegister::withdrawOrder(qint64 number, qint64 backTo)
     t.commit();
 }
 
+QList<std::pair<qint32, int>> OrderRegister::otherMarks() const
+{
+    // Along the item index _tamzid: marks are below every order number.
+    Q q(m_db.sql());
+    q.setForwardOnly(true);
+    run(m_db, q, QStringLiteral("SELECT ZID, COUNT(*) FROM Davirid WHERE ZID < 0 AND ZID <> ? GROUP BY ZID ORDER BY ZID"),
+        {itemMark(currentOrder())}, QStringLiteral("Не удалось прочитать несохранённые изделия"));
+    QList<std::pair<qint32, int>> out;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toInt()});
+    return out;
+}
+
+int OrderRegister::abandonedItemCount() const
+{
+    live();
+    const Connection &c = m_db.connection();
+    int count = 0;
+    for (const auto &[mark, items] : otherMarks()) {
+        if (!c.holdAbandonedMark(mark))
+            continue; // a live seat's
+        c.releaseMark(mark);
+        count += items;
+    }
+    return count;
+}
+
+int OrderRegister::takeAbandonedItems()
+{
+    live();
+    const Connection &c = m_db.connection();
+    int taken = 0;
+    for (const auto &[mark, items] : otherMarks()) {
+        // Held while they move: a seat that starts meanwhile neither takes them too nor, where
+        // its session came back, finds them half gone.
+        if (!c.holdAbandonedMark(mark))
+            continue;
+        try {
+            Q q(m_db.sql());
+            run(m_db, q, QStringLiteral("UPDATE Davirid SET ZID = ? WHERE ZID = ?"),
+                {itemMark(currentOrder()), itemMark(mark)}, QStringLiteral("Изделия не добавлены в заказ"));
+            taken += q.numRowsAffected();
+        } catch (...) {
+            c.releaseMark(mark);
+            throw;
+        }
+        c.releaseMark(mark);
+    }
+    return taken;
+}
+
 QList<OrderHeader> OrderRegister::customers(const QString &prefix, int limit) const
 {
     QList<OrderHeader> out;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <utility>
+
 class QSqlDatabase;
 class Database;
 
@@ -123,6 +125,14 @@ public:
     // or nothing.
     void withdrawOrder(qint64 number, qint64 backTo = kCurrentOrder);
 
+    // Unsaved items that seats which ended without closing (killed, or their computer went
+    // down) left on a server under marks that no live session holds; none in a BD folder, where
+    // the items of an earlier run are the order being collected anyway.
+    int abandonedItemCount() const;
+    // Those items added to the order being collected (the session's mark), keeping their
+    // order and prices. Returns how many were added.
+    int takeAbandonedItems();
+
     // Customers of earlier orders whose name starts with `prefix` (letter case ignored), each
     // name once with the address and telephone of its latest order; at most `limit`.
     QList<OrderHeader> customers(const QString &prefix, int limit = 20) const;
@@ -135,6 +145,8 @@ private:
     QSqlDatabase live() const; // the connection, opened again first where it was found broken
     qint64 firstFree() const;  // nextFreeNumber() on the session as it is
     bool holds(qint64 number) const; // contains() on the session as it is
+    // The marks of unsaved items other than this session's, with how many items each holds.
+    QList<std::pair<qint32, int>> otherMarks() const;
     static bool isStoredNumber(qint64 number); // an order's number, not a mark of unsaved items
     static QVariant itemMark(qint64 number);   // a number or mark as bound to ZID
     bool hasItems(qint64 number) const;

@@ -1,7 +1,7 @@
 // A seat on a server that loses its session or starts without one: after a restart of the
 // server or a session ended by an administrator, the order register, the items and the customer
 // dialog work on a new session; a seat started while the server was down stores items once it
-// is up.
+// is up; the unsaved items of a seat that was killed are offered to the next seat that starts.
 
 #include "app/MainWindowTests.h"
 #include "common/ErrorOf.h"
@@ -15,9 +15,14 @@
 #include "report/view/TfmPrint.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -98,6 +103,35 @@ void printToFile(TfmPrint &print, const QString &file, QStringList *told)
     });
 }
 
+// The seat that is killed: "<exe> --hold <connection> <first width>" stores two unsaved items,
+// says "ready" and waits until it is killed (or its input closes).
+int holdingSeat(const QString &conn, int firstWidth)
+{
+    TData data;
+    FakeCalcView view;
+    view.threshold = QLocale().toString(2.5);
+    data.setAttributeLists(&view);
+    data.setServer(conn);
+    Calculator calc(data, view);
+    try {
+        data.OpenData();
+        calc.CurrentZID = data.Db.connection().sessionOrderMark();
+        for (int i = 1; i <= 2; ++i) {
+            view.width = QString::number(firstWidth + i);
+            calc.KWizardInteriorPage1EnterPage();
+            calc.KWizardInteriorPage5EnterPage(view.values());
+        }
+    } catch (const AppError &e) {
+        std::fprintf(stdout, "error %s\n", qPrintable(e.text()));
+        return 1;
+    }
+    std::fprintf(stdout, "ready\n");
+    std::fflush(stdout);
+    while (std::fgetc(stdin) != EOF) {
+    }
+    return 0;
+}
+
 } // namespace
 
 class TstSeatRecovery : public WindowTestBase
@@ -112,6 +146,8 @@ private slots:
     void sessionEnded_data();
     void sessionEnded();
     void startedWhileServerDown();
+    void killedSeatItemsOffered_data();
+    void killedSeatItemsOffered();
 
 private:
     std::unique_ptr<StoreFixture> store();
@@ -190,6 +226,10 @@ void TstSeatRecovery::sessionEnded()
         QCOMPARE(seat.addItem(1200), QString());
         QCOMPARE(seat.listed(), QStringList({"1100", "1200"}));
         QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}), QList<QVariantList>({{mark, 1100}, {mark, 1200}}));
+        // Another seat starting now finds them held by a live session.
+        Seat other(*s);
+        QCOMPARE(other.open(), QString());
+        QCOMPARE(OrderRegister(other.data.Db).abandonedItemCount(), 0);
     } else {
         TfmIn dlg;
         QLineEdit *number = openDialog(dlg, seat);
@@ -228,6 +268,101 @@ void TstSeatRecovery::startedWhileServerDown()
     QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}), QList<QVariantList>({{mark, 1400}}));
 }
 
-QTEST_MAIN(TstSeatRecovery)
+void TstSeatRecovery::killedSeatItemsOffered_data()
+{
+    QTest::addColumn<bool>("take"); // the answer to the offer
+    QTest::newRow("taken into the order") << true;
+    QTest::newRow("left on the server") << false;
+}
+
+// A seat killed with unsaved items, another still working: the window that starts next offers
+// the killed seat's items (never the working seat's) and, when told to, takes them into its
+// order.
+void TstSeatRecovery::killedSeatItemsOffered()
+{
+    QFETCH(bool, take);
+    const auto s = store();
+    QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
+    QList<std::shared_ptr<QProcess>> seats;
+    const auto stopSeats = qScopeGuard([&seats] {
+        for (const auto &p : seats) {
+            p->kill();
+            p->waitForFinished();
+        }
+    });
+    for (const int first : {1000, 5000}) {
+        auto p = std::make_shared<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(), {"--hold", s->connInfo(), QString::number(first)});
+        QVERIFY(p->waitForStarted());
+        seats.append(p);
+    }
+    for (const auto &p : seats) {
+        QVERIFY(p->waitForReadyRead(30000));
+        QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
+    }
+    // Each seat's mark, by the widths of its items (the two store at the same time).
+    const auto markOf = [&s] {
+        QMap<int, qint32> marks;
+        for (const QVariantList &row : s->rows("Davirid", {"ZID", "RWidth"}))
+            marks.insert(row.at(1).toInt(), row.at(0).toInt());
+        return marks;
+    };
+    const QMap<int, qint32> before = markOf();
+    QCOMPARE(before.keys(), QList<int>({1001, 1002, 5001, 5002}));
+    const qint32 killedMark = before.value(1001), liveMark = before.value(5001);
+    QVERIFY(killedMark < 0 && liveMark < 0 && killedMark != liveMark);
+    seats.first()->kill(); // no close: its items stay on the server
+    QVERIFY(seats.first()->waitForFinished());
+    {
+        Seat probe(*s); // until the server has seen the session go
+        QCOMPARE(probe.open(), QString());
+        QTRY_COMPARE(OrderRegister(probe.data.Db).abandonedItemCount(), 2);
+    }
+
+    Calc c(*m_fx);
+    c.Data->setServer(s->connInfo());
+    QStringList offers;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        offers.append(box->objectName() + ": " + box->text());
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == (take ? "Да" : "Нет"))
+                b->click();
+    });
+    answer.start(10);
+    QVERIFY(c.show());
+    answer.stop();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(offers.size(), 1);
+    QVERIFY2(offers.first().startsWith("mbAbandonedItems: На сервере остались несохранённые позиции заказа (2 шт.)"),
+             qPrintable(offers.first()));
+    QVERIFY2(offers.first().contains("Добавить их в текущий заказ?"), qPrintable(offers.first()));
+
+    const qint32 own = c.fmMain->calculator()->CurrentZID;
+    QVERIFY(own < 0 && own != killedMark && own != liveMark);
+    const qint32 killedNow = take ? own : killedMark;
+    const QMap<int, qint32> after{{1001, killedNow}, {1002, killedNow}, {5001, liveMark}, {5002, liveMark}};
+    QCOMPARE(markOf(), after);
+    c.fmMain->refreshCurrentOrder();
+    QStringList listed;
+    for (c.Data->QDavirid.first(); !c.Data->QDavirid.eof(); c.Data->QDavirid.next())
+        listed.append(c.Data->QDavirid.fieldByName("RWidth").asString());
+    QCOMPARE(listed, take ? QStringList({"1001", "1002"}) : QStringList());
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], "--hold") == 0) {
+        QCoreApplication app(argc, argv);
+        return holdingSeat(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
+    QApplication app(argc, argv);
+    TstSeatRecovery test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_seatrecovery.moc"
