@@ -29,6 +29,10 @@ struct CustomerInput
     QString goodsPrice;
     QString advance;
     QString delivery;
+    // The order number is the one the customer dialog proposed for a new order, left as it was:
+    // when another seat stores that number first, the order takes the next free one. A number
+    // the salesperson typed is refused instead.
+    bool numberProposed = false;
 };
 
 // Writes the customer's details and the money lines into the order form, in this order:

@@ -97,12 +97,12 @@ qint64 proposedOrderNumber(Database &db)
     return OrderRegister(db).nextFreeNumber();
 }
 
-void checkOrderNumber(Database &db, const QString &text, qint64 ownNumber)
+void checkOrderNumber(Database &db, const QString &text, qint64 ownNumber, bool mayMove)
 {
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
     if (!ok || n < 1)
         throw AppError(QStringLiteral("Номер заказа должен быть целым числом больше нуля"));
-    if (OrderRegister(db).numberBelongsToOtherOrder(n, ownNumber))
+    if (!mayMove && OrderRegister(db).numberBelongsToOtherOrder(n, ownNumber))
         throw AppError(QStringLiteral("Номер заказа %1 уже занят другим заказом. Введите другой номер").arg(n));
 }

@@ -66,8 +66,10 @@ qint64 storePrintedOrder(Database &db, const CustomerInput &in, double orderTota
                          const QDate &taken)
 {
     OrderRegister reg(db);
-    // The number the customer dialog proposed may have gone to another seat since.
-    return reg.storeOrder(printedOrderHeader(in, orderTotal, taken), fromNumber, OrderRegister::TakenNumber::TakeNext);
+    // The number the customer dialog proposed may have gone to another seat since; one the
+    // salesperson typed (and may have told the customer) is never changed.
+    return reg.storeOrder(printedOrderHeader(in, orderTotal, taken), fromNumber,
+                          in.numberProposed ? OrderRegister::TakenNumber::TakeNext : OrderRegister::TakenNumber::Refuse);
 }
 
 CustomerInput storedOrderInput(const OrderSummary &order)

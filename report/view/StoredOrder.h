@@ -15,9 +15,9 @@ class TfmPrint;
 OrderHeader printedOrderHeader(const CustomerInput &in, double orderTotal, const QDate &taken);
 
 // Stores the order just printed: its header and the items carrying `fromNumber` (the current
-// order's mark, or the number of the stored order printed again). A new order whose number
-// another order took since the dialog proposed it is stored under the next free number.
-// Returns the number stored.
+// order's mark, or the number of the stored order printed again). A new order whose proposed
+// number another order took since the dialog proposed it is stored under the next free number;
+// a typed number that another order holds is refused. Returns the number stored.
 qint64 storePrintedOrder(Database &db, const CustomerInput &in, double orderTotal, qint64 fromNumber,
                          const QDate &taken = QDate::currentDate());
 

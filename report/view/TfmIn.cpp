@@ -86,11 +86,19 @@ void TfmIn::FormShow()
     const qint32 zid = m_orderId;
     m_ui->Edit5->setText(generalText(total, 10));
     m_ui->DateTimePicker1->setDate(QDate::currentDate().addDays(7));
+    m_proposed = 0;
     // A new order (0, or the session's mark on a server) gets the next free number; a mark is
     // never offered, not even when the register cannot be read.
     m_ui->Edit4->setText(zid >= 0 ? QString::number(zid) : QString());
-    if (m_db && m_db->isConnected() && zid <= 0)
-        m_ui->Edit4->setText(QString::number(proposedOrderNumber(*m_db)));
+    if (m_db && m_db->isConnected() && zid <= 0) {
+        m_proposed = proposedOrderNumber(*m_db);
+        m_ui->Edit4->setText(QString::number(m_proposed));
+    }
+}
+
+bool TfmIn::numberIsProposed() const
+{
+    return m_proposed > 0 && m_ui->Edit4->text().trimmed() == QString::number(m_proposed);
 }
 
 void TfmIn::startNewOrder()
@@ -130,9 +138,10 @@ void TfmIn::BitBtn1Click()
         guarded([&problem] { throw AppError(problem); });
         return;
     }
-    // A number that another order holds stays in the dialog to be changed.
+    // A typed number that another order holds stays in the dialog to be changed; the proposed
+    // one, left as it was, gives way to the next free number when the order is stored.
     if (m_db && m_db->isConnected()
-        && !guarded([this] { checkOrderNumber(*m_db, m_ui->Edit4->text(), m_orderId); })) {
+        && !guarded([this] { checkOrderNumber(*m_db, m_ui->Edit4->text(), m_orderId, numberIsProposed()); })) {
         m_ui->Edit4->setFocus();
         m_ui->Edit4->selectAll();
         return;
@@ -152,5 +161,6 @@ CustomerInput TfmIn::customerInput() const
     in.goodsPrice = m_ui->Edit5->text();
     in.advance = m_ui->Edit6->text();
     in.delivery = m_ui->Edit7->text();
+    in.numberProposed = numberIsProposed();
     return in;
 }

@@ -26,7 +26,8 @@ public:
     // Until set, the dialog offers order 0 and a goods price of 0.
     void setOrder(qint32 orderId, double goodsTotal);
     // The order register's connection: the dialog then proposes the next free order number,
-    // refuses a number of another order and offers earlier customers by name.
+    // refuses a typed number of another order (the proposed one, left as it was, moves to the
+    // next free number when stored) and offers earlier customers by name.
     void setDatabase(Database *db);
 
     // Fills the order number from the order's (a new order: the next free number of the
@@ -56,6 +57,8 @@ private:
     std::unique_ptr<Ui::TfmIn> m_ui;
     qint32 m_orderId = 0;
     double m_goodsTotal = 0;
+    qint64 m_proposed = 0; // the number proposed for a new order at this opening (0: none)
+    bool numberIsProposed() const;
     std::optional<double> m_confirmedTotal;
     Database *m_db = nullptr;
     CustomerCompleter *m_customers = nullptr;

@@ -286,7 +286,8 @@ void TstStoredOrder::numberTakenMeanwhile()
     // table file: the items are listed once the other seat stored.
     seat.data.QDavirid.close();
     seat.calc.OrderTotal = 1500.5;
-    const CustomerInput in = input(QString::number(proposedOrderNumber(seat.data.Db)));
+    CustomerInput in = input(QString::number(proposedOrderNumber(seat.data.Db)));
+    in.numberProposed = true; // left as the dialog proposed it
     QCOMPARE(in.orderNumber, QStringLiteral("1"));
     // The other seat, on a connection of its own, stores order 1 meanwhile.
     fx->insert("Zakaz", {{"ZNumber", 1.0}, {"ZName", "Другое место"}});

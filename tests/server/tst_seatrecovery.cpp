@@ -1,7 +1,9 @@
 // A seat on a server that loses its session or starts without one: after a restart of the
 // server or a session ended by an administrator, the order register, the items and the customer
 // dialog work on a new session; a seat started while the server was down stores items once it
-// is up; the unsaved items of a seat that was killed are offered to the next seat that starts.
+// is up; the unsaved items of a seat that was killed are offered to the next seat that starts;
+// and a number the customer dialog proposed gives way when another seat stores it first, while
+// a typed one is refused.
 
 #include "app/MainWindowTests.h"
 #include "common/ErrorOf.h"
@@ -148,6 +150,8 @@ private slots:
     void startedWhileServerDown();
     void killedSeatItemsOffered_data();
     void killedSeatItemsOffered();
+    void numberTakenMeanwhile_data();
+    void numberTakenMeanwhile();
 
 private:
     std::unique_ptr<StoreFixture> store();
@@ -352,6 +356,65 @@ void TstSeatRecovery::killedSeatItemsOffered()
     for (c.Data->QDavirid.first(); !c.Data->QDavirid.eof(); c.Data->QDavirid.next())
         listed.append(c.Data->QDavirid.fieldByName("RWidth").asString());
     QCOMPARE(listed, take ? QStringList({"1001", "1002"}) : QStringList());
+}
+
+void TstSeatRecovery::numberTakenMeanwhile_data()
+{
+    QTest::addColumn<QString>("typed");    // empty: the proposed number is left as it was
+    QTest::addColumn<bool>("beforeOk");    // the other seat stores it while the dialog is open, else after OK
+    QTest::addColumn<double>("stored");    // the number this seat's order got; 0: refused
+    QTest::addColumn<QStringList>("told"); // every message, in order
+    const QString moved = "Номер заказа 1 тем временем занял другой заказ: заказ сохранён и напечатан под номером 2.";
+    const QString refused = "Номер заказа 5 уже занят другим заказом. Введите другой номер";
+    QTest::newRow("proposed, taken while the dialog is open") << QString() << true << 2.0 << QStringList{moved};
+    QTest::newRow("proposed, taken after OK") << QString() << false << 2.0 << QStringList{moved};
+    QTest::newRow("typed, taken while the dialog is open") << "5" << true << 0.0 << QStringList{refused + "."};
+    QTest::newRow("typed, taken after OK") << "5" << false << 0.0 << QStringList{refused};
+}
+
+// Two seats print at once: the number another seat stores first moves this seat's order on
+// when the dialog proposed it, and is refused when the salesperson typed it, whatever the timing.
+void TstSeatRecovery::numberTakenMeanwhile()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, beforeOk);
+    QFETCH(double, stored);
+    QFETCH(QStringList, told);
+    const auto s = store();
+    QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
+    Seat seat(*s);
+    QCOMPARE(seat.open(), QString());
+    QCOMPARE(seat.addItem(1100), QString());
+
+    TfmIn dlg;
+    QLineEdit *number = openDialog(dlg, seat);
+    QVERIFY(number);
+    QCOMPARE(number->text(), QString("1"));
+    if (!typed.isEmpty())
+        number->setText(typed);
+    const double taken = typed.isEmpty() ? 1.0 : typed.toDouble();
+    const auto otherSeatStores = [&] { s->insert("Zakaz", {{"ZNumber", taken}, {"ZName", "Другое место"}}); };
+    if (beforeOk)
+        otherSeatStores();
+    dlg.BitBtn1Click();
+    QStringList messages = m_errors;
+    if (dlg.result() == QDialog::Accepted) {
+        if (!beforeOk)
+            otherSeatStores();
+        TfmPrint print(&seat.data);
+        QTemporaryDir sheets;
+        printToFile(print, sheets.filePath("sheet.pdf"), &messages);
+        const QString error = errorOf([&] { print.printOrder(dlg.customerInput(), seat.calc, nullptr); });
+        if (!error.isEmpty())
+            messages.append(error);
+    }
+    QCOMPARE(messages, told);
+    QList<QVariantList> orders{{taken, "Другое место"}};
+    if (stored > 0)
+        orders.append({stored, "Покупатель"});
+    QCOMPARE(s->rows("Zakaz", {"ZNumber", "ZName"}), orders);
+    QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}),
+             QList<QVariantList>({{stored > 0 ? int(stored) : seat.calc.CurrentZID, 1100}}));
 }
 
 int main(int argc, char *argv[])

@@ -76,6 +76,7 @@ int seat(const QString &conn, int firstWidth, const QString &folder)
             // and its sheet printed under the number it got.
             CustomerInput in;
             in.orderNumber = QString::number(proposedOrderNumber(data.Db));
+            in.numberProposed = true; // left as the dialog proposed it
             if (in.orderNumber.toLongLong() < 1)
                 throw AppError(QStringLiteral("proposed number %1").arg(in.orderNumber));
             in.name = QStringLiteral("Покупатель %1").arg(firstWidth);
