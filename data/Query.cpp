@@ -158,6 +158,7 @@ void Query::doOpen()
     if (!m_mapped)
         mapColumns();
     m_rows.clear();
+    m_ahead.clear();
     m_more = true;
     fetchRows(1);
 }
@@ -187,11 +188,31 @@ void Query::runWindow(int rows)
     }
 }
 
+QVariantList Query::currentValues() const
+{
+    const int n = int(m_fields.size());
+    QVariantList values(n);
+    for (int i = 0; i < n; ++i) {
+        const int col = m_columnOf.at(i);
+        if (col >= 0 && !m_reading->isNull(col))
+            values[i] = fieldValueFromSql(m_fields.at(i), m_reading->value(col));
+    }
+    return values;
+}
+
 void Query::fetchRows(int rows)
 {
-    if (!m_more || !m_reading)
+    // The rows read ahead come first.
+    while (rows > 0 && !m_ahead.isEmpty()) {
+        m_rows.append(m_ahead.takeFirst());
+        --rows;
+    }
+    if (!m_ahead.isEmpty())
         return;
-    const int n = int(m_fields.size());
+    if (!m_more || !m_reading) {
+        m_more = false;
+        return;
+    }
     for (int r = 0; r < rows; ++r) {
         if (!m_reading->next()) {
             const QSqlError error = m_reading->lastError();
@@ -199,6 +220,7 @@ void Query::fetchRows(int rows)
             // A failed step is not the end of the rows.
             if (error.type() != QSqlError::NoError) {
                 m_more = false;
+                m_reading = nullptr;
                 fail(StorageError::describe(error));
             }
             // A full window: more rows may follow it.
@@ -208,15 +230,10 @@ void Query::fetchRows(int rows)
                 continue;
             }
             m_more = false;
+            m_reading = nullptr;
             return;
         }
-        QVariantList values(n);
-        for (int i = 0; i < n; ++i) {
-            const int col = m_columnOf.at(i);
-            if (col >= 0 && !m_reading->isNull(col))
-                values[i] = fieldValueFromSql(m_fields.at(i), m_reading->value(col));
-        }
-        m_rows.append(std::move(values));
+        m_rows.append(currentValues());
         // The last row of a full window: the next one starts after it.
         if (!m_windows.first.isEmpty() && --m_windowLeft == 0) {
             m_lastOrder.clear();
@@ -224,6 +241,23 @@ void Query::fetchRows(int rows)
                 m_lastOrder.append(m_reading->value(col));
         }
     }
+    if (!m_windows.first.isEmpty())
+        return; // a window the store sent whole; the next one is asked for when needed
+    // A statement whose rows are read one by one holds the tables (a read transaction on
+    // their files) until it ends: the rest is read now, so that nothing waits for this
+    // program between two of the user's steps. A list is short; the rows are given out as
+    // they are asked for.
+    while (m_reading->next())
+        m_ahead.append(currentValues());
+    const QSqlError error = m_reading->lastError();
+    m_reading->finish();
+    m_reading = nullptr;
+    if (error.type() != QSqlError::NoError) {
+        m_more = false;
+        m_ahead.clear();
+        fail(StorageError::describe(error));
+    }
+    m_more = !m_ahead.isEmpty();
 }
 
 void Query::doClose()
@@ -236,6 +270,8 @@ void Query::doClose()
     // to grow; a grid's list as far as it was read.
     m_firstWindow = qBound(16, int(m_rows.size()) + (m_more ? 0 : 16), kNextWindow);
     m_rows.clear();
+    m_ahead.clear();
+    m_reading = nullptr;
     m_more = false;
 }
 

@@ -22,8 +22,9 @@ struct Param
 };
 
 // A query: SQL text (lines joined with a line break), parameters numbered from 0 in the order
-// in which they appear in the text, the fields listed for it. Rows are read-only and fetched
-// lazily: opening fetches the first row only.
+// in which they appear in the text, the fields listed for it. Rows are read-only and given out
+// lazily: opening gives the first row only. No statement is left running between two calls:
+// where the store reads rows one at a time, the rest of them are read ahead at once.
 class Query : public Dataset
 {
     Q_OBJECT
@@ -55,6 +56,7 @@ private:
     void parseParams();
     void mapColumns();
     void fetchRows(int rows);
+    QVariantList currentValues() const; // the fields of the row m_reading is on
     void runWindow(int rows);
     void releaseStatements();
     QPointer<Database> m_db;
@@ -75,6 +77,7 @@ private:
     QList<int> m_orderColumnOf;     // result column of each of m_windows.orderColumns
     bool m_mapped = false;          // m_columnOf is that of the prepared statement
     QList<QVariantList> m_rows;
+    QList<QVariantList> m_ahead; // read from the store, not yet given out
     bool m_more = false;
     QString m_execSql;        // the text with its parameters as positional placeholders
     QList<int> m_columnOf;    // result column of each field, -1 when the result lacks it

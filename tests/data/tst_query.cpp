@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <functional>
@@ -38,6 +41,8 @@ private slots:
     void queryFetchesOnDemand();
     void writeWhileQueryPending();
     void queryIsReadOnly();
+    void idleProgramHoldsNoTable_data();
+    void idleProgramHoldsNoTable();
 
 private:
     RussianLocale m_locale;
@@ -199,6 +204,56 @@ void TstQuery::queryIsReadOnly()
     data.OpenData();
     QCOMPARE(errorOf([&] { data.QProfil.insert(); }), QStringLiteral("QProfil: Cannot modify a read-only dataset"));
     QCOMPARE(errorOf([&] { data.QProfil.edit(); }), QStringLiteral("QProfil: Cannot modify a read-only dataset"));
+}
+
+// Right after start, every list open and its first row shown, the program holds no table
+// file: another connection that needs a file to itself (a writer of another program, a
+// backup) gets it without waiting.
+void TstQuery::idleProgramHoldsNoTable_data()
+{
+    QTest::addColumn<QString>("table");
+    for (const TableDef &def : Schema::tables())
+        QTest::newRow(qPrintable(def.table)) << def.table;
+}
+
+void TstQuery::idleProgramHoldsNoTable()
+{
+    QFETCH(QString, table);
+    BdFixture fx;
+    QList<QVariantList> named, profiles, mechanisms; // the last two without limits: in the filters' lists
+    for (int i = 0; i < 40; ++i) {
+        named.append(QVariantList{QStringLiteral("n%1").arg(i), 10.0});
+        profiles.append(named.last() + QVariantList{0.0, 0.0});
+        mechanisms.append(named.last() + QVariantList{0});
+    }
+    fx.insertRows("Profil", {"PName", "PPrice", "PMaxWidth", "PMaxSq"}, profiles);
+    fx.insertRows("Mexanixm", {"MName", "MPrice", "MMass"}, mechanisms);
+    fx.insertRows("Lock", {"LName", "LPrice"}, named);
+    fx.insertRows("Atribute", {"AName", "APrice"}, named);
+    QList<QVariantList> items, orders;
+    for (int i = 0; i < 40; ++i) {
+        items.append(QVariantList{1, 1000, 1000, 300.0});
+        orders.append(QVariantList{double(i + 1)});
+    }
+    fx.insertRows("Davirid", {"ZID", "RWidth", "RHeigth", "RPrice"}, items);
+    fx.insertRows("Zakaz", {"ZNumber"}, orders);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    const QString name = QStringLiteral("tst-idle-writer");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(fx.tableFile(table));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        const bool alone = q.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        const QString why = q.lastError().text();
+        q.exec(QStringLiteral("ROLLBACK"));
+        db.close();
+        QVERIFY2(alone, qPrintable(why));
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 QTEST_GUILESS_MAIN(TstQuery)
