@@ -371,6 +371,15 @@ void SqliteFolderConnection::open(const QString &folder)
                    .arg(folder, old, dbtoolCommand()));
     }
 
+    // One program at a time works on a folder: another one here would wait for this one's
+    // statements and remove its unsaved items (both keep them under the same mark).
+    // A folder that cannot be written has no lock: nothing can be stored there, by either.
+    const FolderLock::Result locked = m_lock.take(folder);
+    if (locked == FolderLock::Result::Held)
+        refuse(folderInUseText(folder, m_lock.holder()));
+    if (locked == FolderLock::Result::Failed)
+        refuse(QStringLiteral("Папку базы данных «%1» не удалось закрепить за программой: %2").arg(folder, m_lock.why()));
+
     // The main database: a file of the connection's own in the folder, so that a transaction
     // over several table files commits atomically. Where the folder cannot be written, nothing
     // can be (no journal can be made there) and an in-memory one does.
@@ -407,6 +416,7 @@ void SqliteFolderConnection::open(const QString &folder)
             QSqlDatabase::removeDatabase(m_connectionName);
             removeMainFile();
             forgetPaths();
+            m_lock.release();
             throw;
         }
     }
@@ -494,5 +504,6 @@ void SqliteFolderConnection::close()
     QSqlDatabase::removeDatabase(m_connectionName);
     removeMainFile();
     forgetPaths();
+    m_lock.release();
     m_open = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "FolderLock.h"
 
 #include <QList>
 
@@ -11,7 +12,9 @@
 // a text naming it; so do a folder that cannot be entered or listed, a file that is not a
 // regular file or not a table file, and a folder of tables in the older Paradox format.
 // Each attached file is a schema named after its table, kept in a rollback journal (never a
-// write-ahead log), so that a transaction over several of them commits atomically.
+// write-ahead log), so that a transaction over several of them commits atomically. While open,
+// the folder is locked (FolderLock): a folder another program has open is refused with a text
+// naming it.
 class SqliteFolderConnection : public Connection
 {
 public:
@@ -51,4 +54,5 @@ private:
     QString m_mainFile; // the main database's file while open; empty: in memory
     QList<TableFile> m_files;
     bool m_open = false;
+    FolderLock m_lock;
 };

@@ -241,6 +241,10 @@ void Calculator::SpeedButton3Click()
 
 void Calculator::FormCloseQuery()
 {
+    // Data that was never opened (its folder is another program's, say) holds no item of
+    // this program: nothing is deleted, nor opened to be deleted.
+    if (!m_data.Db.isConnected())
+        return;
     m_data.QDelZak.paramByName(P::orderId).setAsInteger(CurrentZID);
     try {
         m_data.QDelZak.execSQL();
