@@ -12,15 +12,19 @@ namespace {
 
 bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
-// "c1 IS ? AND ... AND c<n> IS ?" (in the store's dialect) for the first n columns, values
-// appended to `binds`.
-QStringList equalPrefix(const Connection *dialect, const QStringList &fields, const QVariantList &values, int n,
-                        QVariantList *binds)
+// "c1 = ? AND ... AND c<n> IS NULL" for the first n columns: equal to a value, or NULL where the
+// key has none, values appended to `binds`. Written apart for NULL, so that every store's index
+// serves the comparison (a server's index serves "=" and "IS NULL", not "IS NOT DISTINCT FROM").
+QStringList equalPrefix(const QStringList &fields, const QVariantList &values, int n, QVariantList *binds)
 {
     QStringList terms;
     for (int i = 0; i < n; ++i) {
-        terms.append(dialect ? dialect->sameValueSql(fields.at(i)) : fields.at(i) + QStringLiteral(" IS ?"));
-        binds->append(values.at(i));
+        if (isNull(values.at(i))) {
+            terms.append(fields.at(i) + QStringLiteral(" IS NULL"));
+        } else {
+            terms.append(fields.at(i) + QStringLiteral(" = ?"));
+            binds->append(values.at(i));
+        }
     }
     return terms;
 }
@@ -78,7 +82,7 @@ int RowOrder::fetch(const QSqlDatabase &db, int rows)
         const int k = int(m_fields.size());
         for (int level = k; level >= 0; --level) {
             Step s;
-            QStringList terms = equalPrefix(m_dialect, m_fields, m_last.values, level, &s.binds);
+            QStringList terms = equalPrefix(m_fields, m_last.values, level, &s.binds);
             if (level == k) {
                 terms.append(m_rowKey + QStringLiteral(" > ?"));
                 s.binds.append(m_last.rowid);
@@ -165,7 +169,7 @@ qint64 RowOrder::rowsBefore(const QSqlDatabase &db, const Key &key) const
     };
     for (int level = k; level >= 0; --level) {
         QVariantList binds;
-        QStringList terms = equalPrefix(m_dialect, m_fields, key.values, level, &binds);
+        QStringList terms = equalPrefix(m_fields, key.values, level, &binds);
         if (level == k) {
             terms.append(m_rowKey + QStringLiteral(" < ?"));
             binds.append(key.rowid);

@@ -3,7 +3,8 @@
 //   BM_WidthKeystroke  a key in the width field: the area and the profile filter re-run, over a
 //                      catalog of 100 or 500 profiles
 //   BM_StoreItem       Enter on the lock page: the item stored, the order page's list re-run and
-//                      totalled, in an order of 20 items (the way back to the lock page is not timed)
+//                      totalled, in an order of 20 items (the way back to the lock page is not timed),
+//                      with no history or with 1,000,000 items of stored orders in the item table
 // server:0 is the BD folder, server:1 a PostgreSQL server of the benchmark's own on a Unix socket
 // (durable writes: fsync on).
 
@@ -67,13 +68,20 @@ struct Window
     std::unique_ptr<TData> Data;
     std::unique_ptr<TfmMain> fmMain;
 
-    bool open(bool onServer, int profiles)
+    bool open(bool onServer, int profiles, int history = 0)
     {
         store = std::make_unique<StoreFixture>(onServer ? StoreFixture::Kind::Server : StoreFixture::Kind::Folder,
                                                onServer ? server() : nullptr);
         if (!store->problem().isEmpty())
             return false;
         fill(*store, profiles);
+        if (history > 0) {
+            // Stored orders of five items each, numbered from 1, made by the store itself.
+            store->exec(QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < %1) "
+                                       "INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RPrice) "
+                                       "SELECT (i - 1) / 5 + 1, 1000 + i % 1000, 1200, 'Профиль 1', 250.5 FROM g")
+                            .arg(history));
+        }
         fmMain = std::make_unique<TfmMain>();
         auto *fmKarta = new TfmKarta(fmMain.get());
         auto *fmOptions = new TfmOptions(fmMain.get());
@@ -130,7 +138,7 @@ BENCHMARK(BM_WidthKeystroke)->ArgNames({"server", "profiles"})->Args({0, 100})->
 void BM_StoreItem(benchmark::State &state)
 {
     Window w;
-    if (!w.open(state.range(0) == 1, 100)) {
+    if (!w.open(state.range(0) == 1, 100, int(state.range(1)))) {
         state.SkipWithError("the store did not open");
         return;
     }
@@ -158,7 +166,7 @@ void BM_StoreItem(benchmark::State &state)
     if (w.Data->QDavirid.recordCount() != items)
         state.SkipWithError("the order did not keep its items");
 }
-BENCHMARK(BM_StoreItem)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreItem)->ArgNames({"server", "history"})->Args({0, 0})->Args({1, 0})->Args({0, 1000000})->Args({1, 1000000})->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -266,3 +266,10 @@ void PgServer::stop()
         m_server.waitForFinished();
     }
 }
+
+QString PgServer::log()
+{
+    m_server.waitForReadyRead(0);
+    m_log += QString::fromLocal8Bit(m_server.readAll());
+    return m_log;
+}

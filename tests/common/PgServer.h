@@ -51,6 +51,9 @@ public:
     bool start();
     bool restart();
 
+    // What the server wrote to its log so far (its standard output and error).
+    QString log();
+
     static constexpr const char *user = "shutter_test";
 
 private:
@@ -65,4 +68,5 @@ private:
     QStringList m_args; // the server's command line
     bool m_asPostgres = false;
     int m_port = 5432;
+    QString m_log;
 };

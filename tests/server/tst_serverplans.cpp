@@ -1,0 +1,131 @@
+// Every statement the program runs on a server while a seat works is served by an index: the
+// server writes each plan to its log (auto_explain), with sequential scans priced out, and no
+// plan may read a table from end to end or filter an index it walks whole.
+#include "common/PgServer.h"
+#include "common/StoreFixture.h"
+#include "data/Connection.h"
+#include "data/Query.h"
+#include "data/TData.h"
+#include "data/Table.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+struct Plan
+{
+    QString query;
+    QString plan;
+};
+
+// The plans auto_explain wrote: "LOG:  duration: … plan:" then "Query Text: …" and the plan.
+QList<Plan> plansIn(const QString &log)
+{
+    QList<Plan> plans;
+    const QStringList entries = log.split(QRegularExpression(QStringLiteral("(?m)^[^\\n]*LOG:\\s+duration: [^\\n]*plan:\\n")));
+    for (int i = 1; i < entries.size(); ++i) {
+        QString e = entries.at(i);
+        const qsizetype end = e.indexOf(QRegularExpression(QStringLiteral("(?m)^\\S[^\\n]*(LOG|ERROR|STATEMENT|WARNING|FATAL):")));
+        if (end >= 0)
+            e.truncate(end);
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Query Text: ([^\\n]*)\\n")).match(e);
+        plans.append({m.hasMatch() ? m.captured(1).trimmed() : QString(), e});
+    }
+    return plans;
+}
+
+void addItem(TData &data, int zid, int width)
+{
+    Table &items = data.Davirid;
+    items.insert();
+    items.fieldByName(QStringLiteral("ZID")).setAsInteger(zid);
+    items.fieldByName(QStringLiteral("RWidth")).setAsInteger(width);
+    items.fieldByName(QStringLiteral("RHeigth")).setAsInteger(1000);
+    items.fieldByName(QStringLiteral("RProfil")).setAsString(QStringLiteral("Профиль"));
+    items.fieldByName(QStringLiteral("RPrice")).setAsFloat(100);
+    items.post();
+}
+
+} // namespace
+
+class TstServerPlans : public QObject
+{
+    Q_OBJECT
+private slots:
+    void itemStatementsUseIndexes();
+};
+
+void TstServerPlans::itemStatementsUseIndexes()
+{
+    PgServer pg;
+    if (!pg.binariesFound())
+        QSKIP("no PostgreSQL server programs installed");
+    QVERIFY2(pg.isRunning(), qPrintable(pg.error()));
+    StoreFixture store(StoreFixture::Kind::Server, &pg);
+    QVERIFY2(store.problem().isEmpty(), qPrintable(store.problem()));
+
+    // History under many order numbers, some rows without one.
+    QList<QVariantList> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.append({i % 7 == 0 ? QVariant() : QVariant(i / 10), 1000 + i, 1000, 10.0, QStringLiteral("Профиль")});
+    store.insertRows("Davirid", {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil"}, rows);
+    {
+        // As the server's administrator: fresh statistics, then every later session of the
+        // database logs its plans and prices sequential scans out.
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("plans-admin"));
+        admin.setConnectOptions(store.connInfo());
+        QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
+        QSqlQuery q(admin);
+        QVERIFY2(q.exec(QStringLiteral("ANALYZE")), qPrintable(q.lastError().text()));
+        QVERIFY(q.exec(QStringLiteral("SELECT current_database()")) && q.next());
+        const QString db = q.value(0).toString();
+        for (const char *setting : {"session_preload_libraries = 'auto_explain'", "auto_explain.log_min_duration = 0",
+                                    "enable_seqscan = off"})
+            QVERIFY2(q.exec(QStringLiteral("ALTER DATABASE \"%1\" SET %2").arg(db, QString::fromLatin1(setting))),
+                     qPrintable(q.lastError().text()));
+        q.finish();
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("plans-admin"));
+    pg.log(); // what came before the seat
+
+    {
+        TData data;
+        store.attach(data);
+        data.OpenData();
+        const int mark = data.Db.connection().sessionOrderMark();
+        // A seat stores items into its order, among the history.
+        for (int i = 0; i < 3; ++i)
+            addItem(data, mark, 2000 + i);
+        addItem(data, 150, 3000);
+        data.QDavirid.close();
+        data.QDavirid.paramByName(QStringLiteral("ZID")).setAsInteger(mark);
+        data.QDavirid.open();
+        QCOMPARE(data.QDavirid.recordCount(), 3);
+    }
+
+    const QString log = pg.log();
+    if (qEnvironmentVariableIsSet("PLANS_LOG"))
+        qDebug().noquote() << log;
+    QStringList wholeScans;
+    int davirid = 0;
+    for (const Plan &p : plansIn(log)) {
+        if (!p.query.contains(QStringLiteral("\"Davirid\"")))
+            continue;
+        ++davirid;
+        const bool seqScan = p.plan.contains(QStringLiteral("Seq Scan on \"Davirid\""));
+        // An index walked whole: the comparison is a filter instead of a condition of the index.
+        const bool filtered = p.plan.contains(QRegularExpression(QStringLiteral("Filter: [^\\n]*\"ZID\"")));
+        if (seqScan || filtered)
+            wholeScans.append(p.query + QLatin1Char('\n') + p.plan);
+    }
+    QVERIFY2(davirid > 0, "no plan of the item table was logged");
+    QVERIFY2(wholeScans.isEmpty(), qPrintable(wholeScans.join(QStringLiteral("\n----\n"))));
+}
+
+QTEST_GUILESS_MAIN(TstServerPlans)
+#include "tst_serverplans.moc"
