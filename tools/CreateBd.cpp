@@ -182,8 +182,10 @@ int runCreate(const QStringList &args)
         // The folder is built beside its final place and renamed at the end, so that it appears
         // whole or not at all.
         const QString parent = info.absolutePath();
-        if (!QDir().mkpath(parent))
-            throw AppError(QStringLiteral("Cannot create the folder \"%1\"").arg(parent));
+        // The folder that is to hold the new one must be there: a mistyped path makes nothing.
+        if (!QFileInfo(parent).isDir())
+            throw AppError(QStringLiteral("Папки «%1», в которой должна лежать новая папка BD, нет; ничего не создано")
+                               .arg(QDir::toNativeSeparators(parent)));
         QTemporaryDir temp(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new-XXXXXX"));
         if (!temp.isValid())
             throw AppError(QStringLiteral("Cannot create a temporary folder in \"%1\": %2").arg(parent, temp.errorString()));

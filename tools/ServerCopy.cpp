@@ -301,8 +301,9 @@ int copyServerToFolder(const QString &setting, const QString &target, bool force
     }
 
     const QString parent = info.absolutePath();
-    if (!QDir().mkpath(parent))
-        return fail(QStringLiteral("папка «%1» не создаётся").arg(parent));
+    if (!QFileInfo(parent).isDir())
+        return fail(QStringLiteral("Папки «%1», в которой должна лежать новая папка BD, нет; ничего не создано")
+                        .arg(QDir::toNativeSeparators(parent)));
     QTemporaryDir temp(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new-XXXXXX"));
     if (!temp.isValid())
         return fail(QStringLiteral("в папке «%1» не создаётся временная папка").arg(parent));

@@ -184,6 +184,12 @@ void TstDbtool::wrongArguments()
     QCOMPARE(dbtool({"create"}).code, 2);
     QCOMPARE(dbtool({"create", "--bogus", "x"}).code, 2);
     QCOMPARE(dbtool({"frobnicate"}).code, 2);
+    // A destination whose parent folders are not there makes none of them.
+    QTemporaryDir tmp;
+    const Run r = dbtool({"create", tmp.path() + "/missing/deeper/BD"});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(tmp.path() + "/missing/deeper"), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(tmp.path() + "/missing"));
 }
 
 QString TstDbtool::longSource()
