@@ -59,6 +59,8 @@ private slots:
     void storeDuringBackup();
     void restoreRefuses_data();
     void restoreRefuses();
+    void backupRefuses_data();
+    void backupRefuses();
     void wrongArguments();
     void keepRemovesTheOldest_data();
     void keepRemovesTheOldest();
@@ -207,6 +209,7 @@ void TstBackup::restoreRefuses_data()
     QTest::newRow("missing table file") << "remove" << "Lock.db";
     QTest::newRow("table lacking a field") << "column" << "Zakaz.DB";
     QTest::newRow("not a table file") << "text" << "Profil.DB";
+    QTest::newRow("index out of step with its table") << "index" << "Zakaz.DB";
 }
 
 void TstBackup::restoreRefuses()
@@ -242,6 +245,21 @@ void TstBackup::restoreRefuses()
             db.close();
         }
         QSqlDatabase::removeDatabase("tst-backup-column");
+    } else if (damage == "index") {
+        // The order index said to be over another field than its entries are: every page
+        // and the table read well, only the entries no longer match the rows.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tst-backup-index");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("PRAGMA writable_schema = ON"));
+            QVERIFY(q.exec("UPDATE sqlite_master SET sql = 'CREATE INDEX \"ZakazNumber\" ON \"Zakaz\" (\"ZName\")' "
+                           "WHERE type = 'index' AND name = 'ZakazNumber'"));
+            QCOMPARE(q.numRowsAffected(), 1);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("tst-backup-index");
     } else {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -257,6 +275,42 @@ void TstBackup::restoreRefuses()
     // Nothing changed: the folder in place, its rows, nothing left beside it.
     QCOMPARE(entries(target.root()), before);
     QCOMPARE(target.rows("Zakaz", {"ZNumber", "ZName"}), QList<QVariantList>({{7.0, "Текущий"}}));
+}
+
+void TstBackup::backupRefuses_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message"); // a part of it
+    QTest::newRow("table lacking a field") << "column" << "В таблице Zakaz файла";
+    QTest::newRow("file holding no table") << "empty" << "нет таблицы Zakaz";
+}
+
+// A source whose table file is not what the program needs gives no backup, and nothing of the
+// copy begun is left in the destination.
+void TstBackup::backupRefuses()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    BdFixture source;
+    fill(source);
+    const QString path = source.bdFolder() + "/Zakaz.DB";
+    QVERIFY(QFile::remove(path));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tst-backup-source");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(damage == "column" ? "CREATE TABLE Zakaz (ZID INTEGER PRIMARY KEY, ZNumber REAL)"
+                                                      : "PRAGMA user_version = 1"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("tst-backup-source");
+    const QStringList sourceBefore = entries(source.bdFolder());
+    QTemporaryDir dest;
+    const Run r = dbtool({"backup", "--from", source.bdFolder(), dest.path()});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(entries(dest.path()), QStringList());
+    QCOMPARE(entries(source.bdFolder()), sourceBefore);
 }
 
 void TstBackup::wrongArguments()
