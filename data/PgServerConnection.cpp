@@ -335,7 +335,7 @@ void PgServerConnection::takeMark()
     q.setForwardOnly(true);
     if (m_mark == 0) {
         // The mark and its lock in one statement: no item carries a mark before its lock is held.
-        q.prepare(QStringLiteral("SELECT s.mark, pg_advisory_lock(?, -s.mark) "
+        q.prepare(QStringLiteral("SELECT s.mark, pg_try_advisory_lock(?, -s.mark) "
                                  "FROM (SELECT CAST(-nextval(CAST(? AS regclass)) AS integer) AS mark) s"));
         q.addBindValue(kMarkLockClass);
         q.addBindValue(quoted(ServerSchema::sessionMarkSequence));
@@ -344,15 +344,26 @@ void PgServerConnection::takeMark()
                                           "%3 create --server \"%1\"")
                                .arg(m_setting, q.lastError().databaseText().trimmed(), dbtoolCommand()));
         m_mark = q.value(0).toInt();
+        m_markHeld = q.value(1).toBool();
         return;
     }
-    // A new session of this seat holds its mark again. Another seat holds it only for the moment
-    // it takes over items it found without a session (a restart in between): waited for.
-    q.prepare(QStringLiteral("SELECT pg_advisory_lock(?, ?)"));
+    // A new session of this seat holds its mark again. The lock may be held elsewhere for a
+    // while: by another seat for the moment it takes over items it found without a session,
+    // or by this seat's old session where the server has not yet seen it end (a cut network).
+    // It is never waited for: tried now, and again before later statements until it is held.
+    q.finish();
+    m_markHeld = false;
+    holdOwnMark();
+}
+
+void PgServerConnection::holdOwnMark() const
+{
+    QSqlQuery q(sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"));
     q.addBindValue(kMarkLockClass);
     q.addBindValue(-m_mark);
-    if (!q.exec())
-        throw AppError(unreachable(q.lastError().text()));
+    m_markHeld = q.exec() && q.next() && q.value(0).toBool();
 }
 
 void PgServerConnection::open(const QString &)
@@ -382,7 +393,13 @@ void PgServerConnection::close()
 
 bool PgServerConnection::isLost() const
 {
-    return m_open && (m_lost || connectionBroken(sql()));
+    if (!m_open)
+        return false;
+    if (m_lost || connectionBroken(sql()))
+        return true;
+    if (!m_markHeld)
+        holdOwnMark();
+    return false;
 }
 
 void PgServerConnection::reconnect()

@@ -66,6 +66,7 @@ private:
     void connectDriver();
     void dropDriver();
     void takeMark(); // the session's mark (a new one on the first connection) and its lock
+    void holdOwnMark() const; // tries to take the lock of the session's mark
     void readCatalog();
     QString unreachable(const QString &why) const;
     const ServedTable *served(const QString &table) const;
@@ -77,4 +78,5 @@ private:
     qint32 m_mark = 0;
     bool m_open = false;
     bool m_lost = false; // open, but the server could not be reached again since the session ended
+    mutable bool m_markHeld = false; // this session holds the lock of its mark
 };

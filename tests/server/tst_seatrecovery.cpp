@@ -22,6 +22,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <cstdio>
@@ -65,6 +68,9 @@ struct Seat
         return widths;
     }
 };
+
+// The class of the server's advisory locks by which live sessions hold their marks.
+constexpr int kMarkLockClass = 0x53484D4B;
 
 void fillServerCatalog(StoreFixture &s)
 {
@@ -147,6 +153,7 @@ private slots:
 
     void sessionEnded_data();
     void sessionEnded();
+    void markHeldByOldSession();
     void startedWhileServerDown();
     void killedSeatItemsOffered_data();
     void killedSeatItemsOffered();
@@ -242,6 +249,42 @@ void TstSeatRecovery::sessionEnded()
         QCOMPARE(m_errors, QStringList());
     }
     QCOMPARE(seat.data.Db.connection().sessionOrderMark(), mark);
+    QCOMPARE(m_errors, QStringList());
+}
+
+// The seat's mark is still locked when it connects again (its old session not yet gone on the
+// server, as after a cut network): the seat goes on without waiting and holds its mark once the
+// old lock is gone, so that no other seat takes its items for a killed seat's.
+void TstSeatRecovery::markHeldByOldSession()
+{
+    const auto s = store();
+    QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
+    Seat seat(*s);
+    QCOMPARE(seat.open(), QString());
+    const qint32 mark = seat.calc.CurrentZID;
+    QCOMPARE(seat.addItem(1100), QString());
+    QVERIFY(m_server->terminateSessions(databaseOf(*s)));
+    QTest::qWait(100);
+    const QString name = QStringLiteral("old-session");
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        old.setConnectOptions(s->connInfo());
+        QVERIFY2(old.open(), qPrintable(old.lastError().text()));
+        QSqlQuery q(old);
+        QVERIFY(q.prepare(QStringLiteral("SELECT pg_advisory_lock(?, ?)")));
+        q.addBindValue(kMarkLockClass);
+        q.addBindValue(-mark);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    const auto dropOld = qScopeGuard([&name] { QSqlDatabase::removeDatabase(name); });
+
+    QCOMPARE(seat.addItem(1200), QString());
+    QSqlDatabase::database(name, false).close(); // the old session ends
+    QCOMPARE(seat.addItem(1300), QString());
+    QCOMPARE(seat.listed(), QStringList({"1100", "1200", "1300"}));
+    Seat other(*s);
+    QCOMPARE(other.open(), QString());
+    QCOMPARE(OrderRegister(other.data.Db).abandonedItemCount(), 0);
     QCOMPARE(m_errors, QStringList());
 }
 
