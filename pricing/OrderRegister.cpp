@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -583,7 +584,9 @@ OrderSummary OrderRegister::recordPayment(qint64 number, double amount)
                                       "оплату записать некуда. Скопируйте изделия в текущий заказ и напечатайте "
                                       "его заново или удалите неполный заказ")
                            .arg(numberText(number)));
-    const Currency paid = Currency::fromDouble(amount);
+    // An amount no money field holds is more than any remainder, or not above zero.
+    const Currency paid = Currency::fits(amount) ? Currency::fromDouble(amount)
+                                                 : Currency::fromRaw(amount > 0 ? std::numeric_limits<qint64>::max() : 0);
     if (paid.raw <= 0)
         throw AppError(QStringLiteral("Сумма оплаты должна быть больше нуля"));
     if (paid.raw > Currency::fromDouble(now.header.remainder).raw)

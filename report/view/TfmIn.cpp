@@ -4,6 +4,7 @@
 #include "CustomerCompleter.h"
 
 #include "data/AppError.h"
+#include "data/Currency.h"
 #include "data/Database.h"
 #include "data/ErrorGuard.h"
 #include "data/NumText.h"
@@ -13,6 +14,8 @@
 #include <QLocale>
 #include <QShowEvent>
 #include <QStyle>
+
+#include <cmath>
 
 TfmIn::TfmIn(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmIn>())
 {
@@ -117,6 +120,9 @@ QString TfmIn::amountProblem(const QString &caption, const QString &text)
     double value = 0;
     if (!tryDecimalInput(text, &value))
         return QStringLiteral("В поле «%1» не число: «%2». Введите сумму цифрами, %3.").arg(caption, text, example);
+    if (!Currency::fits(value))
+        return QStringLiteral("В поле «%1» сумма вне допустимых пределов: «%2». Введите сумму %3, %4.")
+            .arg(caption, text, Currency::rangeText(), example);
     return QString();
 }
 
@@ -136,6 +142,21 @@ void TfmIn::BitBtn1Click()
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
         guarded([&problem] { throw AppError(problem); });
+        return;
+    }
+    // The order is stored with its remainder, delivery and goods total less the advance: it
+    // must fit as well. The larger of the two amounts typed is the one to change.
+    const double delivery = decimalInput(m_ui->Edit7->text()), advance = decimalInput(m_ui->Edit6->text());
+    if (!Currency::fits(delivery + m_goodsTotal - advance)) {
+        QLineEdit *edit = std::abs(delivery) >= std::abs(advance) ? m_ui->Edit7 : m_ui->Edit6;
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        guarded([] {
+            throw AppError(QStringLiteral("Остаток по заказу — сумма заказа плюс доставка минус аванс — вне "
+                                          "допустимых пределов. Измените доставку или аванс так, чтобы остаток был "
+                                          "%1.")
+                               .arg(Currency::rangeText()));
+        });
         return;
     }
     // A typed number that another order holds stays in the dialog to be changed; the proposed

@@ -265,6 +265,19 @@ void TstKarta::payment_data()
                                                  << QVariantList({200.0, 900.0});
         QTest::addRow("%s, above the remainder", store) << kind << "1000" << "Сумма оплаты больше остатка по заказу."
                                                         << QVariantList({200.0, 900.0});
+        // Amounts no money field holds, typed in either form of the number.
+        const struct {
+            const char *name, *typed, *error;
+        } beyond[] = {
+            {"1e300", "1e300", "Сумма оплаты больше остатка по заказу."},
+            {"9.3e14", "930000000000000", "Сумма оплаты больше остатка по заказу."},
+            {"-9.3e14", "-9,3e14", "Сумма оплаты должна быть больше нуля."},
+            {"the largest amount stored", "922337203685477", "Сумма оплаты больше остатка по заказу."},
+            {"inf", "inf", "«inf» — не сумма. Введите число, например 1500,50."},
+            {"nan", "nan", "«nan» — не сумма. Введите число, например 1500,50."},
+        };
+        for (const auto &b : beyond)
+            QTest::addRow("%s, %s", store, b.name) << kind << b.typed << b.error << QVariantList({200.0, 900.0});
     }
 }
 

@@ -150,6 +150,31 @@ void TestCustomerDialog::dialogOk_data()
     QTest::newRow("mistyped delivery")
         << "1500" << "0" << "1OO" << "Edit7"
         << "В поле «Доставка» не число: «1OO». Введите сумму цифрами, например 1500 или 1500,50.";
+
+    // Amounts no money field holds (about ±9.2e14 and beyond), and the remainder the order is
+    // stored with (the order's 777 plus delivery less the advance).
+    const QString beyond = "сумма вне допустимых пределов: «%1». Введите сумму от -922337203685477 до "
+                           "922337203685477, например 1500 или 1500,50.";
+    QTest::newRow("goods price 1e300") << "1e300" << "0" << "0" << "Edit5"
+                                       << "В поле «Цена изделий» " + beyond.arg("1e300");
+    QTest::newRow("goods price 9.3e14") << "930000000000000" << "0" << "0" << "Edit5"
+                                        << "В поле «Цена изделий» " + beyond.arg("930000000000000");
+    QTest::newRow("goods price -9.3e14") << "-9,3e14" << "0" << "0" << "Edit5"
+                                         << "В поле «Цена изделий» " + beyond.arg("-9,3e14");
+    QTest::newRow("advance 1e300") << "1500" << "1e300" << "0" << "Edit6" << "В поле «Аванс» " + beyond.arg("1e300");
+    QTest::newRow("delivery 9.3e14") << "1500" << "0" << "9,3e14" << "Edit7"
+                                     << "В поле «Доставка» " + beyond.arg("9,3e14");
+    QTest::newRow("advance inf") << "1500" << "inf" << "0" << "Edit6"
+                                 << "В поле «Аванс» не число: «inf». Введите сумму цифрами, например 1500 или 1500,50.";
+    QTest::newRow("delivery nan") << "1500" << "0" << "nan" << "Edit7"
+                                  << "В поле «Доставка» не число: «nan». Введите сумму цифрами, например 1500 или "
+                                     "1500,50.";
+    QTest::newRow("the largest advance") << "1500,25" << "922337203685477" << "0" << QString() << QString();
+    const QString remainder = "Остаток по заказу — сумма заказа плюс доставка минус аванс — вне допустимых "
+                              "пределов. Измените доставку или аванс так, чтобы остаток был от -922337203685477 до "
+                              "922337203685477.";
+    QTest::newRow("remainder beyond, by the delivery") << "1500" << "0" << "922337203685477" << "Edit7" << remainder;
+    QTest::newRow("remainder beyond, by the advance") << "1500" << "-922337203685477" << "1" << "Edit6" << remainder;
 }
 
 void TestCustomerDialog::dialogOk()
