@@ -11,6 +11,19 @@
 
 using namespace FieldValueRules;
 
+namespace {
+
+// A money field holds what Currency does: an amount beyond it is refused where it is typed,
+// before it reaches a price, an order total or a stored order.
+void checkMoney(const Dataset &ds, int index, double v, const QString &shown)
+{
+    if (ds.fieldDefs().at(index).type == FieldType::Money && !Currency::fits(v))
+        throw AppError(QStringLiteral("В поле «%1» сумма вне допустимых пределов: «%2». Введите сумму %3.")
+                           .arg(ds.fieldCaption(index), shown, Currency::rangeText()));
+}
+
+} // namespace
+
 const FieldDef &Field::def() const
 {
     Q_ASSERT(m_ds && m_index >= 0 && m_index < m_ds->fieldCount());
@@ -110,6 +123,7 @@ void Field::setAsString(const QString &text)
         double v = 0;
         if (!tryDecimalInput(text, &v))
             invalidFloat(text, d.name);
+        checkMoney(*m_ds, m_index, v, text);
         setAsFloat(v);
         return;
     }
@@ -199,6 +213,9 @@ void Field::setAsFloat(double v)
     }
     switch (d.type) {
     case FieldType::Money:
+        checkMoney(*m_ds, m_index, v, generalText(v, 15));
+        m_ds->setFieldValue(m_index, v);
+        return;
     case FieldType::Float: m_ds->setFieldValue(m_index, v); return;
     case FieldType::Boolean: m_ds->setFieldValue(m_index, v != 0.0); return;
     case FieldType::Date: m_ds->setFieldValue(m_index, QDate::fromJulianDay(qint64(v))); return;

@@ -34,6 +34,13 @@ private slots:
     void percentAttributeListedAfterRestart();
     void rowDeletedElsewhereRefusedAndListReread_data();
     void rowDeletedElsewhereRefusedAndListReread();
+    void amountBeyondStoreRefusedInField_data();
+    void amountBeyondStoreRefusedInField();
+
+private:
+    template<typename Window>
+    void typeAmountAndOk(const QString &table, const QString &field, const QString &caption, const QString &typed,
+                         bool fits);
 };
 
 namespace {
@@ -346,6 +353,75 @@ void TstCatalogEditor::rowDeletedElsewhereRefusedAndListReread()
     QCOMPARE(g_errors, QStringList());
     QCOMPARE(fx.value("Profil", kept, "PPrice").toDouble(), 21.0);
     other.CloseData();
+}
+
+void TstCatalogEditor::amountBeyondStoreRefusedInField_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("fits");
+    const struct {
+        const char *window, *field, *caption;
+    } fields[] = {
+        {"fmProfil", "PPrice", "Цена"},  {"fmProfil", "PPrice2", "Цена (опт)"},
+        {"fmMex", "MPrice", "Цена"},     {"fmLock", "LPrice", "Цена"},          {"fmAtributs", "APrice", "Цена"},
+    };
+    for (const auto &f : fields)
+        QTest::addRow("%s %s: 1e300", f.window, f.field) << f.window << f.field << f.caption << "1e300" << false;
+    for (const auto &[name, typed, fits] : {std::tuple("9.3e14", "930000000000000", false),
+                                            std::tuple("-9.3e14", "-9.3e14", false),
+                                            std::tuple("the largest amount stored", "922337203685477", true),
+                                            std::tuple("the largest negative amount", "-922337203685477", true)})
+        QTest::addRow("fmProfil PPrice: %s", name) << "fmProfil" << "PPrice" << "Цена" << typed << fits;
+}
+
+// An amount typed into a money field of a catalog window: beyond what money fields store, it is
+// refused in the field, which keeps the text and the focus, and nothing is stored; up to it, OK
+// stores it.
+void TstCatalogEditor::amountBeyondStoreRefusedInField()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, field);
+    QFETCH(QString, caption);
+    QFETCH(QString, typed);
+    QFETCH(bool, fits);
+    if (window == "fmProfil")
+        typeAmountAndOk<TfmProfil>("Profil", field, caption, typed, fits);
+    else if (window == "fmMex")
+        typeAmountAndOk<TfmMex>("Mexanixm", field, caption, typed, fits);
+    else if (window == "fmLock")
+        typeAmountAndOk<TfmLock>("Lock", field, caption, typed, fits);
+    else
+        typeAmountAndOk<TfmAtributs>("Atribute", field, caption, typed, fits);
+}
+
+template<typename Window>
+void TstCatalogEditor::typeAmountAndOk(const QString &table, const QString &field, const QString &caption,
+                                       const QString &typed, bool fits)
+{
+    BdFixture fx;
+    const qint64 id = table == "Profil" ? fx.addProfil("Профиль", 10, 8, 2000, 2.0, 3.5)
+                      : table == "Mexanixm" ? fx.addMex("Механизм", 10, 5)
+                      : table == "Lock"     ? fx.addLock("Замок", 10)
+                                            : fx.addAttr("Сетка", 10, false);
+    const QVariant before = fx.value(table, id, field);
+    Editor<Window> e(fx);
+    typeOver(e.control(0, field), typed);
+    e.ok()->click();
+    if (fits) {
+        QCOMPARE(g_errors, QStringList());
+        QVERIFY(!e.w->isVisible());
+        QCOMPARE(fx.value(table, id, field).toDouble(), typed.toDouble());
+        return;
+    }
+    QCOMPARE(g_errors, QStringList{"В поле «" + caption + "» сумма вне допустимых пределов: «" + typed
+                                   + "». Введите сумму от -922337203685477 до 922337203685477."});
+    QVERIFY(e.w->isVisible());
+    QCOMPARE(QApplication::focusWidget(), e.control(0, field));
+    QCOMPARE(e.template control<QLineEdit>(0, field)->text(), typed);
+    QCOMPARE(fx.value(table, id, field), before);
 }
 
 QTEST_MAIN(TstCatalogEditor)
