@@ -138,6 +138,13 @@ void Calculator::cbAllMexClick(const CalcValues &values)
 void Calculator::AddItem(const CalcValues &values)
 {
     openData();
+    // A price no money field holds (a huge item at a high price per square metre) cannot be
+    // stored: the item is refused before it is begun, and what was chosen stays.
+    const double price = CalcPrice(values);
+    if (!Currency::fits(price))
+        throw AppError(QStringLiteral("Цена изделия вне допустимых пределов (%1), и изделие не сохранить. "
+                                      "Проверьте ширину и высоту изделия и цены в справочниках")
+                           .arg(Currency::rangeText()));
     Table &items = m_data.Davirid;
     items.insert();
     try {
@@ -157,7 +164,7 @@ void Calculator::AddItem(const CalcValues &values)
         if (!attributes.isEmpty())
             items.fieldByName(F::itemAttributes).setAsString(attributes);
 
-        items.fieldByName(F::itemPrice).setAsCurrency(Currency::fromDouble(CalcPrice(values)));
+        items.fieldByName(F::itemPrice).setAsCurrency(Currency::fromDouble(price));
         items.post();
     } catch (...) {
         // Drop the begun row: left in place it would be posted, and refused, by the next insert.
@@ -214,6 +221,8 @@ void Calculator::ChangeItemPrice()
     const QString offered = price.isNull() ? QString() : generalText(price.asCurrency().toDouble(), 15);
     const QString typed = m_view.inputBox(QStringLiteral("Изменение цены"), QStringLiteral("Введите цену"), offered);
     const double value = decimalInput(typed);
+    if (!Currency::fits(value))
+        throw AppError(QStringLiteral("Цена «%1» вне допустимых пределов. Введите цену %2").arg(typed, Currency::rangeText()));
 
     Query &change = m_data.QChenge;
     change.paramByName(P::price).setAsCurrency(Currency::fromDouble(value));

@@ -93,6 +93,10 @@ private slots:
     void storedPrice();
     void orderTotalText_data();
     void orderTotalText();
+    void typedPriceBeyondStore_data();
+    void typedPriceBeyondStore();
+    void itemPriceBeyondStore_data();
+    void itemPriceBeyondStore();
     void changePriceOnEmptyList_data();
     void changePriceOnEmptyList();
     void deleteTwiceRemovesLastTwo();
@@ -546,6 +550,69 @@ void TestOrderSession::orderTotalText()
 
     QCOMPARE(s.calc.OrderTotal, sum);
     QCOMPARE(s.view.totalText, text);
+}
+
+void TestOrderSession::typedPriceBeyondStore_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("error"); // empty: stored
+    QTest::addColumn<double>("stored");
+    const QString range = "от -922337203685477 до 922337203685477";
+    QTest::newRow("1e300") << "1e300" << "Цена «1e300» вне допустимых пределов. Введите цену " + range << 12.5;
+    QTest::newRow("9.3e14") << "930000000000000"
+                            << "Цена «930000000000000» вне допустимых пределов. Введите цену " + range << 12.5;
+    QTest::newRow("-9.3e14") << "-9,3e14" << "Цена «-9,3e14» вне допустимых пределов. Введите цену " + range << 12.5;
+    QTest::newRow("the largest amount stored") << "922337203685477" << QString() << 922337203685477.0;
+}
+
+// A price typed over an item's that no money field holds is refused, and the item keeps its own.
+void TestOrderSession::typedPriceBeyondStore()
+{
+    QFETCH(QString, reply);
+    QFETCH(QString, error);
+    QFETCH(double, stored);
+
+    Session s;
+    const qint64 id = s.fx.addItem(0, 1500, 1200, 12.5);
+    s.open();
+    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
+    s.view.reply = reply;
+    QCOMPARE(errorOf([&] { s.calc.ChangeItemPrice(); }), error);
+    QCOMPARE(s.fx.value("Davirid", id, "RPrice").toDouble(), stored);
+}
+
+void TestOrderSession::itemPriceBeyondStore_data()
+{
+    QTest::addColumn<double>("retail"); // per square metre; the mechanism costs 30, the lock 8
+    QTest::addColumn<QString>("error"); // empty: stored
+    // The largest item the fields admit: 100000000 x 100000000 mm, 1e10 sq.m.
+    QTest::newRow("at 40 per sq.m") << 40.0 << QString();
+    QTest::newRow("at 100000 per sq.m")
+        << 100000.0
+        << "Цена изделия вне допустимых пределов (от -922337203685477 до 922337203685477), и изделие не "
+           "сохранить. Проверьте ширину и высоту изделия и цены в справочниках";
+}
+
+// An item whose price no money field holds is refused when the wizard would store it: nothing is
+// stored, and the item stays to be changed.
+void TestOrderSession::itemPriceBeyondStore()
+{
+    QFETCH(double, retail);
+    QFETCH(QString, error);
+
+    Session s;
+    s.fx.addProfil(QStringLiteral("Профиль"), retail, retail, 0.0, 0.0, 0.0);
+    s.fx.addMex(QStringLiteral("Механизм"), 30.0, 0);
+    s.fx.addLock(QStringLiteral("Замок"), 8.0);
+    s.open();
+    s.view.width = "100000000";
+    s.view.height = "100000000";
+    s.view.allProfiles = true;
+    s.calc.seWidthChange(s.view.values());
+    s.calc.KWizardInteriorPage1EnterPage();
+    QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(s.view.values()); }), error);
+    QCOMPARE(s.fx.rows("Davirid", {"RPrice"}),
+             error.isEmpty() ? QList<QVariantList>{{retail * 1e10 + 38.0}} : QList<QVariantList>());
 }
 
 void TestOrderSession::changePriceOnEmptyList_data()
