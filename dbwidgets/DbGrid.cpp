@@ -1,7 +1,10 @@
 #include "DbGrid.h"
 
+#include "ColumnFit.h"
+
 #include "data/Dataset.h"
 #include "data/ErrorGuard.h"
+#include "data/NumText.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -135,10 +138,27 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
 
 void DbGrid::bind(Dataset *dataset, const QList<GridColumn> &columns)
 {
+    delete m_fitter;
     m_model = new DatasetModel(dataset, columns, this);
     setModel(m_model);
-    for (int i = 0; i < columns.size(); ++i)
-        setColumnWidth(i, columns[i].width > 0 ? columns[i].width : DefaultColumnWidth);
+    // Amounts (right-aligned by the model) take the width their largest value needs, at least
+    // nine digits with the currency suffix for money; the text columns share the rest.
+    QList<FitColumn> fit;
+    for (int i = 0; i < columns.size(); ++i) {
+        FitColumn c;
+        c.width = columns[i].width > 0 ? columns[i].width : DefaultColumnWidth;
+        setColumnWidth(i, c.width);
+        const int field = dataset ? dataset->fieldIndex(columns[i].field) : -1;
+        if (field >= 0) {
+            const FieldType type = dataset->fieldDefs().at(field).type;
+            c.amount = type != FieldType::String && type != FieldType::Memo && type != FieldType::Boolean
+                       && type != FieldType::Date;
+            if (type == FieldType::Money)
+                c.widest = moneyDisplayText(-999999999.99);
+        }
+        fit.append(c);
+    }
+    m_fitter = new ColumnFitter(this, fit);
     connect(m_model, &DatasetModel::currentRowChanged, this, &DbGrid::followDataset);
     updateFirstRows();
     followDataset(dataset ? dataset->currentRow() : -1);

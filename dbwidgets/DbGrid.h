@@ -2,7 +2,10 @@
 
 #include "DatasetModel.h"
 
+#include <QPointer>
 #include <QTableView>
+
+class ColumnFitter;
 
 // A read-only data grid: whole-row selection that follows the dataset's current row and
 // moves it when the user picks a row, the row indicator column, movable and resizable
@@ -35,6 +38,7 @@ private:
     void updateSelectionColors();
     void updateFirstRows();
     DatasetModel *m_model = nullptr;
+    QPointer<ColumnFitter> m_fitter;
     bool m_following = false;
     bool m_selectionWithoutFocus = true;
 };

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/ErrorGuard.h"
 #include "data/NumText.h"
+#include "dbwidgets/ColumnFit.h"
 #include "pricing/OrderRegister.h"
 
 #include <QCheckBox>
@@ -103,8 +104,10 @@ void TfmKarta::buildContents()
                                         QStringLiteral("Цена")});
     m_itemView = grid("gridItems", QStringLiteral("Изделия заказа"));
     m_itemView->setModel(m_items);
-    m_itemView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents); // a few rows
-    m_itemView->horizontalHeader()->setStretchLastSection(true);
+    // The dimensions and the price, right-aligned, as wide as their values (the price at least
+    // nine digits with the suffix); the texts as wide as theirs, sharing what is left.
+    new ColumnFitter(m_itemView, {{0, true, {}}, {0, true, {}}, {}, {}, {}, {}, {},
+                                  {0, true, moneyText2(-999999999.99)}});
 
     m_reprint = named(new QPushButton(QStringLiteral("&Печать")), "btnReprint", QStringLiteral("Напечатать заказ снова"));
     m_payment = named(new QPushButton(QStringLiteral("&Оплата…")), "btnPayment", QStringLiteral("Записать оплату"));
@@ -308,6 +311,8 @@ void TfmKarta::showCurrentOrder()
         for (const QString &t : {QString::number(i.width), QString::number(i.height), i.profile, i.mechanism, i.lock,
                                  i.attributes, i.color, moneyText2(i.price)})
             row.append(new QStandardItem(t));
+        for (int amount : {0, 1, 7})
+            row.at(amount)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_items->appendRow(row);
     }
 }

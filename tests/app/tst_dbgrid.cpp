@@ -76,8 +76,14 @@ void TestDbGrid::gridModel()
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Наименование"));
     QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("Профиль Б"));
-    QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->columnWidth(0), 296);
-    QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->columnWidth(1), DbGrid::DefaultColumnWidth);
+    // The prices take what nine digits and the suffix need, more than the default width; the
+    // name shares the rest of the grid's width.
+    DbGrid *profiles = c.fmMain->findChild<DbGrid *>("dbgProfil");
+    QVERIFY(profiles->columnWidth(1) > DbGrid::DefaultColumnWidth);
+    int columns = 0;
+    for (int i = 0; i < model->columnCount(); ++i)
+        columns += profiles->columnWidth(i);
+    QCOMPARE(columns, profiles->viewport()->width());
 
     // The query reruns as a dimension changes: 2500 x 1000 leaves the wider profile only.
     c.fmMain->findChild<SpinField *>("seWidth")->setText(QStringLiteral("2500"));

@@ -55,6 +55,9 @@
 #include <QStyleOptionViewItem>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QDateEdit>
+#include <QTableView>
+#include <QStyle>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -78,6 +81,8 @@ private slots:
     void navigation();
     void priceColumnDragKeepsItemPrice_data();
     void thresholdReadUnderAnyLocale_data();
+    void gridColumnsShowTheirTexts_data();
+    void gridColumnsShowTheirTexts();
     void thresholdReadUnderAnyLocale();
     void priceColumnDragKeepsItemPrice();
     void dimensionInputPricedAsShown_data();
@@ -450,6 +455,95 @@ void TestMainWindow::priceColumnDragKeepsItemPrice()
     QCOMPARE(rows.size(), 1);
     // 1.5 m² at the first profile's retail price 10, the first mechanism 50, the first lock 5.
     QCOMPARE(rows.at(0).at(0).toDouble(), 70.0);
+}
+
+// No grid cuts what it shows: money columns, right-aligned, fit the widest amount with the
+// currency suffix, and every title and text of the test catalog is whole.
+void TestMainWindow::gridColumnsShowTheirTexts_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("nexts"); // «Далее» presses from the profile page; 3: «Готово» after two
+    QTest::newRow("profiles") << "dbgProfil" << 0;
+    QTest::newRow("mechanisms") << "dbgMexanizm" << 1;
+    QTest::newRow("locks") << "dbgLock" << 2;
+    QTest::newRow("the order's items") << "DBGrid1" << 3;
+    QTest::newRow("the register's orders") << "gridOrders" << -1;
+    QTest::newRow("the register's items") << "gridItems" << -1;
+}
+
+void TestMainWindow::gridColumnsShowTheirTexts()
+{
+    QFETCH(QString, grid);
+    QFETCH(int, nexts);
+
+    const QString suffix = QStringLiteral("руб.");
+    const QString keptSuffix = CurrencyString();
+    struct Restore { QString s; ~Restore() { CurrencyString() = s; } } restore{keptSuffix};
+    CurrencyString() = suffix;
+    // Nine-digit amounts in every money column.
+    m_fx->addProfil(QStringLiteral("Профиль В"), 123456789.5, 98765432.25, 0, 0, 3.5);
+    m_fx->addMex(QStringLiteral("Механизм 3"), 123456789.0, 0);
+    m_fx->addLock(QStringLiteral("Замок 3"), 123456789.0);
+    m_fx->addItem(0, 1500, 1200, 123456789.5, QStringLiteral("Профиль В"), QStringLiteral("Механизм 3"),
+                  QStringLiteral("Замок 3"), QStringLiteral("Ручка, Пружина, "));
+    m_fx->addItem(4, 1500, 1200, 123456789.5, QStringLiteral("Профиль В"), QStringLiteral("Механизм 3"),
+                  QStringLiteral("Замок 3"), QStringLiteral("Ручка, Пружина, "));
+    m_fx->insert(QStringLiteral("Zakaz"), {{QStringLiteral("ZNumber"), 4.0}, {QStringLiteral("ZName"), QStringLiteral("Иванов")},
+                                           {QStringLiteral("ZPrice"), 123456789.5}, {QStringLiteral("ZAvans"), 100000000.0},
+                                           {QStringLiteral("ZOstatok"), 23456789.5}});
+
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    QWidget *window = c.fmMain.get();
+    if (nexts < 0) {
+        TfmKarta *karta = c.fmMain->parts().fmKarta;
+        karta->show();
+        QVERIFY(QTest::qWaitForWindowExposed(karta));
+        QVERIFY(karta->selectOrder(4));
+        window = karta;
+    } else {
+        c.fmMain->findChild<SpinField *>("seWidth")->setText(QStringLiteral("1500"));
+        c.fmMain->findChild<SpinField *>("seHeight")->setText(QStringLiteral("1200"));
+        for (int i = 0; i < std::min(nexts, 2); ++i)
+            c.wizard()->nextButton()->click();
+        if (nexts == 3)
+            c.wizard()->finishButton()->click();
+    }
+    QCoreApplication::processEvents();
+    auto *view = window->findChild<QTableView *>(grid);
+    QVERIFY(view);
+    QVERIFY(view->isVisible());
+    QCOMPARE(m_errors, QStringList());
+    QAbstractItemModel *model = view->model();
+    QVERIFY(model->rowCount() > 0);
+
+    const QFontMetrics cellFont(view->font());
+    const int cellMargins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const QFontMetrics titleFont(view->horizontalHeader()->font());
+    const int titleMargins = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view->horizontalHeader());
+    int moneyColumns = 0, columns = 0;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const int width = view->columnWidth(column);
+        columns += width;
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(titleFont.horizontalAdvance(title) + titleMargins <= width,
+                 qPrintable(QStringLiteral("title «%1»: %2 px wide").arg(title).arg(width)));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, column);
+            const QString text = index.data().toString();
+            QVERIFY2(cellFont.horizontalAdvance(text) + cellMargins <= width,
+                     qPrintable(QStringLiteral("«%1» under «%2»: %3 px wide").arg(text, title).arg(width)));
+            if (text.endsWith(suffix)) {
+                ++moneyColumns;
+                QVERIFY2(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight,
+                         qPrintable(QStringLiteral("«%1» under «%2» is not right-aligned").arg(text, title)));
+            }
+        }
+    }
+    QVERIFY(moneyColumns > 0);
+    // The text columns share the rest: the last column is not pushed out of sight.
+    QVERIFY2(columns <= view->viewport()->width(),
+             qPrintable(QStringLiteral("%1 px of columns in %2 px").arg(columns).arg(view->viewport()->width())));
 }
 
 // The wholesale threshold as «Параметры» stored it under one system locale (or nothing stored
