@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,6 +49,28 @@ QTableView *grid(const char *objectName, const QString &accessibleName)
     v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
     return v;
+}
+
+// A date edit as wide as its whole text: with the calendar button, Qt's size hint leaves out
+// the frame and the button, so the last digit was cut. The text area is the style's edit field
+// of a combo box, as the edit lays it out; the text is the display format with the widest digit.
+void fitDateEdit(QDateEdit *edit)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(edit);
+    option.editable = true;
+    option.subControls = QStyle::SC_ComboBoxEditField;
+    option.rect = QRect(0, 0, 1000, edit->sizeHint().height());
+    const QRect field = edit->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, edit);
+    const QFontMetrics fm(edit->font());
+    int digit = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digit = std::max(digit, fm.horizontalAdvance(QLatin1Char(c)));
+    int text = 0;
+    for (const QChar c : edit->displayFormat())
+        text += c.isLetter() ? digit : fm.horizontalAdvance(c);
+    constexpr int kEditMargins = 2 * 2 + 2; // the line edit's own margins and its cursor
+    edit->setMinimumWidth(text + kEditMargins + option.rect.width() - field.width());
 }
 
 } // namespace
@@ -83,6 +107,7 @@ void TfmKarta::buildContents()
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setEnabled(false);
+        fitDateEdit(d);
     }
     m_from->setDate(QDate::currentDate().addMonths(-1));
     m_to->setDate(QDate::currentDate());

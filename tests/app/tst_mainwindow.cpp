@@ -83,6 +83,8 @@ private slots:
     void thresholdReadUnderAnyLocale_data();
     void gridColumnsShowTheirTexts_data();
     void gridColumnsShowTheirTexts();
+    void periodDatesShowWhole_data();
+    void periodDatesShowWhole();
     void thresholdReadUnderAnyLocale();
     void priceColumnDragKeepsItemPrice();
     void dimensionInputPricedAsShown_data();
@@ -544,6 +546,38 @@ void TestMainWindow::gridColumnsShowTheirTexts()
     // The text columns share the rest: the last column is not pushed out of sight.
     QVERIFY2(columns <= view->viewport()->width(),
              qPrintable(QStringLiteral("%1 px of columns in %2 px").arg(columns).arg(view->viewport()->width())));
+}
+
+// The register's period shows its dates whole, whatever their digits.
+void TestMainWindow::periodDatesShowWhole_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("narrow digits") << QDate(2011, 11, 11);
+    QTest::newRow("wide digits") << QDate(2088, 8, 28);
+    QTest::newRow("today") << QDate::currentDate();
+}
+
+void TestMainWindow::periodDatesShowWhole()
+{
+    QFETCH(QDate, date);
+
+    Calc c(*m_fx);
+    QVERIFY(c.show());
+    TfmKarta *karta = c.fmMain->parts().fmKarta;
+    karta->show();
+    QVERIFY(QTest::qWaitForWindowExposed(karta));
+    for (const char *name : {"deFrom", "deTo"}) {
+        auto *edit = karta->findChild<QDateEdit *>(QLatin1String(name));
+        QVERIFY(edit);
+        edit->setDate(date);
+        QCoreApplication::processEvents();
+        auto *line = edit->findChild<QLineEdit *>();
+        QVERIFY(line);
+        // The editor's text area: the line edit less its own margins and the cursor.
+        const int room = line->contentsRect().width() - 2 * 2 - 1;
+        QVERIFY2(QFontMetrics(line->font()).horizontalAdvance(line->text()) <= room,
+                 qPrintable(QStringLiteral("%1: «%2» in %3 px").arg(QLatin1String(name), line->text()).arg(room)));
+    }
 }
 
 // The wholesale threshold as «Параметры» stored it under one system locale (or nothing stored
