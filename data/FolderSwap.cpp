@@ -1,14 +1,14 @@
 #include "FolderSwap.h"
 
+#include "Platform.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 
 namespace {
 
@@ -23,16 +23,15 @@ bool swapFolderIn(const QString &built, const QString &target, FolderSwapResult 
 {
     *result = {};
     const bool exists = QFileInfo::exists(target);
-    const QByteArray from = QFile::encodeName(built), to = QFile::encodeName(target);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), exists ? RENAME_EXCHANGE : RENAME_NOREPLACE) == 0) {
+    const Platform::RenameResult swapped = exists ? Platform::exchangePaths(built, target, why)
+                                                  : Platform::renameNoReplace(built, target, why);
+    if (swapped == Platform::RenameResult::Done) {
         if (exists)
             result->oldFolder = built;
         return true;
     }
-    if (errno != EINVAL) {
-        *why = systemReason(errno);
+    if (swapped == Platform::RenameResult::Failed)
         return false;
-    }
     // No exchange on this file system: two renames, the old folder moved aside first.
     result->inOneStep = false;
     const QFileInfo info(target);
@@ -41,18 +40,16 @@ bool swapFolderIn(const QString &built, const QString &target, FolderSwapResult 
         old = QDir(info.absolutePath())
                   .filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".old-")
                             + QUuid::createUuid().toString(QUuid::Id128).left(12));
-        if (::rename(to.constData(), QFile::encodeName(old).constData()) != 0) {
-            *why = systemReason(errno);
+        if (!Platform::renamePath(target, old, why))
             return false;
-        }
     } else if (QFileInfo::exists(target)) {
         *why = systemReason(EEXIST);
         return false;
     }
-    if (::rename(from.constData(), to.constData()) != 0) {
-        *why = systemReason(errno);
+    if (!Platform::renamePath(built, target, why)) {
+        QString ignored;
         if (!old.isEmpty())
-            ::rename(QFile::encodeName(old).constData(), to.constData());
+            Platform::renamePath(old, target, &ignored);
         return false;
     }
     result->oldFolder = old;

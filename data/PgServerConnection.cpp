@@ -2,6 +2,7 @@
 #include "ToolCommand.h"
 
 #include "AppError.h"
+#include "Platform.h"
 #include "Schema.h"
 #include "ServerSchema.h"
 
@@ -14,8 +15,6 @@
 
 #include <atomic>
 
-#include <dlfcn.h>
-#include <poll.h>
 
 namespace {
 
@@ -169,10 +168,8 @@ bool connectionBroken(const QSqlDatabase &db)
     struct Libpq { IntFn status = nullptr; IntFn socket = nullptr; };
     static const Libpq pq = [] {
         Libpq l;
-        if (void *lib = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD)) {
-            l.status = reinterpret_cast<IntFn>(::dlsym(lib, "PQstatus"));
-            l.socket = reinterpret_cast<IntFn>(::dlsym(lib, "PQsocket"));
-        }
+        l.status = reinterpret_cast<IntFn>(Platform::loadedLibraryFunction("libpq.so.5", "libpq.dll", "PQstatus"));
+        l.socket = reinterpret_cast<IntFn>(Platform::loadedLibraryFunction("libpq.so.5", "libpq.dll", "PQsocket"));
         return l;
     }();
     if (!pq.status || !pq.socket || !db.driver())
@@ -185,10 +182,10 @@ bool connectionBroken(const QSqlDatabase &db)
     constexpr int connectionBad = 1; // CONNECTION_BAD
     if (!conn || pq.status(conn) == connectionBad)
         return true;
-    pollfd p{pq.socket(conn), POLLIN, 0};
-    if (p.fd < 0)
+    const int socket = pq.socket(conn);
+    if (socket < 0)
         return true;
-    return ::poll(&p, 1, 0) > 0;
+    return Platform::socketHasInput(socket);
 }
 
 // The first key of the session-level advisory lock by which a live session holds its mark

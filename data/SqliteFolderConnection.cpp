@@ -2,6 +2,7 @@
 #include "ToolCommand.h"
 
 #include "AppError.h"
+#include "Platform.h"
 #include "Schema.h"
 #include "StorageError.h"
 
@@ -19,7 +20,6 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,7 +134,6 @@ QString mainFileName(int serial)
 // commit made just before it was killed, before any table journal named it, stays otherwise.
 void removeLeftovers(const QDir &dir, bool tableJournalsLeft)
 {
-#ifdef Q_OS_UNIX
     const QString own = kMainPrefix + hostTag() + QLatin1Char('-');
     const QRegularExpression name(
         QStringLiteral("^%1(\\d+)-\\d+(-journal|-mj[0-9A-Fa-f]+)?$").arg(QRegularExpression::escape(own)));
@@ -145,13 +144,9 @@ void removeLeftovers(const QDir &dir, bool tableJournalsLeft)
         const qint64 pid = m.captured(1).toLongLong();
         if (pid <= 0 || pid == QCoreApplication::applicationPid())
             continue;
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        if (!Platform::processRunning(pid))
             QFile::remove(dir.filePath(e));
     }
-#else
-    Q_UNUSED(dir);
-    Q_UNUSED(tableJournalsLeft);
-#endif
 }
 
 } // namespace
