@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <cerrno>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -49,6 +51,27 @@ QString shownPath(const QString &fileName)
                        .arg(shownPath(fileName), qt_error_string(error)));
 }
 
+#ifdef Q_OS_WIN
+// Reads a whole picture file: only a regular file (no device, pipe or folder), at most
+// kMaxPictureFileBytes.
+QByteArray readPictureFile(const QString &fileName)
+{
+    if (QFileInfo(fileName).exists() && !QFileInfo(fileName).isFile())
+        notRegularFile(fileName);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(shownPath(fileName), file.errorString()));
+    if (file.isSequential())
+        notRegularFile(fileName);
+    if (file.size() > kMaxPictureFileBytes)
+        fileTooLarge(fileName, file.size());
+    // One byte more than the cap tells a file that grew while read.
+    const QByteArray bytes = file.read(kMaxPictureFileBytes + 1);
+    if (bytes.size() > kMaxPictureFileBytes)
+        fileTooLarge(fileName, bytes.size());
+    return bytes;
+}
+#else
 // Reads a whole picture file: only a regular file (links followed), opened without blocking
 // (a FIFO or a device never holds start-up), at most kMaxPictureFileBytes.
 QByteArray readPictureFile(const QString &fileName)
@@ -95,6 +118,7 @@ QByteArray readPictureFile(const QString &fileName)
     bytes.truncate(got);
     return bytes;
 }
+#endif
 
 // JPEG, bitmap and icon through Qt's image readers. The content is read by the reader that
 // the content calls for ("Unsupported image format" when none); a picture of another type
