@@ -7,6 +7,23 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+// Windows has no root account to leave, nor POSIX modes: a row runs as the user who runs the
+// test, and a mode change does nothing (ok() is false).
+bool OrdinaryUser::mustRerun()
+{
+    return false;
+}
+
+void OrdinaryUser::rerunCurrentRow()
+{
+    QSKIP("Windows has no POSIX user to switch to");
+}
+
+ModeChange::ModeChange(const QString &path, unsigned) : m_path(path) {}
+
+ModeChange::~ModeChange() = default;
+#else
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -91,3 +108,4 @@ ModeChange::~ModeChange()
     if (m_ok)
         ::chmod(QFile::encodeName(m_path).constData(), m_old);
 }
+#endif

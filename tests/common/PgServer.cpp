@@ -1,5 +1,8 @@
 #include "PgServer.h"
 
+#include "data/Platform.h"
+
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -14,9 +17,11 @@
 #include <cerrno>
 #include <csignal>
 
+#ifndef Q_OS_WIN
 #include <pwd.h>
 #include <sys/types.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -45,7 +50,7 @@ void removeLeftovers()
             continue; // not (yet) marked: leave it
         const qint64 pid = owner.readAll().trimmed().toLongLong();
         owner.close();
-        if (pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+        if (Platform::processRunning(pid))
             continue;
         QDir(temp.filePath(d)).removeRecursively();
     }
@@ -55,6 +60,10 @@ void removeLeftovers()
 
 QString PgServer::binDir()
 {
+#ifdef Q_OS_WIN
+    // The Windows build has no server driver: the server rows skip there.
+    return {};
+#endif
     // Debian keeps one folder per major version; the newest one wins.
     QDir lib(QStringLiteral("/usr/lib/postgresql"));
     const QStringList versions = lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
@@ -81,9 +90,10 @@ PgServer::PgServer(Durability durability) : m_dir(QDir::tempPath() + QStringLite
     {
         QFile owner(m_dir.filePath(QLatin1String(kOwnerFile)));
         if (owner.open(QIODevice::WriteOnly))
-            owner.write(QByteArray::number(qint64(::getpid())));
+            owner.write(QByteArray::number(QCoreApplication::applicationPid()));
     }
     removeLeftovers();
+#ifndef Q_OS_WIN
     if (::geteuid() == 0) {
         // The server refuses to run as root: the folder becomes the postgres account's.
         const passwd *pw = ::getpwnam("postgres");
@@ -97,6 +107,7 @@ PgServer::PgServer(Durability durability) : m_dir(QDir::tempPath() + QStringLite
         }
         m_asPostgres = true;
     }
+#endif
     const QString data = m_dir.filePath(QStringLiteral("data"));
     QString out;
     if (!run(m_bin + QStringLiteral("/initdb"),

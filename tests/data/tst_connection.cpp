@@ -429,7 +429,11 @@ void TstConnection::startUpNamesWhatIsWrong()
     std::unique_ptr<ModeChange> mode;
     if (step.at(0) == QLatin1String("fifo")) {
         QVERIFY(QFile::remove(file));
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no FIFOs");
+#else
         QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+#endif
     } else if (step.at(0) == QLatin1String("text")) {
         replaceFile(file, "Профиль;Цена\nА;10\n");
     } else if (step.at(0) == QLatin1String("zeros")) {

@@ -16,9 +16,11 @@
 #include <mutex>
 #include <thread>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 class TestPictureLoader : public SettingsTestBase
 {
@@ -74,6 +76,7 @@ private:
         if (m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_done; }))
             return;
         m_fired = true;
+#ifndef Q_OS_WIN
         while (!m_done) {
             const int fd = ::open(m_fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0) {
@@ -82,6 +85,7 @@ private:
             }
             m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; });
         }
+#endif
     }
 
     QByteArray m_fifo;
@@ -209,7 +213,11 @@ void TestPictureLoader::hostileLogoFile()
     const QString path = dir.filePath(name);
     const QByteArray native = QFile::encodeName(path);
     if (kind == QLatin1String("fifo")) {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no FIFOs");
+#else
         QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+#endif
     } else if (kind == QLatin1String("device link")) {
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else if (kind == QLatin1String("folder")) {
