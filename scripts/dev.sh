@@ -8,6 +8,10 @@
 #                         every test
 #   scripts/dev.sh package   build a Release into build-package and make the Debian package
 #                         build-package/shutter-calc_VERSION_ARCH.deb, checked by lintian
+#   scripts/dev.sh windows   cross-build the program, dbtool, the tests and an installer for
+#                         Windows into build-windows (scripts/windows.sh: its own tools, Qt built
+#                         once into ~/.cache/shutter-windows)
+#   scripts/dev.sh windows-test  run the Windows tests, the program and the installer under Wine
 # JOBS sets the number of parallel build jobs (default: the number of cores).
 set -euo pipefail
 
@@ -257,8 +261,11 @@ case "$mode" in
     package)
         make_package
         ;;
+    windows|windows-test)
+        exec bash "$here/scripts/windows.sh" "$mode"
+        ;;
     *)
-        echo "usage: $0 run|test|fuzz [SECONDS]|sanitize|package" >&2
+        echo "usage: $0 run|test|fuzz [SECONDS]|sanitize|package|windows|windows-test" >&2
         exit 2
         ;;
 esac

@@ -1,0 +1,356 @@
+#!/usr/bin/env bash
+# The Windows build of the calculator, cross-compiled on Debian 12 (started by scripts/dev.sh):
+#   scripts/dev.sh windows       install the Windows tools, build (once) a Windows Qt and SQLite
+#                                into the cache, then the program, dbtool and the tests for
+#                                Windows into build-windows, the installer and the zip
+#   scripts/dev.sh windows-test  run the Windows tests, the program and the installer under Wine
+# The cache is SHUTTER_WINDOWS_CACHE (default ~/.cache/shutter-windows): the sources fetched from
+# Debian's archive, SQLite and Qt built for Windows. Delete it to build them again.
+# JOBS sets the number of parallel build jobs (default: the number of cores).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+mode="${1:-}"
+jobs="${JOBS:-$(nproc)}"
+cache="${SHUTTER_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/shutter-windows}"
+wbuild="${WINDOWS_BUILD_DIR:-$here/build-windows}"
+toolchain="$here/cmake/windows/mingw-w64-x86_64.cmake"
+prefix="$cache/prefix"           # the Windows SQLite and Qt
+qt_version=6.4.2
+triplet=x86_64-w64-mingw32
+
+# Only the Windows commands need these (the Linux set-up of dev.sh does not install them):
+# the cross compiler, Wine to run what it builds, NSIS for the installer, dpkg-dev for
+# `apt-get source`, tcl to make SQLite's one-file source, ninja for the Qt build. The Linux
+# Qt (qt6-base-dev, qt6-base-dev-tools) is the host Qt: its moc, rcc and uic serve the Windows
+# build; qt6-translations-l10n brings the Russian Qt translations (.qm files are the same on
+# every system).
+windows_packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    wine wine64 nsis dpkg-dev tcl ninja-build cmake zip unzip xz-utils
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        echo "windows.sh: this needs root or sudo: $*" >&2
+        exit 1
+    fi
+}
+
+# The source lines of the archive the machine installs from, added once (in a file of their
+# own) so that `apt-get source` finds Qt and SQLite of the same release.
+src_list=/etc/apt/sources.list.d/shutter-windows-src.sources
+ensure_sources() {
+    if apt-get source --print-uris -q qt6-base >/dev/null 2>&1 \
+        && apt-get source --print-uris -q sqlite3 >/dev/null 2>&1; then
+        return 0
+    fi
+    echo "Adding the archive's source lines: $src_list"
+    as_root tee "$src_list" >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    as_root apt-get update -q
+}
+
+install_windows_packages() {
+    local missing=() p
+    for p in "${windows_packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        as_root apt-get update -q
+        echo "Installing: ${missing[*]}"
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    fi
+}
+
+# Seconds since $1, for the log of how long each stage took.
+elapsed() { echo $(($(date +%s) - $1)); }
+
+fetch_sources() {
+    mkdir -p "$cache/src"
+    cd "$cache/src"
+    if [ ! -d qtbase ]; then
+        rm -f qt6-base_*
+        apt-get source -q --download-only qt6-base
+        dpkg-source -x qt6-base_*.dsc qtbase
+    fi
+    if [ ! -f sqlite-amalg/sqlite3.c ]; then
+        rm -rf sqlite3_* sqlite3 sqlite-amalg
+        apt-get source -q --download-only sqlite3
+        dpkg-source -x sqlite3_*.dsc sqlite3
+        # SQLite's own one-file source (sqlite3.c, sqlite3.h), made by its build with tclsh.
+        mkdir sqlite-amalg
+        (cd sqlite-amalg && ../sqlite3/configure >/dev/null && make sqlite3.c >/dev/null)
+    fi
+}
+
+# SQLite as a Windows DLL with the options Debian builds it with (the program and Qt's driver
+# share it).
+build_sqlite() {
+    [ -f "$prefix/lib/libsqlite3.dll.a" ] && return 0
+    local t0
+    t0=$(date +%s)
+    mkdir -p "$prefix/bin" "$prefix/lib" "$prefix/include"
+    local src="$cache/src/sqlite-amalg"
+    "$triplet-gcc-posix" -O2 -shared -o "$prefix/bin/libsqlite3-0.dll" "$src/sqlite3.c" \
+        -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_ENABLE_FTS3 \
+        -DSQLITE_ENABLE_FTS3_PARENTHESIS -DSQLITE_ENABLE_FTS5 -DSQLITE_ENABLE_RTREE \
+        -DSQLITE_ENABLE_UNLOCK_NOTIFY -DSQLITE_SECURE_DELETE -DSQLITE_ENABLE_DBSTAT_VTAB \
+        "-DSQLITE_API=__declspec(dllexport)" \
+        -Wl,--out-implib,"$prefix/lib/libsqlite3.dll.a"
+    cp "$src/sqlite3.h" "$src/sqlite3ext.h" "$prefix/include/"
+    echo "SQLite for Windows: $(elapsed "$t0") s"
+}
+
+# qtbase for Windows: only the modules and plugins the program and its tests use.
+build_qt() {
+    [ -f "$prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] \
+        && [ -f "$prefix/plugins/platforms/qwindows.dll" ] && return 0
+    local t0
+    t0=$(date +%s)
+    # A build cut short goes on where it stopped.
+    local qbuild="$cache/qt-build"
+    mkdir -p "$qbuild"
+    cd "$qbuild"
+    # Debian's source leaves out Wacom's tablet header (its licence forbids changes): no
+    # tablet events, which the program does not use.
+    "$cache/src/qtbase/configure" -prefix "$prefix" -release -shared \
+        -xplatform win32-g++ -qt-host-path /usr \
+        -nomake examples -nomake tests \
+        -no-opengl -no-dbus -no-icu -no-glib -no-feature-vulkan -no-feature-tabletevent \
+        -no-feature-network -no-feature-concurrent -no-feature-xml -no-feature-sql-odbc \
+        -no-feature-sql-psql -no-feature-sql-mysql -no-feature-sql-ibase -no-feature-sql-oci \
+        -no-feature-sql-db2 -sql-sqlite -system-sqlite \
+        -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -qt-doubleconversion \
+        -- -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSHUTTER_WINDOWS_PREFIX="$prefix" -DFEATURE_tabletevent=OFF \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DSQLite3_INCLUDE_DIR="$prefix/include" -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.dll.a" \
+        >"$cache/qt-configure.log" 2>&1 \
+        || { tail -40 "$cache/qt-configure.log" >&2; exit 1; }
+    echo "Qt configured ($(elapsed "$t0") s); building with $jobs jobs (log: $cache/qt-build.log)"
+    cmake --build . -j "$jobs" >"$cache/qt-build.log" 2>&1 \
+        || { tail -40 "$cache/qt-build.log" >&2; exit 1; }
+    cmake --install . >"$cache/qt-install.log" 2>&1
+    echo "Qt $qt_version for Windows: $(elapsed "$t0") s, $(du -sh "$prefix" | cut -f1) in $prefix"
+    rm -rf "$qbuild"
+}
+
+runtime_dir() { dirname "$("$triplet-g++-posix" -print-file-name="$1")"; }
+
+# The program, dbtool and the tests, for Windows.
+build_program() {
+    local t0
+    t0=$(date +%s)
+    cmake -S "$here" -B "$wbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSHUTTER_WINDOWS_PREFIX="$prefix" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    cmake --build "$wbuild" -j "$jobs"
+    echo "Program and tests for Windows: $(elapsed "$t0") s"
+}
+
+# The folder that is installed: bin\ with the program, dbtool and what they load (Qt's DLLs
+# and plugins, SQLite, MinGW's C++ runtime, Qt's Russian texts), share\shutter-calc\BD with the
+# demo BD, as on Linux (the program copies it to the user's folder on first start).
+stage_program() {
+    local stage="$wbuild/stage"
+    rm -rf "$stage"
+    mkdir -p "$stage/bin/plugins" "$stage/bin/translations" "$stage/share/shutter-calc"
+    cp "$wbuild/app/shutter-calc.exe" "$wbuild/app/shutter-calc-metafile.dll" "$stage/bin/"
+    cp "$wbuild/dbtool.exe" "$stage/bin/"
+    local m
+    for m in Core Gui Widgets Sql PrintSupport; do cp "$prefix/bin/Qt6$m.dll" "$stage/bin/"; done
+    cp "$prefix/bin/libsqlite3-0.dll" "$stage/bin/"
+    cp "$(runtime_dir libstdc++-6.dll)/libstdc++-6.dll" "$(runtime_dir libgcc_s_seh-1.dll)/libgcc_s_seh-1.dll" \
+        "$stage/bin/"
+    cp "/usr/$triplet/lib/libwinpthread-1.dll" "$stage/bin/"
+    local p
+    for p in platforms/qwindows.dll platforms/qoffscreen.dll sqldrivers/qsqlite.dll \
+        styles/qwindowsvistastyle.dll imageformats/qjpeg.dll imageformats/qico.dll imageformats/qgif.dll; do
+        [ -f "$prefix/plugins/$p" ] || continue
+        mkdir -p "$stage/bin/plugins/$(dirname "$p")"
+        cp "$prefix/plugins/$p" "$stage/bin/plugins/$p"
+    done
+    cp /usr/share/qt6/translations/qtbase_ru.qm "$stage/bin/translations/"
+    printf '[Paths]\nPrefix=.\nPlugins=plugins\nTranslations=translations\n' >"$stage/bin/qt.conf"
+    cp -r "$wbuild/install-demo/BD" "$stage/share/shutter-calc/BD"
+    "$triplet-strip" --strip-unneeded "$stage/bin/"*.exe "$stage/bin/"*.dll
+}
+
+version() { sed -n 's/^project(ShutterCalc VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt"; }
+
+# The installer (NSIS) and a zip of the same folder.
+make_installer() {
+    local v stage="$wbuild/stage"
+    v=$(version)
+    rm -f "$wbuild"/shutter-calc-*-windows-x64*
+    makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$v" -DSTAGE="$stage" \
+        -DOUTFILE="$wbuild/shutter-calc-$v-windows-x64-setup.exe" "$here/packaging/windows/shutter-calc.nsi"
+    (cd "$stage" && rm -f "$wbuild/shutter-calc-$v-windows-x64.zip" \
+        && zip -q -r -X "$wbuild/shutter-calc-$v-windows-x64.zip" bin share)
+    echo "Installer: $wbuild/shutter-calc-$v-windows-x64-setup.exe ($(du -k "$wbuild/shutter-calc-$v-windows-x64-setup.exe" | cut -f1) KB)"
+    echo "Zip: $wbuild/shutter-calc-$v-windows-x64.zip ($(du -k "$wbuild/shutter-calc-$v-windows-x64.zip" | cut -f1) KB)"
+}
+
+# Tests left out under Wine, each with its reason (a regular expression over ctest's names).
+left_out=(
+    "tst_report_print|CUPS: prints through a CUPS queue of its own and reads the PDF back"
+    "tst_register_print|CUPS: the same for the order register"
+    "tst_printcommand|CUPS: the print command's queue and lp options"
+    "tst_install|the Linux installation (cmake --install, desktop files, manual pages)"
+    "tst_pgserver|a PostgreSQL server (the Windows build has no libpq yet)"
+    "tst_seats|a PostgreSQL server"
+    "tst_servertool|a PostgreSQL server"
+    "tst_serverconnect|a PostgreSQL server"
+    "tst_servercustomer|a PostgreSQL server"
+    "tst_refusedwrites|a PostgreSQL server"
+    "tst_storage|a PostgreSQL server"
+    "tst_import|Paradox tables: the import is made by the Linux dbtool (not built for Windows)"
+    "tst_dbtool|mostly the Paradox import, and ends it with POSIX signals (not built for Windows)"
+    "tst_crash|kills its writers with SIGKILL at each file operation (not built for Windows)"
+    # Not yet ported: they pass on Linux, and fail under Wine for the reason given.
+    "tst_settingsstore|its fixture writes the settings as an INI file; on Windows they are in the registry"
+    "tst_pictureloader|the same settings fixture (INI file)"
+    "tst_optionsdialog|the same settings fixture (INI file)"
+    "tst_connection|cases with POSIX modes (chmod), FIFOs, case-sensitive file names, XDG folders"
+    "tst_ordersession|cases with a read-only folder made by chmod"
+    "tst_backup|cases with POSIX modes, and the one-step folder exchange Windows does not have"
+    "tst_bandreport|counts the PDF's pages with poppler's Linux tools"
+    "tst_startuplibs|checks the Linux program's shared libraries"
+    "tst_commandline|expects the Linux program's command-line output"
+    "tst_mainwindow|window tests: time out or fail under Wine's offscreen platform, not yet looked into"
+    "tst_aboutbox|window test, as above"
+    "tst_spinfield|window test, as above"
+    "tst_karta|window test, as above"
+    "tst_stored_order|window test, as above"
+    "tst_customerdialog|window test, as above"
+    "tst_dbgrid|window test, as above"
+    "tst_orderwalk|window test, as above"
+    "tst_storageswitch|window test, as above"
+    "tst_nextorder|window test, as above"
+    "tst_errorhandler|window test, as above"
+    "tst_dbmemo|window test, as above"
+    "tst_dbnavigator|window test, as above"
+    "tst_dbedit|window test, as above"
+    "tst_recordpanelgrid|window test, as above"
+    "tst_catalogeditor|window test, as above"
+    "tst_catalogseats|window test, as above"
+    "tst_main_register|window test, as above"
+    "tst_preview|window test, as above"
+)
+
+wine_scratch=""
+cleanup_wine() {
+    if [ -n "$wine_scratch" ]; then
+        WINEPREFIX="$wine_scratch/wine" wineserver -k 2>/dev/null || true
+        rm -rf "$wine_scratch"
+    fi
+}
+
+# Under a private Wine prefix in a temporary folder (removed afterwards): the Windows tests,
+# the program started from the installable folder, and the installer installing and
+# uninstalling silently.
+run_windows_tests() {
+    [ -f "$wbuild/CTestTestfile.cmake" ] || { echo "No Windows build: run scripts/dev.sh windows first" >&2; exit 1; }
+    wine_scratch="$(mktemp -d)"
+    trap cleanup_wine EXIT
+    trap "exit 130" INT TERM
+    export WINEPREFIX="$wine_scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    local t0
+    t0=$(date +%s)
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+    echo "Wine prefix made ($(elapsed "$t0") s): $WINEPREFIX"
+
+    local names=() e
+    echo "Left out under Wine:"
+    for e in "${left_out[@]}"; do
+        names+=("${e%%|*}")
+        echo "  ${e%%|*}: ${e#*|}"
+    done
+    local exclude
+    exclude="^($(IFS='|'; echo "${names[*]}"))\$"
+    local failed=0
+    (cd "$wbuild" && ctest --output-on-failure -j "$jobs" -E "$exclude") || failed=1
+
+    # The program from the folder that is installed: only the DLLs and plugins copied there.
+    local stage="$wbuild/stage" status
+    SHUTTER_STARTUP_EXIT=1 QT_QPA_PLATFORM=offscreen wine "$stage/bin/shutter-calc.exe"
+    status=$?
+    echo "shutter-calc.exe with SHUTTER_STARTUP_EXIT=1: exit $status"
+    [ "$status" -eq 0 ] || failed=1
+
+    check_installer || failed=1
+    return $failed
+}
+
+check_installer() {
+    local setup dir="$WINEPREFIX/drive_c/ShutterCalc"
+    setup=$(ls "$wbuild"/shutter-calc-*-windows-x64-setup.exe)
+    wine "$setup" /S '/D=C:\ShutterCalc'
+    wineserver -w
+    local menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Защитные Тамбены"
+    local f
+    for f in "$dir/bin/shutter-calc.exe" "$dir/bin/dbtool.exe" "$dir/bin/plugins/platforms/qwindows.dll" \
+        "$dir/bin/plugins/sqldrivers/qsqlite.dll" "$dir/share/shutter-calc/BD" "$dir/uninstall.exe" \
+        "$menu/Защитные Тамбены.lnk"; do
+        [ -e "$f" ] || { echo "installer: $f was not installed" >&2; return 1; }
+    done
+    echo "Installed silently into C:\\ShutterCalc, with the Start-menu entry"
+    # The copy made by the start above goes: the installed program makes its own.
+    find "$WINEPREFIX/drive_c/users" -type d -name BD -path '*AppData*' -prune -exec rm -rf {} +
+    SHUTTER_STARTUP_EXIT=1 QT_QPA_PLATFORM=offscreen wine 'C:\ShutterCalc\bin\shutter-calc.exe' \
+        || { echo "the installed program did not start" >&2; return 1; }
+    local copies
+    copies=$(find "$WINEPREFIX/drive_c/users" -type d -name BD -path '*AppData*' | head -1)
+    [ -n "$copies" ] || { echo "the demo BD was not copied to the user's folder" >&2; return 1; }
+    echo "The installed program started; the demo BD was copied to $copies"
+    wine 'C:\ShutterCalc\uninstall.exe' /S
+    wineserver -w
+    # The uninstaller runs from a copy of itself that Wine may still be finishing.
+    local i
+    for i in $(seq 1 20); do [ -e "$dir/bin" ] || break; sleep 0.5; done
+    if [ -e "$dir" ] || [ -e "$menu" ]; then
+        echo "uninstaller: left $(ls -A "$dir" "$menu" 2>/dev/null | tr '\n' ' ')" >&2
+        return 1
+    fi
+    echo "Uninstalled silently: the folder and the Start-menu entry are gone"
+}
+
+case "$mode" in
+    windows-qt)
+        install_windows_packages
+        ensure_sources
+        fetch_sources
+        build_sqlite
+        build_qt
+        ;;
+    windows)
+        install_windows_packages
+        ensure_sources
+        fetch_sources
+        build_sqlite
+        build_qt
+        build_program
+        stage_program
+        make_installer
+        ;;
+    windows-test)
+        install_windows_packages
+        run_windows_tests
+        ;;
+    *)
+        echo "usage: $0 windows|windows-test" >&2
+        exit 2
+        ;;
+esac
