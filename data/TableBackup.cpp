@@ -4,6 +4,7 @@
 
 #include "AppError.h"
 #include "Schema.h"
+#include "StoredNames.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +18,15 @@
 
 #include <atomic>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 namespace {
@@ -26,13 +36,116 @@ QString stamp()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
 }
 
-// The file of `def` in `folder`, matched without regard to case; empty when there is none.
+// The file of `def` in `folder` as the program finds it: its own name, else the first matched
+// without regard to case; empty when there is none. Entries that are no files (a FIFO, a device)
+// count: the check names them.
 QString findTableFile(const QString &folder, const TableDef &def)
 {
     const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &e : entries)
-        if (e.compare(def.file, Qt::CaseInsensitive) == 0)
+    QString found;
+    for (const QString &e : entries) {
+        if (e == def.file)
             return QDir(folder).filePath(e);
+        if (found.isEmpty() && e.compare(def.file, Qt::CaseInsensitive) == 0)
+            found = QDir(folder).filePath(e);
+    }
+    return found;
+}
+
+// The indexes the program opens a table by (it refuses to start without them).
+QStringList indexesOpenedBy(const TableDef &def)
+{
+    if (def.table == StoredNames::Tables::item)
+        return {StoredNames::Indexes::itemsByOrder};
+    return {};
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A folder a command builds in: made under a name of its own (`prefix` and six random
+// characters) beside its final place, and locked (flock on the folder) while the command runs,
+// so that a later run can tell one left by a command that was killed (free) from one in use.
+// Removed at the end of the scope unless kept.
+class WorkFolder
+{
+public:
+    WorkFolder(const QString &parent, const QString &prefix)
+    {
+        QByteArray path = QFile::encodeName(QDir(parent).filePath(prefix + QStringLiteral("XXXXXX")));
+        if (!::mkdtemp(path.data()))
+            throw AppError(QStringLiteral("Не удалось создать папку в «%1»: %2").arg(parent, systemReason(errno)));
+        m_path = QFile::decodeName(path);
+        m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            const QString why = systemReason(errno);
+            remove();
+            throw AppError(QStringLiteral("Не удалось закрепить папку «%1»: %2").arg(QFile::decodeName(path), why));
+        }
+    }
+    ~WorkFolder() { remove(); }
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+    const QString &path() const { return m_path; }
+    void keep() { m_path.clear(); } // moved into place; the lock goes at the end of the scope
+
+private:
+    void remove()
+    {
+        if (!m_path.isEmpty())
+            QDir(m_path).removeRecursively();
+        m_path.clear();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    QString m_path;
+    int m_fd = -1;
+};
+
+// Removes the folders of `parent` matching `pattern` that earlier commands left when they were
+// killed: those whose lock is free. One still locked belongs to a command that runs.
+void clearLeftWorkFolders(const QString &parent, const QString &pattern)
+{
+    const QDir dir(parent);
+    for (const QString &entry : dir.entryList({pattern}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QString path = dir.filePath(entry);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QDir(path).removeRecursively();
+        ::close(fd);
+    }
+}
+
+// Renames the folder `from` to `name`, or, where that is taken, to `name`-2, -3 and so on; never
+// replaces anything. Returns the new path; empty with the reason in `*why` when it fails.
+QString renameToFreeName(const QString &from, const QString &name, QString *why)
+{
+    const QByteArray source = QFile::encodeName(from);
+    for (int n = 1; n <= 999; ++n) {
+        const QString to = n == 1 ? name : name + QStringLiteral("-%1").arg(n);
+        const QByteArray target = QFile::encodeName(to);
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+            return to;
+        if (errno == EEXIST || errno == ENOTEMPTY)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS) {
+            *why = systemReason(errno);
+            return {};
+        }
+        // A file system without a rename that refuses to replace: checked first.
+        if (QFileInfo::exists(to))
+            continue;
+        if (::rename(source.constData(), target.constData()) == 0)
+            return to;
+        *why = systemReason(errno);
+        return {};
+    }
+    *why = systemReason(EEXIST);
     return {};
 }
 
@@ -69,6 +182,14 @@ private:
 
 void checkTableFile(const QString &path, const TableDef &def)
 {
+    // Opened only when it is a regular file: a FIFO would keep the reader waiting for ever.
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        throw AppError(QStringLiteral("Файл таблицы «%1» не читается: %2").arg(path, systemReason(errno)));
+    if (!S_ISREG(st.st_mode))
+        throw AppError(QStringLiteral("«%1» — не обычный файл, а канал, устройство или сокет; файл таблицы должен "
+                                      "быть обычным файлом")
+                           .arg(path));
     FileConnection c(path, true);
     QSqlQuery q(c.db());
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
@@ -93,6 +214,20 @@ void checkTableFile(const QString &path, const TableDef &def)
     for (const FieldDef &f : def.fields)
         if (!columns.contains(f.name.toLower()))
             throw AppError(QStringLiteral("В таблице %1 файла «%2» нет поля %3").arg(def.table, path, f.name));
+    for (const QString &index : indexesOpenedBy(def)) {
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE "
+                                 "AND tbl_name = ? COLLATE NOCASE"));
+        q.addBindValue(index);
+        q.addBindValue(def.table);
+        if (!q.exec())
+            throw AppError(QStringLiteral("Файл таблицы «%1» не читается: %2").arg(path, q.lastError().text()));
+        const bool found = q.next();
+        q.finish();
+        if (!found)
+            throw AppError(QStringLiteral("В файле таблицы «%1» нет индекса %2, без которого программа не открывает "
+                                          "таблицу %3")
+                               .arg(path, index, def.table));
+    }
 }
 
 // How the copy of one file lets a running program write meanwhile: it reads the file a few
@@ -164,13 +299,6 @@ void copyTable(const QString &from, const QString &to)
         throw failed(why);
 }
 
-// Removes a folder this command made.
-void removeMade(const QString &folder)
-{
-    if (!folder.isEmpty())
-        QDir(folder).removeRecursively();
-}
-
 // Every table file of `source` copied into the folder `building`, which is then checked.
 void copyTablesInto(const QString &source, const QString &building)
 {
@@ -200,57 +328,44 @@ void checkTableFolder(const QString &folder)
 
 QString backupTables(const QString &source, const QString &dest)
 {
-    QString building;
-    try {
-        if (!QFileInfo(source).isDir())
-            throw AppError(QStringLiteral("Папка базы «%1» не найдена").arg(source));
-        if (!QDir().mkpath(dest))
-            throw AppError(QStringLiteral("Не удалось создать папку «%1»").arg(dest));
-        const QString name = QStringLiteral("BD-") + stamp();
-        const QString target = QDir(dest).filePath(name);
-        if (QFileInfo::exists(target))
-            throw AppError(QStringLiteral("Папка «%1» уже есть").arg(target));
-        building = QDir(dest).filePath(QLatin1Char('.') + name + QStringLiteral(".part"));
-        removeMade(building);
-        if (!QDir().mkdir(building))
-            throw AppError(QStringLiteral("Не удалось создать папку «%1»").arg(building));
-        copyTablesInto(source, building);
-        if (!QDir().rename(building, target))
-            throw AppError(QStringLiteral("Не удалось переименовать «%1» в «%2»").arg(building, target));
-        return target;
-    } catch (...) {
-        removeMade(building);
-        throw;
-    }
+    if (!QFileInfo(source).isDir())
+        throw AppError(QStringLiteral("Папка базы «%1» не найдена").arg(source));
+    if (!QDir().mkpath(dest))
+        throw AppError(QStringLiteral("Не удалось создать папку «%1»").arg(dest));
+    const QString name = QStringLiteral("BD-") + stamp();
+    // What backups killed outright left behind goes first; this one builds in a folder of its own.
+    clearLeftWorkFolders(dest, QStringLiteral(".BD-*.part*"));
+    WorkFolder building(dest, QLatin1Char('.') + name + QStringLiteral(".part-"));
+    copyTablesInto(source, building.path());
+    // Two backups in the same second: the later one takes the next free name.
+    QString why;
+    const QString target = renameToFreeName(building.path(), QDir(dest).filePath(name), &why);
+    if (target.isEmpty())
+        throw AppError(QStringLiteral("Не удалось переименовать «%1» в «%2»: %3")
+                           .arg(building.path(), QDir(dest).filePath(name), why));
+    building.keep();
+    return target;
 }
 
 QString restoreTables(const QString &source, const QString &bdFolder)
 {
     const QString bd = QDir::cleanPath(QFileInfo(bdFolder).absoluteFilePath());
-    QString building;
-    try {
-        checkTableFolder(source);
-        const QString name = QFileInfo(bd).fileName();
-        const QDir parent = QFileInfo(bd).dir();
-        building = parent.filePath(QLatin1Char('.') + name + QStringLiteral(".restoring"));
-        removeMade(building);
-        if (!QDir().mkdir(building))
-            throw AppError(QStringLiteral("Не удалось создать папку «%1»").arg(building));
-        copyTablesInto(source, building);
-        const QString kept = bd + QStringLiteral(".before-restore-") + stamp();
-        FolderSwapResult swapped;
-        QString why;
-        if (!swapFolderIn(building, bd, &swapped, &why))
-            throw AppError(QStringLiteral("Не удалось поставить копию на место «%1»: %2").arg(bd, why));
-        building.clear();
-        if (swapped.oldFolder.isEmpty())
-            return {};
-        // The folder that was in place is kept beside it under a dated name.
-        if (!QDir().rename(swapped.oldFolder, kept))
-            throw AppError(QStringLiteral("База восстановлена; прежняя папка осталась под именем «%1»").arg(swapped.oldFolder));
-        return kept;
-    } catch (...) {
-        removeMade(building);
-        throw;
-    }
+    checkTableFolder(source);
+    const QString name = QFileInfo(bd).fileName();
+    const QString parent = QFileInfo(bd).absolutePath();
+    clearLeftWorkFolders(parent, QLatin1Char('.') + name + QStringLiteral(".restoring*"));
+    WorkFolder building(parent, QLatin1Char('.') + name + QStringLiteral(".restoring-"));
+    copyTablesInto(source, building.path());
+    FolderSwapResult swapped;
+    QString why;
+    if (!swapFolderIn(building.path(), bd, &swapped, &why))
+        throw AppError(QStringLiteral("Не удалось поставить копию на место «%1»: %2").arg(bd, why));
+    building.keep();
+    if (swapped.oldFolder.isEmpty())
+        return {};
+    // The folder that was in place is kept beside it under a dated name.
+    const QString kept = renameToFreeName(swapped.oldFolder, bd + QStringLiteral(".before-restore-") + stamp(), &why);
+    if (kept.isEmpty())
+        throw AppError(QStringLiteral("База восстановлена; прежняя папка осталась под именем «%1»").arg(swapped.oldFolder));
+    return kept;
 }

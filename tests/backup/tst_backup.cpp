@@ -3,6 +3,7 @@
 #include "data/FolderSwap.h"
 #include "data/TData.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +13,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +67,7 @@ private slots:
     void restoreRefuses();
     void backupRefuses_data();
     void backupRefuses();
+    void backupsSideBySide();
     void wrongArguments();
     void keepRemovesTheOldest_data();
     void keepRemovesTheOldest();
@@ -210,6 +217,9 @@ void TstBackup::restoreRefuses_data()
     QTest::newRow("table lacking a field") << "column" << "Zakaz.DB";
     QTest::newRow("not a table file") << "text" << "Profil.DB";
     QTest::newRow("index out of step with its table") << "index" << "Zakaz.DB";
+    QTest::newRow("item table without its order index") << "drop index" << "Davirid.DB";
+    QTest::newRow("FIFO in place of a table file") << "fifo" << "Davirid.DB";
+    QTest::newRow("folder in place of a table file") << "folder" << "Lock.db";
 }
 
 void TstBackup::restoreRefuses()
@@ -235,6 +245,21 @@ void TstBackup::restoreRefuses()
         }
     } else if (damage == "remove") {
         QVERIFY(QFile::remove(path));
+    } else if (damage == "drop index") {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tst-backup-drop");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("DROP INDEX \"_tamzid\""));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("tst-backup-drop");
+    } else if (damage == "fifo" || damage == "folder") {
+        QVERIFY(QFile::remove(path));
+        if (damage == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        else
+            QVERIFY(QDir().mkdir(path));
     } else if (damage == "column") {
         QVERIFY(QFile::remove(path));
         {
@@ -311,6 +336,40 @@ void TstBackup::backupRefuses()
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(entries(dest.path()), QStringList());
     QCOMPARE(entries(source.bdFolder()), sourceBefore);
+// Backups killed outright left their hidden folders: the next backup removes them, but not one
+// still being built (locked). A backup in a second that already has one gets a name of its own.
+void TstBackup::backupsSideBySide()
+{
+    BdFixture fx;
+    fill(fx);
+    QTemporaryDir dest;
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList earlier;
+    for (int s = 0; s < 3; ++s) {
+        earlier.append("BD-" + now.addSecs(s).toString("yyyy-MM-dd-HHmmss"));
+        QVERIFY(QDir(dest.path()).mkdir(earlier.last()));
+    }
+    for (const char *left : {".BD-2026-01-02-030405.part", ".BD-2026-01-02-030406.part-x1Y2z3"}) {
+        QVERIFY(QDir(dest.path()).mkpath(QString(left) + "/Profil.DB"));
+    }
+    const QString running = dest.filePath(".BD-2026-01-02-030407.part-Running");
+    QVERIFY(QDir().mkdir(running));
+    const int lock = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(lock >= 0);
+    QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    QVERIFY(QDir(dest.path()).mkdir(".BD-notes"));
+
+    const Run r = dbtool({"backup", "--from", fx.bdFolder(), dest.path()});
+    ::close(lock);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QString made = QFileInfo(r.out.trimmed()).fileName();
+    QVERIFY2(earlier.contains(made.chopped(2)) && made.endsWith("-2"), qPrintable(made));
+    QCOMPARE(entries(dest.filePath(made)), kTableFiles);
+    QStringList expected = QStringList{".BD-2026-01-02-030407.part-Running", ".BD-notes", made} + earlier;
+    QStringList found = entries(dest.path());
+    expected.sort();
+    found.sort();
+    QCOMPARE(found, expected);
 }
 
 void TstBackup::wrongArguments()
