@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Database.h"
+#include "FolderLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,8 @@ void copyFolder(const QString &from, const QString &to)
         fail(partial.errorString());
     const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Readable | QDir::Hidden);
     for (const QFileInfo &f : files) {
+        if (f.fileName() == QLatin1String(FolderLock::fileName))
+            continue; // a program's lock, not the data
         const QString copy = QDir(partial.path()).filePath(f.fileName());
         QFile source(f.absoluteFilePath());
         if (!source.copy(copy))

@@ -1,5 +1,7 @@
 #include "FolderLock.h"
 
+#include "AppError.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -162,6 +164,23 @@ FolderLock::Result FolderLock::take(const QString &folder)
     }
     m_why = QStringLiteral("файл блокировки «%1» всё время заменяется").arg(QDir::toNativeSeparators(file));
     return Result::Failed;
+}
+
+void FolderLock::holdToReplace(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return;
+    switch (take(folder)) {
+    case Result::Taken:
+    case Result::ReadOnly: return;
+    case Result::Held:
+        throw AppError(QStringLiteral("Папка базы данных «%1» открыта (%2). Закройте программу, которая с ней "
+                                      "работает, и повторите команду; ничего не изменено")
+                           .arg(QDir::toNativeSeparators(folder), m_holder.describe()));
+    case Result::Failed:
+        throw AppError(QStringLiteral("Папку базы данных «%1» не удалось закрепить: %2; ничего не изменено")
+                           .arg(QDir::toNativeSeparators(folder), m_why));
+    }
 }
 
 void FolderLock::release()

@@ -39,6 +39,11 @@ public:
     // Locks `folder` (an existing folder). Does nothing but return Taken when held already.
     Result take(const QString &folder);
     bool isTaken() const { return !m_key.isEmpty(); }
+    // For a command that replaces the folder (restore, import, create): takes the lock of an
+    // existing folder and holds it until the folder is replaced. Throws AppError when a program
+    // has the folder open, or the lock cannot be taken; a folder that cannot be written is
+    // replaced without one.
+    void holdToReplace(const QString &folder);
     const FolderLockHolder &holder() const { return m_holder; }
     const QString &why() const { return m_why; }
 

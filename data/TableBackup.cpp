@@ -3,6 +3,7 @@
 #include "FolderSwap.h"
 
 #include "AppError.h"
+#include "FolderLock.h"
 #include "Schema.h"
 #include "StoredNames.h"
 
@@ -351,6 +352,9 @@ QString restoreTables(const QString &source, const QString &bdFolder)
 {
     const QString bd = QDir::cleanPath(QFileInfo(bdFolder).absoluteFilePath());
     checkTableFolder(source);
+    // No program may work on the folder while it is replaced, nor start on it meanwhile.
+    FolderLock lock;
+    lock.holdToReplace(bd);
     const QString name = QFileInfo(bd).fileName();
     const QString parent = QFileInfo(bd).absolutePath();
     clearLeftWorkFolders(parent, QLatin1Char('.') + name + QStringLiteral(".restoring*"));
@@ -363,8 +367,9 @@ QString restoreTables(const QString &source, const QString &bdFolder)
     building.keep();
     if (swapped.oldFolder.isEmpty())
         return {};
-    // The folder that was in place is kept beside it under a dated name.
+    // The folder that was in place is kept beside it under a dated name, without the lock.
     const QString kept = renameToFreeName(swapped.oldFolder, bd + QStringLiteral(".before-restore-") + stamp(), &why);
+    lock.releaseMovedTo(kept.isEmpty() ? swapped.oldFolder : kept);
     if (kept.isEmpty())
         throw AppError(QStringLiteral("База восстановлена; прежняя папка осталась под именем «%1»").arg(swapped.oldFolder));
     return kept;

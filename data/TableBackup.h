@@ -14,7 +14,8 @@
 QString backupTables(const QString &bdFolder, const QString &destination);
 
 // Puts a backup in place of `bdFolder`: checks every table file of the backup, copies it beside
-// the BD folder, checks the copy again, then exchanges the two folders in one rename. The
+// the BD folder, checks the copy again, then exchanges the two folders in one rename. Refused
+// while a program has the BD folder open (its lock), which no program can take meanwhile. The
 // folder that was in place is kept as <bdFolder>.before-restore-YYYY-MM-DD-HHMMSS, whose path
 // is returned (empty when there was none). Nothing is changed when a check fails.
 QString restoreTables(const QString &backup, const QString &bdFolder);

@@ -4,6 +4,7 @@
 #include "ServerCopy.h"
 
 #include "data/AppError.h"
+#include "data/FolderLock.h"
 #include "data/Schema.h"
 #include "data/SqliteFile.h"
 #include "data/StoredNames.h"
@@ -178,7 +179,9 @@ int runCreate(const QStringList &args)
         }
     }
 
+    FolderLock lock; // a folder a program has open is not replaced under it
     try {
+        lock.holdToReplace(path);
         // The folder is built beside its final place and renamed at the end, so that it appears
         // whole or not at all.
         const QString parent = info.absolutePath();

@@ -5,6 +5,7 @@
 
 #include "ParadoxImportInternal.h"
 
+#include "data/FolderLock.h"
 #include "data/Schema.h"
 
 #include <QDir>
@@ -104,6 +105,11 @@ QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &option
     }
 
     checkInterrupted();
+    // A folder a program has open is not replaced under it: refused at once, and held while
+    // it is replaced (not while the tables are read, so that an import killed meanwhile leaves
+    // the folder as it was).
+    if (exists)
+        FolderLock().holdToReplace(target);
     clearStaleWorkFolders(parent, name);
     WorkFolder work(parent, name);
     Schema::createTables(work.path());
@@ -130,6 +136,9 @@ QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &option
     checkInterrupted();
 
     // All six tables are stored: put the folder in place in one step.
+    FolderLock lock;
+    if (exists)
+        lock.holdToReplace(target);
     putInPlace(work, target, exists, destination, parent, options.notice);
     return results;
 }

@@ -4,6 +4,7 @@
 #include "CreateBd.h"
 
 #include "data/AppError.h"
+#include "data/FolderLock.h"
 #include "data/Dataset.h"
 #include "data/PgServerConnection.h"
 #include "data/Schema.h"
@@ -286,6 +287,13 @@ int copyServerToFolder(const QString &setting, const QString &target, bool force
     if ((info.exists() || info.isSymLink()) && (!force || !info.isDir()))
         return fail(QStringLiteral("«%1» уже есть; ничего не изменено (замените её с --force)")
                         .arg(QDir::toNativeSeparators(path)));
+    // A folder a program has open is not replaced under it.
+    FolderLock lock;
+    try {
+        lock.holdToReplace(path);
+    } catch (const AppError &e) {
+        return fail(e.text());
+    }
 
     QList<Rows> all;
     {

@@ -1,3 +1,4 @@
+#include "common/BdFixture.h"
 #include "data/TData.h"
 #include "import/ParadoxWriter.h"
 
@@ -121,6 +122,8 @@ private slots:
     void importEndsOnSignal_data();
     void importEndsOnSignal();
     void importClearsStaleWorkFolders();
+    void replacingRefusedWhileOpen_data();
+    void replacingRefusedWhileOpen();
 };
 
 void TstDbtool::create_data()
@@ -281,6 +284,51 @@ void TstDbtool::importClearsStaleWorkFolders()
     QCOMPARE(r.code, 0);
     QCOMPARE(QDir(bd).entryList(QDir::Files), kTableFiles);
     QCOMPARE(entries(tmp.path()), QStringList({".BD.import-running", ".Other.import-x", "BD", "old"}));
+}
+
+// A command that replaces a BD folder leaves one a program has open as it is, and says who has
+// it; closed, the same command goes through.
+void TstDbtool::replacingRefusedWhileOpen_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("restore") << "restore";
+    QTest::newRow("import --force") << "import";
+    QTest::newRow("create --force") << "create";
+}
+
+void TstDbtool::replacingRefusedWhileOpen()
+{
+    QFETCH(QString, command);
+    BdFixture fx;
+    fx.addProfil(QStringLiteral("Профиль фирмы"), 10, 8, 0, 0, 3.5);
+    QTemporaryDir tmp;
+    QStringList args;
+    if (command == "restore") {
+        BdFixture other;
+        QCOMPARE(dbtool({"backup", "--from", other.bdFolder(), tmp.path()}).code, 0);
+        args = QStringList{"restore", tmp.path() + "/" + entries(tmp.path()).value(0), fx.bdFolder()};
+    } else if (command == "import") {
+        writeParadoxFolder(tmp.path() + "/old");
+        args = QStringList{"import", "--force", tmp.path() + "/old", fx.bdFolder()};
+    } else {
+        args = QStringList{"create", "--force", fx.bdFolder()};
+    }
+    const QStringList beside = entries(fx.root());
+    {
+        TData data; // the program, working on the folder
+        data.setExecutableFile(fx.exeFile());
+        data.OpenData();
+        const Run r = dbtool(args);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("процесс %1").arg(::getpid())), qPrintable(r.err));
+        QVERIFY2(r.err.contains(fx.bdFolder()), qPrintable(r.err));
+        QCOMPARE(entries(fx.root()), beside);
+        QCOMPARE(fx.count("Profil"), 1);
+    }
+    const Run r = dbtool(args);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(fx.count("Profil"), command == "import" ? 1 : 0);
+    QVERIFY(fx.rows("Profil", {"PName"}) != QList<QVariantList>({{QStringLiteral("Профиль фирмы")}}));
 }
 
 QTEST_GUILESS_MAIN(TstDbtool)
