@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Database.h"
+#include "FileModes.h"
 #include "FolderLock.h"
 
 #include <QDir>
@@ -40,9 +41,10 @@ void copyFolder(const QString &from, const QString &to)
         QFile source(f.absoluteFilePath());
         if (!source.copy(copy))
             fail(source.errorString());
-        // The installed files may be read-only; the user's copy is written to.
-        QFile(copy).setPermissions(QFile(copy).permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+    // The installed files are read-only; the user's copy is written to, by the user alone.
+    if (!makePrivate(partial.path()))
+        fail(QStringLiteral("права доступа не устанавливаются"));
     if (!QDir().rename(partial.path(), target.absoluteFilePath())) {
         if (QFileInfo(to).isDir()) // made meanwhile by another start of the program
             return;

@@ -3,6 +3,7 @@
 #include "FolderSwap.h"
 
 #include "AppError.h"
+#include "FileModes.h"
 #include "FolderLock.h"
 #include "Schema.h"
 #include "StoredNames.h"
@@ -338,6 +339,7 @@ QString backupTables(const QString &source, const QString &dest)
     clearLeftWorkFolders(dest, QStringLiteral(".BD-*.part*"));
     WorkFolder building(dest, QLatin1Char('.') + name + QStringLiteral(".part-"));
     copyTablesInto(source, building.path());
+    giveUmaskModes(building.path());
     // Two backups in the same second: the later one takes the next free name.
     QString why;
     const QString target = renameToFreeName(building.path(), QDir(dest).filePath(name), &why);
@@ -360,6 +362,7 @@ QString restoreTables(const QString &source, const QString &bdFolder)
     clearLeftWorkFolders(parent, QLatin1Char('.') + name + QStringLiteral(".restoring*"));
     WorkFolder building(parent, QLatin1Char('.') + name + QStringLiteral(".restoring-"));
     copyTablesInto(source, building.path());
+    giveUmaskModes(building.path());
     FolderSwapResult swapped;
     QString why;
     if (!swapFolderIn(building.path(), bd, &swapped, &why))

@@ -9,8 +9,8 @@
 // time with a read transaction for each step: safe while the calculator runs and writes (its
 // writes wait for one step at most). The dated folder is built under a hidden name of its own,
 // locked while it is built, checked, and renamed when complete; nothing is left behind on
-// failure, and what a backup killed outright left is removed by the next one. Returns the
-// folder made.
+// failure, and what a backup killed outright left is removed by the next one. The folder and
+// its files get the modes of the user's umask. Returns the folder made.
 QString backupTables(const QString &bdFolder, const QString &destination);
 
 // Puts a backup in place of `bdFolder`: checks every table file of the backup, copies it beside

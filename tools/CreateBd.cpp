@@ -4,6 +4,7 @@
 #include "ServerCopy.h"
 
 #include "data/AppError.h"
+#include "data/FileModes.h"
 #include "data/FolderLock.h"
 #include "data/Schema.h"
 #include "data/SqliteFile.h"
@@ -192,12 +193,11 @@ int runCreate(const QStringList &args)
         QTemporaryDir temp(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new-XXXXXX"));
         if (!temp.isValid())
             throw AppError(QStringLiteral("Cannot create a temporary folder in \"%1\": %2").arg(parent, temp.errorString()));
-        QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                               | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                               | QFile::ExeOther);
         Schema::createTables(temp.path());
         if (demo)
             fillDemoCatalog(temp.path());
+        // The modes of the user's umask, as for any folder the user makes.
+        giveUmaskModes(temp.path());
 
         putFolderInPlace(temp.path(), path);
         temp.setAutoRemove(false);

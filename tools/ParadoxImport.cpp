@@ -5,6 +5,7 @@
 
 #include "ParadoxImportInternal.h"
 
+#include "data/FileModes.h"
 #include "data/FolderLock.h"
 #include "data/Schema.h"
 
@@ -113,6 +114,8 @@ QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &option
     clearStaleWorkFolders(parent, name);
     WorkFolder work(parent, name);
     Schema::createTables(work.path());
+    // The modes of the user's umask, as for any folder the user makes.
+    giveUmaskModes(work.path());
     const QDir workDir(work.path());
     const QStringList created = workDir.entryList(QDir::Files);
 

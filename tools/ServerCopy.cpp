@@ -4,6 +4,7 @@
 #include "CreateBd.h"
 
 #include "data/AppError.h"
+#include "data/FileModes.h"
 #include "data/FolderLock.h"
 #include "data/Dataset.h"
 #include "data/PgServerConnection.h"
@@ -315,8 +316,6 @@ int copyServerToFolder(const QString &setting, const QString &target, bool force
     QTemporaryDir temp(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new-XXXXXX"));
     if (!temp.isValid())
         return fail(QStringLiteral("в папке «%1» не создаётся временная папка").arg(parent));
-    QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                           | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     Schema::createTables(temp.path());
     for (int t = 0; t < Schema::tables().size(); ++t) {
         const TableDef &def = Schema::tables().at(t);
@@ -331,6 +330,8 @@ int copyServerToFolder(const QString &setting, const QString &target, bool force
             return fail(QStringLiteral("«%1» не записывается: %2").arg(file, db.lastError().text()));
     }
 
+    // The modes of the user's umask, as for any folder the user makes.
+    giveUmaskModes(temp.path());
     try {
         putFolderInPlace(temp.path(), path);
     } catch (const AppError &e) {

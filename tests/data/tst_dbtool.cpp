@@ -1,4 +1,5 @@
 #include "common/BdFixture.h"
+#include "data/DbFolder.h"
 #include "data/TData.h"
 #include "import/ParadoxWriter.h"
 
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -124,6 +126,8 @@ private slots:
     void importClearsStaleWorkFolders();
     void replacingRefusedWhileOpen_data();
     void replacingRefusedWhileOpen();
+    void modesFollowTheUmask_data();
+    void modesFollowTheUmask();
 };
 
 void TstDbtool::create_data()
@@ -329,6 +333,66 @@ void TstDbtool::replacingRefusedWhileOpen()
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(fx.count("Profil"), command == "import" ? 1 : 0);
     QVERIFY(fx.rows("Profil", {"PName"}) != QList<QVariantList>({{QStringLiteral("Профиль фирмы")}}));
+}
+
+// Folders and table files made by every command have the modes the user's umask gives; only
+// the user's copy of the installed BD folder is private, whatever the umask.
+void TstDbtool::modesFollowTheUmask_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("mask");
+    for (const char *command : {"create", "import", "backup", "restore", "first start"})
+        for (int mask : {022, 007})
+            QTest::newRow(qPrintable(QStringLiteral("%1, umask %2").arg(command).arg(mask, 3, 8, QLatin1Char('0'))))
+                << QString::fromLatin1(command) << mask;
+}
+
+void TstDbtool::modesFollowTheUmask()
+{
+    QFETCH(QString, command);
+    QFETCH(int, mask);
+    QTemporaryDir tmp;
+    const QString bd = tmp.path() + "/BD";
+    auto run = [mask](const QStringList &args) {
+        QProcess p;
+        p.setChildProcessModifier([mask] { ::umask(mode_t(mask)); });
+        p.start(QStringLiteral(DBTOOL_PATH), args);
+        p.waitForFinished(30000);
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString()
+                                                                           : QString::fromUtf8(p.readAllStandardError()) + "!";
+    };
+    QString made = bd;
+    if (command == "import") {
+        writeParadoxFolder(tmp.path() + "/old");
+        QCOMPARE(run({"import", tmp.path() + "/old", bd}), QString());
+    } else if (command == "first start") {
+        QCOMPARE(run({"create", tmp.path() + "/share/shutter-calc/BD"}), QString());
+        QVERIFY(QDir().mkpath(tmp.path() + "/bin"));
+        const mode_t old = ::umask(mode_t(mask));
+        made = dbFolderInUse(tmp.path() + "/bin/calc", tmp.path() + "/home/BD");
+        ::umask(old);
+    } else {
+        QCOMPARE(run({"create", bd}), QString());
+        if (command != "create") {
+            QCOMPARE(run({"backup", "--from", bd, tmp.path() + "/backups"}), QString());
+            made = tmp.path() + "/backups/" + entries(tmp.path() + "/backups").value(0);
+            if (command == "restore") {
+                QCOMPARE(run({"restore", made, bd}), QString());
+                made = bd;
+            }
+        }
+    }
+    const bool own = command == "first start";
+    const unsigned folderMode = own ? 0700 : 0777 & ~unsigned(mask), fileMode = own ? 0600 : 0666 & ~unsigned(mask);
+    auto mode = [](const QString &path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+    };
+    QCOMPARE(QString::number(mode(made), 8), QString::number(folderMode, 8));
+    const QStringList files = QDir(made).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files, kTableFiles);
+    for (const QString &f : files)
+        QCOMPARE(f + " " + QString::number(mode(made + "/" + f), 8), f + " " + QString::number(fileMode, 8));
 }
 
 QTEST_GUILESS_MAIN(TstDbtool)
