@@ -336,6 +336,8 @@ void TstBackup::backupRefuses()
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(entries(dest.path()), QStringList());
     QCOMPARE(entries(source.bdFolder()), sourceBefore);
+}
+
 // Backups killed outright left their hidden folders: the next backup removes them, but not one
 // still being built (locked). A backup in a second that already has one gets a name of its own.
 void TstBackup::backupsSideBySide()

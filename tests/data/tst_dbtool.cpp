@@ -366,6 +366,7 @@ void TstDbtool::modesFollowTheUmask()
         writeParadoxFolder(tmp.path() + "/old");
         QCOMPARE(run({"import", tmp.path() + "/old", bd}), QString());
     } else if (command == "first start") {
+        QVERIFY(QDir().mkpath(tmp.path() + "/share/shutter-calc"));
         QCOMPARE(run({"create", tmp.path() + "/share/shutter-calc/BD"}), QString());
         QVERIFY(QDir().mkpath(tmp.path() + "/bin"));
         const mode_t old = ::umask(mode_t(mask));
