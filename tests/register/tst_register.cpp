@@ -292,6 +292,10 @@ void TstRegister::searchSpellings_data()
         {"8 (495) 123", {3}},
         {"8 800", {}},
         {"петр 8", {}},
+        {"912\u00a0345", {1}},
+        {"8", {2, 1}},
+        {"[", {4}},
+        {"?", {}},
     };
     for (const Kind kind : {Kind::Folder, Kind::Server}) {
         for (const auto &[text, found] : rows)
@@ -321,6 +325,7 @@ void TstRegister::searchSpellings()
     reg.storeOrder(header(1, "Пётр Иванов", "+7 912 345-67-89"));
     reg.storeOrder(header(2, "ПЕТРОВА Алёна", "8-900-111-22-33"));
     reg.storeOrder(header(3, "ǅukić Ana", "(495) 123-45-67"));
+    reg.storeOrder(header(4, "Рога [и] копыта", ""));
     QCOMPARE(numbers(reg.search(text)), found);
 }
 

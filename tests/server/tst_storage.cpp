@@ -562,6 +562,7 @@ void TstStorage::registerOfOrders()
     for (const OrderHeader &h : reg.customers("ив"))
         customers.append(h.name);
     QCOMPARE(customers, QStringList({"ИВАНОВ Олег", "Иванова Анна"}));
+    QVERIFY(reg.customers("олег").isEmpty()); // names are offered by their start
 
     QCOMPARE(reg.recordPayment(2, 2.5).header.remainder, 7.5);
     QCOMPARE(reg.copyIntoCurrent(1), 1);
