@@ -8,6 +8,7 @@
 #include "common/PgServer.h"
 #include "common/StoreFixture.h"
 #include "data/Connection.h"
+#include "data/FolderLock.h"
 #include "dbwidgets/DbGrid.h"
 #include "pricing/Calculator.h"
 
@@ -16,7 +17,23 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
+
+// Whether another program could take the BD folder now: no process holds its lock.
+bool folderFree(const BdFixture &fx)
+{
+    const QByteArray path = QFile::encodeName(fx.bdFolder() + QLatin1Char('/') + QLatin1String(FolderLock::fileName));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
 
 // The first column of a grid of the window, every row.
 QStringList gridColumn(Calc &c, const char *grid)
@@ -142,8 +159,10 @@ void TestStorageSwitch::emptyOrderSwitchesBothWays()
     if (pagesBuiltFirst)
         c.buildPages(); // every list has its grid through the switch
     QCOMPARE(gridColumn(c, "dbgProfil"), folderProfiles);
+    QVERIFY(!folderFree(*m_fx));
 
     OptionsRun run = setServerThroughOptions(c, store->connInfo());
+    QVERIFY(folderFree(*m_fx)); // the folder is let go with it
     QCOMPARE(m_errors, QStringList());
     QCOMPARE(run.boxes, QStringList());
     QVERIFY(!run.stayedOpen);
@@ -158,6 +177,7 @@ void TestStorageSwitch::emptyOrderSwitchesBothWays()
     QCOMPARE(c.fmMain->calculator()->CurrentZID, c.Data->Db.connection().sessionOrderMark());
 
     run = setServerThroughOptions(c, QString());
+    QVERIFY(!folderFree(*m_fx)); // and taken again
     QCOMPARE(m_errors, QStringList());
     QCOMPARE(run.boxes, QStringList());
     QCOMPARE(c.Data->server(), QString());
