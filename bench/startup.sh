@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Start-up of the calculator against the floor of a bare Qt Widgets window, on the offscreen
-# platform: alternating runs of both programs under /usr/bin/time -v, then the medians of wall
-# time and peak resident memory and their ratios. A second pairing starts the calculator with
-# 1,000,000 rows in its item table against its start with the demo catalog.
-#   bench/startup.sh [runs] [build folder]      (default: 21 runs, ./build)
+# Start-up of the calculator against the floor of a plain Qt Widgets window with a label and a
+# table of text (bench/floor): alternating runs of both programs under /usr/bin/time -v, then the
+# medians of wall time and peak resident memory and their ratios. A second pairing starts the
+# calculator with 1,000,000 rows in its item table against its start with the demo catalog.
+#   bench/startup.sh [runs] [build folder] [platform]
+# (default: 21 runs, ./build, offscreen). Platform xcb runs both under X: on the display of
+# DISPLAY, or on a virtual X server of the script's own (xvfb-run) when none is set.
 set -euo pipefail
 
 runs="${1:-21}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${2:-$here/build}" && pwd)"
+platform="${3:-offscreen}"
+if [ "$platform" = xcb ] && [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$runs" "$build" xcb
+fi
 calc="$build/app/shutter-calc"
 bare="$build/bench/bare_window"
 for f in "$calc" "$bare" /usr/bin/time; do
@@ -42,7 +48,7 @@ mkdir -p "$work/config"
 measure() {
     local out t0 t1
     t0="$(date +%s%N)"
-    out="$(env QT_QPA_PLATFORM=offscreen SHUTTER_STARTUP_EXIT=1 XDG_CONFIG_HOME="$work/config" \
+    out="$(env QT_QPA_PLATFORM="$platform" SHUTTER_STARTUP_EXIT=1 XDG_CONFIG_HOME="$work/config" \
         /usr/bin/time -v "$@" 2>&1 >/dev/null)" || {
         echo "run failed: $*" >&2
         echo "$out" >&2
@@ -80,16 +86,16 @@ for name in bare calc big; do
     mr[$name]="$(printf '%s' "${rss[$name]}" | median)"
 done
 
-printf '%-34s %10s %12s\n' "median of $runs runs" "wall (ms)" "peak (MB)"
+printf '%-34s %10s %12s\n' "median of $runs runs, $platform" "wall (ms)" "peak (MB)"
 for name in bare calc big; do
     case "$name" in
-        bare) label="bare Qt window" ;;
+        bare) label="floor: Qt window, label, table" ;;
         calc) label="calculator, demo catalog" ;;
         big) label="calculator, 1,000,000 items" ;;
     esac
     awk -v l="$label" -v w="${mw[$name]}" -v r="${mr[$name]}" 'BEGIN { printf "%-34s %10.0f %12.1f\n", l, w * 1000, r / 1024 }'
 done
 awk -v cw="${mw[calc]}" -v bw="${mw[bare]}" -v cr="${mr[calc]}" -v br="${mr[bare]}" \
-    'BEGIN { printf "calculator / bare window:          wall %.2fx, peak memory %.2fx (goal <= 2.0x)\n", cw / bw, cr / br }'
+    'BEGIN { printf "calculator / floor window:         wall %.2fx, peak memory %.2fx (goal <= 1.3x under X)\n", cw / bw, cr / br }'
 awk -v gw="${mw[big]}" -v cw="${mw[calc]}" -v gr="${mr[big]}" -v cr="${mr[calc]}" \
     'BEGIN { printf "1,000,000 items / demo catalog:    wall %.2fx, peak memory %.2fx (goal <= 1.25x)\n", gw / cw, gr / cr }'
