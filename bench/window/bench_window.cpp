@@ -1,9 +1,10 @@
 // The paths a user takes, through the real main window: the objects are created as the
-// program creates them, and the benchmarks drive the real widgets (key events, the wizard's
-// own buttons), each pass ending with the window painted as the event loop paints it (the
+// program creates them, and the benchmarks drive the real widgets by keys sent to the window
+// (which hands them to the widget with the focus after the window's shortcuts had their turn,
+// as for a user), each pass ending with the window painted as the event loop paints it (the
 // posted updates delivered: what changed is drawn). The BD folder holds the demo
 // catalog plus 10,000 profiles, 1,000 items in the current order and 1,000,000 items of kept
-// orders.
+// orders. A benchmark that goes around the user's path says so in its name (DirectCall).
 
 #include "bench/common/ProcessMemory.h"
 #include "bench/common/Median.h"
@@ -97,6 +98,13 @@ void addOrderItems(BdFixture &fx, int count)
                   {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil", "RMexanizm", "RLock", "RAtributs"}, rows);
 }
 
+// A key as a user gives it: to the window of `focus`, the focus on `focus`.
+void key(QWidget *focus, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    focus->setFocus();
+    QTest::keyClick(focus->window()->windowHandle(), k, modifiers);
+}
+
 // The windows painted as the event loop paints them: what is pending delivered, then what
 // that posted in turn (a view's delayed layout, run by a zero-time timer, posts the repaint
 // of its headers and frame), so that each pass pays for its own window's painting only.
@@ -126,14 +134,15 @@ struct Window
     explicit Window(BdFixture &fx) : objects(createCalculatorObjects(fx.exeFile()))
     {
         main().show();
-        if (!QTest::qWaitForWindowExposed(&main()))
-            qWarning("the main window was not exposed");
+        main().activateWindow();
+        if (!QTest::qWaitForWindowActive(&main()))
+            qWarning("the main window was not made active");
         QApplication::processEvents();
     }
     TfmMain &main() const { return *objects.fmMain; }
     KWizard &wizard() const { return *objects.fmMain->findChild<KWizard *>("KWizard1"); }
     // A button press by the keyboard, as a user does it: the focus on the button, Space.
-    void press(QPushButton *b) const { QTest::keyClick(b, Qt::Key_Space); }
+    void press(QPushButton *b) const { key(b, Qt::Key_Space); }
     void paint() const { paintPending(); }
     int page() const { return wizard().activeIndex(); }
     // «Удалить» on the order page, the question answered «Да» by the keyboard once it is open.
@@ -148,7 +157,7 @@ struct Window
             poll->deleteLater();
             for (QAbstractButton *b : box->buttons())
                 if (QString(b->text()).remove(QLatin1Char('&')) == QStringLiteral("Да"))
-                    QTest::keyClick(b, Qt::Key_Space);
+                    key(b, Qt::Key_Space);
         });
         poll->start(0);
         press(main().findChild<QPushButton *>("SpeedButton3"));
@@ -164,9 +173,10 @@ bool failed(benchmark::State &state)
     return true;
 }
 
-// Opening the data as the shown window does it, with 1,000,000 stored items; the growth of
-// the resident set while open is a counter.
-void BM_OpenData_1MItems(benchmark::State &state)
+// Opening the data as the shown window does it, with 1,000,000 stored items, called directly
+// (the window's own call, without the start-up around it); the growth of the resident set while
+// open is a counter.
+void BM_OpenData_1MItems_DirectCall(benchmark::State &state)
 {
     Window w(fullFolder());
     TData &data = *w.objects.Data;
@@ -188,17 +198,21 @@ void BM_OpenData_1MItems(benchmark::State &state)
     }
     state.counters["rss_growth_MB"] = growth;
 }
-BENCHMARK(BM_OpenData_1MItems)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenData_1MItems_DirectCall)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // One item stored: Finish on the lock page, the order page entered (the item stored, the list
-// and the total), the window painted. Argument: items of kept orders already stored; the
-// current order starts empty and holds the one new item. The item is deleted again (the
-// order page's delete button) and the wizard led back to the lock page outside the timing.
+// and the total), the window painted. Arguments: items of kept orders already stored, and items
+// the current order holds before the new one. An item is deleted again (the order page's
+// delete button) and the wizard led back to the lock page outside the timing, so that every
+// pass meets an order of the same size.
 void BM_StoreItem(benchmark::State &state)
 {
     const int history = int(state.range(0));
+    const int inOrder = int(state.range(1));
     auto fx = demoFolder();
     addHistory(*fx, history);
+    if (inOrder > 0)
+        addOrderItems(*fx, inOrder);
     Window w(*fx);
     for (auto _ : state) {
         state.PauseTiming();
@@ -212,7 +226,7 @@ void BM_StoreItem(benchmark::State &state)
         w.press(w.wizard().finishButton());
         w.paint();
         state.PauseTiming();
-        if (w.page() != 3 || w.main().findChild<DbGrid *>("DBGrid1")->model()->rowCount() != 1) {
+        if (w.page() != 3 || w.objects.Data->QDavirid.recordCount() != inOrder + 1) {
             state.SkipWithError("the item was not listed on the order page");
             break;
         }
@@ -224,7 +238,7 @@ void BM_StoreItem(benchmark::State &state)
     }
     state.counters["stored_items"] = history;
 }
-BENCHMARK(BM_StoreItem)->Arg(0)->Arg(kHistoryItems)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreItem)->ArgNames({"history", "order_items"})->Args({0, 0})->Args({kHistoryItems, 0})->Args({0, 100})->Args({kHistoryItems, 100})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The window on the order page with the 1,000 items of the current order listed.
 void toOrderPage(Window &w)
@@ -373,9 +387,9 @@ struct BareTable
 
 // One keystroke in the width field and the window painted; out of line, so that a profiler
 // can collect this pass alone.
-[[gnu::noinline]] void typeInDimensionField(const Window &w, SpinField *field, Qt::Key key)
+[[gnu::noinline]] void typeInDimensionField(const Window &w, SpinField *field, Qt::Key k)
 {
-    QTest::keyClick(field, key);
+    key(field, k);
     w.paint();
 }
 
@@ -386,8 +400,7 @@ void BM_DimensionKeystroke_10000Profiles(benchmark::State &state)
 {
     Window w(fullFolder());
     SpinField *field = w.main().findChild<SpinField *>("seWidth");
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_End);
+    key(field, Qt::Key_End);
     // The floors' lists: what the grid lists after a digit and after the Backspace; all profiles.
     DbGrid *grid = w.main().findChild<DbGrid *>("dbgProfil");
     typeInDimensionField(w, field, Qt::Key_0);
