@@ -1,5 +1,7 @@
 // The figures a seat feels on a server, beside the same figures on a BD folder: the real
-// calculator window, built as the program builds it, driven by key events.
+// calculator window, built as the program builds it, driven by keys sent to the window (which
+// hands them to the widget with the focus, as for a user), each pass ending with the window
+// painted as the event loop paints it.
 //   BM_WidthKeystroke  a key in the width field: the area and the profile filter re-run, over a
 //                      catalog of 100 or 500 profiles
 //   BM_StoreItem       Enter on the lock page: the item stored, the order page's list re-run and
@@ -96,7 +98,10 @@ struct Window
                         new TfmAtributs(Data.get(), fmMain.get()), new TfmPrint(Data.get(), fmMain.get()),
                         new TfmIn(fmMain.get()), new TfmAbout(fmMain.get())});
         fmMain->show();
-        QApplication::processEvents();
+        fmMain->activateWindow();
+        if (!QTest::qWaitForWindowActive(fmMain.get()))
+            qWarning("the main window was not made active");
+        paint();
         return Data->Db.isConnected();
     }
     ~Window()
@@ -106,12 +111,25 @@ struct Window
         fmMain.reset();
         Data.reset();
     }
+    // A key as a user gives it: to the window, the focus on `focus`.
+    void key(QWidget *focus, Qt::Key k) const
+    {
+        focus->setFocus();
+        QTest::keyClick(fmMain->windowHandle(), k);
+    }
+    // The window painted: what is pending delivered, then what that posted in turn.
+    static void paint()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
     void toLockPage()
     {
         fmMain->findChild<QAction *>(QStringLiteral("N13"))->trigger(); // "Добавить": back to the profile page
         auto *wizard = fmMain->findChild<KWizard *>(QStringLiteral("KWizard1"));
         wizard->nextButton()->click();
         wizard->nextButton()->click();
+        paint();
     }
 };
 
@@ -123,11 +141,11 @@ void BM_WidthKeystroke(benchmark::State &state)
         return;
     }
     SpinField *se = w.fmMain->findChild<SpinField *>(QStringLiteral("seWidth"));
-    se->setFocus();
     se->setText(QStringLiteral("1500"));
     int k = 0;
     for (auto _ : state) {
-        QTest::keyClick(se, (k++ & 1) ? Qt::Key_Down : Qt::Key_Up);
+        w.key(se, (k++ & 1) ? Qt::Key_Down : Qt::Key_Up);
+        Window::paint();
         benchmark::DoNotOptimize(w.Data->QProfil.currentRow());
     }
     if (w.Data->QProfil.recordCount() == 0)
@@ -149,11 +167,13 @@ void BM_StoreItem(benchmark::State &state)
     }
     // Once through the pages untimed, so that each pass starts on the lock page as a user would.
     w.toLockPage();
-    QTest::keyClick(w.fmMain->findChild<DbGrid *>(QStringLiteral("dbgLock")), Qt::Key_Return);
+    w.key(w.fmMain->findChild<DbGrid *>(QStringLiteral("dbgLock")), Qt::Key_Return);
+    Window::paint();
     const int items = w.Data->QDavirid.recordCount();
     w.toLockPage();
     for (auto _ : state) {
-        QTest::keyClick(w.fmMain->findChild<DbGrid *>(QStringLiteral("dbgLock")), Qt::Key_Return); // Finish: store, list, total
+        w.key(w.fmMain->findChild<DbGrid *>(QStringLiteral("dbgLock")), Qt::Key_Return); // Finish: store, list, total
+        Window::paint();
         state.PauseTiming();
         if (w.Data->QDavirid.recordCount() != items + 1) {
             state.SkipWithError("Finish did not store the item");
