@@ -3,9 +3,11 @@
 // search field (the list read again and repainted); storing a printed order with the register
 // call the print command makes, and the whole print command with its real dialog. Each step is timed on its own; "median_ms" is the
 // median step.
+#include "app/StartUp.h"
 #include "bench/common/Median.h"
 #include "bench/common/RunBenchmarks.h"
 #include "common/BdFixture.h"
+#include "data/ErrorGuard.h"
 #include "data/TData.h"
 #include "dialogs/TfmKarta.h"
 #include "pricing/Calculator.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -90,12 +93,11 @@ History &history()
     return *g_history;
 }
 
+// A key as a user gives it: to the window of `w`, which hands it to `w`, the widget with the focus.
 void typeKey(QWidget *w, int key, const QString &text)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
+    w->setFocus();
+    QTest::sendKeyEvent(QTest::Click, w->window()->windowHandle(), Qt::Key(key), text, Qt::NoModifier);
 }
 
 void reportMedian(benchmark::State &state, const std::vector<double> &ms)
@@ -132,6 +134,91 @@ void BM_RegisterOpens_RealWindow(benchmark::State &state)
     reportMedian(state, ms);
 }
 BENCHMARK(BM_RegisterOpens_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// Ctrl+K in the calculator's main window, as a user opens the register: from the key, sent to
+// the main window (the shortcut found as for a user), until the register window's first list
+// has been painted. Escape, sent to the register window, closes it again outside the timing.
+// "first_ms" is the first opening by this main window.
+void BM_RegisterOpens_CtrlK_MainWindow(benchmark::State &state)
+{
+    History &h = history();
+    QStringList errors;
+    setErrorSink([&errors](const QString &text) { errors << text; });
+    CalculatorObjects objects = createCalculatorObjects(h.fx.exeFile());
+    TfmMain &main = *objects.fmMain;
+    main.show();
+    main.activateWindow();
+    if (!QTest::qWaitForWindowActive(&main))
+        qWarning("the main window was not made active: its shortcuts do not work");
+    QApplication::processEvents();
+    QApplication::processEvents();
+    auto *karta = main.findChild<TfmKarta *>();
+
+    // On the register list's first paint (the window makes its controls when first shown):
+    // once the window's painting is done (the next pass of the register's own event loop), the
+    // time is taken and the register closed.
+    struct Watch : QObject
+    {
+        QWidget *karta = nullptr;
+        bool armed = false;
+        Clock::time_point painted;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (armed && e->type() == QEvent::Paint && o->parent() &&
+                o->parent()->objectName() == QLatin1String("gridOrders")) {
+                armed = false;
+                QTimer::singleShot(0, this, [this] {
+                    painted = Clock::now();
+                    QTest::keyClick(karta->windowHandle(), Qt::Key_Escape);
+                });
+            }
+            return false;
+        }
+    } watch;
+    watch.karta = karta;
+    qApp->installEventFilter(&watch);
+    // Should the list never be painted, the register closes after 10 s and the run fails.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, karta, [karta, &watch] {
+        if (watch.armed && karta->isVisible()) {
+            watch.armed = false;
+            karta->reject();
+        }
+    });
+
+    std::vector<double> ms;
+    for (auto _ : state) {
+        // The main window active again, as the register's closing leaves it for a user.
+        main.activateWindow();
+        if (!QTest::qWaitForWindowActive(&main)) {
+            state.SkipWithError("the main window was not made active again");
+            break;
+        }
+        watch.armed = true;
+        guard.start(10000);
+        const auto t0 = Clock::now();
+        QTest::keyClick(main.windowHandle(), Qt::Key_K, Qt::ControlModifier); // returns as the register closes
+        guard.stop();
+        auto *list = karta->findChild<QTableView *>("gridOrders");
+        if (watch.armed || karta->isVisible() || !list || list->model()->rowCount() == 0 || !errors.isEmpty()) {
+            state.SkipWithError(errors.isEmpty() ? "the register was not opened and painted"
+                                                 : qPrintable(errors.join(QStringLiteral("; "))));
+            break;
+        }
+        const double step = std::chrono::duration<double, std::milli>(watch.painted - t0).count();
+        state.SetIterationTime(step / 1000.0);
+        ms.push_back(step);
+        QApplication::processEvents();
+    }
+    qApp->removeEventFilter(&watch);
+    reportMedian(state, ms);
+    if (!ms.empty())
+        state.counters["first_ms"] = ms.front();
+    objects.fmMain->calculator()->FormCloseQuery();
+    setErrorSink({});
+}
+BENCHMARK(BM_RegisterOpens_CtrlK_MainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // One keystroke in the search field: `word` typed letter by letter, then erased, over and over.
 void searchKeystrokes(benchmark::State &state, const QString &word)
@@ -296,7 +383,11 @@ BENCHMARK(BM_PrintCommand_RealDialog)->UseManualTime()->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
+    QTemporaryDir config; // no setting of the user's is read or written
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+    QApplication::setQuitOnLastWindowClosed(false);
     const int rc = runBenchmarks(argc, argv);
     g_history.reset();
     return rc;
