@@ -3,6 +3,7 @@
 // folder of a program that died is taken over. The first is the real program, run as a process.
 
 #include "app/AppErrorSink.h"
+#include "app/KWizard.h"
 #include "app/StartUp.h"
 
 #include "common/BdFixture.h"
@@ -10,6 +11,7 @@
 #include "data/FolderLock.h"
 #include "data/Schema.h"
 
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -66,6 +68,8 @@ private slots:
     void init() { m_errors.clear(); }
     void secondProgramRefused();
     void folderOfDeadProgramTakenOver();
+    void idleAfterWalkingThePages_data();
+    void idleAfterWalkingThePages();
 
 private:
     // Starts the program, put beside the fixture's BD folder, and waits until it holds the folder.
@@ -155,6 +159,45 @@ void TstTwoPrograms::folderOfDeadProgramTakenOver()
     QCOMPARE(lockText(fx).section(QLatin1Char('\n'), 1, 1), QString::number(::getpid()));
     QVERIFY(next.fmMain->close());
     QCOMPARE(lockText(fx), QString()); // let go at close
+}
+
+void TstTwoPrograms::idleAfterWalkingThePages_data()
+{
+    QTest::addColumn<QString>("table");
+    for (const TableDef &def : Schema::tables())
+        QTest::newRow(qPrintable(def.file)) << def.table;
+}
+
+// Walked from the first page to the result page and left there, the program holds no table
+// file from another program's writer.
+void TstTwoPrograms::idleAfterWalkingThePages()
+{
+    QFETCH(QString, table);
+    BdFixture fx;
+    QList<QVariantList> profiles, mechanisms, locks, items;
+    for (int i = 0; i < 60; ++i) {
+        profiles.append({QStringLiteral("Профиль %1").arg(i), 10.0, 0.0, 0.0});
+        mechanisms.append({QStringLiteral("Механизм %1").arg(i), 50.0, 0});
+        locks.append({QStringLiteral("Замок %1").arg(i), 5.0});
+        items.append({0, 1000 + i, 1200, 100.0});
+    }
+    fx.insertRows("Profil", {"PName", "PPrice", "PMaxWidth", "PMaxSq"}, profiles);
+    fx.insertRows("Mexanixm", {"MName", "MPrice", "MMass"}, mechanisms);
+    fx.insertRows("Lock", {"LName", "LPrice"}, locks);
+    fx.insertRows("Davirid", {"ZID", "RWidth", "RHeigth", "RPrice"}, items);
+    CalculatorObjects o = createCalculatorObjects(fx.exeFile());
+    o.fmMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(o.fmMain.get()));
+    auto *wizard = o.fmMain->findChild<KWizard *>("KWizard1");
+    wizard->nextButton()->click();
+    wizard->nextButton()->click();
+    wizard->finishButton()->click();
+    wizard->nextButton()->click();
+    QCOMPARE(wizard->activePage(), o.fmMain->findChild<KWizardPage *>("KWizardInteriorPage4"));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_errors, QStringList());
+    const QString why = writeAlone(fx.tableFile(table));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 QTEST_MAIN(TstTwoPrograms)
