@@ -129,10 +129,14 @@ void TstMainRegister::backupFromTheMenu()
     const QStringList made = QDir(dest.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(made.size(), 1);
     QCOMPARE(told, QStringLiteral("Копия базы сохранена в папке «%1».").arg(dest.path() + "/" + made.at(0)));
-    // The menu tells when it was made (to the minute: the copy's own name has the second).
+    // The menu tells when it was made, to the minute: the minute of the copy's own name (which
+    // has the second), or the next one when the copy ended across a minute's turn.
     emit menu->aboutToShow();
-    const QDateTime stamp = QDateTime::fromString(made.at(0).mid(3), "yyyy-MM-dd-HHmmss");
-    QCOMPARE(lastBackup->text(), QStringLiteral("Последняя резервная копия: ") + stamp.toString("dd.MM.yyyy HH:mm"));
+    const QDateTime stamp = QDateTime::fromString(made.at(0).mid(3, 17), "yyyy-MM-dd-HHmmss");
+    const QString prefix = QStringLiteral("Последняя резервная копия: ");
+    const QStringList minutes = {prefix + stamp.toString("dd.MM.yyyy HH:mm"),
+                                 prefix + stamp.addSecs(60).toString("dd.MM.yyyy HH:mm")};
+    QVERIFY2(minutes.contains(lastBackup->text()), qPrintable(lastBackup->text()));
     // The copy holds the order.
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tst-main-backup");
     {
