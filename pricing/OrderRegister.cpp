@@ -4,6 +4,7 @@
 #include "data/Connection.h"
 #include "data/Currency.h"
 #include "data/Database.h"
+#include "data/OrderSearchIndex.h"
 #include "data/Schema.h"
 #include "data/StorageError.h"
 #include "data/StoredNames.h"
@@ -142,6 +143,31 @@ QString typedTelephoneDigits(const QString &text)
             return QString();
     }
     return digits;
+}
+
+// What a search looks for in the BD folder's search index (OrderSearchIndex): a substring of
+// an entry that every order the search finds holds, as a GLOB pattern; empty where the index
+// cannot answer (fewer than three characters, or characters the index's GLOB does not serve),
+// and the orders are looked at one by one instead. For a telephone number, the digits it ends
+// in that a stored one holds in any writing (those after a leading 7 or 8 too); else the text
+// as folded.
+QString indexPattern(const QString &needle, const QString &digits)
+{
+    bool isNumber = false;
+    const qint64 n = needle.toLongLong(&isNumber);
+    if (isNumber && needle != QString::number(n))
+        return QString(); // a number written otherwise: the entry holds it as digits alone
+    QString part = OrderSearchIndex::searchFold(needle);
+    if (!digits.isEmpty())
+        part = digits.size() > 1 && (digits.startsWith(QLatin1Char('7')) || digits.startsWith(QLatin1Char('8')))
+                   ? digits.mid(1)
+                   : digits;
+    if (part.toUcs4().size() < 3)
+        return QString();
+    for (const QChar c : part)
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') || c.category() == QChar::Other_Control)
+            return QString();
+    return QLatin1Char('*') + part + QLatin1Char('*');
 }
 
 const QString kColumns = QStringLiteral(
@@ -380,12 +406,26 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     if (limit <= 0 || scan <= 0)
         return w;
     live();
+    const QString needle = text.trimmed();
+    const QString typedDigits = needle.isEmpty() ? QString() : typedTelephoneDigits(needle);
+
+    // A text the BD folder's search index answers: the orders that hold it are found there,
+    // newest first, over the whole history at once.
+    QString indexed;
+    if (!needle.isEmpty() && !onServer(m_db)) {
+        indexed = indexPattern(needle, typedDigits);
+        if (!indexed.isEmpty()
+            && !OrderSearchIndex::ready(m_db.sql(), m_db.tableFilePath(QString(StoredNames::Tables::order))))
+            indexed.clear();
+    }
 
     // No index is named in the statements: a folder made before the register's indexes (and
     // one that cannot be written, where they cannot be added) is searched too, more slowly.
     // The lowest number of the `scan` newest orders below the bound, walked along the index.
+    // A step through the search index, with the default window, looks over the whole history
+    // at once: the index finds the matches without the orders being read.
     std::optional<double> low;
-    {
+    if (indexed.isEmpty() || scan < kScanWindow) {
         Q q(m_db.sql());
         QVariantList binds;
         if (below > 0)
@@ -412,7 +452,6 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         where += QStringLiteral(" AND ZNumber >= ?");
         binds << *low;
     }
-    const QString needle = text.trimmed();
     if (!needle.isEmpty()) {
         bool isNumber = false;
         const qint64 n = needle.toLongLong(&isNumber);
@@ -423,7 +462,7 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         // A telephone number matches on its digits, whatever is written between them; a
         // leading 7 or 8 (of +7 or 8) stands for the country, so what follows it is looked for
         // at the start of a stored number without its own 7 or 8.
-        const QString digits = typedTelephoneDigits(needle);
+        const QString &digits = typedDigits;
         if (!digits.isEmpty()) {
             const bool server = onServer(m_db);
             const QString stored = telephoneDigitsSql(server);
@@ -451,11 +490,35 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         where += QStringLiteral(" AND ZDateIn <= ?");
         binds << dateValue(to);
     }
-    binds << limit;
-    const QString key = m_db.connection().rowKey(QStringLiteral("Zakaz"));
-    const QString sql = QStringLiteral("SELECT ") + kColumns + kHasItems
-                        + QStringLiteral(" FROM Zakaz WHERE %1 IN (SELECT %1 FROM Zakaz").arg(key) + where
-                        + QStringLiteral(" ORDER BY ZNumber DESC LIMIT ?) ORDER BY ZNumber DESC");
+    QString sql;
+    if (indexed.isEmpty()) {
+        binds << limit;
+        const QString key = m_db.connection().rowKey(QStringLiteral("Zakaz"));
+        sql = QStringLiteral("SELECT ") + kColumns + kHasItems
+              + QStringLiteral(" FROM Zakaz WHERE %1 IN (SELECT %1 FROM Zakaz").arg(key) + where
+              + QStringLiteral(" ORDER BY ZNumber DESC LIMIT ?) ORDER BY ZNumber DESC");
+    } else {
+        // The numbers whose entry holds the text, newest first, each kept only where one of
+        // its orders matches as a search without the index would find it; then their rows.
+        QVariantList all{indexed};
+        QString inner = QStringLiteral("SELECT rowid FROM ZakazSearch.ZakazSearch WHERE Words GLOB ?");
+        if (below > 0) {
+            inner += QStringLiteral(" AND rowid < ?");
+            all << below;
+        }
+        if (low) {
+            inner += QStringLiteral(" AND rowid >= ?");
+            all << *low;
+        }
+        const QString conditions = where.mid(QStringLiteral(" WHERE ").size());
+        inner += QStringLiteral(" AND EXISTS (SELECT 1 FROM Zakaz WHERE ZNumber = ZakazSearch.rowid AND %1) "
+                                "ORDER BY rowid DESC LIMIT ?")
+                     .arg(conditions);
+        all << binds << limit << binds;
+        binds = all;
+        sql = QStringLiteral("SELECT ") + kColumns + kHasItems + QStringLiteral(" FROM Zakaz WHERE ZNumber IN (")
+              + inner + QStringLiteral(") AND ") + conditions + QStringLiteral(" ORDER BY ZNumber DESC");
+    }
     {
         Q q(m_db.sql());
         q.setForwardOnly(true);
@@ -738,6 +801,9 @@ void OrderRegister::ensureIndexes()
     const Connection &c = m_db.connection();
     const QString table = QString(StoredNames::Tables::order);
     const QString what = QStringLiteral("Не удалось создать индекс журнала заказов");
+    // The folder's search index, made or brought in step now rather than at the first search.
+    if (!onServer(m_db))
+        OrderSearchIndex::ready(m_db.sql(), m_db.tableFilePath(table));
     for (const IndexDef &ix : Schema::table(table).indexes) {
         try {
             c.indexColumns(table, ix.name);

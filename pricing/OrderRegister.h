@@ -97,6 +97,9 @@ public:
     // One step of a search, for a view that reads as it scrolls: looks at no more than the
     // `scan` newest orders numbered below `below` (0: no bound) and returns those of them that
     // match, at most `limit`, so that a step costs the same however long the history is.
+    // Where the BD folder's search index answers the text, a step with the default window
+    // looks over the whole history at once: the index finds the matches without the orders
+    // being read one by one.
     struct Window
     {
         QList<OrderSummary> orders;

@@ -76,6 +76,8 @@ private slots:
     void searchWindows();
     void searchSpellings_data();
     void searchSpellings();
+    void searchIndexInStep_data();
+    void searchIndexInStep();
     void tablesWithoutRegisterIndexes_data();
     void tablesWithoutRegisterIndexes();
     void payment_data();
@@ -327,6 +329,70 @@ void TstRegister::searchSpellings()
     reg.storeOrder(header(3, "ǅukić Ana", "(495) 123-45-67"));
     reg.storeOrder(header(4, "Рога [и] копыта", ""));
     QCOMPARE(numbers(reg.search(text)), found);
+}
+
+// What changes the orders after the folder's search index was made: this program, another
+// one writing the order file, or the index file itself put back or removed.
+enum class Change { RenamedHere, DeletedHere, Renamed, TelephoneChanged, Added, Deleted, NumberNotWhole, IndexPutBack, IndexRemoved };
+Q_DECLARE_METATYPE(Change)
+
+void TstRegister::searchIndexInStep_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qint64>>("found");
+    QTest::newRow("renamed here") << Change::RenamedHere << "сидор" << QList<qint64>{1};
+    QTest::newRow("deleted here") << Change::DeletedHere << "иван" << QList<qint64>{};
+    QTest::newRow("renamed by another program") << Change::Renamed << "сидор" << QList<qint64>{1};
+    QTest::newRow("renamed by another program, old name") << Change::Renamed << "иван" << QList<qint64>{};
+    QTest::newRow("telephone changed by another program") << Change::TelephoneChanged << "8 (495) 765" << QList<qint64>{1};
+    QTest::newRow("added by another program") << Change::Added << "сидор" << QList<qint64>{3};
+    QTest::newRow("deleted by another program") << Change::Deleted << "иван" << QList<qint64>{};
+    QTest::newRow("number not whole, by another program") << Change::NumberNotWhole << "сидор" << QList<qint64>{3};
+    QTest::newRow("index of an earlier state put back") << Change::IndexPutBack << "сидор" << QList<qint64>{1};
+    QTest::newRow("index removed, order renamed meanwhile") << Change::IndexRemoved << "сидор" << QList<qint64>{1};
+}
+
+void TstRegister::searchIndexInStep()
+{
+    QFETCH(Change, change);
+    QFETCH(QString, text);
+    QFETCH(QList<qint64>, found);
+    Session s;
+    s.reg.storeOrder(header(1, "Пётр Иванов", "+7 912 345-67-89"));
+    s.reg.storeOrder(header(2, "Анна Смирнова", "8-900-111-22-33"));
+    QCOMPARE(numbers(s.reg.search("ИВАН")), QList<qint64>{1});
+    const QString index = QDir(s.fx.bdFolder()).filePath(QStringLiteral("ZakazSearch.db"));
+    QVERIFY(QFileInfo::exists(index)); // beside the tables, in a file of its own
+    const QString earlier = s.fx.root() + QStringLiteral("/earlier.db");
+    const QString rename = QStringLiteral("UPDATE Zakaz SET ZName = 'Пётр Сидоров' WHERE ZNumber = 1");
+    switch (change) {
+    case Change::RenamedHere: s.reg.storeOrder(header(1, "Пётр Сидоров"), 1); break;
+    case Change::DeletedHere: s.reg.deleteOrder(1); break;
+    case Change::Renamed: s.fx.exec(QStringLiteral("Zakaz"), rename); break;
+    case Change::TelephoneChanged:
+        s.fx.exec(QStringLiteral("Zakaz"), QStringLiteral("UPDATE Zakaz SET ZTelephone = '(495) 765-43-21' WHERE ZNumber = 1"));
+        break;
+    case Change::Added: s.fx.insert(QStringLiteral("Zakaz"), {{"ZNumber", 3.0}, {"ZName", "Сидоров"}}); break;
+    case Change::Deleted: s.fx.exec(QStringLiteral("Zakaz"), QStringLiteral("DELETE FROM Zakaz WHERE ZNumber = 1")); break;
+    case Change::NumberNotWhole: s.fx.insert(QStringLiteral("Zakaz"), {{"ZNumber", 3.5}, {"ZName", "Сидоров"}}); break;
+    case Change::IndexPutBack:
+        QVERIFY(QFile::copy(index, earlier));
+        s.reg.storeOrder(header(1, "Пётр Сидоров"), 1);
+        s.data.Db.close();
+        QVERIFY(QFile::remove(index));
+        QVERIFY(QFile::copy(earlier, index));
+        s.data.Db.open();
+        break;
+    case Change::IndexRemoved:
+        s.data.Db.close();
+        QVERIFY(QFile::remove(index));
+        s.fx.exec(QStringLiteral("Zakaz"), rename);
+        s.data.Db.open();
+        break;
+    }
+    QCOMPARE(numbers(s.reg.search(text)), found);
+    QCOMPARE(numbers(s.reg.search(text)), found); // as found again, the index now in step
 }
 
 void TstRegister::tablesWithoutRegisterIndexes_data()
