@@ -59,32 +59,32 @@ QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &option
 {
     const QFileInfo sourceInfo(options.source);
     if (options.source.isEmpty() || !sourceInfo.isDir())
-        throw AppError(QStringLiteral("The Paradox folder \"%1\" does not exist").arg(options.source));
+        throw AppError(QStringLiteral("Папки Paradox «%1» нет").arg(options.source));
     const QString source = sourceInfo.canonicalFilePath();
 
     if (options.destination.isEmpty())
-        throw AppError(QStringLiteral("No folder given for the new BD folder"));
+        throw AppError(QStringLiteral("Не указана новая папка BD"));
     const QString destination = cleanAbsolute(options.destination);
     const QFileInfo destInfo(destination);
     const QString name = destInfo.fileName();
     const QFileInfo parentInfo(destInfo.absolutePath());
     if (name.isEmpty() || !parentInfo.isDir())
-        throw AppError(QStringLiteral("The folder \"%1\" that is to hold the new BD folder does not exist")
+        throw AppError(QStringLiteral("Папки «%1», в которой должна лежать новая папка BD, нет")
                            .arg(destInfo.absolutePath()));
     const QString parent = parentInfo.canonicalFilePath();
     const bool exists = destInfo.exists() || destInfo.isSymLink();
     if (exists && !options.force)
-        throw AppError(QStringLiteral("The folder \"%1\" already exists; give --force to replace it").arg(destination));
+        throw AppError(QStringLiteral("Папка «%1» уже есть; чтобы заменить её, укажите --force").arg(destination));
     if (exists && (!destInfo.isDir() || destInfo.isSymLink()))
-        throw AppError(QStringLiteral("\"%1\" exists and is not a folder; it is not replaced").arg(destination));
+        throw AppError(QStringLiteral("«%1» есть, но это не папка; она не заменяется").arg(destination));
     const QString target = exists ? destInfo.canonicalFilePath() : QDir(parent).filePath(name);
     // Nothing is ever written into the source folder, and replacing the destination must not
     // remove the source with it.
     if (isSameOrInside(target, source))
-        throw AppError(QStringLiteral("The new BD folder \"%1\" must not be the Paradox folder or lie inside it")
+        throw AppError(QStringLiteral("Новая папка BD «%1» не может быть папкой Paradox или лежать в ней")
                            .arg(destination));
     if (isSameOrInside(source, target))
-        throw AppError(QStringLiteral("The Paradox folder \"%1\" lies inside \"%2\", which would be replaced")
+        throw AppError(QStringLiteral("Папка Paradox «%1» лежит в заменяемой папке «%2»")
                            .arg(options.source, destination));
 
     // Every source file is looked up first, so that a missing one fails before any work.
@@ -94,12 +94,12 @@ QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &option
     for (const TableDef &def : Schema::tables()) {
         const QString path = findEntry(sourceDir, entries, def.file);
         if (path.isEmpty())
-            throw AppError(QStringLiteral("The Paradox folder \"%1\" holds no table file \"%2\" (table %3)")
+            throw AppError(QStringLiteral("В папке Paradox «%1» нет файла таблицы «%2» (таблица %3)")
                                .arg(options.source, def.file, def.table));
         const QString memo = findEntry(sourceDir, entries, QFileInfo(path).completeBaseName() + QStringLiteral(".MB"));
         for (const QString &file : {path, memo})
             if (!file.isEmpty() && !isRegularFile(file))
-                throw AppError(QStringLiteral("%1 (table %2): it is not a regular file")
+                throw AppError(QStringLiteral("%1 (таблица %2): это не обычный файл")
                                    .arg(QDir::toNativeSeparators(file), def.table));
         sources.append(path);
         memos.append(memo);
@@ -126,12 +126,12 @@ QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &option
         const QString targetFile = findEntry(workDir, created, def.file);
         try {
             if (targetFile.isEmpty())
-                throw AppError(QStringLiteral("the new table file \"%1\" was not created").arg(def.file));
+                throw AppError(QStringLiteral("новый файл таблицы «%1» не создан").arg(def.file));
             results.append(importTable(def, sources[i], memos[i], targetFile, options.codePage, options.stallMs));
         } catch (const Interrupted &) {
             throw;
         } catch (const AppError &e) {
-            throw AppError(QStringLiteral("%1 (table %2): %3").arg(QDir::toNativeSeparators(sources[i]), def.table, e.text()));
+            throw AppError(QStringLiteral("%1 (таблица %2): %3").arg(QDir::toNativeSeparators(sources[i]), def.table, e.text()));
         }
         if (progress)
             progress(results.last());

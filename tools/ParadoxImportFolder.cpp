@@ -24,13 +24,13 @@ WorkFolder::WorkFolder(const QString &parent, const QString &name)
     const QByteArray templ = QFile::encodeName(QDir(parent).filePath(prefix(name) + QStringLiteral("XXXXXX")));
     QByteArray path = templ;
     if (!::mkdtemp(path.data()))
-        throw AppError(QStringLiteral("Cannot create a working folder in \"%1\": %2")
+        throw AppError(QStringLiteral("В папке «%1» не создаётся рабочая папка: %2")
                            .arg(parent, QString::fromLocal8Bit(std::strerror(errno))));
     m_path = QFile::decodeName(path);
     m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         remove();
-        throw AppError(QStringLiteral("Cannot lock the working folder \"%1\"").arg(m_path));
+        throw AppError(QStringLiteral("Рабочая папка «%1» не блокируется").arg(m_path));
     }
 }
 
@@ -62,8 +62,8 @@ void clearStaleWorkFolders(const QString &parent, const QString &name)
 void putInPlace(WorkFolder &work, const QString &target, bool exists, const QString &destination,
                 const QString &parent, const std::function<void(const QString &)> &notice)
 {
-    const QString notMoved = exists ? QStringLiteral("Cannot put the new BD folder in place at \"%1\"; the old one is left as it was: %2")
-                                    : QStringLiteral("Cannot put the new BD folder in place at \"%1\": %2");
+    const QString notMoved = exists ? QStringLiteral("Новая папка BD не встаёт на место «%1»; старая оставлена как была: %2")
+                                    : QStringLiteral("Новая папка BD не встаёт на место «%1»: %2");
     FolderSwapResult swapped;
     QString why;
     if (!swapFolderIn(work.path(), target, &swapped, &why))
@@ -71,8 +71,8 @@ void putInPlace(WorkFolder &work, const QString &target, bool exists, const QStr
     // The working folder is the BD folder now; what was in place before is removed.
     work.release();
     if (!swapped.inOneStep && notice)
-        notice(QStringLiteral("the file system of \"%1\" cannot swap folders in one step; "
-                              "the old folder was moved aside first")
+        notice(QStringLiteral("файловая система «%1» не меняет папки местами за один шаг; "
+                              "старая папка сначала отодвинута в сторону")
                    .arg(parent));
     if (!swapped.oldFolder.isEmpty())
         QDir(swapped.oldFolder).removeRecursively();

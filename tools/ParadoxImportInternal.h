@@ -27,7 +27,7 @@ class Interrupted : public AppError
 {
 public:
     explicit Interrupted(int sig)
-        : AppError(QStringLiteral("The import was interrupted (%1); nothing was written")
+        : AppError(QStringLiteral("Перенос прерван (%1); ничего не записано")
                        .arg(QString::fromLocal8Bit(strsignal(sig))))
         , signal(sig)
     {

@@ -221,7 +221,7 @@ void TstDbtool::importHangingFileRefused()
     timer.start();
     const Run r = dbtool({"import", old, tmp.path() + "/BD"});
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.contains(old + "/Lock.db (table Lock): the header of the file is damaged"), qPrintable(r.err));
+    QVERIFY2(r.err.contains(old + "/Lock.db (таблица Lock): the header of the file is damaged"), qPrintable(r.err));
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(entries(tmp.path()), QStringList({"old"}));
 }
@@ -252,7 +252,7 @@ void TstDbtool::importEndsOnSignal()
     QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 128 + sig);
-    QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("interrupted"));
+    QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("Перенос прерван"));
     QCOMPARE(entries(bd), QStringList({"marker.txt"}));
     QCOMPARE(entries(tmp.path()), QStringList({"BD"}));
 }

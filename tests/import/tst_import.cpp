@@ -335,7 +335,7 @@ void TestImport::damagedFileNamed()
     QVERIFY(f.resize(size < 0 ? f.size() / 2 : size));
 
     const QString error = errorOf([&] { importParadoxFolder({old, tmp.filePath("BD"), false, 0}); });
-    QVERIFY2(error.contains(file) && error.contains("(table " + table + ")"), qPrintable(error));
+    QVERIFY2(error.contains(file) && error.contains("(таблица " + table + ")"), qPrintable(error));
     QCOMPARE(entries(tmp.path()), QStringList({"old"})); // no BD folder, no working folder
 }
 
@@ -380,7 +380,7 @@ void TestImport::damagedHeaderRefused()
     QVERIFY(patch(file, (inBlock ? headerSize : 0) + offset, bytes));
 
     const QString error = errorOf([&] { importParadoxFolder({old, tmp.filePath("BD"), false, 0}); });
-    QVERIFY2(error.contains("PROFIL.DB (table Profil)") && error.contains(expected), qPrintable(error));
+    QVERIFY2(error.contains("PROFIL.DB (таблица Profil)") && error.contains(expected), qPrintable(error));
     QCOMPARE(entries(tmp.path()), QStringList({"old"}));
 }
 
@@ -395,7 +395,7 @@ void TestImport::notARegularFileRefused()
         QVERIFY(QFile::rename(old + "/" + file, tmp.filePath(file)));
         QCOMPARE(::mkfifo(QFile::encodeName(old + "/" + file).constData(), 0600), 0);
         const QString error = errorOf([&] { importParadoxFolder({old, tmp.filePath("BD"), false, 0}); });
-        QVERIFY2(error.contains(file) && error.contains("not a regular file"), qPrintable(error));
+        QVERIFY2(error.contains(file) && error.contains("это не обычный файл"), qPrintable(error));
         QVERIFY(QFile::remove(old + "/" + file));
         QVERIFY(QFile::rename(tmp.filePath(file), old + "/" + file));
     }
@@ -438,7 +438,7 @@ void TestImport::everyCutRefusedOrLossless()
                 QVERIFY2(file == "Lock.mb" && cut >= 4096, qPrintable(where));
                 QVERIFY(QDir(bd).removeRecursively());
             } catch (const AppError &e) {
-                QVERIFY2(e.text().contains("(table Lock)"), qPrintable(where + ": " + e.text()));
+                QVERIFY2(e.text().contains("(таблица Lock)"), qPrintable(where + ": " + e.text()));
                 QVERIFY2(!QFileInfo::exists(bd), qPrintable(where));
                 ++refused;
             }
@@ -453,9 +453,9 @@ void TestImport::requiredValueMissing_data()
     QTest::addColumn<int>("variant");
     QTest::addColumn<QString>("expected");
     QTest::newRow("profile table without PPrice")
-        << int(Variant::NoPPriceField) << "(table Profil): the table has no field 'PPrice', which the new table requires";
+        << int(Variant::NoPPriceField) << "(таблица Profil): the table has no field 'PPrice', which the new table requires";
     QTest::newRow("item without RPrice")
-        << int(Variant::EmptyRPrice) << "(table Davirid): record 2: the required field 'RPrice' has no value";
+        << int(Variant::EmptyRPrice) << "(таблица Davirid): record 2: the required field 'RPrice' has no value";
 }
 
 void TestImport::requiredValueMissing()
@@ -487,7 +487,7 @@ void TestImport::timestampWithoutDateRefused()
     QVERIFY(QDir().mkpath(tmp.filePath("old")));
     writeCatalog(tmp.filePath("old"), 1251, 0, Variant::TimestampDateIn, milliseconds);
     const QString error = errorOf([&] { importParadoxFolder({tmp.filePath("old"), tmp.filePath("BD"), false, 0}); });
-    QVERIFY2(error.contains("Zakaz.DB (table Zakaz)")
+    QVERIFY2(error.contains("Zakaz.DB (таблица Zakaz)")
                  && error.endsWith("record 1: field 'ZDateIn' holds no valid date"),
              qPrintable(error));
     QCOMPARE(entries(tmp.path()), QStringList({"old"}));
