@@ -23,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -89,8 +91,12 @@ void TstTwoPrograms::initTestCase()
 void TstTwoPrograms::startFirst(BdFixture &fx, QProcess &first)
 {
     QVERIFY(QFile::remove(fx.exeFile()));
+#ifdef Q_OS_WIN
+    QVERIFY(QFile::copy(QStringLiteral(SHUTTER_CALC_EXE), fx.exeFile()));
+#else
     if (::link(SHUTTER_CALC_EXE, QFile::encodeName(fx.exeFile()).constData()) != 0)
         QVERIFY(QFile::copy(QStringLiteral(SHUTTER_CALC_EXE), fx.exeFile()));
+#endif
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), m_home.path());
