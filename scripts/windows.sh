@@ -156,6 +156,9 @@ build_program() {
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSHUTTER_WINDOWS_PREFIX="$prefix" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
     cmake --build "$wbuild" -j "$jobs"
+    # Qt's Russian texts where the tests' Qt looks for them.
+    mkdir -p "$prefix/translations"
+    cp /usr/share/qt6/translations/qtbase_ru.qm "$prefix/translations/"
     echo "Program and tests for Windows: $(elapsed "$t0") s"
 }
 
@@ -228,25 +231,14 @@ left_out=(
     "tst_bandreport|counts the PDF's pages with poppler's Linux tools"
     "tst_startuplibs|checks the Linux program's shared libraries"
     "tst_commandline|expects the Linux program's command-line output"
-    "tst_mainwindow|window tests: time out or fail under Wine's offscreen platform, not yet looked into"
-    "tst_aboutbox|window test, as above"
-    "tst_spinfield|window test, as above"
-    "tst_karta|window test, as above"
+    "tst_mainwindow|window tests that fail under Wine, not yet looked into"
     "tst_stored_order|window test, as above"
-    "tst_customerdialog|window test, as above"
     "tst_dbgrid|window test, as above"
-    "tst_orderwalk|window test, as above"
-    "tst_storageswitch|window test, as above"
     "tst_nextorder|window test, as above"
     "tst_errorhandler|window test, as above"
-    "tst_dbmemo|window test, as above"
-    "tst_dbnavigator|window test, as above"
-    "tst_dbedit|window test, as above"
-    "tst_recordpanelgrid|window test, as above"
     "tst_catalogeditor|window test, as above"
     "tst_catalogseats|window test, as above"
     "tst_main_register|window test, as above"
-    "tst_preview|window test, as above"
 )
 
 wine_scratch=""
@@ -269,6 +261,9 @@ run_windows_tests() {
     local t0
     t0=$(date +%s)
     wineboot -i >/dev/null 2>&1
+    # Wine does not hand the QT_ variables of the environment to its programs: the platform
+    # goes into the prefix's own user environment instead.
+    wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /t REG_SZ /d offscreen /f >/dev/null 2>&1
     wineserver -w
     echo "Wine prefix made ($(elapsed "$t0") s): $WINEPREFIX"
 
@@ -285,7 +280,7 @@ run_windows_tests() {
 
     # The program from the folder that is installed: only the DLLs and plugins copied there.
     local stage="$wbuild/stage" status
-    SHUTTER_STARTUP_EXIT=1 QT_QPA_PLATFORM=offscreen wine "$stage/bin/shutter-calc.exe"
+    SHUTTER_STARTUP_EXIT=1 wine "$stage/bin/shutter-calc.exe"
     status=$?
     echo "shutter-calc.exe with SHUTTER_STARTUP_EXIT=1: exit $status"
     [ "$status" -eq 0 ] || failed=1
@@ -309,7 +304,7 @@ check_installer() {
     echo "Installed silently into C:\\ShutterCalc, with the Start-menu entry"
     # The copy made by the start above goes: the installed program makes its own.
     find "$WINEPREFIX/drive_c/users" -type d -name BD -path '*AppData*' -prune -exec rm -rf {} +
-    SHUTTER_STARTUP_EXIT=1 QT_QPA_PLATFORM=offscreen wine 'C:\ShutterCalc\bin\shutter-calc.exe' \
+    SHUTTER_STARTUP_EXIT=1 wine 'C:\ShutterCalc\bin\shutter-calc.exe' \
         || { echo "the installed program did not start" >&2; return 1; }
     local copies
     copies=$(find "$WINEPREFIX/drive_c/users" -type d -name BD -path '*AppData*' | head -1)
