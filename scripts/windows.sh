@@ -27,7 +27,7 @@ triplet=x86_64-w64-mingw32
 # every system).
 windows_packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 nsis dpkg-dev tcl ninja-build cmake zip unzip xz-utils
+    wine wine64 nsis dpkg-dev tcl ninja-build cmake zip unzip xz-utils fonts-liberation
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
 )
 
@@ -228,17 +228,13 @@ left_out=(
     "tst_connection|cases with POSIX modes (chmod), FIFOs, case-sensitive file names, XDG folders"
     "tst_ordersession|cases with a read-only folder made by chmod"
     "tst_backup|cases with POSIX modes, and the one-step folder exchange Windows does not have"
-    "tst_bandreport|counts the PDF's pages with poppler's Linux tools"
-    "tst_startuplibs|checks the Linux program's shared libraries"
-    "tst_commandline|expects the Linux program's command-line output"
-    "tst_mainwindow|window tests that fail under Wine, not yet looked into"
-    "tst_stored_order|window test, as above"
-    "tst_dbgrid|window test, as above"
-    "tst_nextorder|window test, as above"
-    "tst_errorhandler|window test, as above"
-    "tst_catalogeditor|window test, as above"
-    "tst_catalogseats|window test, as above"
-    "tst_main_register|window test, as above"
+    "tst_bandreport|reads the PDF back with poppler's Linux tools (pdfinfo)"
+    "tst_stored_order|the same (reads the printed PDF's title with poppler)"
+    "tst_nextorder|the same (counts the printed PDF's pages with poppler)"
+    "tst_mainwindow|cases that read or write the settings as an INI file (the registry on Windows)"
+    "tst_catalogseats|cases whose settings (the currency text) are written as an INI file"
+    "tst_startuplibs|reads the Linux process's /proc/self/maps"
+    "tst_commandline|expects the Linux program names (no .exe) and line ends in the output"
 )
 
 wine_scratch=""
@@ -264,6 +260,10 @@ run_windows_tests() {
     # Wine does not hand the QT_ variables of the environment to its programs: the platform
     # goes into the prefix's own user environment instead.
     wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /t REG_SZ /d offscreen /f >/dev/null 2>&1
+    # The offscreen platform on Windows reads its fonts from one folder: Debian's Liberation
+    # fonts, which the design's fonts resolve to.
+    wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ /d 'Z:\usr\share\fonts\truetype\liberation' /f \
+        >/dev/null 2>&1
     wineserver -w
     echo "Wine prefix made ($(elapsed "$t0") s): $WINEPREFIX"
 
@@ -276,7 +276,9 @@ run_windows_tests() {
     local exclude
     exclude="^($(IFS='|'; echo "${names[*]}"))\$"
     local failed=0
-    (cd "$wbuild" && ctest --output-on-failure -j "$jobs" -E "$exclude") || failed=1
+    # One at a time: on Windows every test's settings are the one registry key of the prefix's
+    # user (on Linux each test has a configuration folder of its own).
+    (cd "$wbuild" && ctest --output-on-failure -E "$exclude") || failed=1
 
     # The program from the folder that is installed: only the DLLs and plugins copied there.
     local stage="$wbuild/stage" status
