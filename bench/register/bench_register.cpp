@@ -1,7 +1,8 @@
 // The order register of a firm that has kept 100,000 orders with 1,000,000 items, through the
 // real register window: opening it (built, shown, first list painted), one keystroke in its
 // search field (the list read again and repainted); storing a printed order with the register
-// call the print command makes, and the whole print command with its real dialog. Each step is timed on its own; "median_ms" is the
+// call the print command makes, and the whole print command with its real dialog; the search
+// keystrokes again on a register of 1,000,000 orders. Each step is timed on its own; "median_ms" is the
 // median step.
 #include "app/StartUp.h"
 #include "bench/common/Median.h"
@@ -91,6 +92,40 @@ History &history()
     if (!g_history)
         g_history = std::make_unique<History>();
     return *g_history;
+}
+
+// A register of 1,000,000 orders (without items), written in one statement.
+constexpr int kManyOrders = 1000000;
+
+struct ManyOrders
+{
+    BdFixture fx;
+    TData data;
+
+    ManyOrders()
+    {
+        QString sql = QStringLiteral(
+            "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < @N) "
+            "INSERT INTO Zakaz (ZNumber, ZName, ZAdres, ZTelephone, ZDateIn, ZDateOut, ZPrice, ZDostavka, ZAvans, "
+            "ZOstatok, ZSelfPrice) SELECT x, CASE x % 5 WHEN 0 THEN 'Иванов' WHEN 1 THEN 'Петров' WHEN 2 THEN "
+            "'Сидоров' WHEN 3 THEN 'Кузнецов' ELSE 'Фёдоров' END || ' ' || char(1040 + x % 32) || '.' || "
+            "char(1040 + x / 32 % 32) || '.', 'ул. Садовая, ' || (x % 300), '8-9' || substr('000000000' || x, -9), "
+            "date('2006-01-01', '+' || (x * 7300 / @N) || ' days'), date('2006-01-08', '+' || (x * 7300 / @N) || "
+            "' days'), 10000 + x % 5000, 500, 3000, 7500 + x % 5000, 6000 FROM n");
+        fx.exec("Zakaz", sql.replace(QStringLiteral("@N"), QString::number(kManyOrders)));
+        data.setExecutableFile(fx.exeFile());
+        data.OpenData();
+    }
+    ~ManyOrders() { data.CloseData(); }
+};
+
+std::unique_ptr<ManyOrders> g_manyOrders;
+
+Database &manyOrders()
+{
+    if (!g_manyOrders)
+        g_manyOrders = std::make_unique<ManyOrders>();
+    return g_manyOrders->data.Db;
 }
 
 // A key as a user gives it: to the window of `w`, which hands it to `w`, the widget with the focus.
@@ -221,11 +256,10 @@ void BM_RegisterOpens_CtrlK_MainWindow(benchmark::State &state)
 BENCHMARK(BM_RegisterOpens_CtrlK_MainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // One keystroke in the search field: `word` typed letter by letter, then erased, over and over.
-void searchKeystrokes(benchmark::State &state, const QString &word)
+void searchKeystrokes(benchmark::State &state, const QString &word, Database *db = nullptr)
 {
-    History &h = history();
     TfmKarta w;
-    w.setDatabase(&h.data.Db);
+    w.setDatabase(db ? db : &history().data.Db);
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         qWarning("the register window was not exposed: repaints draw nothing");
@@ -272,11 +306,10 @@ BENCHMARK(BM_SearchKeystroke_NoMatch_RealWindow)->UseManualTime()->Unit(benchmar
 
 // A text that no order holds, typed at once: from the keystroke until the window has looked
 // through the whole history, window after window, as the list asks for more between events.
-void BM_SearchNoMatch_WholeHistory_RealWindow(benchmark::State &state)
+void noMatchWholeHistory(benchmark::State &state, Database &db)
 {
-    History &h = history();
     TfmKarta w;
-    w.setDatabase(&h.data.Db);
+    w.setDatabase(&db);
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         qWarning("the register window was not exposed: repaints draw nothing");
@@ -297,6 +330,10 @@ void BM_SearchNoMatch_WholeHistory_RealWindow(benchmark::State &state)
         ms.push_back(t);
     }
     reportMedian(state, ms);
+}
+void BM_SearchNoMatch_WholeHistory_RealWindow(benchmark::State &state)
+{
+    noMatchWholeHistory(state, history().data.Db);
 }
 BENCHMARK(BM_SearchNoMatch_WholeHistory_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -379,6 +416,31 @@ void BM_PrintCommand_RealDialog(benchmark::State &state)
 }
 BENCHMARK(BM_PrintCommand_RealDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The same keystrokes on a register of 1,000,000 orders.
+void BM_SearchKeystroke_Name_1MOrders_RealWindow(benchmark::State &state)
+{
+    searchKeystrokes(state, QStringLiteral("кузнецов"), &manyOrders());
+}
+BENCHMARK(BM_SearchKeystroke_Name_1MOrders_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(160);
+
+void BM_SearchKeystroke_Telephone_1MOrders_RealWindow(benchmark::State &state)
+{
+    searchKeystrokes(state, QStringLiteral("8-900001"), &manyOrders());
+}
+BENCHMARK(BM_SearchKeystroke_Telephone_1MOrders_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(160);
+
+void BM_SearchKeystroke_NoMatch_1MOrders_RealWindow(benchmark::State &state)
+{
+    searchKeystrokes(state, QStringLiteral("щъщ"), &manyOrders());
+}
+BENCHMARK(BM_SearchKeystroke_NoMatch_1MOrders_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+void BM_SearchNoMatch_WholeHistory_1MOrders_RealWindow(benchmark::State &state)
+{
+    noMatchWholeHistory(state, manyOrders());
+}
+BENCHMARK(BM_SearchNoMatch_WholeHistory_1MOrders_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -390,5 +452,6 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     const int rc = runBenchmarks(argc, argv);
     g_history.reset();
+    g_manyOrders.reset();
     return rc;
 }
