@@ -288,6 +288,17 @@ void TestPictureLoader::damagedMetafile_data()
     QTest::newRow("emf total size past the file")
         << "d.emf" << patched32(emf, 48, 172)
         << damaged + "заголовок называет длину 172 байт, а в файле 168 байт.";
+    QTest::newRow("emf header size not a multiple of 4")
+        << "d.emf" << patched32(emf, 4, 90) << damaged + "длина заголовка 90 байт при длине файла 168 байт.";
+    QTest::newRow("emf total size not a multiple of 4")
+        << "d.emf" << patched32(emf, 48, 166) << damaged + "заголовок называет длину 166 байт, а в файле 168 байт.";
+    QTest::newRow("emf total size shorter than the header")
+        << "d.emf" << patched32(emf, 48, 84) << damaged + "заголовок называет длину 84 байт, а в файле 168 байт.";
+    QTest::newRow("emf palette of 70000 colours") << "d.emf" << patched32(emf, 68, 70000) << damaged + "палитра в 70000 цветов.";
+    QTest::newRow("emf reference device of no width")
+        << "d.emf" << patched32(emf, 72, 0) << damaged + "размеры эталонного устройства не положительны.";
+    QTest::newRow("emf second header") << "d.emf" << patched32(emf, 88, 1)
+                                       << damaged + "запись 1 по смещению 88: второй заголовок.";
     QTest::newRow("emf without object table")
         << "d.emf" << patched16(emf, 56, 0) << damaged + "таблица объектов в заголовке пуста.";
     QTest::newRow("emf frame turned inside out")
@@ -332,6 +343,16 @@ void TestPictureLoader::damagedMetafile_data()
         << "d.wmf" << patched32(wmf, 82, 0x7fff)
         << damaged + "запись 1051 по смещению 82 длиной 65534 байт выходит за конец файла или за "
                      "наибольшую запись.";
+    QTest::newRow("wmf header of 10 words") << "d.wmf" << patched16(wmf, 24, 10) << "Metafile is not valid";
+    QTest::newRow("wmf of version 2") << "d.wmf" << patched16(wmf, 26, 0x0200) << "Metafile is not valid";
+    QTest::newRow("wmf stated length shorter than the header")
+        << "d.wmf" << patched32(wmf, 28, 8) << damaged + "заголовок называет длину 16 байт, а в файле 80 байт.";
+    QTest::newRow("wmf largest record below 6 bytes")
+        << "d.wmf" << patched32(wmf, 34, 2) << damaged + "наибольшая запись в заголовке — 4 байт при длине 80 байт.";
+    QTest::newRow("wmf record below 6 bytes")
+        << "d.wmf" << patched32(wmf, 40, 2)
+        << damaged + "запись 523 по смещению 40 длиной 4 байт выходит за конец файла или за наибольшую запись.";
+    QTest::newRow("wmf placeable frame of no width") << "d.wmf" << patched16(wmf, 10, 0) << damaged + "пустая рамка рисунка.";
     QTest::newRow("wmf record past the stated length, within the largest record")
         << "d.wmf" << patched32(wmf, 96, 7)
         << damaged + "запись 0 по смещению 96 длиной 14 байт выходит за конец файла или за "
