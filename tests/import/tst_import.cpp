@@ -358,6 +358,17 @@ void TestImport::damagedHeaderRefused_data()
     QTest::newRow("blocks of 33 KB") << false << qint64(0x05) << QByteArray(1, '\x21') << "the header of the file is damaged";
     QTest::newRow("version after the last one known")
         << false << qint64(0x39) << QByteArray(1, '\x10') << "the file is not a Paradox table";
+    QTest::newRow("version before the first one known")
+        << false << qint64(0x39) << QByteArray(1, '\x02') << "the file is not a Paradox table";
+    QTest::newRow("no fields") << false << qint64(0x21) << le16(0) << "the header of the file is damaged";
+    QTest::newRow("256 fields") << false << qint64(0x21) << le16(256) << "the header of the file is damaged";
+    QTest::newRow("password") << false << qint64(0x25) << QByteArray("\x01\0\0\0", 4) << "password-protected";
+    QTest::newRow("blocks but no first block") << false << qint64(0x0e) << le16(0) << "chain of data blocks is broken";
+    QTest::newRow("data block chained to the block after the last") << true << qint64(0) << le16(2) << "chain of data blocks is broken";
+    QTest::newRow("data block holding less than nothing")
+        << true << qint64(4) << le16(-2 * 114) << "data block 1 states -114 bytes of records";
+    QTest::newRow("data block holding part of a record")
+        << true << qint64(4) << le16(100) << "data block 1 states 214 bytes of records";
     QTest::newRow("data not a whole number of blocks")
         << true << qint64(3 * 1024) << QByteArray(1, '\0') << "3073 bytes, is not a whole number of blocks of 3072 bytes";
 }
