@@ -29,15 +29,15 @@ namespace {
 QString typeName(FieldType t)
 {
     switch (t) {
-    case FieldType::AutoInc: return QStringLiteral("auto-increment");
-    case FieldType::String: return QStringLiteral("text");
-    case FieldType::Money: return QStringLiteral("money");
-    case FieldType::Float: return QStringLiteral("float");
-    case FieldType::SmallInt: return QStringLiteral("small integer");
-    case FieldType::Integer: return QStringLiteral("integer");
-    case FieldType::Memo: return QStringLiteral("memo");
-    case FieldType::Boolean: return QStringLiteral("boolean");
-    case FieldType::Date: return QStringLiteral("date");
+    case FieldType::AutoInc: return QStringLiteral("счётчик");
+    case FieldType::String: return QStringLiteral("текст");
+    case FieldType::Money: return QStringLiteral("денежное");
+    case FieldType::Float: return QStringLiteral("дробное число");
+    case FieldType::SmallInt: return QStringLiteral("короткое целое");
+    case FieldType::Integer: return QStringLiteral("целое");
+    case FieldType::Memo: return QStringLiteral("примечание");
+    case FieldType::Boolean: return QStringLiteral("логическое");
+    case FieldType::Date: return QStringLiteral("дата");
     }
     return QString();
 }
@@ -66,7 +66,7 @@ QVariant storedValue(const FieldDef &def, const QVariant &v, int recno)
 {
     if (v.isNull()) {
         if (def.required || def.type == FieldType::AutoInc)
-            throw AppError(QStringLiteral("record %1: the required field '%2' has no value").arg(recno).arg(def.name));
+            throw AppError(QStringLiteral("запись %1: у обязательного поля «%2» нет значения").arg(recno).arg(def.name));
         return QVariant();
     }
     switch (def.type) {
@@ -78,7 +78,7 @@ QVariant storedValue(const FieldDef &def, const QVariant &v, int recno)
         const double hi = small ? 32767.0 : double(std::numeric_limits<qint32>::max());
         const double x = v.typeId() == QMetaType::Double ? v.toDouble() : double(v.toLongLong());
         if (std::floor(x) != x || x < lo || x > hi)
-            throw AppError(QStringLiteral("record %1: field '%2' holds %3, which is not a %4 (%5 to %6)")
+            throw AppError(QStringLiteral("запись %1: в поле «%2» значение %3, а не %4 (от %5 до %6)")
                                .arg(recno)
                                .arg(def.name)
                                .arg(x, 0, 'g', 15)
@@ -93,7 +93,7 @@ QVariant storedValue(const FieldDef &def, const QVariant &v, int recno)
     case FieldType::String: {
         const QString s = v.toString();
         if (def.size > 0 && s.size() > def.size)
-            throw AppError(QStringLiteral("record %1: field '%2' holds %3 characters, more than the %4 it can hold")
+            throw AppError(QStringLiteral("запись %1: в поле «%2» символов: %3, больше, чем оно вмещает (%4)")
                                .arg(recno)
                                .arg(def.name)
                                .arg(s.size())
@@ -159,9 +159,9 @@ void readTable(PipeWriter &out, const TableDef &def, const QString &sourcePath, 
         const int c = source.columnIndex(f.name);
         if (c < 0) {
             if (f.required || f.type == FieldType::AutoInc)
-                throw AppError(QStringLiteral("the table has no field '%1', which the new table requires").arg(f.name));
+                throw AppError(QStringLiteral("в таблице нет поля «%1», которое нужно новой таблице").arg(f.name));
         } else if (!compatible(f.type, source.columns()[c].kind)) {
-            throw AppError(QStringLiteral("field '%1' is of type %2, which cannot be stored as %3")
+            throw AppError(QStringLiteral("поле «%1» типа «%2» не сохраняется как «%3»")
                                .arg(f.name, ParadoxTable::kindName(source.columns()[c].kind), typeName(f.type)));
         }
         columnOf.append(c);
@@ -215,7 +215,7 @@ Reader::Reader(const TableDef &def, const QString &sourcePath, const QString &me
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw AppError(QStringLiteral("cannot start reading the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw AppError(QStringLiteral("чтение файла не начинается: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     const pid_t parent = ::getpid();
     std::fflush(nullptr);
     m_pid = ::fork();
@@ -228,7 +228,7 @@ Reader::Reader(const TableDef &def, const QString &sourcePath, const QString &me
     if (m_pid < 0) {
         ::close(m_fd);
         m_fd = -1;
-        throw AppError(QStringLiteral("cannot start reading the file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw AppError(QStringLiteral("чтение файла не начинается: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
 
@@ -263,8 +263,8 @@ Message Reader::next(QByteArray *payload, int stallMs)
         if (r < 0 && errno == EINTR)
             continue;
         if (r == 0)
-            throw AppError(QStringLiteral("reading the file made no progress for %1 seconds (damaged file?); "
-                                          "it was stopped")
+            throw AppError(QStringLiteral("чтение файла не продвигалось %1 с (файл повреждён?); "
+                                          "оно остановлено")
                                .arg(stallMs / 1000.0, 0, 'g', 3));
         if (r < 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
             continue;
@@ -278,7 +278,7 @@ Message Reader::next(QByteArray *payload, int stallMs)
         }
         const QString end = endOfReader();
         checkInterrupted(); // Ctrl-C in a terminal reaches the reader too
-        throw AppError(QStringLiteral("reading the file ended abnormally (%1; damaged file?)").arg(end));
+        throw AppError(QStringLiteral("чтение файла прервалось (%1; файл повреждён?)").arg(end));
     }
 }
 
@@ -290,8 +290,8 @@ QString Reader::endOfReader()
     }
     m_pid = -1;
     if (r > 0 && WIFSIGNALED(status))
-        return QStringLiteral("the reader was ended by %1").arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
-    return QStringLiteral("the reader stopped with code %1").arg(r > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        return QStringLiteral("читающий процесс завершён сигналом %1").arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
+    return QStringLiteral("читающий процесс завершился с кодом %1").arg(r > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
 } // namespace ParadoxImportInternal

@@ -31,7 +31,7 @@ public:
     explicit NewTableFile(const QString &path) : SqliteFile(path)
     {
         if (!isOpen())
-            throw AppError(QStringLiteral("cannot open the new table file \"%1\": %2").arg(path, openError().text()));
+            throw AppError(QStringLiteral("новый файл таблицы «%1» не открывается: %2").arg(path, openError().text()));
     }
 };
 
@@ -41,7 +41,7 @@ void unpack(const QByteArray &payload, T &...values)
     QDataStream stream(payload);
     (stream >> ... >> values);
     if (stream.status() != QDataStream::Ok)
-        throw AppError(QStringLiteral("the reader sent a message that cannot be read"));
+        throw AppError(QStringLiteral("читающий процесс прислал непонятное сообщение"));
 }
 
 } // namespace
@@ -54,7 +54,7 @@ ParadoxTableResult importTable(const TableDef &def, const QString &sourcePath, c
     result.sourceFile = sourcePath;
 
     if (isSqliteFile(sourcePath))
-        throw AppError(QStringLiteral("the file is already a table of the new format, not a Paradox table"));
+        throw AppError(QStringLiteral("файл уже является таблицей нового формата, а не таблицей Paradox"));
 
     Reader reader(def, sourcePath, memoPath, codePage);
     QByteArray payload;
@@ -65,7 +65,7 @@ ParadoxTableResult importTable(const TableDef &def, const QString &sourcePath, c
         throw AppError(text);
     }
     if (m != Message::Header)
-        throw AppError(QStringLiteral("the reader sent a message that cannot be read"));
+        throw AppError(QStringLiteral("читающий процесс прислал непонятное сообщение"));
     qint32 cp = 0, count = 0;
     unpack(payload, cp, result.ignoredFields, count);
     result.codePage = cp;
@@ -78,11 +78,11 @@ ParadoxTableResult importTable(const TableDef &def, const QString &sourcePath, c
     NewTableFile file(targetPath);
     QSqlDatabase db = file.db();
     if (!db.transaction())
-        throw AppError(QStringLiteral("cannot write the new table file \"%1\": %2").arg(targetPath, db.lastError().text()));
+        throw AppError(QStringLiteral("новый файл таблицы «%1» не записывается: %2").arg(targetPath, db.lastError().text()));
     QSqlQuery insert(db);
     if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(quoted(def.table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
-        throw AppError(QStringLiteral("cannot write the new table file \"%1\": %2").arg(targetPath, insert.lastError().text()));
+        throw AppError(QStringLiteral("новый файл таблицы «%1» не записывается: %2").arg(targetPath, insert.lastError().text()));
 
     QVariantList row;
     for (;;) {
@@ -95,30 +95,30 @@ ParadoxTableResult importTable(const TableDef &def, const QString &sourcePath, c
             throw AppError(text);
         }
         if (m != Message::Row || result.read >= count)
-            throw AppError(QStringLiteral("the reader sent a message that cannot be read"));
+            throw AppError(QStringLiteral("читающий процесс прислал непонятное сообщение"));
         unpack(payload, row);
         if (row.size() != def.fields.size())
-            throw AppError(QStringLiteral("the reader sent a message that cannot be read"));
+            throw AppError(QStringLiteral("читающий процесс прислал непонятное сообщение"));
         for (int i = 0; i < row.size(); ++i)
             insert.bindValue(i, row[i]);
         if (!insert.exec())
-            throw AppError(QStringLiteral("record %1 cannot be stored: %2").arg(result.read + 1).arg(insert.lastError().databaseText()));
+            throw AppError(QStringLiteral("запись %1 не сохраняется: %2").arg(result.read + 1).arg(insert.lastError().databaseText()));
         ++result.read;
     }
     insert.finish();
     if (result.read != count)
-        throw AppError(QStringLiteral("%1 records were expected but %2 were read").arg(count).arg(result.read));
+        throw AppError(QStringLiteral("ожидалось записей: %1, прочитано: %2").arg(count).arg(result.read));
     checkInterrupted();
     if (!db.commit())
-        throw AppError(QStringLiteral("cannot write the new table file \"%1\": %2").arg(targetPath, db.lastError().text()));
+        throw AppError(QStringLiteral("новый файл таблицы «%1» не записывается: %2").arg(targetPath, db.lastError().text()));
 
     QSqlQuery countQuery(db);
     if (!countQuery.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(def.table))) || !countQuery.next())
-        throw AppError(QStringLiteral("cannot read back the new table file \"%1\"").arg(targetPath));
+        throw AppError(QStringLiteral("новый файл таблицы «%1» не читается обратно").arg(targetPath));
     result.stored = countQuery.value(0).toInt();
     countQuery.finish();
     if (result.stored != result.read)
-        throw AppError(QStringLiteral("%1 records were read but %2 rows were stored").arg(result.read).arg(result.stored));
+        throw AppError(QStringLiteral("прочитано записей: %1, а сохранено строк: %2").arg(result.read).arg(result.stored));
     return result;
 }
 

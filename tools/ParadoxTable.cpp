@@ -90,12 +90,12 @@ void ParadoxTable::readRecord(int recno)
     std::memset(&info, 0, sizeof info);
     char *got = PX_get_record2(d->px, recno, d->record.data(), &deleted, &info);
     if (!got || d->sink.shortRead || !d->sink.error.isEmpty())
-        d->fail(QStringLiteral("record %1 cannot be read: %2").arg(recno + 1).arg(d->pxReason(QStringLiteral("not found in the file's blocks"))));
+        d->fail(QStringLiteral("запись %1 не читается: %2").arg(recno + 1).arg(d->pxReason(QStringLiteral("не найдена в блоках файла"))));
     const qint64 blockStart = d->px->px_head->px_headersize + qint64(info.number - 1) * d->blockSize;
     if (info.number < 1 || info.number > d->blocksInFile || info.recordpos < blockStart + 6
         || qint64(info.recordpos) + d->record.size() > blockStart + d->blockSize
         || qint64(info.recordpos) + d->record.size() > d->fileSize)
-        d->fail(QStringLiteral("record %1 lies outside the file (truncated or damaged)").arg(recno + 1));
+        d->fail(QStringLiteral("запись %1 лежит за пределами файла (обрезан или повреждён)").arg(recno + 1));
     d->recno = recno;
 }
 
@@ -126,14 +126,14 @@ QVariant ParadoxTable::value(int column)
         if (qint64(size) > leader) {
             const quint32 where = qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(data + leader)) & 0xffffff00u;
             if (!d->blob)
-                d->fail(QStringLiteral("record %1: field '%2' keeps its text in the memo (.MB) file, which is missing")
+                d->fail(QStringLiteral("запись %1: поле «%2» хранит текст в файле примечаний (.MB), которого нет")
                             .arg(d->recno + 1)
                             .arg(c.name));
             if (d->px->px_head->px_encryption != 0)
-                d->fail(QStringLiteral("the table is password-protected; memo texts of such a table cannot be read"));
+                d->fail(QStringLiteral("таблица защищена паролем; тексты примечаний такой таблицы не читаются"));
             if (where == 0 || qint64(where) + qint64(size) > d->memoSize)
-                d->fail(QStringLiteral("record %1: the memo of field '%2' lies outside the memo file \"%3\" "
-                                       "(truncated or damaged)")
+                d->fail(QStringLiteral("запись %1: примечание поля «%2» лежит за пределами файла примечаний «%3» "
+                                       "(обрезан или повреждён)")
                             .arg(d->recno + 1)
                             .arg(c.name, QFileInfo(d->memoPath).fileName()));
         }
@@ -143,9 +143,9 @@ QVariant ParadoxTable::value(int column)
         const int r = PX_get_data_blob(d->px, data, c.length, &mod, &blobSize, &bytes);
         if (r <= 0 || !bytes || blobSize < 0 || d->sink.shortRead || !d->sink.error.isEmpty()) {
             std::free(bytes);
-            d->fail(QStringLiteral("record %1: the memo of field '%2' cannot be read from \"%3\": %4")
+            d->fail(QStringLiteral("запись %1: примечание поля «%2» не читается из «%3»: %4")
                         .arg(d->recno + 1)
-                        .arg(c.name, QFileInfo(d->memoPath).fileName(), d->pxReason(QStringLiteral("damaged memo file"))));
+                        .arg(c.name, QFileInfo(d->memoPath).fileName(), d->pxReason(QStringLiteral("файл примечаний повреждён"))));
         }
         size_t len = size_t(blobSize);
         while (len > 0 && bytes[len - 1] == '\0')
@@ -173,7 +173,7 @@ QVariant ParadoxTable::value(int column)
             return QVariant();
         const QDate date = QDate::fromJulianDay(qint64(qint32(v)) + kParadoxDateEpoch);
         if (!date.isValid())
-            d->fail(QStringLiteral("record %1: field '%2' holds no valid date").arg(d->recno + 1).arg(c.name));
+            d->fail(QStringLiteral("запись %1: в поле «%2» нет правильной даты").arg(d->recno + 1).arg(c.name));
         return QVariant(date);
     }
     case Kind::Timestamp: {
@@ -184,10 +184,10 @@ QVariant ParadoxTable::value(int column)
         // or a count of days no integer holds has no date (and no conversion to an integer).
         const double days = v / 86400000.0;
         if (!std::isfinite(days) || std::fabs(days) > kMaxTimestampDays)
-            d->fail(QStringLiteral("record %1: field '%2' holds no valid date").arg(d->recno + 1).arg(c.name));
+            d->fail(QStringLiteral("запись %1: в поле «%2» нет правильной даты").arg(d->recno + 1).arg(c.name));
         const QDate date = QDate::fromJulianDay(qint64(days) + kParadoxDateEpoch);
         if (!date.isValid())
-            d->fail(QStringLiteral("record %1: field '%2' holds no valid date").arg(d->recno + 1).arg(c.name));
+            d->fail(QStringLiteral("запись %1: в поле «%2» нет правильной даты").arg(d->recno + 1).arg(c.name));
         return QVariant(date);
     }
     case Kind::Currency:
@@ -209,7 +209,7 @@ QVariant ParadoxTable::value(int column)
         bool ok = false;
         const double v = s.toDouble(&ok);
         if (!ok)
-            d->fail(QStringLiteral("record %1: field '%2' holds no valid number").arg(d->recno + 1).arg(c.name));
+            d->fail(QStringLiteral("запись %1: в поле «%2» нет правильного числа").arg(d->recno + 1).arg(c.name));
         return QVariant(v);
     }
     case Kind::Logical: {

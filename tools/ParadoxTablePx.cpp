@@ -90,7 +90,7 @@ long guardedTell(pxdoc_t *, pxstream_t *stream)
 size_t refuseWrite(pxdoc_t *p, pxstream_t *, size_t, void *)
 {
     if (Sink *s = sinkOf(p))
-        s->error = QStringLiteral("an attempt to write into the file");
+        s->error = QStringLiteral("попытка записи в файл");
     return 0;
 }
 
@@ -138,17 +138,17 @@ FILE *openRegularFile(const QString &path, qint64 *size)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        throw AppError(QStringLiteral("the file cannot be opened for reading: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw AppError(QStringLiteral("файл не открывается для чтения: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw AppError(QStringLiteral("it is not a regular file"));
+        throw AppError(QStringLiteral("это не обычный файл"));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE *fp = ::fdopen(fd, "rb");
     if (!fp) {
         ::close(fd);
-        throw AppError(QStringLiteral("out of memory"));
+        throw AppError(QStringLiteral("не хватает памяти"));
     }
     *size = qint64(st.st_size);
     return fp;

@@ -221,7 +221,7 @@ void TstDbtool::importHangingFileRefused()
     timer.start();
     const Run r = dbtool({"import", old, tmp.path() + "/BD"});
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.contains(old + "/Lock.db (таблица Lock): the header of the file is damaged"), qPrintable(r.err));
+    QVERIFY2(r.err.contains(old + "/Lock.db (таблица Lock): заголовок файла повреждён"), qPrintable(r.err));
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(entries(tmp.path()), QStringList({"old"}));
 }

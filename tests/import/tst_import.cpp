@@ -348,29 +348,29 @@ void TestImport::damagedHeaderRefused_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
     QTest::newRow("old version points to a key it has no room for")
-        << false << qint64(0x39) << QByteArray(1, '\x03') << "the header of the file is damaged";
-    QTest::newRow("record larger than a block") << false << qint64(0) << le16(0x7000) << "records of 28672 bytes";
-    QTest::newRow("data block chained to itself") << true << qint64(0) << le16(1) << "chain of data blocks is broken";
-    QTest::newRow("data block holds more records than fit") << true << qint64(4) << le16(0x7ff0) << "data block 1 states";
+        << false << qint64(0x39) << QByteArray(1, '\x03') << "заголовок файла повреждён";
+    QTest::newRow("record larger than a block") << false << qint64(0) << le16(0x7000) << "записи по 28672 байт";
+    QTest::newRow("data block chained to itself") << true << qint64(0) << le16(1) << "цепочка блоков данных разорвана";
+    QTest::newRow("data block holds more records than fit") << true << qint64(4) << le16(0x7ff0) << "блок данных 1 указывает";
     // The profile table: records of 114 bytes in one block of 3 KB, of which 26 records fit.
     QTest::newRow("data block holds one record more than fits")
-        << true << qint64(4) << le16(26 * 114) << "data block 1 states 3078 bytes of records";
-    QTest::newRow("blocks of 33 KB") << false << qint64(0x05) << QByteArray(1, '\x21') << "the header of the file is damaged";
+        << true << qint64(4) << le16(26 * 114) << "блок данных 1 указывает 3078 байт записей";
+    QTest::newRow("blocks of 33 KB") << false << qint64(0x05) << QByteArray(1, '\x21') << "заголовок файла повреждён";
     QTest::newRow("version after the last one known")
-        << false << qint64(0x39) << QByteArray(1, '\x10') << "the file is not a Paradox table";
+        << false << qint64(0x39) << QByteArray(1, '\x10') << "файл не является таблицей Paradox";
     QTest::newRow("version before the first one known")
-        << false << qint64(0x39) << QByteArray(1, '\x02') << "the file is not a Paradox table";
-    QTest::newRow("no fields") << false << qint64(0x21) << le16(0) << "the header of the file is damaged";
-    QTest::newRow("256 fields") << false << qint64(0x21) << le16(256) << "the header of the file is damaged";
-    QTest::newRow("password") << false << qint64(0x25) << QByteArray("\x01\0\0\0", 4) << "password-protected";
-    QTest::newRow("blocks but no first block") << false << qint64(0x0e) << le16(0) << "chain of data blocks is broken";
-    QTest::newRow("data block chained to the block after the last") << true << qint64(0) << le16(2) << "chain of data blocks is broken";
+        << false << qint64(0x39) << QByteArray(1, '\x02') << "файл не является таблицей Paradox";
+    QTest::newRow("no fields") << false << qint64(0x21) << le16(0) << "заголовок файла повреждён";
+    QTest::newRow("256 fields") << false << qint64(0x21) << le16(256) << "заголовок файла повреждён";
+    QTest::newRow("password") << false << qint64(0x25) << QByteArray("\x01\0\0\0", 4) << "защищена паролем";
+    QTest::newRow("blocks but no first block") << false << qint64(0x0e) << le16(0) << "цепочка блоков данных разорвана";
+    QTest::newRow("data block chained to the block after the last") << true << qint64(0) << le16(2) << "цепочка блоков данных разорвана";
     QTest::newRow("data block holding less than nothing")
-        << true << qint64(4) << le16(-2 * 114) << "data block 1 states -114 bytes of records";
+        << true << qint64(4) << le16(-2 * 114) << "блок данных 1 указывает -114 байт записей";
     QTest::newRow("data block holding part of a record")
-        << true << qint64(4) << le16(100) << "data block 1 states 214 bytes of records";
+        << true << qint64(4) << le16(100) << "блок данных 1 указывает 214 байт записей";
     QTest::newRow("data not a whole number of blocks")
-        << true << qint64(3 * 1024) << QByteArray(1, '\0') << "3073 bytes, is not a whole number of blocks of 3072 bytes";
+        << true << qint64(3 * 1024) << QByteArray(1, '\0') << "3073 байт, — не целое число блоков по 3072 байт";
 }
 
 void TestImport::damagedHeaderRefused()
@@ -464,9 +464,9 @@ void TestImport::requiredValueMissing_data()
     QTest::addColumn<int>("variant");
     QTest::addColumn<QString>("expected");
     QTest::newRow("profile table without PPrice")
-        << int(Variant::NoPPriceField) << "(таблица Profil): the table has no field 'PPrice', which the new table requires";
+        << int(Variant::NoPPriceField) << "(таблица Profil): в таблице нет поля «PPrice», которое нужно новой таблице";
     QTest::newRow("item without RPrice")
-        << int(Variant::EmptyRPrice) << "(таблица Davirid): record 2: the required field 'RPrice' has no value";
+        << int(Variant::EmptyRPrice) << "(таблица Davirid): запись 2: у обязательного поля «RPrice» нет значения";
 }
 
 void TestImport::requiredValueMissing()
@@ -499,7 +499,7 @@ void TestImport::timestampWithoutDateRefused()
     writeCatalog(tmp.filePath("old"), 1251, 0, Variant::TimestampDateIn, milliseconds);
     const QString error = errorOf([&] { importParadoxFolder({tmp.filePath("old"), tmp.filePath("BD"), false, 0}); });
     QVERIFY2(error.contains("Zakaz.DB (таблица Zakaz)")
-                 && error.endsWith("record 1: field 'ZDateIn' holds no valid date"),
+                 && error.endsWith("запись 1: в поле «ZDateIn» нет правильной даты"),
              qPrintable(error));
     QCOMPARE(entries(tmp.path()), QStringList({"old"}));
 }
