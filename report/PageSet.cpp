@@ -135,6 +135,9 @@ void PageSet::paintPage(QPainter &painter, int page) const
             case ReportElement::Kind::Image:
                 paintImage(painter, s, e, origin + QPointF(0, shift));
                 break;
+            case ReportElement::Kind::ShutterDrawing:
+                paintShutterDrawing(painter, QSizeF(s.x, s.y), box, e.font, e.drawing);
+                break;
             }
         }
         paintFrame(painter, s, band.frame, QRectF(origin, QSizeF(bandWidth, placed->height > 0 ? placed->height : band.height)));

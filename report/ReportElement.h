@@ -5,12 +5,14 @@
 #include <QRectF>
 #include <QString>
 
+#include "ShutterDrawing.h"
+
 // One element of a report band. Geometry is in millimetres, relative to the band's top-left
 // corner. Labels and data texts are left-aligned, size their width to their text and paint an
 // opaque white background; the design width is kept for reference only.
 struct ReportElement
 {
-    enum class Kind { Label, DataText, Image, SysDate, SysPageNumber };
+    enum class Kind { Label, DataText, Image, SysDate, SysPageNumber, ShutterDrawing };
     enum class ImageMode {
         Stretch, // the picture fills the box, proportions ignored
         Clip     // drawn at its own size (pixels at 96 dpi), anchored top-left, cut at the box
@@ -29,11 +31,13 @@ struct ReportElement
     // this width, the elements below it move down and the band grows to hold them; 0: one line
     // sized to its text.
     double wrapWidth = 0;
+    // Shutter drawings: the shutter drawn into the box (texts in `font`).
+    ShutterDrawing drawing;
 
     // The picture drawn: `image`, else the picture of `imageFile` (read once per run).
     QImage picture() const;
 
-    bool isText() const { return kind != Kind::Image; }
+    bool isText() const { return kind != Kind::Image && kind != Kind::ShutterDrawing; }
 };
 
 // Frame lines of a band, each with its pen width in points.
