@@ -68,7 +68,7 @@ public:
     void needBlock(quint64 offset, quint64 length, const char *what) const
     {
         if (length != 0 && offset + length > m_size)
-            fail(QStringLiteral("%1 выходит за конец записи").arg(QLatin1String(what)));
+            fail(QStringLiteral("%1 выходит за конец записи").arg(QString::fromUtf8(what)));
     }
     // A counted array of `count` items of `itemBytes` starting at `offset`.
     void needArray(quint32 offset, quint64 count, quint64 itemBytes) const

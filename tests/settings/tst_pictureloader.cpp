@@ -330,6 +330,14 @@ void TestPictureLoader::damagedMetafile_data()
                                   0, 0, 0, 0}))
         << damaged + "запись 81 по смещению 148: точек рисунка меньше, чем нужно для 100 × 100.";
 
+    QTest::newRow("emf comment past its record")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(70, {100}))
+        << damaged + "запись 70 по смещению 148: комментарий выходит за конец записи.";
+    QTest::newRow("emf text of wide characters past its record")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(84, {0, 0, 1, 1, 1, 0, 0, 0, 0, 10, 60, 0, 0, 0, 0, 0, 0}))
+        << damaged + "запись 84 по смещению 148: текст выходит за конец записи.";
     QTest::newRow("emf whose bitmap record the library refuses")
         << "d.emf"
         << makeEmf(40, 30, qRgb(255, 0, 0),
