@@ -330,14 +330,34 @@ void TestPictureLoader::damagedMetafile_data()
                                   0, 0, 0, 0}))
         << damaged + "запись 81 по смещению 148: точек рисунка меньше, чем нужно для 100 × 100.";
 
+    QTest::newRow("emf pen made as object 0")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(38, {0, 0, 1, 1, 0}))
+        << damaged + "запись 38 по смещению 148: объект 0 при 2 объектах в заголовке.";
     QTest::newRow("emf comment past its record")
         << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(70, {100}))
         << damaged + "запись 70 по смещению 148: комментарий выходит за конец записи.";
+    QTest::newRow("emf region of two rectangles in its header's room")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(74, {0, 0, 1, 1, 32, 32, 1, 2, 32, 0, 0, 1, 1}))
+        << damaged + "запись 74 по смещению 148: прямоугольники области выходят за её конец.";
     QTest::newRow("emf text of wide characters past its record")
         << "d.emf"
         << makeEmf(40, 30, qRgb(255, 0, 0),
                    emfRecord(84, {0, 0, 1, 1, 1, 0, 0, 0, 0, 10, 60, 0, 0, 0, 0, 0, 0}))
         << damaged + "запись 84 по смещению 148: текст выходит за конец записи.";
+    QTest::newRow("emf bitmap description under 40 bytes")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 100, 100, 80, 20, 120, 16, 0, 0x00CC0020,
+                                  100, 100, 40, 100, 100, 1 | 24 << 16, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0}))
+        << damaged + "запись 81 по смещению 148: описание рисунка короче 40 байт.";
+    QTest::newRow("emf bitmap of 3 bits a pixel")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 100, 100, 80, 40, 120, 16, 0, 0x00CC0020,
+                                  100, 100, 40, 100, 100, 1 | 3 << 16, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0}))
+        << damaged + "запись 81 по смещению 148: 3 бит на точку.";
     QTest::newRow("emf whose bitmap record the library refuses")
         << "d.emf"
         << makeEmf(40, 30, qRgb(255, 0, 0),
