@@ -358,6 +358,27 @@ void TestPictureLoader::damagedMetafile_data()
                                   100, 100, 40, 100, 100, 1 | 3 << 16, 0, 0, 0, 0, 0, 0,
                                   0, 0, 0, 0}))
         << damaged + "запись 81 по смещению 148: 3 бит на точку.";
+    // A 2 x 2 bitmap record: its description's size, width, bits a pixel and compression.
+    const auto bitmap = [](quint32 size, quint32 width, quint32 bits, quint32 compression) {
+        return emfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 2, 2, 80, 40, 120, 16, 0, 0x00CC0020,
+                              2, 2, size, width, 2, 1 | bits << 16, compression, 0, 0, 0, 0, 0,
+                              0, 0, 0, 0});
+    };
+    QTest::newRow("emf bitmap description of 12 bytes")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), bitmap(12, 2, 24, 0))
+        << damaged + "запись 81 по смещению 148: длина описания рисунка 12 байт.";
+    QTest::newRow("emf bitmap of no width")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), bitmap(40, 0, 24, 0))
+        << damaged + "запись 81 по смещению 148: рисунок 0 × 2 точек.";
+    QTest::newRow("emf bitmap of 24 bits run-length coded")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), bitmap(40, 2, 24, 1))
+        << damaged + "запись 81 по смещению 148: сжатие не подходит к 24 битам на точку.";
+    QTest::newRow("emf bitmap of 24 bits with colour masks")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), bitmap(40, 2, 24, 3))
+        << damaged + "запись 81 по смещению 148: маски цветов при 24 битах на точку.";
+    QTest::newRow("emf figures of more points than written")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(90, {0, 0, 1, 1, 1, 2, 3, 0, 0x00010001}))
+        << damaged + "запись 90 по смещению 148: в фигурах 3 точек, а записано 2.";
     QTest::newRow("emf whose bitmap record the library refuses")
         << "d.emf"
         << makeEmf(40, 30, qRgb(255, 0, 0),
