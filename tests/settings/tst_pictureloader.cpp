@@ -376,6 +376,24 @@ void TestPictureLoader::damagedMetafile_data()
     QTest::newRow("emf bitmap of 24 bits with colour masks")
         << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), bitmap(40, 2, 24, 3))
         << damaged + "запись 81 по смещению 148: маски цветов при 24 битах на точку.";
+    QTest::newRow("emf bitmap bits without a description")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 2, 2, 80, 0, 120, 16, 0, 0x00CC0020,
+                                  2, 2, 40, 2, 2, 1 | 24 << 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+        << damaged + "запись 81 по смещению 148: точки рисунка без его описания.";
+    QTest::newRow("emf bitmap of an unknown compression")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), bitmap(40, 2, 24, 9))
+        << damaged + "запись 81 по смещению 148: неизвестное сжатие рисунка 9.";
+    QTest::newRow("emf bitmap of 0 bits a pixel, not packed")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), bitmap(40, 2, 0, 0))
+        << damaged + "запись 81 по смещению 148: 0 бит на точку.";
+    QTest::newRow("emf gradient of more vertices than written")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(118, {0, 0, 1, 1, 2, 0, 0}))
+        << damaged + "запись 118 по смещению 148: длина 36 байт, а нужно 68.";
+    QTest::newRow("emf palette of more entries than written")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(49, {1, 0x00050300}))
+        << damaged + "запись 49 по смещению 148: длина 16 байт, а нужно 36.";
     QTest::newRow("emf figures of more points than written")
         << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(90, {0, 0, 1, 1, 1, 2, 3, 0, 0x00010001}))
         << damaged + "запись 90 по смещению 148: в фигурах 3 точек, а записано 2.";
