@@ -411,8 +411,12 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
 
     // A text the BD folder's search index answers: the orders that hold it are found there,
     // newest first, over the whole history at once.
+    // On the server, its trigram indexes (pg_trgm) serve the statement itself.
     QString indexed;
-    if (!needle.isEmpty() && !onServer(m_db)) {
+    bool serverIndexed = false;
+    if (!needle.isEmpty() && onServer(m_db)) {
+        serverIndexed = !indexPattern(needle, typedDigits).isEmpty() && serverTrigramIndexes();
+    } else if (!needle.isEmpty()) {
         indexed = indexPattern(needle, typedDigits);
         if (!indexed.isEmpty()
             && !OrderSearchIndex::ready(m_db.sql(), m_db.tableFilePath(QString(StoredNames::Tables::order))))
@@ -425,7 +429,7 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     // A step through the search index, with the default window, looks over the whole history
     // at once: the index finds the matches without the orders being read.
     std::optional<double> low;
-    if (indexed.isEmpty() || scan < kScanWindow) {
+    if ((indexed.isEmpty() && !serverIndexed) || scan < kScanWindow) {
         Q q(m_db.sql());
         QVariantList binds;
         if (below > 0)
@@ -469,13 +473,17 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
             const QString national = QStringLiteral("(CASE WHEN length(%1) = 11 AND substr(%1, 1, 1) IN ('7', '8') "
                                                     "THEN substr(%1, 2) ELSE %1 END)")
                                          .arg(stored);
-            where += server ? QStringLiteral(" OR strpos(%1, CAST(? AS text)) > 0").arg(stored)
+            // (On the server as LIKE of the digits, which its trigram index serves.)
+            where += server ? QStringLiteral(" OR %1 LIKE CAST(? AS text)").arg(stored)
                             : QStringLiteral(" OR instr(%1, ?) > 0").arg(stored);
-            binds << digits;
+            binds << (server ? QLatin1Char('%') + digits + QLatin1Char('%') : digits);
             if (digits.size() > 1 && (digits.startsWith(QLatin1Char('7')) || digits.startsWith(QLatin1Char('8')))) {
-                where += server ? QStringLiteral(" OR starts_with(%1, CAST(? AS text))").arg(national)
+                where += server ? QStringLiteral(" OR (%1 LIKE CAST(? AS text) AND starts_with(%2, CAST(? AS text)))")
+                                      .arg(stored, national)
                                 : QStringLiteral(" OR substr(%1, 1, ?) = ?").arg(national);
-                if (!server)
+                if (server)
+                    binds << QLatin1Char('%') + digits.mid(1) + QLatin1Char('%');
+                else
                     binds << int(digits.size() - 1);
                 binds << digits.mid(1);
             }
@@ -494,9 +502,12 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     if (indexed.isEmpty()) {
         binds << limit;
         const QString key = m_db.connection().rowKey(QStringLiteral("Zakaz"));
+        // Over the whole history on the server, the matches are gathered through the trigram
+        // indexes and then ranked (not found by walking the number index).
         sql = QStringLiteral("SELECT ") + kColumns + kHasItems
               + QStringLiteral(" FROM Zakaz WHERE %1 IN (SELECT %1 FROM Zakaz").arg(key) + where
-              + QStringLiteral(" ORDER BY ZNumber DESC LIMIT ?) ORDER BY ZNumber DESC");
+              + (serverIndexed && !low ? QStringLiteral(" ORDER BY ZNumber + 0 DESC") : QStringLiteral(" ORDER BY ZNumber DESC"))
+              + QStringLiteral(" LIMIT ?) ORDER BY ZNumber DESC");
     } else {
         // The numbers whose entry holds the text, newest first, each kept only where one of
         // its orders matches as a search without the index would find it; then their rows.
@@ -804,6 +815,8 @@ void OrderRegister::ensureIndexes()
     // The folder's search index, made or brought in step now rather than at the first search.
     if (!onServer(m_db))
         OrderSearchIndex::ready(m_db.sql(), m_db.tableFilePath(table));
+    else
+        addServerTrigramIndexes();
     for (const IndexDef &ix : Schema::table(table).indexes) {
         try {
             c.indexColumns(table, ix.name);
@@ -817,4 +830,49 @@ void OrderRegister::ensureIndexes()
         if (!q.exec(sql))
             throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
     }
+}
+
+namespace {
+// The server's indexes for finding orders by part of the name or telephone (pg_trgm).
+const char *const kTrigramIndexes[][2] = {
+    {"zakazsearchname", "ZName"},
+    {"zakazsearchtelephone", "ZTelephone"},
+    {"zakazsearchdigits", nullptr}, // the telephone's digits
+};
+} // namespace
+
+void OrderRegister::addServerTrigramIndexes()
+{
+    // The extension comes with the server's packages; where it is missing or the role may not
+    // add it, the orders are searched without it, as before, and nothing is reported.
+    if (serverTrigramIndexes())
+        return;
+    Q q(m_db.sql());
+    if (!q.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")))
+        return;
+    for (const auto &[index, column] : kTrigramIndexes) {
+        const QString expression = column ? QString::fromLatin1(column) : telephoneDigitsSql(true);
+        if (!q.exec(m_db.connection().namesSql(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Zakaz USING gin (%2 "
+                                                              "gin_trgm_ops)")
+                                                   .arg(QLatin1String(index), expression))))
+            return;
+    }
+    m_serverTrigram.reset();
+}
+
+bool OrderRegister::serverTrigramIndexes() const
+{
+    if (!m_serverTrigram) {
+        Q q(m_db.sql());
+        QVariantList names;
+        for (const auto &entry : kTrigramIndexes)
+            names << QString::fromLatin1(entry[0]);
+        m_serverTrigram = q.prepare(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname IN (?, ?, ?)"))
+                          && [&] {
+                                 for (const QVariant &n : names)
+                                     q.addBindValue(n);
+                                 return q.exec() && q.next() && q.value(0).toInt() == names.size();
+                             }();
+    }
+    return *m_serverTrigram;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 #include <utility>
 
 class QSqlDatabase;
@@ -156,5 +158,10 @@ private:
     // "the column holds the text" in the store's dialect, and the value bound for it.
     QString textMatch(const QString &column, bool anywhere) const;
     QVariant textPattern(const QString &text, bool anywhere) const;
+    // The server's trigram indexes for the search: added where the server allows, and
+    // whether they are there (asked once).
+    void addServerTrigramIndexes();
+    bool serverTrigramIndexes() const;
+    mutable std::optional<bool> m_serverTrigram;
     Database &m_db;
 };

@@ -270,6 +270,7 @@ void TstRegister::searchWindows()
 void TstRegister::searchSpellings_data()
 {
     QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("withIndexes"); // the register's indexes made first, as the window does
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<qint64>>("found");
     const QList<std::pair<QString, QList<qint64>>> rows = {
@@ -302,13 +303,16 @@ void TstRegister::searchSpellings_data()
     for (const Kind kind : {Kind::Folder, Kind::Server}) {
         for (const auto &[text, found] : rows)
             QTest::addRow("%s, %s", kind == Kind::Folder ? "folder" : "server", qPrintable(text))
-                << kind << text << found;
+                << kind << false << text << found;
     }
+    for (const auto &[text, found] : rows)
+        QTest::addRow("server with its indexes, %s", qPrintable(text)) << Kind::Server << true << text << found;
 }
 
 void TstRegister::searchSpellings()
 {
     QFETCH(Kind, kind);
+    QFETCH(bool, withIndexes);
     QFETCH(QString, text);
     QFETCH(QList<qint64>, found);
     if (kind == Kind::Server) {
@@ -328,6 +332,8 @@ void TstRegister::searchSpellings()
     reg.storeOrder(header(2, "ПЕТРОВА Алёна", "8-900-111-22-33"));
     reg.storeOrder(header(3, "ǅukić Ana", "(495) 123-45-67"));
     reg.storeOrder(header(4, "Рога [и] копыта", ""));
+    if (withIndexes)
+        reg.ensureIndexes();
     QCOMPARE(numbers(reg.search(text)), found);
 }
 

@@ -7,6 +7,7 @@
 #include "data/Query.h"
 #include "data/TData.h"
 #include "data/Table.h"
+#include "pricing/OrderRegister.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -50,6 +51,34 @@ void addItem(TData &data, int zid, int width)
     items.post();
 }
 
+// As the server's administrator: fresh statistics, then every later session of the database
+// logs its plans and prices sequential scans out. Empty, or what failed.
+QString logPlans(const StoreFixture &store)
+{
+    QString failed;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("plans-admin"));
+        admin.setConnectOptions(store.connInfo());
+        if (!admin.open())
+            failed = admin.lastError().text();
+        QSqlQuery q(admin);
+        if (failed.isEmpty() && (!q.exec(QStringLiteral("SELECT current_database()")) || !q.next()))
+            failed = q.lastError().text();
+        const QString db = failed.isEmpty() ? q.value(0).toString() : QString();
+        if (failed.isEmpty() && !q.exec(QStringLiteral("ANALYZE")))
+            failed = q.lastError().text();
+        for (const char *sql : {"ALTER DATABASE \"%1\" SET session_preload_libraries = 'auto_explain'",
+                                "ALTER DATABASE \"%1\" SET auto_explain.log_min_duration = 0",
+                                "ALTER DATABASE \"%1\" SET enable_seqscan = off"})
+            if (failed.isEmpty() && !q.exec(QString::fromLatin1(sql).arg(db)))
+                failed = q.lastError().text();
+        q.finish();
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("plans-admin"));
+    return failed;
+}
+
 } // namespace
 
 class TstServerPlans : public QObject
@@ -57,6 +86,8 @@ class TstServerPlans : public QObject
     Q_OBJECT
 private slots:
     void itemStatementsUseIndexes();
+    void registerSearchUsesTrigramIndexes_data();
+    void registerSearchUsesTrigramIndexes();
 };
 
 void TstServerPlans::itemStatementsUseIndexes()
@@ -125,6 +156,63 @@ void TstServerPlans::itemStatementsUseIndexes()
     }
     QVERIFY2(davirid > 0, "no plan of the item table was logged");
     QVERIFY2(wholeScans.isEmpty(), qPrintable(wholeScans.join(QStringLiteral("\n----\n"))));
+}
+
+void TstServerPlans::registerSearchUsesTrigramIndexes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("part of a name") << QStringLiteral("знецо");
+    QTest::newRow("a name no order has") << QStringLiteral("щъщ");
+    QTest::newRow("telephone digits") << QStringLiteral("8-900-12");
+}
+
+// A search of the register finds the orders through the trigram indexes over the whole
+// history: it never reads the order table from end to end, nor walks its number index from
+// the newest order down comparing each.
+void TstServerPlans::registerSearchUsesTrigramIndexes()
+{
+    QFETCH(QString, text);
+    PgServer pg;
+    if (!pg.binariesFound())
+        QSKIP("no PostgreSQL server programs installed");
+    QVERIFY2(pg.isRunning(), qPrintable(pg.error()));
+    StoreFixture store(StoreFixture::Kind::Server, &pg);
+    QVERIFY2(store.problem().isEmpty(), qPrintable(store.problem()));
+    QList<QVariantList> rows;
+    for (int n = 1; n <= 3000; ++n)
+        rows.append({double(n), (n % 3 ? QStringLiteral("Петров %1") : QStringLiteral("Кузнецов %1")).arg(n),
+                     QStringLiteral("8-900-%1").arg(n, 7, 10, QLatin1Char('0'))});
+    store.insertRows("Zakaz", {"ZNumber", "ZName", "ZTelephone"}, rows);
+    {
+        TData data;
+        store.attach(data);
+        data.Db.open();
+        OrderRegister(data.Db).ensureIndexes();
+    }
+    QString failed = logPlans(store);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    pg.log(); // what came before the seat
+    {
+        TData data;
+        store.attach(data);
+        data.Db.open();
+        OrderRegister reg(data.Db);
+        reg.search(text);
+    }
+    QStringList scans;
+    int searches = 0;
+    for (const Plan &p : plansIn(pg.log())) {
+        if (!p.query.contains(QStringLiteral("\"ZName\" ~")))
+            continue;
+        ++searches;
+        if (p.plan.contains(QStringLiteral("Seq Scan on \"Zakaz\""))
+            || p.plan.contains(QRegularExpression(QStringLiteral("Scan Backward using [^\n]* on \"Zakaz\""))))
+            scans.append(p.plan);
+    }
+    if (qEnvironmentVariableIsSet("PLANS_LOG"))
+        qDebug().noquote() << scans.join(QStringLiteral("\n----\n"));
+    QVERIFY2(searches > 0, "no plan of the search was logged");
+    QVERIFY2(scans.isEmpty(), qPrintable(scans.join(QStringLiteral("\n----\n"))));
 }
 
 QTEST_GUILESS_MAIN(TstServerPlans)
