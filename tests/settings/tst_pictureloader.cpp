@@ -282,6 +282,9 @@ void TestPictureLoader::damagedMetafile_data()
     QTest::newRow("emf description without a count, its second string past the end")
         << "d.emf" << patched32(patched32(emf, 60, 0), 64, 166)
         << damaged + "описание выходит за конец файла.";
+    QTest::newRow("emf description inside the header's fixed part")
+        << "d.emf" << patched32(patched32(emf, 60, 2), 64, 80)
+        << damaged + "описание выходит за конец заголовка.";
     QTest::newRow("emf header size past the file")
         << "d.emf" << patched32(emf, 4, 400)
         << damaged + "длина заголовка 400 байт при длине файла 168 байт.";
@@ -319,6 +322,22 @@ void TestPictureLoader::damagedMetafile_data()
     QTest::newRow("emf brush beyond the object table")
         << "d.emf" << patched32(emf, 96, 7)
         << damaged + "запись 39 по смещению 88: объект 7 при 2 объектах в заголовке.";
+    QTest::newRow("emf brush made as the object after the last")
+        << "d.emf" << patched32(emf, 96, 2)
+        << damaged + "запись 39 по смещению 88: объект 2 при 2 объектах в заголовке.";
+    QTest::newRow("emf object after the last selected")
+        << "d.emf" << patched32(emf, 120, 2)
+        << damaged + "запись 37 по смещению 112: объект 2 при 2 объектах в заголовке.";
+    QTest::newRow("emf end record with palette entries it does not hold")
+        << "d.emf" << patched32(emf, 156, 2) << damaged + "запись 14 по смещению 148: длина 20 байт, а нужно 24.";
+    QTest::newRow("emf region under 32 bytes")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(74, {0, 0, 1, 1, 16, 16, 1, 0, 0}))
+        << damaged + "запись 74 по смещению 148: область короче 32 байт.";
+    QTest::newRow("emf letter spacing past its record")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(84, {0, 0, 1, 1, 1, 0, 0, 0, 0, 2, 60, 0, 0, 0, 0, 0, 70}))
+        << damaged + "запись 84 по смещению 148: расстановка букв выходит за конец записи.";
     QTest::newRow("emf line with more points than the record holds")
         << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(87, {0, 0, 10, 10, 1000, 0, 0x000a000a}))
         << damaged + "запись 87 по смещению 148: длина 36 байт, а нужно 4028.";
