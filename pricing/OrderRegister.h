@@ -107,7 +107,7 @@ public:
         QList<OrderSummary> orders;
         qint64 continueBelow = 0; // where the next step starts; 0: no older order is left
     };
-    static constexpr int kScanWindow = 10000;
+    static constexpr int kScanWindow = 2000;
     Window searchWindow(const QString &text, const QDate &from, const QDate &to, int limit, qint64 below,
                         int scan = kScanWindow) const;
     // The items of order `number` (kCurrentOrder: the order being collected), in the order
