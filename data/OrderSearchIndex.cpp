@@ -46,14 +46,19 @@ void orderWords(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {}, QString *errorCode = nullptr)
 {
     QSqlQuery q(db);
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return q.exec();
+    const bool done = [&] {
+        if (!q.prepare(sql))
+            return false;
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        return q.exec();
+    }();
+    if (!done && errorCode)
+        *errorCode = q.lastError().nativeErrorCode();
+    return done;
 }
 
 std::optional<QVariant> value(QSqlDatabase &db, const QString &sql)
@@ -97,7 +102,7 @@ QString oddSql(const QString &n)
 }
 
 // The index attached, its tables there, the connection's triggers made: once per connection.
-bool attach(QSqlDatabase &db, const QString &orderFile)
+bool attach(QSqlDatabase &db, const QString &orderFile, bool again = false)
 {
     if (value(db, QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE name = 'shutter_search_sync'")))
         return true;
@@ -121,8 +126,13 @@ bool attach(QSqlDatabase &db, const QString &orderFile)
             || (QFileInfo::exists(path) && !QFileInfo(path).isWritable()))
             return false;
         const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rwc");
-        if (!exec(db, QStringLiteral("ATTACH DATABASE ? AS ZakazSearch"), {uri}))
+        QString code;
+        if (!exec(db, QStringLiteral("ATTACH DATABASE ? AS ZakazSearch"), {uri}, &code)) {
+            // A file that is no database holds nothing the orders do not: made anew (once).
+            if (!again && code == QLatin1String("26") && QFile::remove(path))
+                return attach(db, orderFile, true);
             return false;
+        }
     }
     const QStringList setup = {
         QStringLiteral("PRAGMA ZakazSearch.synchronous = OFF"),
@@ -152,13 +162,22 @@ bool attach(QSqlDatabase &db, const QString &orderFile)
         QStringLiteral("INSERT INTO temp.shutter_search_sync VALUES (NULL)"),
     };
     for (const QString &sql : setup) {
-        if (!exec(db, sql)) {
+        QString code;
+        if (!exec(db, sql, {}, &code)) {
             // Nothing half made stays on the connection: the next attempt starts afresh.
             for (const char *drop : {"DROP TRIGGER IF EXISTS temp.shutter_search_insert",
                                      "DROP TRIGGER IF EXISTS temp.shutter_search_update",
                                      "DROP TRIGGER IF EXISTS temp.shutter_search_delete",
                                      "DROP TABLE IF EXISTS temp.shutter_search_sync"})
                 exec(db, QString::fromLatin1(drop));
+            // Likewise a damaged one, or one found no database only now.
+            if (!again && (code == QLatin1String("26") || code == QLatin1String("11"))
+                && exec(db, QStringLiteral("DETACH DATABASE ZakazSearch"))) {
+                const QString path = QFileInfo(orderFile).absoluteDir().filePath(QString::fromLatin1(kFileName));
+                QFile::remove(path + QStringLiteral("-journal"));
+                if (QFile::remove(path))
+                    return attach(db, orderFile, true);
+            }
             return false;
         }
     }

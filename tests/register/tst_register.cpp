@@ -339,7 +339,7 @@ void TstRegister::searchSpellings()
 
 // What changes the orders after the folder's search index was made: this program, another
 // one writing the order file, or the index file itself put back or removed.
-enum class Change { RenamedHere, DeletedHere, Renamed, TelephoneChanged, Added, Deleted, NumberNotWhole, IndexPutBack, IndexRemoved };
+enum class Change { RenamedHere, DeletedHere, Renamed, TelephoneChanged, Added, Deleted, NumberNotWhole, IndexPutBack, IndexRemoved, IndexDamaged };
 Q_DECLARE_METATYPE(Change)
 
 void TstRegister::searchIndexInStep_data()
@@ -357,6 +357,7 @@ void TstRegister::searchIndexInStep_data()
     QTest::newRow("number not whole, by another program") << Change::NumberNotWhole << "сидор" << QList<qint64>{3};
     QTest::newRow("index of an earlier state put back") << Change::IndexPutBack << "сидор" << QList<qint64>{1};
     QTest::newRow("index removed, order renamed meanwhile") << Change::IndexRemoved << "сидор" << QList<qint64>{1};
+    QTest::newRow("index file damaged, order renamed meanwhile") << Change::IndexDamaged << "сидор" << QList<qint64>{1};
 }
 
 void TstRegister::searchIndexInStep()
@@ -391,14 +392,27 @@ void TstRegister::searchIndexInStep()
         s.data.Db.open();
         break;
     case Change::IndexRemoved:
+    case Change::IndexDamaged:
         s.data.Db.close();
         QVERIFY(QFile::remove(index));
+        if (change == Change::IndexDamaged) {
+            QFile f(index);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(4096, 'x')) == 4096);
+        }
         s.fx.exec(QStringLiteral("Zakaz"), rename);
         s.data.Db.open();
         break;
     }
     QCOMPARE(numbers(s.reg.search(text)), found);
     QCOMPARE(numbers(s.reg.search(text)), found); // as found again, the index now in step
+    {
+        QFile f(index); // made anew where it was missing or damaged
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(16), QByteArray("SQLite format 3\0", 16));
+    }
+    // Orders are stored whatever became of the index.
+    QCOMPARE(s.reg.storeOrder(header(9, "Олег Иванов")), 9);
+    QCOMPARE(numbers(s.reg.search("олег")), QList<qint64>{9});
 }
 
 void TstRegister::tablesWithoutRegisterIndexes_data()
