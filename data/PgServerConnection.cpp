@@ -273,9 +273,6 @@ void PgServerConnection::connectDriver()
         } else {
             QSqlQuery q(db);
             q.exec(QStringLiteral("SET client_encoding = 'UTF8'"));
-            // The program's statements are few and fixed, and run again on every keystroke:
-            // each is planned once, when prepared, rather than on every run.
-            q.exec(QStringLiteral("SET plan_cache_mode = force_generic_plan"));
         }
     }
     if (!error.isEmpty()) {

@@ -1,6 +1,8 @@
 // Every statement the program runs on a server while a seat works is served by an index: the
 // server writes each plan to its log (auto_explain), with sequential scans priced out, and no
-// plan may read a table from end to end or filter an index it walks whole.
+// plan may read a table from end to end or filter an index it walks whole. Each is planned for
+// the values it runs with: a plan made for any value ("$1") reads a range such as "ZID < $1" as
+// a third of the table, and with a long history scans it all.
 #include "common/PgServer.h"
 #include "common/StoreFixture.h"
 #include "data/Connection.h"
@@ -151,7 +153,9 @@ void TstServerPlans::itemStatementsUseIndexes()
         const bool seqScan = p.plan.contains(QStringLiteral("Seq Scan on \"Davirid\""));
         // An index walked whole: the comparison is a filter instead of a condition of the index.
         const bool filtered = p.plan.contains(QRegularExpression(QStringLiteral("Filter: [^\\n]*\"ZID\"")));
-        if (seqScan || filtered)
+        // Planned for its values: no condition of the plan is left with a parameter.
+        const bool generic = p.plan.contains(QRegularExpression(QStringLiteral("(Cond|Filter): [^\\n]*\\$\\d")));
+        if (seqScan || filtered || generic)
             wholeScans.append(p.query + QLatin1Char('\n') + p.plan);
     }
     QVERIFY2(davirid > 0, "no plan of the item table was logged");
