@@ -69,9 +69,13 @@ QString logPlans(const StoreFixture &store)
         const QString db = failed.isEmpty() ? q.value(0).toString() : QString();
         if (failed.isEmpty() && !q.exec(QStringLiteral("ANALYZE")))
             failed = q.lastError().text();
+        // The tables here are small, so that reading one whole is cheap to the planner; reading
+        // whole and joining whole are priced out, as a history of years prices them.
         for (const char *sql : {"ALTER DATABASE \"%1\" SET session_preload_libraries = 'auto_explain'",
                                 "ALTER DATABASE \"%1\" SET auto_explain.log_min_duration = 0",
-                                "ALTER DATABASE \"%1\" SET enable_seqscan = off"})
+                                "ALTER DATABASE \"%1\" SET enable_seqscan = off",
+                                "ALTER DATABASE \"%1\" SET enable_hashjoin = off",
+                                "ALTER DATABASE \"%1\" SET enable_mergejoin = off"})
             if (failed.isEmpty() && !q.exec(QString::fromLatin1(sql).arg(db)))
                 failed = q.lastError().text();
         q.finish();
