@@ -24,10 +24,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#ifdef Q_OS_WIN
+#include <QUuid>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <sqlite3.h>
 
@@ -67,6 +72,120 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+#ifdef Q_OS_WIN
+// On Windows a folder cannot be locked: each work folder has a lock file beside it (its name
+// and ".lock"), locked with LockFileEx while the command runs; the system lets go of it when the
+// process ends. A later run removes a folder whose lock file it can lock (or that has none).
+namespace {
+
+std::wstring nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+QString lockFileOf(const QString &folder)
+{
+    return folder + QStringLiteral(".lock");
+}
+
+// The lock file, locked: INVALID_HANDLE_VALUE when another process holds it or it cannot be made.
+HANDLE lockBeside(const QString &folder)
+{
+    HANDLE h = CreateFileW(nativePath(lockFileOf(folder)).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return h;
+    OVERLAPPED at{};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        CloseHandle(h);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+} // namespace
+
+class WorkFolder
+{
+public:
+    WorkFolder(const QString &parent, const QString &prefix)
+    {
+        for (int attempt = 0; attempt < 100 && m_path.isEmpty(); ++attempt) {
+            const QString path = QDir(parent).filePath(prefix + QUuid::createUuid().toString(QUuid::Id128).left(6));
+            if (CreateDirectoryW(nativePath(path).c_str(), nullptr))
+                m_path = path;
+            else if (GetLastError() != ERROR_ALREADY_EXISTS)
+                throw AppError(QStringLiteral("Не удалось создать папку в «%1»: %2")
+                                   .arg(parent, qt_error_string(int(GetLastError()))));
+        }
+        if (m_path.isEmpty())
+            throw AppError(QStringLiteral("Не удалось создать папку в «%1»").arg(parent));
+        m_lockFile = lockFileOf(m_path);
+        m_lock = lockBeside(m_path);
+        if (m_lock == INVALID_HANDLE_VALUE) {
+            const QString why = qt_error_string(int(GetLastError()));
+            const QString path = m_path;
+            remove();
+            throw AppError(QStringLiteral("Не удалось закрепить папку «%1»: %2").arg(path, why));
+        }
+    }
+    ~WorkFolder() { remove(); }
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+    const QString &path() const { return m_path; }
+    void keep() { m_path.clear(); } // moved into place; the lock goes at the end of the scope
+
+private:
+    void remove()
+    {
+        if (!m_path.isEmpty())
+            QDir(m_path).removeRecursively();
+        m_path.clear();
+        if (m_lock != INVALID_HANDLE_VALUE) {
+            DeleteFileW(nativePath(m_lockFile).c_str());
+            CloseHandle(m_lock);
+        }
+        m_lock = INVALID_HANDLE_VALUE;
+    }
+    QString m_path;
+    QString m_lockFile;
+    HANDLE m_lock = INVALID_HANDLE_VALUE;
+};
+
+void clearLeftWorkFolders(const QString &parent, const QString &pattern)
+{
+    const QDir dir(parent);
+    for (const QString &entry : dir.entryList({pattern}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QString path = dir.filePath(entry);
+        HANDLE h = lockBeside(path);
+        if (h == INVALID_HANDLE_VALUE)
+            continue; // a command that runs holds it
+        QDir(path).removeRecursively();
+        DeleteFileW(nativePath(lockFileOf(path)).c_str());
+        CloseHandle(h);
+    }
+}
+
+// As on Linux; MoveFileEx without MOVEFILE_REPLACE_EXISTING never replaces.
+QString renameToFreeName(const QString &from, const QString &name, QString *why)
+{
+    for (int n = 1; n <= 999; ++n) {
+        const QString to = n == 1 ? name : name + QStringLiteral("-%1").arg(n);
+        if (QFileInfo::exists(to))
+            continue;
+        if (MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(), 0))
+            return to;
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            continue;
+        *why = qt_error_string(int(error));
+        return {};
+    }
+    *why = qt_error_string(ERROR_ALREADY_EXISTS);
+    return {};
+}
+#else
 // A folder a command builds in: made under a name of its own (`prefix` and six random
 // characters) beside its final place, and locked (flock on the folder) while the command runs,
 // so that a later run can tell one left by a command that was killed (free) from one in use.
@@ -150,6 +269,8 @@ QString renameToFreeName(const QString &from, const QString &name, QString *why)
     *why = systemReason(EEXIST);
     return {};
 }
+
+#endif
 
 // A connection of its own to one file, opened through a URI so that nothing is ever created.
 class FileConnection
