@@ -5,6 +5,25 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_WIN
+// Windows has no POSIX modes: a folder and its files take the access rights (ACL) of the
+// folder they are made in, and the per-user copy of the BD folder lies in the user's own
+// profile (%APPDATA%), which only the user and the administrators reach. Nothing to set.
+unsigned currentUmask()
+{
+    return 022;
+}
+
+bool giveUmaskModes(const QString &)
+{
+    return true;
+}
+
+bool makePrivate(const QString &)
+{
+    return true;
+}
+#else
 #include <sys/stat.h>
 
 namespace {
@@ -50,3 +69,4 @@ bool makePrivate(const QString &folder)
 {
     return setModes(folder, 0700, 0600);
 }
+#endif
