@@ -224,16 +224,7 @@ void fill(StoreFixture &s)
                           "SELECT (i - 1) / %2 + 1, 1000 + i % 1000, 1200, 'Профиль 1', 250.5 FROM g")
                .arg(kHistoryItems)
                .arg(kItemsPerKeptOrder));
-    // A server with years of history has its statistics (autovacuum gathers them); tables filled
-    // a moment ago have none yet.
-    {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("load-analyze"));
-        admin.setConnectOptions(s.connInfo());
-        if (admin.open())
-            QSqlQuery(admin).exec(QStringLiteral("ANALYZE"));
-        admin.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("load-analyze"));
+    s.analyze(); // a server with years of history has its statistics
 }
 
 // One number of the first column of a statement's single row on the server.

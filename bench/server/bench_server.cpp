@@ -85,17 +85,7 @@ struct Window
                                        "INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RPrice) "
                                        "SELECT (i - 1) / 5 + 1, 1000 + i % 1000, 1200, 'Профиль 1', 250.5 FROM g")
                             .arg(history));
-            if (onServer) {
-                // A server with years of history has its statistics (autovacuum gathers them);
-                // a table filled a moment ago has none yet.
-                QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-analyze"));
-                admin.setConnectOptions(store->connInfo());
-                if (admin.open())
-                    QSqlQuery(admin).exec(QStringLiteral("ANALYZE"));
-                admin.close();
-                admin = QSqlDatabase();
-                QSqlDatabase::removeDatabase(QStringLiteral("bench-analyze"));
-            }
+            store->analyze(); // a server with years of history has its statistics
         }
         fmMain = std::make_unique<TfmMain>();
         auto *fmKarta = new TfmKarta(fmMain.get());

@@ -180,6 +180,24 @@ void StoreFixture::exec(const QString &sql, const QVariantList &binds)
     select(ServerSchema::nativeSql(sql), binds);
 }
 
+void StoreFixture::analyze()
+{
+    if (m_folder)
+        return;
+    const QString name = QStringLiteral("store-fixture-analyze");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setConnectOptions(m_conn);
+        if (!db.open())
+            throw AppError(QStringLiteral("StoreFixture: %1").arg(db.lastError().text()));
+        QSqlQuery q(db);
+        // Not prepared: ANALYZE cannot be.
+        if (!q.exec(QStringLiteral("ANALYZE")))
+            throw AppError(QStringLiteral("StoreFixture: ANALYZE: %1").arg(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 QStringList StoreFixture::indexes(const QString &table)
 {
     if (m_folder)

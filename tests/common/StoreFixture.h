@@ -41,6 +41,9 @@ public:
     QList<QVariantList> rows(const QString &table, const QStringList &columns);
     // Runs one statement written in the program's spelling (names unquoted) with bound values.
     void exec(const QString &sql, const QVariantList &binds = {});
+    // Gathers the server's statistics of every table, as a server with a long history has them
+    // (autovacuum gathers them); tables filled a moment ago have none. Nothing on a BD folder.
+    void analyze();
     // The names of the indexes the table has, and one of them removed.
     QStringList indexes(const QString &table);
     void dropIndex(const QString &table, const QString &index);
