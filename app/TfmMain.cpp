@@ -252,6 +252,24 @@ void TfmMain::OpenData()
     offerAbandonedItems();
 }
 
+namespace {
+
+// A question with «Да» and «Нет», named for tests and screen readers; Esc answers «Нет».
+// Returns whether «Да» was chosen.
+bool askYesNo(QWidget *parent, const QString &objectName, const QString &text, bool yesIsDefault)
+{
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text, QMessageBox::NoButton, parent);
+    box.setObjectName(objectName);
+    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(yesIsDefault ? yes : no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+} // namespace
+
 void TfmMain::offerAbandonedItems()
 {
     if (!m_calc)
@@ -260,20 +278,13 @@ void TfmMain::offerAbandonedItems()
     const int count = reg.abandonedItemCount();
     if (count == 0)
         return;
-    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
-                    QStringLiteral("На сервере остались несохранённые позиции заказа (%1 шт.): их не сохранило "
-                                   "рабочее место, которое было закрыто без выхода из программы (например, при сбое "
-                                   "или выключении компьютера).\n\nДобавить их в текущий заказ?\n\n«Нет» оставит их "
-                                   "на сервере; программа спросит о них снова при следующем запуске.")
-                        .arg(count),
-                    QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("mbAbandonedItems"));
-    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(no);
-    box.exec();
-    if (box.clickedButton() != yes)
+    if (!askYesNo(this, QStringLiteral("mbAbandonedItems"),
+                  QStringLiteral("На сервере остались несохранённые позиции заказа (%1 шт.): их не сохранило "
+                                 "рабочее место, которое было закрыто без выхода из программы (например, при сбое "
+                                 "или выключении компьютера).\n\nДобавить их в текущий заказ?\n\n«Нет» оставит их "
+                                 "на сервере; программа спросит о них снова при следующем запуске.")
+                      .arg(count),
+                  true))
         return;
     reg.takeAbandonedItems();
     refreshCurrentOrder();
@@ -323,14 +334,7 @@ bool TfmMain::confirmClose()
                              .arg(russianPlural(items, QStringLiteral("изделие"), QStringLiteral("изделия"),
                                                 QStringLiteral("изделий")),
                                   items == 1 ? QStringLiteral("его") : QStringLiteral("их"));
-    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text, QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("closeConfirmation"));
-    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    return askYesNo(this, QStringLiteral("closeConfirmation"), text, false);
 }
 
 void TfmMain::closeEvent(QCloseEvent *event)
@@ -569,15 +573,8 @@ void TfmMain::SpeedButton3Click()
         runCalc(&Calculator::SpeedButton3Click);
         return;
     }
-    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
-                    QStringLiteral("Удалить выбранный тамбен из заказа?"), QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("deleteConfirmation"));
-    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    box.exec();
-    if (box.clickedButton() != yes)
+    if (!askYesNo(this, QStringLiteral("deleteConfirmation"), QStringLiteral("Удалить выбранный тамбен из заказа?"),
+                  false))
         return;
     runCalc(&Calculator::SpeedButton3Click);
     KWizardInteriorPage5->focusItems();
