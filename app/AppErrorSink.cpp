@@ -3,7 +3,7 @@
 #include "ProgramStyle.h"
 #include "QtTextsRu.h"
 
-#include "data/ErrorGuard.h"
+#include "base/ErrorGuard.h"
 #include "fonts/DesignFonts.h"
 
 #include <QApplication>

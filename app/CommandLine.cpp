@@ -2,7 +2,7 @@
 
 #include "ProgramVersion.h"
 
-#include "data/CommandLineError.h"
+#include "base/CommandLineError.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "PageControls.h"
 
-#include "data/Table.h"
+#include "dataset/Table.h"
 #include "dbwidgets/DbGrid.h"
 #include "dbwidgets/DBMemo.h"
 

@@ -2,7 +2,7 @@
 
 #include "PageControls.h"
 
-#include "data/Dataset.h"
+#include "dataset/Dataset.h"
 #include "dbwidgets/DbGrid.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "PageControls.h"
 #include "SpinField.h"
 
-#include "data/Dataset.h"
+#include "dataset/Dataset.h"
 #include "dbwidgets/DbGrid.h"
 
 #include <QCheckBox>

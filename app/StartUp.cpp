@@ -3,7 +3,7 @@
 #include "TfmAbout.h"
 #include "dialogs/TfmKarta.h"
 
-#include "data/ErrorGuard.h"
+#include "base/ErrorGuard.h"
 #include "data/SettingsStore.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmLock.h"

@@ -4,7 +4,7 @@
 
 #include "dbwidgets/PixelFont.h"
 
-#include "data/ErrorGuard.h"
+#include "base/ErrorGuard.h"
 
 #include "ProgramVersion.h"
 

@@ -1,9 +1,9 @@
 #include "SettingsStore.h"
 
-#include "AppError.h"
-#include "NumText.h"
-#include "PgServerConnection.h"
-#include "StoredNames.h"
+#include "base/AppError.h"
+#include "text/NumText.h"
+#include "store/PgServerConnection.h"
+#include "store/StoredNames.h"
 
 #include <QDir>
 #include <QFile>

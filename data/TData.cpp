@@ -1,12 +1,12 @@
 #include "TData.h"
 
-#include "AppError.h"
-#include "DbFolder.h"
-#include "NumText.h"
-#include "PgServerConnection.h"
-#include "Schema.h"
-#include "SqliteFolderConnection.h"
-#include "StoredNames.h"
+#include "base/AppError.h"
+#include "store/DbFolder.h"
+#include "text/NumText.h"
+#include "store/PgServerConnection.h"
+#include "store/Schema.h"
+#include "store/SqliteFolderConnection.h"
+#include "store/StoredNames.h"
 
 #include <QCoreApplication>
 

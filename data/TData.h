@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DataSource.h"
-#include "Database.h"
-#include "Query.h"
-#include "Table.h"
+#include "dataset/DataSource.h"
+#include "store/Database.h"
+#include "dataset/Query.h"
+#include "dataset/Table.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "DBCheckBox.h"
 
-#include "data/ErrorGuard.h"
+#include "base/ErrorGuard.h"
 
 DBCheckBox::DBCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent) {}
 

@@ -1,6 +1,6 @@
 #include "DBEdit.h"
 
-#include "data/ErrorGuard.h"
+#include "base/ErrorGuard.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "DBMemo.h"
 
-#include "data/ErrorGuard.h"
+#include "base/ErrorGuard.h"
 
 #include <QKeyEvent>
 

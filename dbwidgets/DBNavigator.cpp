@@ -3,10 +3,10 @@
 #include "DataControl.h"
 #include "GuardedText.h"
 
-#include "data/DataSource.h"
-#include "data/Database.h"
-#include "data/Dataset.h"
-#include "data/Table.h"
+#include "dataset/DataSource.h"
+#include "store/Database.h"
+#include "dataset/Dataset.h"
+#include "dataset/Table.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "DataControl.h"
 
-#include "data/DataSource.h"
-#include "data/Database.h"
-#include "data/ErrorGuard.h"
-#include "data/Table.h"
+#include "dataset/DataSource.h"
+#include "store/Database.h"
+#include "base/ErrorGuard.h"
+#include "dataset/Table.h"
 
 #include <QDebug>
 #include <QKeyEvent>

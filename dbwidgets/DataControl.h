@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Dataset.h"
-#include "data/FieldEditor.h"
+#include "dataset/Dataset.h"
+#include "dataset/FieldEditor.h"
 
 #include <QPointer>
 

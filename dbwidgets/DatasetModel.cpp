@@ -1,7 +1,7 @@
 #include "DatasetModel.h"
 
-#include "data/Dataset.h"
-#include "data/ErrorGuard.h"
+#include "dataset/Dataset.h"
+#include "base/ErrorGuard.h"
 
 DatasetModel::DatasetModel(Dataset *dataset, const QList<GridColumn> &columns, QObject *parent)
     : QAbstractTableModel(parent), m_ds(dataset), m_columns(columns)

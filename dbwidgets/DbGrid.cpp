@@ -2,9 +2,9 @@
 
 #include "ColumnFit.h"
 
-#include "data/Dataset.h"
-#include "data/ErrorGuard.h"
-#include "data/NumText.h"
+#include "dataset/Dataset.h"
+#include "base/ErrorGuard.h"
+#include "text/NumText.h"
 
 #include <QApplication>
 #include <QHeaderView>

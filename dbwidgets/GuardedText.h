@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ErrorGuard.h"
+#include "base/ErrorGuard.h"
 
 // Runs a handler body like guarded(), the error shown and the handler abandoned; the text of
 // an AppError it raised is also left in `failure`, so that the caller can put the focus on the

@@ -7,10 +7,10 @@
 #include "GuardedText.h"
 #include "PixelFont.h"
 
-#include "data/DataSource.h"
-#include "data/Dataset.h"
-#include "data/ErrorGuard.h"
-#include "data/StoredNames.h"
+#include "dataset/DataSource.h"
+#include "dataset/Dataset.h"
+#include "base/ErrorGuard.h"
+#include "store/StoredNames.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,9 +4,9 @@
 #include "dbwidgets/DataControl.h"
 #include "dbwidgets/GuardedText.h"
 
-#include "data/DataSource.h"
+#include "dataset/DataSource.h"
 #include "fonts/DesignFonts.h"
-#include "data/Dataset.h"
+#include "dataset/Dataset.h"
 
 #include <QPainter>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 
 #include "PictureLoader.h"
 
-#include "data/AppError.h"
+#include "base/AppError.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 #include "MetafileCheck.h"
 #include "PictureLoader.h"
 
-#include "data/AppError.h"
+#include "base/AppError.h"
 
 #include <QCoreApplication>
 #include <QDir>

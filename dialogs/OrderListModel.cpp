@@ -1,7 +1,7 @@
 #include "OrderListModel.h"
 
-#include "data/ErrorGuard.h"
-#include "data/NumText.h"
+#include "base/ErrorGuard.h"
+#include "text/NumText.h"
 
 #include <QFont>
 #include <QLocale>

@@ -3,7 +3,7 @@
 #include "MetafileCheck.h"
 #include "MetafileModule.h"
 
-#include "data/AppError.h"
+#include "base/AppError.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -2,10 +2,10 @@
 
 #include "OrderListModel.h"
 
-#include "data/AppError.h"
-#include "data/Database.h"
-#include "data/ErrorGuard.h"
-#include "data/NumText.h"
+#include "base/AppError.h"
+#include "store/Database.h"
+#include "base/ErrorGuard.h"
+#include "text/NumText.h"
 #include "dbwidgets/ColumnFit.h"
 #include "pricing/OrderRegister.h"
 

@@ -1,6 +1,6 @@
 #include "TfmLock.h"
 
-#include "data/StoredNames.h"
+#include "store/StoredNames.h"
 #include "data/TData.h"
 
 namespace {

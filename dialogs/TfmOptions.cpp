@@ -3,8 +3,8 @@
 
 #include "PictureLoader.h"
 
-#include "data/AppError.h"
-#include "data/ErrorGuard.h"
+#include "base/AppError.h"
+#include "base/ErrorGuard.h"
 #include "fonts/DesignFonts.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "Calculator.h"
 
-#include "data/AppError.h"
-#include "data/Connection.h"
-#include "data/Currency.h"
-#include "data/NumText.h"
-#include "data/StoredNames.h"
+#include "base/AppError.h"
+#include "store/Connection.h"
+#include "text/Currency.h"
+#include "text/NumText.h"
+#include "store/StoredNames.h"
 #include "data/TData.h"
 #include "pricing/PriceRules.h"
 

@@ -1,13 +1,13 @@
 #include "OrderRegister.h"
 
-#include "data/AppError.h"
-#include "data/Connection.h"
-#include "data/Currency.h"
-#include "data/Database.h"
-#include "data/OrderSearchIndex.h"
-#include "data/Schema.h"
-#include "data/StorageError.h"
-#include "data/StoredNames.h"
+#include "base/AppError.h"
+#include "store/Connection.h"
+#include "text/Currency.h"
+#include "store/Database.h"
+#include "store/OrderSearchIndex.h"
+#include "store/Schema.h"
+#include "store/StorageError.h"
+#include "store/StoredNames.h"
 
 #include <QHash>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #include "PriceRules.h"
 
-#include "data/NumText.h"
+#include "text/NumText.h"
 
 #include <QLocale>
 

@@ -2,9 +2,9 @@
 
 #include "BandReport.h"
 
-#include "data/AmountInWords.h"
-#include "data/NumText.h"
-#include "data/StoredNames.h"
+#include "text/AmountInWords.h"
+#include "text/NumText.h"
+#include "store/StoredNames.h"
 
 #include <QImage>
 

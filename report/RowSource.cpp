@@ -1,6 +1,6 @@
 #include "RowSource.h"
 
-#include "data/Dataset.h"
+#include "dataset/Dataset.h"
 
 void DatasetRowSource::first()
 {

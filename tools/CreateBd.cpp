@@ -3,12 +3,12 @@
 
 #include "ServerCopy.h"
 
-#include "data/AppError.h"
-#include "data/FileModes.h"
-#include "data/FolderLock.h"
-#include "data/Schema.h"
-#include "data/SqliteFile.h"
-#include "data/StoredNames.h"
+#include "base/AppError.h"
+#include "base/FileModes.h"
+#include "store/FolderLock.h"
+#include "store/Schema.h"
+#include "store/SqliteFile.h"
+#include "store/StoredNames.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "DbBackup.h"
 
-#include "data/AppError.h"
-#include "data/BackupPrune.h"
-#include "data/DbFolder.h"
+#include "base/AppError.h"
+#include "store/BackupPrune.h"
+#include "store/DbFolder.h"
 #include "data/SettingsStore.h"
-#include "data/TableBackup.h"
+#include "store/TableBackup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

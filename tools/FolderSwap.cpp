@@ -1,7 +1,7 @@
 #include "FolderSwap.h"
 
-#include "data/AppError.h"
-#include "data/FolderSwap.h"
+#include "base/AppError.h"
+#include "store/FolderSwap.h"
 
 #include <QDir>
 

@@ -5,9 +5,9 @@
 
 #include "ParadoxImportInternal.h"
 
-#include "data/FileModes.h"
-#include "data/FolderLock.h"
-#include "data/Schema.h"
+#include "base/FileModes.h"
+#include "store/FolderLock.h"
+#include "store/Schema.h"
 
 #include <QDir>
 #include <QFileInfo>

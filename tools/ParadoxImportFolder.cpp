@@ -3,7 +3,7 @@
 
 #include "ParadoxImportInternal.h"
 
-#include "data/FolderSwap.h"
+#include "store/FolderSwap.h"
 
 #include <QDir>
 #include <QFile>

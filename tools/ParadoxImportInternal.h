@@ -5,8 +5,8 @@
 
 #include "ParadoxImport.h"
 
-#include "data/AppError.h"
-#include "data/Schema.h"
+#include "base/AppError.h"
+#include "store/Schema.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 
 #include "ParadoxImportInternal.h"
 
-#include "data/SqliteFile.h"
+#include "store/SqliteFile.h"
 
 #include <QDataStream>
 #include <QFile>

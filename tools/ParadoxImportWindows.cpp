@@ -4,7 +4,7 @@
 
 #include "ParadoxImport.h"
 
-#include "data/AppError.h"
+#include "base/AppError.h"
 
 #include <QTextStream>
 

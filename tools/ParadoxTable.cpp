@@ -5,7 +5,7 @@
 
 #include "ParadoxTableInternal.h"
 
-#include "data/AppError.h"
+#include "base/AppError.h"
 
 #include <QDate>
 #include <QFileInfo>

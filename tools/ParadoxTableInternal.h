@@ -6,7 +6,7 @@
 
 #include "ParadoxTable.h"
 
-#include "data/AppError.h"
+#include "base/AppError.h"
 
 #include <QByteArray>
 #include <QList>

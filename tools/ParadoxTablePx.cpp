@@ -3,7 +3,7 @@
 
 #include "ParadoxTableInternal.h"
 
-#include "data/AppError.h"
+#include "base/AppError.h"
 
 #include <QFile>
 

@@ -3,16 +3,16 @@
 
 #include "CreateBd.h"
 
-#include "data/AppError.h"
-#include "data/FileModes.h"
-#include "data/FolderLock.h"
-#include "data/Dataset.h"
-#include "data/PgServerConnection.h"
-#include "data/Schema.h"
-#include "data/ServerSchema.h"
-#include "data/SqliteFile.h"
-#include "data/SqliteFolderConnection.h"
-#include "data/StoredNames.h"
+#include "base/AppError.h"
+#include "base/FileModes.h"
+#include "store/FolderLock.h"
+#include "dataset/Dataset.h"
+#include "store/PgServerConnection.h"
+#include "store/Schema.h"
+#include "store/ServerSchema.h"
+#include "store/SqliteFile.h"
+#include "store/SqliteFolderConnection.h"
+#include "store/StoredNames.h"
 
 #include <QDir>
 #include <QFileInfo>

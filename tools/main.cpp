@@ -14,7 +14,7 @@
 
 #include "ProgramVersion.h"
 
-#include "data/CommandLineError.h"
+#include "base/CommandLineError.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

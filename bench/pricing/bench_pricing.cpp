@@ -3,7 +3,7 @@
 
 #include "bench/common/RunBenchmarks.h"
 #include "common/BdFixture.h"
-#include "data/NumText.h"
+#include "text/NumText.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 #include "pricing/FakeCalcView.h"

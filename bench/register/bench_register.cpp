@@ -8,7 +8,7 @@
 #include "bench/common/Median.h"
 #include "bench/common/RunBenchmarks.h"
 #include "common/BdFixture.h"
-#include "data/ErrorGuard.h"
+#include "base/ErrorGuard.h"
 #include "data/TData.h"
 #include "dialogs/TfmKarta.h"
 #include "pricing/Calculator.h"

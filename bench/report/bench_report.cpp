@@ -9,7 +9,7 @@
 #include "report/view/TfmPrint.h"
 
 #include "common/BdFixture.h"
-#include "data/NumText.h"
+#include "text/NumText.h"
 #include "data/TData.h"
 
 #include <QApplication>

@@ -15,9 +15,9 @@
 #include "app/KWizard.h"
 #include "app/SpinField.h"
 #include "app/StartUp.h"
-#include "data/Dataset.h"
+#include "dataset/Dataset.h"
 #include "dbwidgets/DbGrid.h"
-#include "data/ErrorGuard.h"
+#include "base/ErrorGuard.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>

@@ -4,7 +4,7 @@
 // Input: the first byte picks the locale and the number of significant digits, the rest is
 // the typed text in UTF-8.
 
-#include "data/NumText.h"
+#include "text/NumText.h"
 
 #include <QLocale>
 #include <QString>

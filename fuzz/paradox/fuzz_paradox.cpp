@@ -3,7 +3,7 @@
 // reader as files held in memory (memfd), so that no input ever touches the disk, and every
 // record and every field of the table is read, the way the import reads them.
 
-#include "data/AppError.h"
+#include "base/AppError.h"
 #include "tools/ParadoxTable.h"
 
 #include <QByteArray>

@@ -5,7 +5,7 @@
 // Input: the first byte picks the file-name extension (its value modulo 5: jpg, bmp, ico,
 // emf, wmf), the rest are the file's bytes.
 
-#include "data/AppError.h"
+#include "base/AppError.h"
 #include "dialogs/MetafileModule.h"
 #include "dialogs/PictureLoader.h"
 

@@ -1,8 +1,8 @@
 #include "CustomerCompleter.h"
 
-#include "data/AppError.h"
-#include "data/Database.h"
-#include "data/ErrorGuard.h"
+#include "base/AppError.h"
+#include "store/Database.h"
+#include "base/ErrorGuard.h"
 #include "pricing/OrderRegister.h"
 
 #include <QAbstractItemView>

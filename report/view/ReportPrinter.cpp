@@ -1,6 +1,6 @@
 #include "ReportPrinter.h"
 
-#include "data/AppError.h"
+#include "base/AppError.h"
 
 #include <QPainter>
 #include <QPrinter>

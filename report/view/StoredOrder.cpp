@@ -2,12 +2,12 @@
 
 #include "TfmPrint.h"
 
-#include "data/AppError.h"
-#include "data/Database.h"
-#include "data/NumText.h"
-#include "data/Query.h"
+#include "base/AppError.h"
+#include "store/Database.h"
+#include "text/NumText.h"
+#include "dataset/Query.h"
 #include "data/TData.h"
-#include "data/StoredNames.h"
+#include "store/StoredNames.h"
 #include "report/BandReport.h"
 #include "report/RowSource.h"
 

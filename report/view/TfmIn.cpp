@@ -3,11 +3,11 @@
 
 #include "CustomerCompleter.h"
 
-#include "data/AppError.h"
-#include "data/Currency.h"
-#include "data/Database.h"
-#include "data/ErrorGuard.h"
-#include "data/NumText.h"
+#include "base/AppError.h"
+#include "text/Currency.h"
+#include "store/Database.h"
+#include "base/ErrorGuard.h"
+#include "text/NumText.h"
 #include "fonts/DesignFonts.h"
 
 #include <QKeyEvent>

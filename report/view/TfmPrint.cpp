@@ -6,8 +6,8 @@
 #include "StoredOrder.h"
 #include "TfmIn.h"
 
-#include "data/AppError.h"
-#include "data/NumText.h"
+#include "base/AppError.h"
+#include "text/NumText.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 #include "pricing/OrderRegister.h"

@@ -10,9 +10,9 @@
 #include "app/TfmMain.h"
 
 #include "common/BdFixture.h"
-#include "data/ErrorGuard.h"
+#include "base/ErrorGuard.h"
 #include "data/SettingsStore.h"
-#include "data/StoredNames.h"
+#include "store/StoredNames.h"
 #include "data/TData.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmKarta.h"

@@ -4,8 +4,8 @@
 #include "MainWindowTests.h"
 
 #include "app/SpinField.h"
-#include "data/Dataset.h"
-#include "data/Schema.h"
+#include "dataset/Dataset.h"
+#include "store/Schema.h"
 #include "dbwidgets/DbGrid.h"
 
 #include <QAbstractItemModelTester>

@@ -6,12 +6,12 @@
 #include "app/KWizard.h"
 #include "app/SpinField.h"
 #include "app/StartUp.h"
-#include "data/Dataset.h"
+#include "dataset/Dataset.h"
 #include "dbwidgets/DbGrid.h"
 
 #include "MainWindowTests.h"
 #include "common/BdFixture.h"
-#include "data/ErrorGuard.h"
+#include "base/ErrorGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>

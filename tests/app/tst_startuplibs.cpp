@@ -8,7 +8,7 @@
 #include "app/StartUp.h"
 
 #include "common/BdFixture.h"
-#include "data/ErrorGuard.h"
+#include "base/ErrorGuard.h"
 
 #include <QApplication>
 #include <QFile>

@@ -7,8 +7,8 @@
 
 #include "common/PgServer.h"
 #include "common/StoreFixture.h"
-#include "data/Connection.h"
-#include "data/FolderLock.h"
+#include "store/Connection.h"
+#include "store/FolderLock.h"
 #include "dbwidgets/DbGrid.h"
 #include "pricing/Calculator.h"
 

@@ -7,9 +7,9 @@
 #include "app/StartUp.h"
 
 #include "common/BdFixture.h"
-#include "data/ErrorGuard.h"
-#include "data/FolderLock.h"
-#include "data/Schema.h"
+#include "base/ErrorGuard.h"
+#include "store/FolderLock.h"
+#include "store/Schema.h"
 
 #include <QPushButton>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "common/BdFixture.h"
 #include "common/ErrorOf.h"
-#include "data/FolderSwap.h"
+#include "store/FolderSwap.h"
 #include "data/TData.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "BdFixture.h"
 
-#include "data/AppError.h"
-#include "data/Schema.h"
-#include "data/SqliteFile.h"
+#include "base/AppError.h"
+#include "store/Schema.h"
+#include "store/SqliteFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/AppError.h"
+#include "base/AppError.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "PgServer.h"
 
-#include "data/Platform.h"
+#include "base/Platform.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,11 +1,11 @@
 #include "StoreFixture.h"
 
-#include "data/AppError.h"
-#include "data/Dataset.h"
-#include "data/PgServerConnection.h"
-#include "data/Schema.h"
-#include "data/ServerSchema.h"
-#include "data/SqliteFolderConnection.h"
+#include "base/AppError.h"
+#include "dataset/Dataset.h"
+#include "store/PgServerConnection.h"
+#include "store/Schema.h"
+#include "store/ServerSchema.h"
+#include "store/SqliteFolderConnection.h"
 #include "data/TData.h"
 
 #include <QSqlDatabase>

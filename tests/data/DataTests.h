@@ -4,10 +4,10 @@
 
 #include "common/BdFixture.h"
 
-#include "data/AppError.h"
-#include "data/Dataset.h"
-#include "data/NumText.h"
-#include "data/Schema.h"
+#include "base/AppError.h"
+#include "dataset/Dataset.h"
+#include "text/NumText.h"
+#include "store/Schema.h"
 #include "data/TData.h"
 
 #include <QLocale>

@@ -5,12 +5,12 @@
 #include "common/FakeAttributeLists.h"
 #include "common/OrdinaryUser.h"
 
-#include "data/AppError.h"
-#include "data/Database.h"
-#include "data/DbFolder.h"
-#include "data/SqliteFolderConnection.h"
-#include "data/NumText.h"
-#include "data/Schema.h"
+#include "base/AppError.h"
+#include "store/Database.h"
+#include "store/DbFolder.h"
+#include "store/SqliteFolderConnection.h"
+#include "text/NumText.h"
+#include "store/Schema.h"
 #include "data/TData.h"
 
 #include <QDir>

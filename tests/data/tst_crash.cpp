@@ -11,8 +11,8 @@
 
 #include "common/BdFixture.h"
 
-#include "data/Schema.h"
-#include "data/SqliteFile.h"
+#include "store/Schema.h"
+#include "store/SqliteFile.h"
 #include "data/TData.h"
 #include "pricing/OrderRegister.h"
 

@@ -1,5 +1,5 @@
 #include "common/BdFixture.h"
-#include "data/DbFolder.h"
+#include "store/DbFolder.h"
 #include "data/TData.h"
 #include "import/ParadoxWriter.h"
 

@@ -5,10 +5,10 @@
 #include "common/FakeAttributeLists.h"
 #include "common/OrdinaryUser.h"
 
-#include "data/AppError.h"
-#include "data/Database.h"
-#include "data/NumText.h"
-#include "data/Schema.h"
+#include "base/AppError.h"
+#include "store/Database.h"
+#include "text/NumText.h"
+#include "store/Schema.h"
 #include "data/TData.h"
 
 #include <QDir>

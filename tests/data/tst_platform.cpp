@@ -1,4 +1,4 @@
-#include "data/Platform.h"
+#include "base/Platform.h"
 
 #include <QCoreApplication>
 #include <QDir>

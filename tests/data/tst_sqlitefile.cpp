@@ -1,4 +1,4 @@
-#include "data/SqliteFile.h"
+#include "store/SqliteFile.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

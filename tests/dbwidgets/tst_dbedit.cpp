@@ -1,6 +1,6 @@
 #include "editors/CatalogWindow.h"
 
-#include "data/NumText.h"
+#include "text/NumText.h"
 #include "dialogs/TfmMex.h"
 #include "dialogs/TfmProfil.h"
 

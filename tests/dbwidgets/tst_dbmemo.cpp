@@ -1,6 +1,6 @@
 #include "common/BdFixture.h"
 
-#include "data/ErrorGuard.h"
+#include "base/ErrorGuard.h"
 #include "data/TData.h"
 #include "dbwidgets/DBMemo.h"
 

@@ -3,7 +3,7 @@
 #include "common/Keyboard.h"
 #include "common/BdFixture.h"
 
-#include "data/ErrorGuard.h"
+#include "base/ErrorGuard.h"
 #include "data/TData.h"
 #include "dbwidgets/DBNavigator.h"
 #include "dbwidgets/DataControl.h"

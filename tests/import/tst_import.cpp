@@ -1,8 +1,8 @@
 #include "common/ErrorOf.h"
 #include "import/ParadoxWriter.h"
 
-#include "data/AppError.h"
-#include "data/SqliteFile.h"
+#include "base/AppError.h"
+#include "store/SqliteFile.h"
 #include "data/TData.h"
 #include "tools/ParadoxImport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/BdFixture.h"
-#include "data/AppError.h"
+#include "base/AppError.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 #include "pricing/ICalcView.h"

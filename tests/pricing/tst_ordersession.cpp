@@ -6,9 +6,9 @@
 #include "common/BdFixture.h"
 #include "common/ErrorOf.h"
 #include "common/OrdinaryUser.h"
-#include "data/AppError.h"
-#include "data/Currency.h"
-#include "data/NumText.h"
+#include "base/AppError.h"
+#include "text/Currency.h"
+#include "text/NumText.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 

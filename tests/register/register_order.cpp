@@ -13,8 +13,8 @@
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
 
-#include "data/ErrorGuard.h"
-#include "data/NumText.h"
+#include "base/ErrorGuard.h"
+#include "text/NumText.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 

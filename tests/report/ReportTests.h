@@ -9,8 +9,8 @@
 
 #include "common/PdfFile.h"
 
-#include "data/ErrorGuard.h"
-#include "data/NumText.h"
+#include "base/ErrorGuard.h"
+#include "text/NumText.h"
 
 #include <QLocale>
 #include <QMap>

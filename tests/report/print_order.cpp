@@ -10,8 +10,8 @@
 #include "report/view/TfmPrint.h"
 
 #include "common/BdFixture.h"
-#include "data/ErrorGuard.h"
-#include "data/NumText.h"
+#include "base/ErrorGuard.h"
+#include "text/NumText.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 #include "pricing/ICalcView.h"

@@ -1,7 +1,7 @@
 // The texts the print command writes into the order form, and what a failure leaves written.
 #include "ReportTests.h"
 
-#include "data/AppError.h"
+#include "base/AppError.h"
 
 #include <QtTest>
 

@@ -10,7 +10,7 @@
 #include "report/view/TfmPrint.h"
 
 #include "common/BdFixture.h"
-#include "data/AppError.h"
+#include "base/AppError.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 

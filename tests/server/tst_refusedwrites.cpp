@@ -8,7 +8,7 @@
 #include "common/ErrorOf.h"
 #include "common/StoreFixture.h"
 
-#include "data/Connection.h"
+#include "store/Connection.h"
 #include "data/TData.h"
 #include "pricing/OrderRegister.h"
 

@@ -10,8 +10,8 @@
 #include "common/StoreFixture.h"
 #include "pricing/FakeCalcView.h"
 
-#include "data/Connection.h"
-#include "data/NumText.h"
+#include "store/Connection.h"
+#include "text/NumText.h"
 #include "pricing/OrderRegister.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"

@@ -9,8 +9,8 @@
 #include "common/StoreFixture.h"
 #include "pricing/FakeCalcView.h"
 
-#include "data/Connection.h"
-#include "data/NumText.h"
+#include "store/Connection.h"
+#include "text/NumText.h"
 #include "report/view/CustomerCompleter.h"
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmPrint.h"

@@ -4,8 +4,8 @@
 #include "common/ErrorOf.h"
 #include "common/StoreFixture.h"
 
-#include "data/Connection.h"
-#include "data/PgServerConnection.h"
+#include "store/Connection.h"
+#include "store/PgServerConnection.h"
 #include "data/SettingsStore.h"
 #include "data/TData.h"
 

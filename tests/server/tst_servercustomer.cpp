@@ -5,8 +5,8 @@
 #include "common/StoreFixture.h"
 #include "pricing/FakeCalcView.h"
 
-#include "data/Connection.h"
-#include "data/ErrorGuard.h"
+#include "store/Connection.h"
+#include "base/ErrorGuard.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 #include "report/view/TfmIn.h"

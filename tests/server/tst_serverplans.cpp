@@ -5,10 +5,10 @@
 // a third of the table, and with a long history scans it all.
 #include "common/PgServer.h"
 #include "common/StoreFixture.h"
-#include "data/Connection.h"
-#include "data/Query.h"
+#include "store/Connection.h"
+#include "dataset/Query.h"
 #include "data/TData.h"
-#include "data/Table.h"
+#include "dataset/Table.h"
 #include "pricing/OrderRegister.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "common/StoreFixture.h"
 
-#include "data/Schema.h"
+#include "store/Schema.h"
 
 #include <QProcess>
 #include <QSqlDatabase>

@@ -6,7 +6,7 @@
 #include "common/FakeAttributeLists.h"
 #include "common/StoreFixture.h"
 
-#include "data/Connection.h"
+#include "store/Connection.h"
 #include "pricing/OrderRegister.h"
 #include "data/TData.h"
 

@@ -3,9 +3,9 @@
 // The shared parts of the settings tests: a settings location of their own in a temporary
 // folder (the user's own settings are never touched) and files written there.
 
-#include "data/AppError.h"
-#include "data/ErrorGuard.h"
-#include "data/NumText.h"
+#include "base/AppError.h"
+#include "base/ErrorGuard.h"
+#include "text/NumText.h"
 #include "data/SettingsStore.h"
 
 #include <QDir>

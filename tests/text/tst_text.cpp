@@ -1,8 +1,8 @@
-#include "data/AmountInWords.h"
-#include "data/AppError.h"
-#include "data/Currency.h"
-#include "data/ErrorGuard.h"
-#include "data/NumText.h"
+#include "text/AmountInWords.h"
+#include "base/AppError.h"
+#include "text/Currency.h"
+#include "base/ErrorGuard.h"
+#include "text/NumText.h"
 
 #include <QProcess>
 #include <QStandardPaths>

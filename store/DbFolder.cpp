@@ -1,8 +1,8 @@
 #include "DbFolder.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "Database.h"
-#include "FileModes.h"
+#include "base/FileModes.h"
 #include "FolderLock.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "BackupPrune.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "Dataset.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 
 Dataset::Dataset(const QString &name, const FieldDefs &fields, QObject *parent)
     : QObject(parent), m_fields(fields)

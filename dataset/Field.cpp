@@ -1,8 +1,8 @@
 #include "Field.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "Dataset.h"
-#include "NumText.h"
+#include "text/NumText.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "SqliteFolderConnection.h"
-#include "ToolCommand.h"
+#include "base/ToolCommand.h"
 
-#include "AppError.h"
-#include "Platform.h"
+#include "base/AppError.h"
+#include "base/Platform.h"
 #include "Schema.h"
 #include "StorageError.h"
 

@@ -1,6 +1,6 @@
 #include "FolderLock.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "FolderSwap.h"
 
-#include "AppError.h"
-#include "FileModes.h"
+#include "base/AppError.h"
+#include "base/FileModes.h"
 #include "FolderLock.h"
 #include "Schema.h"
 #include "StoredNames.h"

@@ -11,8 +11,6 @@
 
 class Connection;
 
-class Dataset;
-
 // The folder "BD" beside an executable: the executable's directory part with its trailing
 // separator kept, followed directly by "BD" ("/opt/calc/calc" -> "/opt/calc/BD", "/calc" -> "/BD").
 QString dbFolderForExecutable(const QString &executableFile);
@@ -66,9 +64,10 @@ public:
     // The columns of `columns` that the attached table lacks (none when it cannot be read).
     QStringList missingColumns(const QString &tableName, const QStringList &columns) const;
 
-    // Datasets register themselves so that close() closes them.
-    void registerDataset(Dataset *ds);
-    void unregisterDataset(Dataset *ds);
+    // Datasets register themselves so that close() closes them (each by its `close`, in the
+    // order they registered); `user` is whatever identifies the registration.
+    void registerDataset(const QObject *user, std::function<void()> close);
+    void unregisterDataset(const QObject *user);
 
 signals:
     void connectedChanged(bool connected);
@@ -81,6 +80,6 @@ private:
     QString m_name;
     QStringList m_params;
     QList<TableFile> m_files;
-    QList<Dataset *> m_datasets;
+    QList<std::pair<const QObject *, std::function<void()>>> m_datasets;
     std::unique_ptr<Connection> m_connection;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Currency.h"
+#include "text/Currency.h"
 #include "Field.h"
-#include "FieldDef.h"
+#include "store/FieldDef.h"
 #include "FieldValue.h"
 
 #include <QObject>

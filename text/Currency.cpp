@@ -1,6 +1,6 @@
 #include "Currency.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 
 #include <cfenv>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "RowOrder.h"
 
-#include "AppError.h"
-#include "Connection.h"
-#include "Schema.h"
-#include "StorageError.h"
+#include "base/AppError.h"
+#include "store/Connection.h"
+#include "store/Schema.h"
+#include "store/StorageError.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-class Database;
+#include "store/Database.h"
 
 // A table of the database, read in the order of a named index (or its primary-key order).
 // Opening reads neither the rows nor the whole row order: the order is read in windows

@@ -1,6 +1,6 @@
 #include "Dataset.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 
 // Inserting, editing, storing and deleting rows, and re-reading them.
 

@@ -1,9 +1,9 @@
 #include "Query.h"
 
-#include "AppError.h"
-#include "Connection.h"
-#include "Database.h"
-#include "StorageError.h"
+#include "base/AppError.h"
+#include "store/Connection.h"
+#include "store/Database.h"
+#include "store/StorageError.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -15,7 +15,7 @@ Query::Query(Database *db, const QString &name, const QStringList &sqlLines, con
 {
     parseParams();
     if (m_db) {
-        m_db->registerDataset(this);
+        m_db->registerDataset(this, [this] { close(); });
         connect(m_db, &Database::aboutToDisconnect, this, [this] { releaseStatements(); });
     }
 }

@@ -1,7 +1,7 @@
 #include "FieldValue.h"
 
-#include "AppError.h"
-#include "NumText.h"
+#include "base/AppError.h"
+#include "text/NumText.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,6 +1,5 @@
 #include "Database.h"
 
-#include "Dataset.h"
 #include "SqliteFolderConnection.h"
 
 QString dbFolderForExecutable(const QString &executableFile)
@@ -94,15 +93,17 @@ QStringList Database::missingColumns(const QString &tableName, const QStringList
     return m_connection->missingColumns(tableName, columns);
 }
 
-void Database::registerDataset(Dataset *ds)
+void Database::registerDataset(const QObject *user, std::function<void()> close)
 {
-    if (!m_datasets.contains(ds))
-        m_datasets.append(ds);
+    for (const auto &d : std::as_const(m_datasets))
+        if (d.first == user)
+            return;
+    m_datasets.append({user, std::move(close)});
 }
 
-void Database::unregisterDataset(Dataset *ds)
+void Database::unregisterDataset(const QObject *user)
 {
-    m_datasets.removeAll(ds);
+    m_datasets.removeIf([user](const auto &d) { return d.first == user; });
 }
 
 void Database::open()
@@ -126,9 +127,9 @@ void Database::close()
 {
     if (!isConnected())
         return;
-    const QList<Dataset *> datasets = m_datasets;
-    for (Dataset *ds : datasets)
-        ds->close();
+    const auto datasets = m_datasets;
+    for (const auto &d : datasets)
+        d.second();
     emit aboutToDisconnect();
     m_connection->close();
     emit connectedChanged(false);

@@ -1,6 +1,6 @@
 #include "NumText.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "FolderSwap.h"
 
-#include "Platform.h"
+#include "base/Platform.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Currency.h"
+#include "text/Currency.h"
 #include "Dataset.h"
-#include "ServerSchema.h"
+#include "store/ServerSchema.h"
 
 #include <QPointer>
 #include <QSqlQuery>
 #include <memory>
 
-class Database;
+#include "store/Database.h"
 
 // A parameter of a query: a name and a current value.
 struct Param

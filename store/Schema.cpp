@@ -1,6 +1,6 @@
 #include "Schema.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "SqliteFile.h"
 #include "StoredNames.h"
 

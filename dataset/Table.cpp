@@ -1,10 +1,10 @@
 #include "Table.h"
 
-#include "AppError.h"
-#include "Connection.h"
-#include "Database.h"
-#include "Schema.h"
-#include "StorageError.h"
+#include "base/AppError.h"
+#include "store/Connection.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+#include "store/StorageError.h"
 
 #include <QSqlError>
 
@@ -26,7 +26,7 @@ Table::Table(Database *db, const QString &name, const QString &tableName, const 
     for (const FieldDef &f : fields)
         m_columns.append(quoted(f.name));
     if (m_db) {
-        m_db->registerDataset(this);
+        m_db->registerDataset(this, [this] { close(); });
         connect(m_db, &Database::aboutToDisconnect, this, [this] { releaseStatements(); });
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Currency.h"
-#include "FieldDef.h"
+#include "text/Currency.h"
+#include "store/FieldDef.h"
 
 #include <QString>
 #include <QVariant>
