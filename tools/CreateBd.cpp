@@ -1,8 +1,6 @@
 #include "CreateBd.h"
 #include "FolderSwap.h"
 
-#include "ServerCopy.h"
-
 #include "base/AppError.h"
 #include "base/FileModes.h"
 #include "store/FolderLock.h"
@@ -148,8 +146,6 @@ void fillDemoCatalog(const QString &folder)
 
 int runCreate(const QStringList &args)
 {
-    if (args.contains(QLatin1String("--server")))
-        return runServerCreate(args);
     bool demo = false, force = false, ifMissing = false;
     QString target;
     for (const QString &a : args) {

@@ -19,7 +19,7 @@ void fillDemoCatalog(const QString &folder);
 
 // The database tool's "create" command; `args` are the words after "create":
 //   [--demo] [--force] [--if-missing] <folder>
-// (with --server, the tables are created on a server instead: see ServerCopy.h)
+// (the tool's `create --server` is ServerCopy.h's runServerCreate instead)
 // Returns the process exit code: 0 done (or, with --if-missing, the folder already there),
 // 1 failure (e.g. the folder exists and --force is not given), 2 wrong arguments.
 int runCreate(const QStringList &args);
