@@ -21,7 +21,7 @@
 #include "dialogs/TfmKarta.h"
 #include "dialogs/TfmOptions.h"
 #include "pricing/Calculator.h"
-#include "pricing/OrderRegister.h"
+#include "orders/OrderRegister.h"
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"

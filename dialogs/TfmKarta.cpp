@@ -7,7 +7,7 @@
 #include "base/ErrorGuard.h"
 #include "text/NumText.h"
 #include "dbwidgets/ColumnFit.h"
-#include "pricing/OrderRegister.h"
+#include "orders/OrderRegister.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -32,7 +32,7 @@
 #include "dialogs/TfmOptions.h"
 #include "dialogs/TfmProfil.h"
 #include "pricing/Calculator.h"
-#include "pricing/OrderRegister.h"
+#include "orders/OrderRegister.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
 

@@ -12,7 +12,7 @@
 #include "data/TData.h"
 #include "dialogs/TfmKarta.h"
 #include "pricing/Calculator.h"
-#include "pricing/OrderRegister.h"
+#include "orders/OrderRegister.h"
 #include "report/NoView.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"

@@ -3,7 +3,7 @@
 #include "base/AppError.h"
 #include "store/Database.h"
 #include "base/ErrorGuard.h"
-#include "pricing/OrderRegister.h"
+#include "orders/OrderRegister.h"
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pricing/OrderRegister.h"
+#include "orders/OrderRegister.h"
 #include "report/OrderForm.h"
 
 class BandReport;

@@ -10,7 +10,7 @@
 #include "text/NumText.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
-#include "pricing/OrderRegister.h"
+#include "orders/OrderRegister.h"
 
 #include <QApplication>
 #include <QComboBox>

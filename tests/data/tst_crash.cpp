@@ -14,7 +14,7 @@
 #include "store/Schema.h"
 #include "store/SqliteFile.h"
 #include "data/TData.h"
-#include "pricing/OrderRegister.h"
+#include "orders/OrderRegister.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "text/NumText.h"
 #include "data/TData.h"
 #include "dialogs/TfmKarta.h"
-#include "pricing/OrderRegister.h"
+#include "orders/OrderRegister.h"
 
 #include <QAbstractButton>
 #include <QApplication>

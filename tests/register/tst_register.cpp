@@ -2,7 +2,7 @@
 #include "common/ErrorOf.h"
 #include "common/StoreFixture.h"
 #include "data/TData.h"
-#include "pricing/OrderRegister.h"
+#include "orders/OrderRegister.h"
 
 #include <QtTest>
 

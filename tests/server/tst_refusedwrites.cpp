@@ -10,7 +10,7 @@
 
 #include "store/Connection.h"
 #include "data/TData.h"
-#include "pricing/OrderRegister.h"
+#include "orders/OrderRegister.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -12,7 +12,7 @@
 
 #include "store/Connection.h"
 #include "text/NumText.h"
-#include "pricing/OrderRegister.h"
+#include "orders/OrderRegister.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
 

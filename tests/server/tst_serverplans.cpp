@@ -9,7 +9,7 @@
 #include "dataset/Query.h"
 #include "data/TData.h"
 #include "dataset/Table.h"
-#include "pricing/OrderRegister.h"
+#include "orders/OrderRegister.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>

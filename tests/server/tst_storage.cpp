@@ -7,7 +7,7 @@
 #include "common/StoreFixture.h"
 
 #include "store/Connection.h"
-#include "pricing/OrderRegister.h"
+#include "orders/OrderRegister.h"
 #include "data/TData.h"
 
 #include <QtTest>
