@@ -3,9 +3,9 @@
 #include "base/AppError.h"
 #include "store/Connection.h"
 #include "store/Database.h"
+#include "store/SqlText.h"
 #include "store/StorageError.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -34,31 +34,13 @@ void Query::parseParams()
     const QString text = sqlText();
     QString out;
     out.reserve(text.size());
-    QChar quote;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!quote.isNull()) {
-            out += c;
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-            out += c;
-            continue;
-        }
-        if (c == QLatin1Char(':') && i + 1 < text.size()
-            && (text.at(i + 1).isLetter() || text.at(i + 1) == QLatin1Char('_'))) {
-            qsizetype j = i + 1;
-            while (j < text.size() && (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('_')))
-                ++j;
-            m_params.append(Param{text.mid(i + 1, j - i - 1), QVariant()});
+    for (const SqlText::Part &p : SqlText::parts(text)) {
+        if (p.kind == SqlText::Part::Kind::Parameter) {
+            m_params.append(Param{text.mid(p.start + 1, p.length - 1), QVariant()});
             out += QLatin1Char('?');
-            i = j - 1;
-            continue;
+        } else {
+            out += QStringView(text).mid(p.start, p.length);
         }
-        out += c;
     }
     m_execSql = out;
 }
@@ -297,10 +279,8 @@ void Query::execSQL()
     // Preparing fails too where another seat holds the table; the message names the table the
     // statement changes.
     const auto failWrite = [this, &q] {
-        static const QRegularExpression changed(QStringLiteral("\\b(?:DELETE\\s+FROM|INSERT\\s+INTO|UPDATE)\\s+(\\w+)"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        const QString table = changed.match(sqlText()).captured(1);
-        fail(QStringLiteral("Изменение не записано в таблицу %1: %2").arg(table, StorageError::describe(q.lastError())));
+        fail(QStringLiteral("Изменение не записано в таблицу %1: %2")
+                 .arg(SqlText::changedTable(sqlText()), StorageError::describe(q.lastError())));
     };
     if (!q.prepare(m_db->connection().nativeSql(m_execSql)))
         failWrite();

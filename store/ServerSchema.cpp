@@ -1,5 +1,6 @@
 #include "ServerSchema.h"
 
+#include "SqlText.h"
 #include "StoredNames.h"
 
 #include <QHash>
@@ -216,33 +217,15 @@ QString quotedNames(const QString &sql)
     static const QHash<QString, QString> names = storedNames();
     QString out;
     out.reserve(sql.size() + 16);
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (!quote.isNull()) {
-            out += c;
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-            out += c;
-            continue;
-        }
-        if (c.isLetter() || c == QLatin1Char('_')) {
-            qsizetype j = i + 1;
-            while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-                ++j;
-            const QString word = sql.mid(i, j - i);
-            // A word right after a parameter mark or a dot is not a name of the schema.
-            const bool free = i == 0 || (sql.at(i - 1) != QLatin1Char(':') && sql.at(i - 1) != QLatin1Char('.'));
-            const auto it = free ? names.constFind(word.toLower()) : names.constEnd();
-            out += it != names.constEnd() ? quoted(*it) : word;
-            i = j - 1;
-            continue;
-        }
-        out += c;
+    for (const SqlText::Part &p : SqlText::parts(sql)) {
+        const QStringView text = QStringView(sql).mid(p.start, p.length);
+        // A word right after a dot is not a name of the schema (nor is a parameter's name).
+        const auto it = p.kind == SqlText::Part::Kind::Word && !p.afterDot ? names.constFind(text.toString().toLower())
+                                                                           : names.constEnd();
+        if (it != names.constEnd())
+            out += quoted(*it);
+        else
+            out += text;
     }
     return out;
 }
