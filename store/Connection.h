@@ -31,8 +31,6 @@ public:
 
     // Throws when the table is not there (or the connection is not open).
     virtual void requireTable(const QString &table) const = 0;
-    // Throws as requireTable() for the first served table that `sql` names.
-    virtual void requireTablesOf(const QString &sql) const = 0;
     // Where the table is kept, for error texts (empty when it was not found).
     virtual QString tableLocation(const QString &table) const = 0;
     // The columns of an index of the table, in order; throws when there is no such index.

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "SqlText.h"
 #include "SqliteFolderConnection.h"
 
 QString dbFolderForExecutable(const QString &executableFile)
@@ -80,7 +81,10 @@ void Database::requireTable(const QString &tableName) const
 
 void Database::requireTablesOf(const QString &sql) const
 {
-    m_connection->requireTablesOf(sql);
+    const QStringList names = SqlText::names(sql);
+    for (const TableFile &f : m_files)
+        if (names.contains(f.table, Qt::CaseInsensitive))
+            m_connection->requireTable(f.table);
 }
 
 QString Database::writeProblem() const

@@ -478,18 +478,6 @@ void PgServerConnection::requireTable(const QString &table) const
         throw AppError(QStringLiteral("Таблицы «%1» нет на сервере «%2»").arg(t->table, m_setting));
 }
 
-void PgServerConnection::requireTablesOf(const QString &sqlText) const
-{
-    for (const ServedTable &t : m_tables) {
-        if (m_open && t.present)
-            continue;
-        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(t.table)),
-                                      QRegularExpression::CaseInsensitiveOption);
-        if (sqlText.contains(word))
-            requireTable(t.table);
-    }
-}
-
 QStringList PgServerConnection::indexColumns(const QString &table, const QString &index) const
 {
     const ServedTable *t = served(table);

@@ -35,7 +35,6 @@ public:
     QString rowKey(const QString &table) const override;   // the table's auto-increment field
 
     void requireTable(const QString &table) const override;
-    void requireTablesOf(const QString &sql) const override;
     QString tableLocation(const QString &table) const override; // table «Profil» on the server «…»
     QStringList indexColumns(const QString &table, const QString &index) const override;
     QStringList missingColumns(const QString &table, const QStringList &columns) const override;

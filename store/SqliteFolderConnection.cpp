@@ -201,18 +201,6 @@ void SqliteFolderConnection::requireTable(const QString &table) const
     }
 }
 
-void SqliteFolderConnection::requireTablesOf(const QString &sql) const
-{
-    for (const TableFile &f : m_files) {
-        if (m_open && !f.path.isEmpty())
-            continue;
-        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(f.table)),
-                                      QRegularExpression::CaseInsensitiveOption);
-        if (sql.contains(word))
-            requireTable(f.table);
-    }
-}
-
 QStringList SqliteFolderConnection::indexColumns(const QString &table, const QString &index) const
 {
     // Index names are matched without regard to case; an index has at least one column, so

@@ -32,7 +32,6 @@ public:
     QString rowKey(const QString &table) const override;   // rowid
 
     void requireTable(const QString &table) const override;
-    void requireTablesOf(const QString &sql) const override;
     QString tableLocation(const QString &table) const override; // the file's real path
     QStringList indexColumns(const QString &table, const QString &index) const override;
     QStringList missingColumns(const QString &table, const QStringList &columns) const override;
