@@ -23,6 +23,8 @@ mode="${1:-}"
 # these depend on). libwmf's pkg-config file links -lexpat, -ljpeg and -lpng, whose development
 # packages libwmf-dev does not bring. postgresql-15 serves the tests a server of their own, started
 # in a temporary folder (the cluster service of the package is neither used nor touched).
+# qt6-charts-dev draws the reports window's charts; libxlsxwriter-dev writes XLSX files (its
+# pkg-config file links -lz, whose development package it does not bring).
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev libgl-dev qt6-translations-l10n
@@ -31,6 +33,7 @@ packages=(
     xvfb xauth cups cups-daemon cups-client cups-bsd poppler-utils sqlite3 libsqlite3-dev locales help2man
     desktop-file-utils appstream
     postgresql-15 libqt6sql6-psql
+    qt6-charts-dev libxlsxwriter-dev zlib1g-dev
 )
 
 # What must really be there, whatever dpkg says, and the package that brings it:
@@ -62,6 +65,8 @@ checks=(
     "file /usr/lib/postgresql/15/bin/pg_ctl postgresql-15"
     "file /usr/lib/postgresql/15/bin/pg_isready postgresql-client-15"
     "file /usr/lib/postgresql/15/bin/createdb postgresql-client-15"
+    "file /usr/lib/*/cmake/Qt6Charts/Qt6ChartsConfig.cmake qt6-charts-dev"
+    "pc xlsxwriter libxlsxwriter-dev" "lib xlsxwriter libxlsxwriter-dev" "lib z zlib1g-dev"
 )
 
 have_file() { compgen -G "$1" >/dev/null; }
