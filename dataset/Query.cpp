@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "store/Connection.h"
 #include "store/Database.h"
+#include "store/SqlDialect.h"
 #include "store/SqlText.h"
 #include "store/StorageError.h"
 
@@ -115,12 +116,13 @@ void Query::doOpen()
     m_db->open();
     m_db->requireTablesOf(sqlText());
     const Connection &c = m_db->connection();
+    const SqlDialect &dialect = m_db->dialect();
     if (!m_query) {
-        m_windows = c.readsRowsApart() ? ServerSchema::SelectWindows() : c.selectWindows(m_execSql);
+        m_windows = c.readsRowsApart() ? ServerSchema::SelectWindows() : dialect.selectWindows(dialect.nativeSql(m_execSql));
         m_query = std::make_unique<QSqlQuery>(m_db->sql());
         m_query->setForwardOnly(c.readsRowsApart());
         m_mapped = false;
-        if (!m_query->prepare(m_windows.first.isEmpty() ? c.nativeSql(m_execSql) : m_windows.first)) {
+        if (!m_query->prepare(m_windows.first.isEmpty() ? dialect.nativeSql(m_execSql) : m_windows.first)) {
             const QString text = StorageError::describe(m_query->lastError());
             releaseStatements();
             fail(text);
@@ -282,7 +284,7 @@ void Query::execSQL()
         fail(QStringLiteral("Изменение не записано в таблицу %1: %2")
                  .arg(SqlText::changedTable(sqlText()), StorageError::describe(q.lastError())));
     };
-    if (!q.prepare(m_db->connection().nativeSql(m_execSql)))
+    if (!q.prepare(m_db->dialect().nativeSql(m_execSql)))
         failWrite();
     bindAll(q);
     if (!q.exec())

@@ -1,7 +1,7 @@
 #include "RowOrder.h"
 
 #include "base/AppError.h"
-#include "store/Connection.h"
+#include "store/SqlDialect.h"
 #include "store/Schema.h"
 #include "store/StorageError.h"
 
@@ -32,7 +32,7 @@ QStringList equalPrefix(const QStringList &fields, const QVariantList &values, i
 } // namespace
 
 void RowOrder::setSource(const QString &name, const QString &tableRef, const QString &rowKey,
-                         const QStringList &indexFields, const Connection *dialect)
+                         const QStringList &indexFields, const SqlDialect *dialect)
 {
     m_dialect = dialect;
     m_name = name;

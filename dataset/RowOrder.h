@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
-class Connection;
+class SqlDialect;
 
 // The row order of a table in the order of an index (its columns, then the row key), read in
 // windows through the index instead of at once: the cost of opening, storing and deleting
@@ -15,10 +15,10 @@ class RowOrder
 {
 public:
     // `name` prefixes the error texts ("<name>: <SQL error>"); `tableRef` and `rowKey` name the
-    // table and a row's key in SQL (Connection::tableRef(), Connection::rowKey()); `dialect`,
+    // table and a row's key in SQL (SqlDialect::tableRef(), SqlDialect::rowKey()); `dialect`,
     // when given, words the comparisons and the order for its store (NULL first throughout).
     void setSource(const QString &name, const QString &tableRef, const QString &rowKey,
-                   const QStringList &indexFields, const Connection *dialect = nullptr);
+                   const QStringList &indexFields, const SqlDialect *dialect = nullptr);
 
     void clear(); // nothing known; the next fetch starts at the first row
     // Reads up to `rows` more rows of the order; returns how many were added.
@@ -44,7 +44,7 @@ private:
     qint64 rowsBefore(const QSqlDatabase &db, const Key &key) const;
     [[noreturn]] void fail(const QString &text) const;
 
-    const Connection *m_dialect = nullptr;
+    const SqlDialect *m_dialect = nullptr;
     QString m_name;
     QString m_table;      // the table as named in SQL
     QString m_rowKey;     // a row's key in SQL

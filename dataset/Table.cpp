@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "store/Connection.h"
+#include "store/SqlDialect.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/StorageError.h"
@@ -45,17 +46,17 @@ void Table::releaseStatements()
 
 QString Table::tableRef() const
 {
-    return m_db->connection().tableRef(m_tableName);
+    return m_db->dialect().tableRef(m_tableName);
 }
 
 QString Table::rowKey() const
 {
-    return m_db->connection().rowKey(m_tableName);
+    return m_db->dialect().rowKey(m_tableName);
 }
 
 void Table::loadOrder()
 {
-    m_order.setSource(name(), tableRef(), rowKey(), m_indexFields, &m_db->connection());
+    m_order.setSource(name(), tableRef(), rowKey(), m_indexFields, &m_db->dialect());
     m_order.fetch(m_db->sql(), kOrderWindow);
     m_cache.clear();
 }
@@ -234,7 +235,7 @@ bool Table::update(qint64 rowid, const QStringList &columns, const QVariantList 
         for (int i = 0; i < m_fields.size(); ++i) {
             if (m_fields.at(i).readOnly)
                 continue;
-            where += QStringLiteral(" AND ") + m_db->connection().sameValueSql(m_columns.at(i));
+            where += QStringLiteral(" AND ") + m_db->dialect().sameValueSql(m_columns.at(i));
             whereBinds.append(fieldValueToSql(m_fields.at(i), before.value(i)));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "store/Connection.h"
+#include "store/SqlDialect.h"
 #include "text/Currency.h"
 #include "store/Database.h"
 #include "store/OrderSearchIndex.h"
@@ -43,7 +44,7 @@ QString numberText(qint64 n)
 // order; a failure throws `what`: reason.
 void run(const Database &db, Q &q, const QString &sql, const QVariantList &values, const QString &what)
 {
-    if (!q.prepare(db.connection().namesSql(sql)))
+    if (!q.prepare(db.dialect().namesSql(sql)))
         throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
     for (const QVariant &v : values)
         q.addBindValue(v);
@@ -116,7 +117,7 @@ QString spellingPattern(const QString &text, bool anywhere, bool regex)
 // Whether `db` is on the server (the folder's tables have no text search of their own).
 bool onServer(const Database &db)
 {
-    return !db.connection().textSearchSql(QString(), true).isEmpty();
+    return !db.dialect().textSearchSql(QString(), true).isEmpty();
 }
 
 // A telephone number as its digits alone, in the store's dialect: the spaces, dashes,
@@ -215,7 +216,7 @@ public:
     Transaction(const Database &store, const QString &what) : m_db(store.sql()), m_what(what)
     {
         Q q(m_db);
-        if (!q.exec(store.connection().beginWriteSql()))
+        if (!q.exec(store.dialect().beginWriteSql()))
             throw AppError(QStringLiteral("%1: %2").arg(m_what, StorageError::describe(q.lastError())));
     }
     ~Transaction()
@@ -364,7 +365,7 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
             sql = QStringLiteral("INSERT INTO Zakaz (ZNumber, ZName, ZAdres, ZTelephone, ZDateIn, ZDateOut, ZPrice, "
                                  "ZDostavka, ZAvans, ZOstatok, ZSelfPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         }
-        if (!q.prepare(m_db.connection().namesSql(sql)))
+        if (!q.prepare(m_db.dialect().namesSql(sql)))
             throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
         for (const QVariant &v : {QVariant(double(number)), QVariant(h.name), QVariant(h.address), QVariant(h.telephone),
                                   dateValue(h.taken), dateValue(h.due), price, delivery, advance, remainder, money(cost)})
@@ -372,7 +373,7 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
         if (stored)
             q.addBindValue(double(stored));
         if (!q.exec()) {
-            if (mayMove && m_db.connection().isUniqueViolation(q.lastError()))
+            if (mayMove && m_db.dialect().isUniqueViolation(q.lastError()))
                 continue; // rolled back; the next number
             throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
         }
@@ -501,7 +502,7 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     QString sql;
     if (indexed.isEmpty()) {
         binds << limit;
-        const QString key = m_db.connection().rowKey(QStringLiteral("Zakaz"));
+        const QString key = m_db.dialect().rowKey(QStringLiteral("Zakaz"));
         // Over the whole history on the server, the matches are gathered through the trigram
         // indexes and then ranked (not found by walking the number index).
         sql = QStringLiteral("SELECT ") + kColumns + kHasItems
@@ -669,8 +670,8 @@ OrderSummary OrderRegister::recordPayment(qint64 number, double amount)
     // One statement on one file.
     run(m_db, q,
         QStringLiteral("UPDATE Zakaz SET ZAvans = %1, ZOstatok = %2 WHERE ZNumber = ?")
-            .arg(m_db.connection().roundedSql(QStringLiteral("COALESCE(ZAvans, 0) + ?"), 4),
-                 m_db.connection().roundedSql(QStringLiteral("COALESCE(ZOstatok, 0) - ?"), 4)),
+            .arg(m_db.dialect().roundedSql(QStringLiteral("COALESCE(ZAvans, 0) + ?"), 4),
+                 m_db.dialect().roundedSql(QStringLiteral("COALESCE(ZOstatok, 0) - ?"), 4)),
         {paid.toDouble(), paid.toDouble(), double(number)}, QStringLiteral("Оплата не записана"));
     return order(number);
 }
@@ -823,7 +824,7 @@ void OrderRegister::ensureIndexes()
             continue;
         } catch (const AppError &) {
         }
-        const QString sql = c.addIndexSql(table, ix.name, ix.fields);
+        const QString sql = m_db.dialect().addIndexSql(table, ix.name, ix.fields);
         if (sql.isEmpty())
             continue;
         Q q(m_db.sql());
@@ -852,7 +853,7 @@ void OrderRegister::addServerTrigramIndexes()
         return;
     for (const auto &[index, column] : kTrigramIndexes) {
         const QString expression = column ? QString::fromLatin1(column) : telephoneDigitsSql(true);
-        if (!q.exec(m_db.connection().namesSql(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Zakaz USING gin (%2 "
+        if (!q.exec(m_db.dialect().namesSql(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Zakaz USING gin (%2 "
                                                               "gin_trgm_ops)")
                                                    .arg(QLatin1String(index), expression))))
             return;

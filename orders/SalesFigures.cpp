@@ -1,7 +1,7 @@
 #include "SalesFigures.h"
 
 #include "base/AppError.h"
-#include "store/Connection.h"
+#include "store/SqlDialect.h"
 #include "store/Database.h"
 #include "store/StorageError.h"
 #include "text/Currency.h"
@@ -27,7 +27,7 @@ double money(double v)
 
 void run(const Database &db, QSqlQuery &q, const QString &sql, const QVariantList &values)
 {
-    if (!q.prepare(db.connection().namesSql(sql)))
+    if (!q.prepare(db.dialect().namesSql(sql)))
         throw AppError(QStringLiteral("%1: %2").arg(kWhat, StorageError::describe(q.lastError())));
     for (const QVariant &v : values)
         q.addBindValue(v);

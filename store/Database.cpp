@@ -2,6 +2,7 @@
 
 #include "SqlText.h"
 #include "SqliteFolderConnection.h"
+#include "SqlDialect.h"
 
 QString dbFolderForExecutable(const QString &executableFile)
 {
@@ -57,6 +58,11 @@ void Database::setConnection(std::unique_ptr<Connection> connection)
     m_connection = std::move(connection);
     for (const TableFile &f : m_files)
         m_connection->addTable(f.table, f.file, f.indexes);
+}
+
+const SqlDialect &Database::dialect() const
+{
+    return m_connection->dialect();
 }
 
 bool Database::isConnected() const

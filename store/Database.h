@@ -10,6 +10,7 @@
 #include <memory>
 
 class Connection;
+class SqlDialect;
 
 // The folder "BD" beside an executable: the executable's directory part with its trailing
 // separator kept, followed directly by "BD" ("/opt/calc/calc" -> "/opt/calc/BD", "/calc" -> "/BD").
@@ -42,6 +43,8 @@ public:
     // handed to the new one.
     void setConnection(std::unique_ptr<Connection> connection);
     const Connection &connection() const { return *m_connection; }
+    // The SQL of the store in use (that of its connection).
+    const SqlDialect &dialect() const;
 
     // The table files this database attaches: SQL table name -> declared file name.
     void addTableFile(const QString &tableName, const QString &declaredFile, const QStringList &requiredIndexes = {});

@@ -5,6 +5,7 @@
 #include "base/Platform.h"
 #include "Schema.h"
 #include "ServerSchema.h"
+#include "SqlDialect.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -448,15 +449,9 @@ const PgServerConnection::ServedTable *PgServerConnection::served(const QString 
     return nullptr;
 }
 
-QString PgServerConnection::tableRef(const QString &table) const
+const SqlDialect &PgServerConnection::dialect() const
 {
-    const ServedTable *t = served(table);
-    return quoted(t ? t->table : table);
-}
-
-QString PgServerConnection::rowKey(const QString &table) const
-{
-    return quoted(ServerSchema::keyField(Schema::table(table)));
+    return SqlDialect::server();
 }
 
 QString PgServerConnection::tableLocation(const QString &table) const
@@ -488,15 +483,6 @@ QStringList PgServerConnection::indexColumns(const QString &table, const QString
         if (ix.name.compare(index, Qt::CaseInsensitive) == 0)
             return ix.fields;
     return {};
-}
-
-QString PgServerConnection::addIndexSql(const QString &table, const QString &index, const QStringList &columns) const
-{
-    QStringList cols;
-    for (const QString &c : columns)
-        cols.append(Schema::quoted(c));
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-        .arg(Schema::quoted(index), tableRef(table), cols.join(QStringLiteral(", ")));
 }
 
 QStringList PgServerConnection::missingColumns(const QString &table, const QStringList &columns) const
@@ -548,40 +534,4 @@ QString PgServerConnection::writeProblem() const
         q.finish();
     }
     return {};
-}
-
-QString PgServerConnection::nativeSql(const QString &sqlText) const
-{
-    return ServerSchema::nativeSql(sqlText);
-}
-
-QString PgServerConnection::sameValueSql(const QString &quotedColumn) const
-{
-    return quotedColumn + QStringLiteral(" IS NOT DISTINCT FROM ?");
-}
-
-QString PgServerConnection::nullsFirstSql(const QString &quotedColumn) const
-{
-    return quotedColumn + QStringLiteral(" NULLS FIRST"); // the server puts NULL last by default
-}
-
-QString PgServerConnection::namesSql(const QString &sqlText) const
-{
-    return ServerSchema::quotedNames(sqlText);
-}
-
-bool PgServerConnection::isUniqueViolation(const QSqlError &error) const
-{
-    return error.nativeErrorCode() == QLatin1String("23505"); // SQLSTATE unique_violation
-}
-
-QString PgServerConnection::textSearchSql(const QString &column, bool anywhere) const
-{
-    return anywhere ? QStringLiteral("strpos(lower(%1), lower(CAST(? AS text))) > 0").arg(column)
-                    : QStringLiteral("starts_with(lower(%1), lower(CAST(? AS text)))").arg(column);
-}
-
-QString PgServerConnection::roundedSql(const QString &expression, int digits) const
-{
-    return QStringLiteral("ROUND(CAST(%1 AS numeric), %2)").arg(expression).arg(digits);
 }

@@ -25,33 +25,22 @@ public:
     // Russian text when the setting cannot be used (empty, a password in it, a URI form).
     static QString connectOptions(const QString &setting);
 
+    const SqlDialect &dialect() const override; // SqlDialect::server()
+
     void addTable(const QString &table, const QString &storedName, const QStringList &requiredIndexes) override;
     void open(const QString &location) override; // the location (the BD folder) is not used
     void close() override;
     bool isOpen() const override { return m_open; }
     QSqlDatabase sql() const override;
 
-    QString tableRef(const QString &table) const override; // "Profil"
-    QString rowKey(const QString &table) const override;   // the table's auto-increment field
-
     void requireTable(const QString &table) const override;
     QString tableLocation(const QString &table) const override; // table «Profil» on the server «…»
     QStringList indexColumns(const QString &table, const QString &index) const override;
     QStringList missingColumns(const QString &table, const QStringList &columns) const override;
-    QString addIndexSql(const QString &table, const QString &index, const QStringList &columns) const override;
     QString writeProblem() const override;
 
     bool transactionsSpanTables() const override { return true; }
     bool readsRowsApart() const override { return false; } // the driver streams one result at a time
-    QString nativeSql(const QString &sql) const override;
-    ServerSchema::SelectWindows selectWindows(const QString &sql) const override { return ServerSchema::selectWindows(sql); }
-    QString sameValueSql(const QString &quotedColumn) const override;
-    QString nullsFirstSql(const QString &quotedColumn) const override;
-    QString namesSql(const QString &sql) const override;
-    QString textSearchSql(const QString &column, bool anywhere) const override;
-    QString roundedSql(const QString &expression, int digits) const override;
-    QString beginWriteSql() const override { return QStringLiteral("BEGIN"); }
-    bool isUniqueViolation(const QSqlError &error) const override;
     qint32 sessionOrderMark() const override { return m_mark; }
     bool isLost() const override;
     void reconnect() override;

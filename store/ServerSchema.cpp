@@ -141,9 +141,8 @@ QString nativeSql(const QString &sql)
     return out;
 }
 
-SelectWindows selectWindows(const QString &sql)
+SelectWindows selectWindows(const QString &native)
 {
-    const QString native = nativeSql(sql);
     // Columns by their stored names only (or every column): an alias or an expression could
     // give an order column another meaning in the result than in the condition on the rows.
     static const QRegularExpression shape(

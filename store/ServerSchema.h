@@ -37,7 +37,7 @@ QString nativeSql(const QString &sql);
 // Only the quoting of the names.
 QString quotedNames(const QString &sql);
 
-// A SELECT from one table (see nativeSql()) read in windows of rows, each a range of the order:
+// A SELECT from one table, as nativeSql() gives it (or written so), read in windows of rows, each a range of the order:
 // `first` reads the first rows, `next` those after a row, each with the statement's own
 // parameters first and the number of rows last (LIMIT ?). Both return the statement's columns
 // and then those of the order's columns (`orderColumns`, the table's key last) that it does not
@@ -53,6 +53,6 @@ struct SelectWindows
     int addedColumns = 0; // of the order's columns, those after the statement's own
     QList<int> nextBinds;
 };
-SelectWindows selectWindows(const QString &sql);
+SelectWindows selectWindows(const QString &native);
 
 } // namespace ServerSchema

@@ -4,6 +4,7 @@
 #include "base/AppError.h"
 #include "base/Platform.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 #include "StorageError.h"
 
 #include <QCoreApplication>
@@ -172,14 +173,9 @@ QSqlDatabase SqliteFolderConnection::sql() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-QString SqliteFolderConnection::tableRef(const QString &table) const
+const SqlDialect &SqliteFolderConnection::dialect() const
 {
-    return quoted(table) + QLatin1Char('.') + quoted(table);
-}
-
-QString SqliteFolderConnection::rowKey(const QString &) const
-{
-    return QStringLiteral("rowid");
+    return SqlDialect::folder();
 }
 
 QString SqliteFolderConnection::tableLocation(const QString &table) const
@@ -220,16 +216,6 @@ QStringList SqliteFolderConnection::indexColumns(const QString &table, const QSt
     if (columns.isEmpty())
         throw AppError(QStringLiteral("В файле таблицы «%2» нет индекса %1").arg(index, tableLocation(table)));
     return columns;
-}
-
-QString SqliteFolderConnection::addIndexSql(const QString &table, const QString &index, const QStringList &columns) const
-{
-    // The index goes into the table's own file (the attached database of its name).
-    QStringList cols;
-    for (const QString &c : columns)
-        cols.append(quoted(c));
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
-        .arg(quoted(table), quoted(index), quoted(table), cols.join(QStringLiteral(", ")));
 }
 
 QStringList SqliteFolderConnection::missingColumns(const QString &table, const QStringList &columns) const

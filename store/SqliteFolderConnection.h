@@ -22,20 +22,18 @@ public:
     explicit SqliteFolderConnection(const QString &databaseName);
     ~SqliteFolderConnection() override;
 
+    const SqlDialect &dialect() const override; // SqlDialect::folder()
+
     void addTable(const QString &table, const QString &storedName, const QStringList &requiredIndexes) override;
     void open(const QString &folder) override;
     void close() override;
     bool isOpen() const override { return m_open; }
     QSqlDatabase sql() const override;
 
-    QString tableRef(const QString &table) const override; // "Profil"."Profil"
-    QString rowKey(const QString &table) const override;   // rowid
-
     void requireTable(const QString &table) const override;
     QString tableLocation(const QString &table) const override; // the file's real path
     QStringList indexColumns(const QString &table, const QString &index) const override;
     QStringList missingColumns(const QString &table, const QStringList &columns) const override;
-    QString addIndexSql(const QString &table, const QString &index, const QStringList &columns) const override;
     QString writeProblem() const override;
     // With the main database in a file: SQLite commits a transaction over several table files
     // through a super-journal, all of them or none.

@@ -11,6 +11,7 @@
 #include "store/Schema.h"
 #include "store/ServerSchema.h"
 #include "store/SqliteFile.h"
+#include "store/SqlDialect.h"
 #include "store/SqliteFolderConnection.h"
 #include "store/StoredNames.h"
 
@@ -250,7 +251,7 @@ int copyFolderToServer(const QString &folder, const QString &setting, bool force
     QList<Rows> all;
     for (const TableDef &def : Schema::tables()) {
         bd.requireTable(def.table);
-        all.append(readRows(bd.sql(), bd.tableRef(def.table), def, bd.rowKey(def.table)));
+        all.append(readRows(bd.sql(), bd.dialect().tableRef(def.table), def, bd.dialect().rowKey(def.table)));
     }
     bd.close();
 

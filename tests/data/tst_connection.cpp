@@ -8,6 +8,7 @@
 #include "base/AppError.h"
 #include "store/Database.h"
 #include "store/DbFolder.h"
+#include "store/SqlDialect.h"
 #include "store/SqliteFolderConnection.h"
 #include "text/NumText.h"
 #include "store/Schema.h"
@@ -529,8 +530,8 @@ void TstConnection::folderTableNames()
     data.setExecutableFile(fx.exeFile());
     data.Db.open();
     const Connection &c = data.Db.connection();
-    QCOMPARE(c.tableRef(QStringLiteral("Profil")), QStringLiteral("\"Profil\".\"Profil\""));
-    QCOMPARE(c.rowKey(QStringLiteral("Profil")), QStringLiteral("rowid"));
+    QCOMPARE(c.dialect().tableRef(QStringLiteral("Profil")), QStringLiteral("\"Profil\".\"Profil\""));
+    QCOMPARE(c.dialect().rowKey(QStringLiteral("Profil")), QStringLiteral("rowid"));
     QCOMPARE(c.tableLocation(QStringLiteral("profil")), fx.tableFile(QStringLiteral("Profil")));
     QCOMPARE(c.indexColumns(QStringLiteral("Davirid"), QStringLiteral("_TAMZID")), QStringList({QStringLiteral("ZID")}));
     QCOMPARE(errorOf([&] { c.indexColumns(QStringLiteral("Lock"), QStringLiteral("_tamzid")); }),

@@ -1,0 +1,98 @@
+#include "SqlDialect.h"
+
+#include "Schema.h"
+#include "ServerSchema.h"
+
+namespace {
+
+using Schema::quoted;
+
+// SQLite on the BD folder: each table file is attached under its table's name.
+class FolderDialect final : public SqlDialect
+{
+public:
+    QString tableRef(const QString &table) const override { return quoted(table) + QLatin1Char('.') + quoted(table); }
+    QString rowKey(const QString &) const override { return QStringLiteral("rowid"); }
+    QString addIndexSql(const QString &table, const QString &index, const QStringList &columns) const override
+    {
+        // The index goes into the table's own file (the attached database of its name).
+        QStringList cols;
+        for (const QString &c : columns)
+            cols.append(quoted(c));
+        return QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
+            .arg(quoted(table), quoted(index), quoted(table), cols.join(QStringLiteral(", ")));
+    }
+    QString sameValueSql(const QString &quotedColumn) const override { return quotedColumn + QStringLiteral(" IS ?"); }
+    QString nullsFirstSql(const QString &quotedColumn) const override { return quotedColumn; } // NULL is least
+    QString roundedSql(const QString &expression, int digits) const override
+    {
+        return QStringLiteral("ROUND(%1, %2)").arg(expression).arg(digits);
+    }
+    QString textSearchSql(const QString &, bool) const override { return QString(); }
+    QString beginWriteSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    bool isUniqueViolation(const QSqlError &) const override { return false; } // one seat: no other writer
+};
+
+// PostgreSQL: the tables under their stored names, quoted, each keyed by its auto-increment field.
+class ServerDialect final : public SqlDialect
+{
+public:
+    QString tableRef(const QString &table) const override
+    {
+        for (const TableDef &def : Schema::tables())
+            if (def.table.compare(table, Qt::CaseInsensitive) == 0)
+                return quoted(def.table);
+        return quoted(table);
+    }
+    QString rowKey(const QString &table) const override { return quoted(ServerSchema::keyField(Schema::table(table))); }
+    QString addIndexSql(const QString &table, const QString &index, const QStringList &columns) const override
+    {
+        QStringList cols;
+        for (const QString &c : columns)
+            cols.append(quoted(c));
+        return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+            .arg(quoted(index), tableRef(table), cols.join(QStringLiteral(", ")));
+    }
+    QString nativeSql(const QString &sql) const override { return ServerSchema::nativeSql(sql); }
+    QString namesSql(const QString &sql) const override { return ServerSchema::quotedNames(sql); }
+    ServerSchema::SelectWindows selectWindows(const QString &native) const override
+    {
+        return ServerSchema::selectWindows(native);
+    }
+    QString sameValueSql(const QString &quotedColumn) const override
+    {
+        return quotedColumn + QStringLiteral(" IS NOT DISTINCT FROM ?");
+    }
+    QString nullsFirstSql(const QString &quotedColumn) const override
+    {
+        return quotedColumn + QStringLiteral(" NULLS FIRST"); // the server puts NULL last by default
+    }
+    QString roundedSql(const QString &expression, int digits) const override
+    {
+        return QStringLiteral("ROUND(CAST(%1 AS numeric), %2)").arg(expression).arg(digits);
+    }
+    QString textSearchSql(const QString &column, bool anywhere) const override
+    {
+        return anywhere ? QStringLiteral("strpos(lower(%1), lower(CAST(? AS text))) > 0").arg(column)
+                        : QStringLiteral("starts_with(lower(%1), lower(CAST(? AS text)))").arg(column);
+    }
+    QString beginWriteSql() const override { return QStringLiteral("BEGIN"); }
+    bool isUniqueViolation(const QSqlError &error) const override
+    {
+        return error.nativeErrorCode() == QLatin1String("23505"); // SQLSTATE unique_violation
+    }
+};
+
+} // namespace
+
+const SqlDialect &SqlDialect::folder()
+{
+    static const FolderDialect dialect;
+    return dialect;
+}
+
+const SqlDialect &SqlDialect::server()
+{
+    static const ServerDialect dialect;
+    return dialect;
+}
