@@ -90,13 +90,16 @@ TData::TData(QObject *parent)
       QKarta(&Db, QStringLiteral("QKarta"), lines(Sql::orders), orderQueryFields()),
       QNZakaz(&Db, QStringLiteral("QNZakaz"), lines(Sql::maxOrderNumber), maxNumberFields()),
       TKDavirid(&Db, QStringLiteral("TKDavirid"), T::item, tableFields(T::item)),
-      DataSource10(&Zakaz), DataSource11(&QKarta), DataSource13(&TKDavirid)
+      DataSource10(&Zakaz), DataSource11(&QKarta), DataSource13(&TKDavirid),
+      ProfilGeom(&Db, QStringLiteral("ProfilGeom"), T::profileGeometry, tableFields(T::profileGeometry)),
+      ProfilBox(&Db, QStringLiteral("ProfilBox"), T::boxSize, tableFields(T::boxSize)),
+      DataSource14(&ProfilGeom), DataSource15(&ProfilBox)
 {
     setObjectName(QStringLiteral("Data"));
     Db.setObjectName(QStringLiteral("Db"));
     Db.params() = {QStringLiteral("PATH="), QStringLiteral("DEFAULT DRIVER=PARADOX"),
                    QStringLiteral("ENABLE BCD=FALSE")};
-    for (const TableDef &def : Schema::tables())
+    for (const TableDef &def : Schema::allTables())
         Db.addTableFile(def.table, def.file);
     Db.beforeConnect = [this](Database &db) { DbBeforeConnect(db); };
 
@@ -104,6 +107,10 @@ TData::TData(QObject *parent)
     Davirid.setIndexFields({F::itemOrderId});
     TKDavirid.setIndexName(StoredNames::Indexes::itemsByOrder);
     TKDavirid.setIndexFields({F::itemOrderId});
+    ProfilGeom.setIndexName(StoredNames::Indexes::geometryByProfile);
+    ProfilGeom.setIndexFields({F::geometryProfile});
+    ProfilBox.setIndexName(StoredNames::Indexes::boxByProfile);
+    ProfilBox.setIndexFields({F::boxProfile, F::boxUpToHeight});
 
     QProfil.paramByName(P::width).setAsFloat(0.0);
     QProfil.paramByName(P::area).setAsFloat(0.0);
@@ -121,7 +128,7 @@ TData::TData(QObject *parent)
         {&DataSource4, "DataSource4"},   {&DataSource5, "DataSource5"},   {&DataSource6, "DataSource6"},
         {&DataSource7, "DataSource7"},   {&DataSource8, "DataSource8"},   {&DataSource9, "DataSource9"},
         {&DataSource10, "DataSource10"}, {&DataSource11, "DataSource11"}, {&DataSource12, "DataSource12"},
-        {&DataSource13, "DataSource13"}};
+        {&DataSource13, "DataSource13"}, {&DataSource14, "DataSource14"}, {&DataSource15, "DataSource15"}};
     for (const auto &[ds, name] : sources)
         ds->setObjectName(QString::fromLatin1(name));
 }

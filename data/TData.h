@@ -57,6 +57,13 @@ public:
     Table TKDavirid;
     DataSource DataSource10, DataSource11, DataSource13;
 
+    // The workshop's catalogs, edited from the profile editor: each profile's geometry and its
+    // box sizes by height (DataSource14, DataSource15). Opened when first edited, not by
+    // OpenData: a folder that cannot be written may lack them, and prices need neither.
+    Table ProfilGeom;
+    Table ProfilBox;
+    DataSource DataSource14, DataSource15;
+
     // Where the attribute hook writes; set by the main window. Null: the hook writes nothing.
     void setAttributeLists(IAttributeLists *lists) { m_lists = lists; }
 

@@ -315,6 +315,43 @@ void PgServerConnection::readCatalog()
     }
 }
 
+void PgServerConnection::createAddedTables()
+{
+    // A table added since the server's tables were made is created, empty, when the server
+    // holds the program's tables (else the seat is told to create them). Another seat may make
+    // it meanwhile, and a user without the right to create tables goes without it: the catalog
+    // read again says what is there.
+    bool missing = false, ours = false;
+    for (const ServedTable &t : m_tables) {
+        if (Schema::isAddedTable(t.table))
+            missing = missing || !t.present;
+        else
+            ours = ours || t.present;
+    }
+    if (!missing || !ours)
+        return;
+    {
+        QSqlDatabase db = sql();
+        if (!db.transaction())
+            return;
+        bool done = true;
+        for (const ServedTable &t : m_tables) {
+            if (!done || t.present || !Schema::isAddedTable(t.table))
+                continue;
+            for (const QString &stmt : ServerSchema::createStatements(Schema::table(t.table))) {
+                QSqlQuery q(db);
+                if (!q.exec(stmt)) {
+                    done = false;
+                    break;
+                }
+            }
+        }
+        if (!done || !db.commit())
+            db.rollback();
+    }
+    readCatalog();
+}
+
 void PgServerConnection::dropDriver()
 {
     {
@@ -368,6 +405,7 @@ void PgServerConnection::open(const QString &)
     connectDriver();
     try {
         readCatalog();
+        createAddedTables();
         takeMark();
     } catch (...) {
         dropDriver();
@@ -410,6 +448,7 @@ void PgServerConnection::reconnect()
     connectDriver();
     try {
         readCatalog();
+        createAddedTables();
         takeMark();
     } catch (...) {
         dropDriver();

@@ -56,6 +56,7 @@ private:
     void takeMark(); // the session's mark (a new one on the first connection) and its lock
     void holdOwnMark() const; // tries to take the lock of the session's mark
     void readCatalog();
+    void createAddedTables(); // the added tables the server lacks (Schema::addedTables())
     QString unreachable(const QString &why) const;
     const ServedTable *served(const QString &table) const;
 

@@ -4,6 +4,7 @@
 #include "SqliteFile.h"
 #include "StoredNames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -76,6 +77,56 @@ QList<TableDef> buildTables()
     return t;
 }
 
+QList<TableDef> buildAddedTables()
+{
+    namespace Tb = StoredNames::Tables;
+    namespace Fl = StoredNames::Files;
+    namespace F = StoredNames::Fields;
+    namespace I = StoredNames::Indexes;
+    using T = FieldType;
+    QList<TableDef> t;
+    // Keyed by the profile's name, as the order items name their profile.
+    t.append(TableDef{Tb::profileGeometry, Fl::profileGeometryFile,
+                      {f(F::id, T::AutoInc), f(F::geometryProfile, T::String, 50, true),
+                       f(F::geometrySlatHeight, T::Integer), f(F::geometryEndSlatHeight, T::Integer),
+                       f(F::geometryWidthDeduction, T::Integer), f(F::geometryGuideWidth, T::Integer),
+                       f(F::geometryShaftDeduction, T::Integer), f(F::geometryRollIn, T::Integer)},
+                      {ix(I::geometryByProfile, {F::geometryProfile})}});
+    t.append(TableDef{Tb::boxSize, Fl::boxSizeFile,
+                      {f(F::id, T::AutoInc), f(F::boxProfile, T::String, 50, true),
+                       f(F::boxUpToHeight, T::Integer, 0, true), f(F::boxBox, T::Integer, 0, true)},
+                      {ix(I::boxByProfile, {F::boxProfile, F::boxUpToHeight})}});
+    return t;
+}
+
+// Makes the table file `path` holding the table `def` and its indexes; removes what it made
+// when it fails. Returns the failure's text, empty on success.
+QString createTableFile(const QString &path, const TableDef &def)
+{
+    QString error;
+    {
+        SqliteFile file(path);
+        if (!file.isOpen()) {
+            error = file.openError().text();
+        } else {
+            QSqlQuery q(file.db());
+            if (!q.exec(QStringLiteral("BEGIN")))
+                error = q.lastError().text();
+            for (const QString &stmt : Schema::createStatements(def)) {
+                if (!error.isEmpty())
+                    break;
+                if (!q.exec(stmt))
+                    error = q.lastError().text();
+            }
+            if (error.isEmpty() && !q.exec(QStringLiteral("COMMIT")))
+                error = q.lastError().text();
+        }
+    }
+    if (!error.isEmpty())
+        QFile::remove(path);
+    return error;
+}
+
 QString columnDef(const FieldDef &d)
 {
     const QString c = Schema::quoted(d.name);
@@ -119,9 +170,29 @@ const QList<TableDef> &tables()
     return defs;
 }
 
+const QList<TableDef> &addedTables()
+{
+    static const QList<TableDef> defs = buildAddedTables();
+    return defs;
+}
+
+const QList<TableDef> &allTables()
+{
+    static const QList<TableDef> defs = tables() + addedTables();
+    return defs;
+}
+
+bool isAddedTable(const QString &tableName)
+{
+    for (const TableDef &d : addedTables())
+        if (d.table.compare(tableName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 const TableDef &table(const QString &tableName)
 {
-    for (const TableDef &d : tables())
+    for (const TableDef &d : allTables())
         if (d.table.compare(tableName, Qt::CaseInsensitive) == 0)
             return d;
     throw AppError(QStringLiteral("Table '%1' not found").arg(tableName));
@@ -171,37 +242,50 @@ void createTables(const QString &folder)
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         throw AppError(QStringLiteral("Папка базы данных «%1» не найдена").arg(folder));
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const TableDef &def : tables())
+    for (const TableDef &def : allTables())
         for (const QString &e : entries)
             if (e.compare(def.file, Qt::CaseInsensitive) == 0)
                 throw AppError(QStringLiteral("Файл таблицы «%1» уже есть").arg(dir.filePath(e)));
 
-    for (const TableDef &def : tables()) {
+    for (const TableDef &def : allTables()) {
         const QString path = dir.filePath(def.file);
-        QString error;
-        {
-            SqliteFile file(path);
-            if (!file.isOpen()) {
-                error = file.openError().text();
-            } else {
-                QSqlQuery q(file.db());
-                if (!q.exec(QStringLiteral("BEGIN")))
-                    error = q.lastError().text();
-                for (const QString &stmt : createStatements(def)) {
-                    if (!error.isEmpty())
-                        break;
-                    if (!q.exec(stmt))
-                        error = q.lastError().text();
-                }
-                if (error.isEmpty() && !q.exec(QStringLiteral("COMMIT")))
-                    error = q.lastError().text();
-            }
-        }
-        if (!error.isEmpty()) {
-            QFile::remove(path);
+        const QString error = createTableFile(path, def);
+        if (!error.isEmpty())
             throw AppError(QStringLiteral("Cannot create the table file \"%1\": %2").arg(path, error));
-        }
     }
+}
+
+QStringList createMissingTables(const QString &folder)
+{
+    const QDir dir(folder);
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir() || !info.isWritable())
+        return {};
+    QStringList made;
+    for (const TableDef &def : addedTables()) {
+        const auto present = [&] {
+            for (const QString &e : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+                if (e.compare(def.file, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
+        if (present())
+            continue;
+        // Built under a name of its own and renamed, so that the table file appears whole.
+        const QString path = dir.filePath(def.file);
+        const QString building = dir.filePath(QStringLiteral(".%1.new-%2").arg(def.file).arg(QCoreApplication::applicationPid()));
+        QFile::remove(building);
+        const QString error = createTableFile(building, def);
+        if (!error.isEmpty())
+            throw AppError(QStringLiteral("Файл таблицы «%1» не удалось создать: %2").arg(path, error));
+        if (!present() && !QFile::rename(building, path)) {
+            QFile::remove(building);
+            throw AppError(QStringLiteral("Файл таблицы «%1» не удалось создать").arg(path));
+        }
+        QFile::remove(building);
+        made.append(path);
+    }
+    return made;
 }
 
 } // namespace Schema

@@ -24,13 +24,25 @@ struct TableDef
 };
 
 namespace Schema {
+// The six tables every BD folder holds.
 const QList<TableDef> &tables();
-const TableDef &table(const QString &tableName); // by SQL table name
+// The tables added since (the workshop's profile geometry and box sizes): each in a file of its
+// own, so that the six keep their files and fields. A store that lacks one gets it, empty, when
+// it is opened for writing (createMissingTables(), and the server's connection).
+const QList<TableDef> &addedTables();
+// The six and the added ones.
+const QList<TableDef> &allTables();
+bool isAddedTable(const QString &tableName);
+const TableDef &table(const QString &tableName); // by SQL table name, any of allTables()
 FieldDefs fields(const QString &tableName, const QStringList &names); // a subset, in the given order
 
-// Creates every table file in `folder` (which must exist and hold none of them).
+// Creates every table file of allTables() in `folder` (which must exist and hold none of them).
 // Throws AppError naming the file on failure.
 void createTables(const QString &folder);
+// Creates, empty, the file of every added table that `folder` lacks (matched without regard to
+// case); does nothing where the folder cannot be written. Returns the files made. Throws
+// AppError naming the file when one cannot be made although the folder is writable.
+QStringList createMissingTables(const QString &folder);
 // The SQL that creates one table (and its indexes) in a database attached as `schemaName`.
 QStringList createStatements(const TableDef &def, const QString &schemaName = QStringLiteral("main"));
 // An identifier of the schema (table, column, index name) quoted for SQL.

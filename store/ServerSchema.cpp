@@ -34,7 +34,7 @@ QString columnDef(const FieldDef &d)
 QHash<QString, QString> storedNames()
 {
     QHash<QString, QString> names;
-    for (const TableDef &t : Schema::tables()) {
+    for (const TableDef &t : Schema::allTables()) {
         names.insert(t.table.toLower(), t.table);
         for (const FieldDef &f : t.fields)
             names.insert(f.name.toLower(), f.name);
@@ -84,7 +84,7 @@ QStringList createStatements(const TableDef &def)
 QStringList createAllStatements()
 {
     QStringList out;
-    for (const TableDef &def : Schema::tables())
+    for (const TableDef &def : Schema::allTables())
         out += createStatements(def);
     out.append(QStringLiteral("CREATE SEQUENCE %1 AS integer").arg(quoted(sessionMarkSequence)));
     return out;
@@ -115,7 +115,7 @@ QString nativeSql(const QString &sql)
     const QRegularExpressionMatch m = select.match(out);
     if (!m.hasMatch())
         return out;
-    for (const TableDef &def : Schema::tables()) {
+    for (const TableDef &def : Schema::allTables()) {
         if (def.table != m.captured(2))
             continue;
         const QString key = quoted(keyField(def));
@@ -157,7 +157,7 @@ SelectWindows selectWindows(const QString &native)
     if (!m.hasMatch() || m.captured(4).contains(otherClause))
         return {};
     QString key;
-    for (const TableDef &def : Schema::tables())
+    for (const TableDef &def : Schema::allTables())
         if (quoted(def.table) == m.captured(2))
             key = keyField(def);
     if (key.isEmpty())

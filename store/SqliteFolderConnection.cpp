@@ -348,6 +348,20 @@ void SqliteFolderConnection::open(const QString &folder)
         refuse(folderInUseText(folder, m_lock.holder()));
     if (locked == FolderLock::Result::Failed)
         refuse(QStringLiteral("Папку базы данных «%1» не удалось закрепить за программой: %2").arg(folder, m_lock.why()));
+    // A table added since the folder was made is created, empty, once the folder is this
+    // program's (a folder that cannot be written goes without it).
+    if (locked == FolderLock::Result::Taken) {
+        try {
+            for (const QString &made : Schema::createMissingTables(folder))
+                for (TableFile &f : m_files)
+                    if (f.path.isEmpty() && QFileInfo(made).fileName().compare(f.file, Qt::CaseInsensitive) == 0)
+                        f.path = made;
+        } catch (const AppError &) {
+            m_lock.release();
+            forgetPaths();
+            throw;
+        }
+    }
 
     // The main database: a file of the connection's own in the folder, so that a transaction
     // over several table files commits atomically. Where the folder cannot be written, nothing

@@ -16,6 +16,9 @@ inline constexpr Name lock("Lock");
 inline constexpr Name attribute("Atribute");
 inline constexpr Name item("Davirid");
 inline constexpr Name order("Zakaz");
+// Newer tables, each in a file of its own, created on an older folder when missing.
+inline constexpr Name profileGeometry("ProfilGeom"); // how each profile is built, for the workshop
+inline constexpr Name boxSize("ProfilBox");          // each profile's box by the shutter's height
 } // namespace Tables
 
 // One table per file.
@@ -26,6 +29,8 @@ inline constexpr Name lockFile("Lock.db");
 inline constexpr Name attributeFile("Atribute.db");
 inline constexpr Name itemFile("Davirid.DB");
 inline constexpr Name orderFile("Zakaz.DB");
+inline constexpr Name profileGeometryFile("ProfilGeom.db");
+inline constexpr Name boxSizeFile("ProfilBox.db");
 } // namespace Files
 
 namespace Fields {
@@ -82,6 +87,21 @@ inline constexpr Name orderRemainder("ZOstatok");
 inline constexpr Name orderCostPrice("ZSelfPrice");
 inline constexpr Name orderDelivery("ZDostavka");
 
+// Profile geometry: the profile's name (as the profile table and the items hold it), then
+// whole millimetres.
+inline constexpr Name geometryProfile("GProfil");
+inline constexpr Name geometrySlatHeight("GSlat");         // the pitch a slat adds to the curtain
+inline constexpr Name geometryEndSlatHeight("GEndSlat");   // the bottom slat's height
+inline constexpr Name geometryWidthDeduction("GSlatMinus"); // a slat is this much shorter than the opening
+inline constexpr Name geometryGuideWidth("GGuide");        // the guide rail's width
+inline constexpr Name geometryShaftDeduction("GShaftMinus"); // the shaft is this much shorter than the opening
+inline constexpr Name geometryRollIn("GRollIn");           // curtain rolled in the box beyond the opening
+
+// Box sizes: the profile's name, a shutter up to this height (mm) takes a box of this size (mm).
+inline constexpr Name boxProfile("BProfil");
+inline constexpr Name boxUpToHeight("BHeight");
+inline constexpr Name boxBox("BBox");
+
 // Computed by queries.
 inline constexpr Name registerRemainder("Ostatok");
 inline constexpr Name maxOrderNumber("MAX OF ZNumber");
@@ -95,6 +115,8 @@ inline constexpr Name itemsByOrder("_tamzid");
 // The order register: newest first, a date range.
 inline constexpr Name ordersByNumber("ZakazNumber");
 inline constexpr Name ordersByDate("ZakazDateIn");
+inline constexpr Name geometryByProfile("ProfilGeomProfil");
+inline constexpr Name boxByProfile("ProfilBoxProfil");
 } // namespace Indexes
 
 // Query parameters.

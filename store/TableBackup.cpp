@@ -425,8 +425,11 @@ void copyTable(const QString &from, const QString &to)
 // Every table file of `source` copied into the folder `building`, which is then checked.
 void copyTablesInto(const QString &source, const QString &building)
 {
-    for (const TableDef &def : Schema::tables()) {
+    for (const TableDef &def : Schema::allTables()) {
         const QString file = findTableFile(source, def);
+        // A folder made before a table was added goes without it: opening creates it.
+        if (file.isEmpty() && Schema::isAddedTable(def.table))
+            continue;
         if (file.isEmpty())
             throw AppError(QStringLiteral("В папке «%1» нет файла таблицы %2").arg(source, def.file));
         // The copy keeps the file's own name, so that the folder works as a BD folder.
@@ -441,8 +444,10 @@ void checkTableFolder(const QString &folder)
 {
     if (!QFileInfo(folder).isDir())
         throw AppError(QStringLiteral("Папка «%1» не найдена").arg(folder));
-    for (const TableDef &def : Schema::tables()) {
+    for (const TableDef &def : Schema::allTables()) {
         const QString path = findTableFile(folder, def);
+        if (path.isEmpty() && Schema::isAddedTable(def.table))
+            continue;
         if (path.isEmpty())
             throw AppError(QStringLiteral("В папке «%1» нет файла таблицы %2").arg(folder, def.file));
         checkTableFile(path, def);

@@ -86,6 +86,32 @@ QList<DemoTable> demoCatalog()
                 QStringLiteral("Настенный выключатель для электропривода."), 0},
                {QStringLiteral("Пульт дистанционного управления"), 1450.0,
                 QStringLiteral("Одноканальный пульт с приёмником."), 0}}});
+    // How each demo profile is built (mm): profile, slat pitch, end slat, slat shorter than the
+    // opening by, guide width, shaft shorter than the opening by, curtain rolled in the box.
+    const QString ar37 = QStringLiteral("Профиль алюминиевый AR/37");
+    const QString ar39 = QStringLiteral("Профиль алюминиевый AR/39");
+    const QString ar39p = QStringLiteral("Профиль перфорированный AR/39П");
+    const QString ar45 = QStringLiteral("Профиль алюминиевый AR/45 усиленный");
+    const QString ar55 = QStringLiteral("Профиль экструдированный AR/55");
+    const QString ar77 = QStringLiteral("Профиль AR/77 для больших проёмов");
+    t.append({T::profileGeometry,
+              {F::geometryProfile, F::geometrySlatHeight, F::geometryEndSlatHeight, F::geometryWidthDeduction,
+               F::geometryGuideWidth, F::geometryShaftDeduction, F::geometryRollIn},
+              {{ar37, 37, 45, 38, 45, 10, 250},
+               {ar39, 39, 42, 40, 53, 10, 250},
+               {ar39p, 39, 42, 40, 53, 10, 250},
+               {ar45, 45, 50, 44, 60, 12, 300},
+               {ar55, 55, 60, 50, 76, 14, 350},
+               {ar77, 77, 80, 60, 90, 16, 400}}});
+    // Each profile's box by the shutter's height: up to this height (mm), this box (mm).
+    t.append({T::boxSize,
+              {F::boxProfile, F::boxUpToHeight, F::boxBox},
+              {{ar37, 1400, 137}, {ar37, 1900, 150}, {ar37, 2400, 165},
+               {ar39, 1700, 165}, {ar39, 2100, 180}, {ar39, 3000, 205},
+               {ar39p, 1700, 165}, {ar39p, 2100, 180}, {ar39p, 3000, 205},
+               {ar45, 2000, 180}, {ar45, 2800, 205}, {ar45, 3600, 250},
+               {ar55, 2400, 205}, {ar55, 3400, 250}, {ar55, 4500, 300},
+               {ar77, 3000, 250}, {ar77, 4200, 300}, {ar77, 6000, 360}}});
     return t;
 }
 

@@ -133,7 +133,7 @@ public:
         while (q.next())
             names.append(q.value(0).toString());
         QStringList ours;
-        for (const TableDef &def : Schema::tables())
+        for (const TableDef &def : Schema::allTables())
             if (names.contains(def.table))
                 ours.append(def.table);
         if (names.contains(QString(ServerSchema::sessionMarkSequence)))
@@ -145,7 +145,7 @@ public:
     {
         QStringList with;
         const QStringList present = presentTables();
-        for (const TableDef &def : Schema::tables()) {
+        for (const TableDef &def : Schema::allTables()) {
             if (!present.contains(def.table))
                 continue;
             QSqlQuery q(db());
@@ -245,11 +245,17 @@ QStringList fieldNames(const TableDef &def)
 int copyFolderToServer(const QString &folder, const QString &setting, bool force)
 {
     SqliteFolderConnection bd(StoredNames::Tables::databaseName);
-    for (const TableDef &def : Schema::tables())
+    for (const TableDef &def : Schema::allTables())
         bd.addTable(def.table, def.file, {});
     bd.open(QFileInfo(folder).absoluteFilePath());
     QList<Rows> all;
-    for (const TableDef &def : Schema::tables()) {
+    for (const TableDef &def : Schema::allTables()) {
+        // A table added since the folder was made, missing from a folder that cannot be
+        // written, has no rows to copy.
+        if (Schema::isAddedTable(def.table) && bd.tableLocation(def.table).isEmpty()) {
+            all.append(Rows());
+            continue;
+        }
         bd.requireTable(def.table);
         all.append(readRows(bd.sql(), bd.dialect().tableRef(def.table), def, bd.dialect().rowKey(def.table)));
     }
@@ -267,8 +273,8 @@ int copyFolderToServer(const QString &folder, const QString &setting, bool force
         server.dropTables();
     }
     server.createTables();
-    for (int t = 0; t < Schema::tables().size(); ++t) {
-        const TableDef &def = Schema::tables().at(t);
+    for (int t = 0; t < Schema::allTables().size(); ++t) {
+        const TableDef &def = Schema::allTables().at(t);
         writeRows(server.db(), quoted(def.table), def, fieldNames(def), all.at(t),
                   QStringLiteral("на сервере «%1»").arg(setting));
         server.exec(ServerSchema::resetNumberingStatement(def));
@@ -303,7 +309,12 @@ int copyServerToFolder(const QString &setting, const QString &target, bool force
         // One consistent reading of every table, while seats may go on writing.
         server.begin(QStringLiteral("ISOLATION LEVEL REPEATABLE READ READ ONLY"));
         const QStringList present = server.presentTables();
-        for (const TableDef &def : Schema::tables()) {
+        for (const TableDef &def : Schema::allTables()) {
+            // A table added since the server's tables were made and not made there yet has no rows.
+            if (!present.contains(def.table) && Schema::isAddedTable(def.table)) {
+                all.append(Rows());
+                continue;
+            }
             if (!present.contains(def.table))
                 return fail(QStringLiteral("на сервере «%1» нет таблицы %2").arg(setting, def.table));
             all.append(readRows(server.db(), quoted(def.table), def, quoted(ServerSchema::keyField(def))));
@@ -318,8 +329,8 @@ int copyServerToFolder(const QString &setting, const QString &target, bool force
     if (!temp.isValid())
         return fail(QStringLiteral("в папке «%1» не создаётся временная папка").arg(parent));
     Schema::createTables(temp.path());
-    for (int t = 0; t < Schema::tables().size(); ++t) {
-        const TableDef &def = Schema::tables().at(t);
+    for (int t = 0; t < Schema::allTables().size(); ++t) {
+        const TableDef &def = Schema::allTables().at(t);
         const QString file = QDir(temp.path()).filePath(def.file);
         SqliteFile sqlite(file);
         if (!sqlite.isOpen())

@@ -36,7 +36,8 @@ Run dbtool(const QStringList &args)
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
-const QStringList kTableFiles = {"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "Zakaz.DB"};
+// The six tables and those added since (the profiles' geometry and box sizes).
+const QStringList kTableFiles = {"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "ProfilBox.db", "ProfilGeom.db", "Zakaz.DB"};
 
 QStringList entries(const QString &folder)
 {
@@ -52,6 +53,8 @@ void fill(BdFixture &fx)
         items.append({i % 5, 1000 + i, 2000, 123.5, QStringLiteral("Профиль с длинным названием %1").arg(i)});
     fx.insertRows("Davirid", {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil"}, items);
     fx.insert("Zakaz", {{"ZNumber", 1.0}, {"ZName", "Иванов"}});
+    fx.insert("ProfilGeom", {{"GProfil", "Профиль"}, {"GSlat", 39}, {"GRollIn", 250}});
+    fx.insert("ProfilBox", {{"BProfil", "Профиль"}, {"BHeight", 1700}, {"BBox", 165}});
 }
 
 } // namespace
@@ -100,8 +103,12 @@ void TstBackup::roundTrip()
     // Work goes on after the backup, then the backup is put back.
     fx.insert("Zakaz", {{"ZNumber", 2.0}, {"ZName", "Петров"}});
     fx.exec("Davirid", "DELETE FROM Davirid WHERE ZID = 3");
+    fx.exec("ProfilGeom", "UPDATE ProfilGeom SET GSlat = 45");
+    fx.exec("ProfilBox", "DELETE FROM ProfilBox");
     const Run r = dbtool({"restore", backup, fx.bdFolder()});
     QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(fx.rows("ProfilGeom", {"GProfil", "GSlat", "GRollIn"}), QList<QVariantList>({{"Профиль", 39, 250}}));
+    QCOMPARE(fx.rows("ProfilBox", {"BHeight", "BBox"}), QList<QVariantList>({{1700, 165}}));
     QCOMPARE(fx.rows("Davirid", {"ID", "ZID", "RWidth", "RProfil"}), items);
     QCOMPARE(fx.rows("Zakaz", {"ZNumber", "ZName"}), QList<QVariantList>({{1.0, "Иванов"}}));
     QVERIFY(fx.indexes("Davirid").contains("_tamzid"));

@@ -223,6 +223,20 @@ void StoreFixture::dropIndex(const QString &table, const QString &index)
     }
 }
 
+void StoreFixture::dropAddedTables()
+{
+    for (const TableDef &def : Schema::addedTables()) {
+        if (m_folder) {
+            m_folder->removeTableFile(def.table);
+            continue;
+        }
+        ServerLink link(m_conn);
+        QSqlQuery q(link.db());
+        if (!q.exec(QStringLiteral("DROP TABLE ") + quoted(def.table)))
+            throw AppError(QStringLiteral("StoreFixture: %1").arg(q.lastError().text()));
+    }
+}
+
 QList<QVariantList> StoreFixture::select(const QString &sql, const QVariantList &binds)
 {
     ServerLink link(m_conn);

@@ -47,6 +47,9 @@ public:
     // The names of the indexes the table has, and one of them removed.
     QStringList indexes(const QString &table);
     void dropIndex(const QString &table, const QString &index);
+    // Takes away the tables added since the six (Schema::addedTables()), as a store that an
+    // earlier version made lacks them.
+    void dropAddedTables();
 
 private:
     QList<QVariantList> select(const QString &sql, const QVariantList &binds);

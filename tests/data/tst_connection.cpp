@@ -292,7 +292,7 @@ void TstConnection::fileNamesMatchWithoutCase()
     data.OpenData();
     QCOMPARE(data.Db.tableFilePath("Profil"), fx.bdFolder() + "/" + fileName);
     QCOMPARE(column(data.Profil, "PName"), QStringList({"p"}));
-    QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files).size(), 6);
+    QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files).size(), Schema::allTables().size());
 }
 
 void TstConnection::connectCreatesNothing()

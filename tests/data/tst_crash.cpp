@@ -493,7 +493,7 @@ void TstCrash::killedOrderWritesLeaveOrdersWhole()
     QVERIFY(kills >= 10);
     // What the killed rounds left beside the tables went with the next opening.
     QStringList tables;
-    for (const TableDef &def : Schema::tables())
+    for (const TableDef &def : Schema::allTables())
         tables.append(QFileInfo(fx.tableFile(def.table)).fileName());
     tables.sort();
     QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), tables);

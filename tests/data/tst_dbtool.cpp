@@ -40,7 +40,8 @@ QStringList column(Dataset &ds, const QString &field)
     return out;
 }
 
-const QStringList kTableFiles = {"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "Zakaz.DB"};
+// The six tables and those added since (the profiles' geometry and box sizes).
+const QStringList kTableFiles = {"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "ProfilBox.db", "ProfilGeom.db", "Zakaz.DB"};
 
 QStringList entries(const QString &dir)
 {

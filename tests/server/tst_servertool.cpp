@@ -4,6 +4,8 @@
 
 #include "store/Schema.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -29,11 +31,12 @@ Run dbtool(const QStringList &args)
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
 }
 
-// Every row of every table (all fields, in key order), as the program reads them.
+// Every row of every table, the added ones too (all fields, in key order), as the program
+// reads them.
 QList<QList<QVariantList>> everything(StoreFixture &s)
 {
     QList<QList<QVariantList>> all;
-    for (const TableDef &def : Schema::tables()) {
+    for (const TableDef &def : Schema::allTables()) {
         QStringList names;
         for (const FieldDef &f : def.fields)
             names.append(f.name);
@@ -74,7 +77,13 @@ void fill(StoreFixture &s)
     s.insert("Atribute", {{"AName", "Покраска"}, {"APrice", 10.0}, {"APercent", true}});
     s.insert("Davirid", {{"ZID", 3}, {"RWidth", 1200}, {"RHeigth", 1500}, {"RPrice", 3100.25}, {"RProfil", "Профиль"}});
     s.insert("Zakaz", {{"ZNumber", 3.0}, {"ZName", "Иванов"}, {"ZDateIn", QDate(2024, 3, 1)}, {"ZPrice", 3100.25}});
+    s.insert("ProfilGeom", {{"GProfil", "Профиль"}, {"GSlat", 39}, {"GEndSlat", 42}, {"GSlatMinus", 40},
+                            {"GGuide", 53}, {"GShaftMinus", 10}, {"GRollIn", 250}});
+    s.insert("ProfilBox", {{"BProfil", "Профиль"}, {"BHeight", 1700}, {"BBox", 165}});
+    s.insert("ProfilBox", {{"BProfil", "Профиль"}, {"BHeight", 2100}, {"BBox", 180}});
 }
+
+
 
 } // namespace
 
@@ -90,6 +99,8 @@ private slots:
     void copyToServer();
     void copyRoundTrip();
     void copyFailureChangesNothing();
+    void copyOlderStore_data();
+    void copyOlderStore();
 
 private:
     std::unique_ptr<PgServer> m_server;
@@ -109,10 +120,11 @@ void TstServerTool::create_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("profiles"); // rows of Profil after
-    QTest::newRow("empty server") << false << QStringList() << 0 << 0;
-    QTest::newRow("empty server, demo") << false << QStringList({"--demo"}) << 0 << 6;
-    QTest::newRow("tables there, refused") << true << QStringList() << 1 << 1;
-    QTest::newRow("tables there, forced") << true << QStringList({"--force"}) << 0 << 0;
+    QTest::addColumn<int>("boxes");    // rows of ProfilBox after (the demo's: three per profile)
+    QTest::newRow("empty server") << false << QStringList() << 0 << 0 << 0;
+    QTest::newRow("empty server, demo") << false << QStringList({"--demo"}) << 0 << 6 << 18;
+    QTest::newRow("tables there, refused") << true << QStringList() << 1 << 1 << 18;
+    QTest::newRow("tables there, forced") << true << QStringList({"--force"}) << 0 << 0 << 0;
 }
 
 void TstServerTool::create()
@@ -121,6 +133,7 @@ void TstServerTool::create()
     QFETCH(QStringList, options);
     QFETCH(int, code);
     QFETCH(int, profiles);
+    QFETCH(int, boxes);
     const QString conn = m_server->createDatabase(QString("create_%1").arg(QTest::currentDataTag()).replace(' ', '_').replace(',', '_'));
     QVERIFY2(!conn.isEmpty(), qPrintable(m_server->error()));
     if (tablesBefore)
@@ -131,11 +144,16 @@ void TstServerTool::create()
     const Run r = dbtool(QStringList{"create", "--server", conn} + options);
     QCOMPARE(r.code, code);
     QCOMPARE(ask(conn, "SELECT count(*) FROM \"Profil\""), QList<QVariantList>({{qlonglong(profiles)}}));
+    // The demo profiles' geometry: one row each, keyed by the profile's name.
+    QCOMPARE(ask(conn, "SELECT count(*) FROM \"Profil\" p JOIN \"ProfilGeom\" g ON g.\"GProfil\" = p.\"PName\""),
+             QList<QVariantList>({{qlonglong(profiles)}}));
+    QCOMPARE(ask(conn, "SELECT count(*) FROM \"ProfilBox\""), QList<QVariantList>({{qlonglong(boxes)}}));
     // The indexes the program asks for, under their own names.
     QStringList indexes;
     for (const QVariantList &row : ask(conn, "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"))
         indexes.append(row.first().toString());
-    for (const QString &ix : {"INDName", "ProfilIndex1", "ProfilMaxWidth", "_tamzid", "ZakazNumber", "ZakazNumberUnique"})
+    for (const QString &ix : {"INDName", "ProfilIndex1", "ProfilMaxWidth", "_tamzid", "ZakazNumber", "ZakazNumberUnique",
+                              "ProfilGeomProfil", "ProfilBoxProfil"})
         QVERIFY2(indexes.contains(ix), qPrintable(indexes.join(' ')));
     // The name index is case-insensitive.
     const QString nameIndex = ask(conn, "SELECT indexdef FROM pg_indexes WHERE indexname = 'INDName'").value(0).value(0).toString();
@@ -214,6 +232,34 @@ void TstServerTool::copyFailureChangesNothing()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains("Zakaz"), qPrintable(r.err));
     QCOMPARE(everything(server), before);
+}
+
+void TstServerTool::copyOlderStore_data()
+{
+    QTest::addColumn<bool>("toServer"); // the older store is the folder (else the server)
+    QTest::newRow("older folder to server") << true;
+    QTest::newRow("older server to folder") << false;
+}
+
+// A store made before the added tables copies to one that has them, empty; the six as before.
+void TstServerTool::copyOlderStore()
+{
+    QFETCH(bool, toServer);
+    StoreFixture folder(StoreFixture::Kind::Folder, nullptr);
+    StoreFixture server(StoreFixture::Kind::Server, m_server.get());
+    QVERIFY2(server.problem().isEmpty(), qPrintable(server.problem()));
+    StoreFixture &older = toServer ? folder : server;
+    StoreFixture &target = toServer ? server : folder;
+    fill(older);
+    const auto six = everything(older).mid(0, Schema::tables().size());
+    older.dropAddedTables();
+    const Run r = dbtool({"copy", "--force", toServer ? folder.bdFolder() : server.connInfo(),
+                          toServer ? server.connInfo() : folder.bdFolder()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const auto copied = everything(target);
+    QCOMPARE(copied.mid(0, Schema::tables().size()), six);
+    for (qsizetype t = Schema::tables().size(); t < copied.size(); ++t)
+        QCOMPARE(copied.at(t), QList<QVariantList>());
 }
 
 QTEST_GUILESS_MAIN(TstServerTool)

@@ -7,6 +7,7 @@
 #include "common/StoreFixture.h"
 
 #include "store/Connection.h"
+#include "store/Schema.h"
 #include "orders/OrderRegister.h"
 #include "data/TData.h"
 
@@ -81,6 +82,8 @@ private slots:
     void editsBetweenSeats();
     void editBegunBeforeOtherChange_data() { stores(); }
     void editBegunBeforeOtherChange();
+    void addedTablesOnOlderStore_data() { stores(); }
+    void addedTablesOnOlderStore();
     void rowDeletedElsewhere_data();
     void rowDeletedElsewhere();
 
@@ -822,6 +825,34 @@ void TstStorage::rowDeletedElsewhere()
              }),
              QString());
     QCOMPARE(s->rows("Profil", {"PName", "PPrice"}), QList<QVariantList>({{QString("Второй"), 21.0}}));
+}
+
+// A store made before the workshop's tables were added gets them, empty, when the program
+// opens it, and keeps what the profile editor's windows write there.
+void TstStorage::addedTablesOnOlderStore()
+{
+    STORE(s);
+    s->dropAddedTables();
+    TData data;
+    s->attach(data);
+    data.OpenData();
+    data.ProfilGeom.open();
+    QVERIFY(data.ProfilGeom.eof());
+    data.ProfilGeom.insert();
+    data.ProfilGeom.fieldByName("GProfil").setAsString("Профиль");
+    data.ProfilGeom.fieldByName("GSlat").setAsInteger(39);
+    data.ProfilGeom.post();
+    data.ProfilBox.open();
+    for (const auto &[height, box] : {std::pair{2100, 180}, std::pair{1700, 165}}) {
+        data.ProfilBox.insert();
+        data.ProfilBox.fieldByName("BProfil").setAsString("Профиль");
+        data.ProfilBox.fieldByName("BHeight").setAsInteger(height);
+        data.ProfilBox.fieldByName("BBox").setAsInteger(box);
+        data.ProfilBox.post();
+    }
+    data.CloseData();
+    QCOMPARE(s->rows("ProfilGeom", {"GProfil", "GSlat", "GEndSlat"}), QList<QVariantList>({{"Профиль", 39, QVariant()}}));
+    QCOMPARE(s->rows("ProfilBox", {"BHeight", "BBox"}), QList<QVariantList>({{2100, 180}, {1700, 165}}));
 }
 
 QTEST_GUILESS_MAIN(TstStorage)
