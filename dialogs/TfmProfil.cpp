@@ -1,7 +1,12 @@
 #include "TfmProfil.h"
 
-#include "store/StoredNames.h"
+#include "TfmProfilGeom.h"
+
+#include "base/ErrorGuard.h"
 #include "data/TData.h"
+#include "store/StoredNames.h"
+
+#include <QPushButton>
 
 namespace {
 
@@ -29,9 +34,59 @@ CatalogEditorLayout profilLayout()
     return l;
 }
 
+constexpr int kStripHeight = 73;
+
+// Opens the dataset of `editor` where it is closed, then shows the editor modally.
+void openAndEdit(Dataset &table, CatalogEditor &editor)
+{
+    if (!guarded([&] {
+            if (!table.isActive())
+                table.open();
+        }))
+        return;
+    editor.exec();
+}
+
 } // namespace
 
 TfmProfil::TfmProfil(TData *data, QWidget *parent)
-    : CatalogEditor(&data->DataSource1, profilLayout(), parent)
+    : CatalogEditor(&data->DataSource1, profilLayout(), parent), m_data(data)
 {
+}
+
+void TfmProfil::setVisible(bool visible)
+{
+    CatalogEditor::setVisible(visible);
+    if (!visible || btnGeometry)
+        return;
+    const int strip = height() - kStripHeight;
+    btnGeometry = new QPushButton(QStringLiteral("Размеры…"), this);
+    btnGeometry->setObjectName(QStringLiteral("btnGeometry"));
+    btnGeometry->setAccessibleName(QStringLiteral("Размеры профиля для цеха"));
+    btnGeometry->setToolTip(QStringLiteral("Размеры профиля для цеха: ламели, шины, вал"));
+    btnGeometry->setGeometry(QRect(QPoint(352, strip + 40), QSize(87, 25)));
+    btnGeometry->show();
+    connect(btnGeometry, &QPushButton::clicked, this, &TfmProfil::editGeometry);
+
+    btnBoxSizes = new QPushButton(QStringLiteral("Короба…"), this);
+    btnBoxSizes->setObjectName(QStringLiteral("btnBoxSizes"));
+    btnBoxSizes->setAccessibleName(QStringLiteral("Короба по высоте ставни"));
+    btnBoxSizes->setToolTip(QStringLiteral("Какой короб берёт ставня какой высоты"));
+    btnBoxSizes->setGeometry(QRect(QPoint(447, strip + 40), QSize(87, 25)));
+    btnBoxSizes->show();
+    connect(btnBoxSizes, &QPushButton::clicked, this, &TfmProfil::editBoxSizes);
+}
+
+void TfmProfil::editGeometry()
+{
+    if (!m_geometry)
+        m_geometry = new TfmProfilGeom(m_data, this);
+    openAndEdit(m_data->ProfilGeom, *m_geometry);
+}
+
+void TfmProfil::editBoxSizes()
+{
+    if (!m_boxes)
+        m_boxes = new TfmProfilBox(m_data, this);
+    openAndEdit(m_data->ProfilBox, *m_boxes);
 }

@@ -7,6 +7,7 @@
 #include "dialogs/TfmLock.h"
 #include "dialogs/TfmMex.h"
 #include "dialogs/TfmProfil.h"
+#include "dialogs/TfmProfilGeom.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -34,6 +35,7 @@ private slots:
     void percentAttributeListedAfterRestart();
     void rowDeletedElsewhereRefusedAndListReread_data();
     void rowDeletedElsewhereRefusedAndListReread();
+    void geometryEditedFromProfileEditor();
     void amountBeyondStoreRefusedInField_data();
     void amountBeyondStoreRefusedInField();
 
@@ -92,6 +94,13 @@ void TstCatalogEditor::layout_data()
     QTest::newRow("fmAtributs") << "fmAtributs" << "Атрибуты" << QSize(513, 361) << "First record"
                                 << "Cancel edit"
                                 << QStringList{"Наименование:", "Цена:", "Кментарий:", "в процентах"};
+    QTest::newRow("fmProfilGeom") << "fmProfilGeom" << "Размеры профиля для цеха, мм" << QSize(546, 378)
+                                  << "Первая запись" << "Отменить редактирование"
+                                  << QStringList{"Профиль:", "Шаг ламели:", "Концевая ламель:", "Ламель короче на:",
+                                                 "Ширина шины:", "Вал короче на:", "Запас в короб:"};
+    QTest::newRow("fmProfilBox") << "fmProfilBox" << "Короба по высоте ставни, мм" << QSize(546, 378)
+                                 << "Первая запись" << "Отменить редактирование"
+                                 << QStringList{"Профиль:", "Высота до:", "Короб:"};
 }
 
 void TstCatalogEditor::layout()
@@ -111,6 +120,10 @@ void TstCatalogEditor::layout()
         w = std::make_unique<TfmMex>(&data);
     else if (window == "fmLock")
         w = std::make_unique<TfmLock>(&data);
+    else if (window == "fmProfilGeom")
+        w = std::make_unique<TfmProfilGeom>(&data);
+    else if (window == "fmProfilBox")
+        w = std::make_unique<TfmProfilBox>(&data);
     else
         w = std::make_unique<TfmAtributs>(&data);
 
@@ -132,7 +145,17 @@ void TstCatalogEditor::layout()
     auto *okButton = w->findChild<QPushButton *>("BitBtn1");
     auto *cancelButton = w->findChild<QPushButton *>("BitBtn2");
     QVERIFY(grid && navigator && okButton && cancelButton);
-    checkApartAndInside({grid, navigator, okButton, cancelButton}, QRect(QPoint(), client), window);
+    QList<QWidget *> parts{grid, navigator, okButton, cancelButton};
+    // The profile editor's buttons that open the workshop's catalogs of the profiles.
+    if (window == "fmProfil") {
+        for (const char *name : {"btnGeometry", "btnBoxSizes"}) {
+            auto *b = w->findChild<QPushButton *>(name);
+            QVERIFY2(b && !b->accessibleName().isEmpty() && (b->focusPolicy() & Qt::TabFocus), name);
+            QVERIFY2(b->width() >= b->sizeHint().width(), name);
+            parts.append(b);
+        }
+    }
+    checkApartAndInside(parts, QRect(QPoint(), client), window);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(okButton->text(), QStringLiteral("OK"));
@@ -209,6 +232,38 @@ void TstCatalogEditor::okStoresPendingChange()
     QCOMPARE(e.ds()->state(), DatasetState::Browse);
     QCOMPARE(fx.value("Lock", id, "LName").toString(), QStringLiteral("Ригель 2"));
     QCOMPARE(fx.value("Lock", id, "LComent").toString(), QStringLiteral("для ворот"));
+}
+
+// The profile editor opens the profiles' geometry from the keyboard; what is typed there is
+// stored in the geometry's own table, the profile table unchanged.
+void TstCatalogEditor::geometryEditedFromProfileEditor()
+{
+    BdFixture fx;
+    fx.addProfil("Алюминий 39", 10, 8, 2000, 2.0, 3.5);
+    Editor<TfmProfil> e(fx);
+    auto *open = e.w->findChild<QPushButton *>("btnGeometry");
+    QVERIFY(open);
+    open->setFocus(Qt::TabFocusReason);
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        auto *geometry = qobject_cast<CatalogEditor *>(QApplication::activeModalWidget());
+        if (!geometry || geometry->objectName() != "fmProfilGeom")
+            return;
+        auto *grid = geometry->findChild<RecordPanelGrid *>("DBCtrlGrid1");
+        auto *nav = geometry->findChild<DBNavigator *>("DBNavigator1");
+        nav->button(DBNavigator::Insert)->click();
+        typeOver(grid->panel(0)->control("GProfil")->widget(), QStringLiteral("Алюминий 39"));
+        typeOver(grid->panel(0)->control("GSlat")->widget(), QStringLiteral("39"));
+        typeOver(grid->panel(0)->control("GRollIn")->widget(), QStringLiteral("250"));
+        typed = true;
+        geometry->findChild<QPushButton *>("BitBtn1")->click();
+    });
+    QTest::keyClick(open, Qt::Key_Space);
+    QVERIFY(typed);
+    QCOMPARE(g_errors, QStringList());
+    QCOMPARE(fx.rows("ProfilGeom", {"GProfil", "GSlat", "GEndSlat", "GRollIn"}),
+             QList<QVariantList>({{"Алюминий 39", 39, QVariant(), 250}}));
+    QCOMPARE(fx.count("Profil"), 1);
 }
 
 void TstCatalogEditor::okKeepsWindowOnFailedPost()
