@@ -319,8 +319,9 @@ std::shared_ptr<PageSet> BandReport::generate(IRowSource *rows, const QDate &dat
             texts.reserve(n);
             for (int i = 0; i < n; ++i) {
                 const ReportElement &e = detail->element(i);
-                texts.append(e.kind == ReportElement::Kind::DataText ? rows->displayText(e.field)
-                                                                     : QString());
+                const bool rowDrawing = e.kind == ReportElement::Kind::ShutterDrawing && !e.field.isEmpty();
+                texts.append(e.kind == ReportElement::Kind::DataText || rowDrawing ? rows->displayText(e.field)
+                                                                                   : QString());
             }
             Flow flow = flowRow(*detail, texts);
             const double height = flow.height;

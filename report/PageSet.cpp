@@ -136,7 +136,9 @@ void PageSet::paintPage(QPainter &painter, int page) const
                 paintImage(painter, s, e, origin + QPointF(0, shift));
                 break;
             case ReportElement::Kind::ShutterDrawing:
-                paintShutterDrawing(painter, QSizeF(s.x, s.y), box, e.font, e.drawing);
+                paintShutterDrawing(painter, QSizeF(s.x, s.y), box, e.font,
+                                    e.field.isEmpty() ? e.drawing
+                                                      : ShutterDrawing::fromRowText(placed->texts.value(qsizetype(i))));
                 break;
             }
         }

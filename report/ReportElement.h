@@ -31,7 +31,9 @@ struct ReportElement
     // this width, the elements below it move down and the band grows to hold them; 0: one line
     // sized to its text.
     double wrapWidth = 0;
-    // Shutter drawings: the shutter drawn into the box (texts in `font`).
+    // Shutter drawings: the shutter drawn into the box (texts in `font`). In a detail band an
+    // element naming a `field` draws, for each row, the drawing the row's text of that field
+    // gives (ShutterDrawing::rowText()).
     ShutterDrawing drawing;
 
     // The picture drawn: `image`, else the picture of `imageFile` (read once per run).

@@ -79,7 +79,40 @@ void dimensionLine(QPainter &p, const QLineF &line, double arrow)
 
 QString ShutterDrawing::controlText() const
 {
-    return controlSide == Side::Left ? QStringLiteral("Управление слева") : QStringLiteral("Управление справа");
+    switch (controlSide) {
+    case Side::Left: return QStringLiteral("Управление слева");
+    case Side::Right: return QStringLiteral("Управление справа");
+    case Side::Unknown: break;
+    }
+    return QStringLiteral("Сторона не указана");
+}
+
+QString ShutterDrawing::rowText() const
+{
+    const auto part = [](const std::optional<int> &v) { return v ? QString::number(*v) : QString(); };
+    const QChar side = controlSide == Side::Left ? QLatin1Char('L') : controlSide == Side::Right ? QLatin1Char('R') : QLatin1Char('?');
+    return QStringLiteral("%1;%2;%3;%4;%5").arg(width).arg(height).arg(part(box), part(guideWidth)).arg(side);
+}
+
+ShutterDrawing ShutterDrawing::fromRowText(const QString &text)
+{
+    ShutterDrawing d;
+    const QStringList parts = text.split(QLatin1Char(';'));
+    if (parts.size() != 5)
+        return d;
+    const auto number = [](const QString &t) -> std::optional<int> {
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        return ok ? std::optional<int>(v) : std::nullopt;
+    };
+    d.width = number(parts.at(0)).value_or(0);
+    d.height = number(parts.at(1)).value_or(0);
+    d.box = number(parts.at(2));
+    d.guideWidth = number(parts.at(3));
+    d.controlSide = parts.at(4) == QLatin1String("L")   ? Side::Left
+                    : parts.at(4) == QLatin1String("R") ? Side::Right
+                                                        : Side::Unknown;
+    return d;
 }
 
 ShutterDrawingLayout shutterDrawingLayout(const ShutterDrawing &d, const QRectF &boxMm, const QFont &font)
@@ -129,9 +162,14 @@ ShutterDrawingLayout shutterDrawingLayout(const ShutterDrawing &d, const QRectF 
                                      heightText.height(), heightText.width()), boxMm);
 
     const bool left = d.controlSide == ShutterDrawing::Side::Left;
-    const QRectF control(left ? o.left() : o.right() - controlText.width(), o.top() - kGap - controlText.height(),
-                         controlText.width(), controlText.height());
+    const bool unknown = d.controlSide == ShutterDrawing::Side::Unknown;
+    const double controlLeft = unknown ? o.center().x() - controlText.width() / 2
+                               : left  ? o.left()
+                                       : o.right() - controlText.width();
+    const QRectF control(controlLeft, o.top() - kGap - controlText.height(), controlText.width(), controlText.height());
     l.controlText = keptInside(control, boxMm);
+    if (unknown)
+        return l; // no cord: no side to hang it on
     const double inset = std::min(2.0, l.curtain.width() / 6);
     const double cordX = left ? l.curtain.left() + inset : l.curtain.right() - inset;
     l.cord = QLineF(cordX, l.curtain.top(), cordX, l.curtain.top() + l.curtain.height() * 0.6);
@@ -175,11 +213,13 @@ void paintShutterDrawing(QPainter &p, const QSizeF &pxPerMm, const QRectF &boxMm
     p.drawRect(l.outline);
 
     // The control: a cord with its handle on the control side.
-    pen(kThinPen);
-    p.drawLine(l.cord);
-    const double handle = std::min(0.7, l.curtain.width() / 8);
-    p.setBrush(Qt::black);
-    p.drawEllipse(l.cord.p2(), handle, handle);
+    if (!l.cord.isNull()) {
+        pen(kThinPen);
+        p.drawLine(l.cord);
+        const double handle = std::min(0.7, l.curtain.width() / 8);
+        p.setBrush(Qt::black);
+        p.drawEllipse(l.cord.p2(), handle, handle);
+    }
 
     // Extension lines from the outline's edges past the dimension lines, then the lines.
     pen(kThinPen);

@@ -17,7 +17,8 @@ struct ReportElement;
 // marked. Sizes are whole millimetres, as the cut list gives them.
 struct ShutterDrawing
 {
-    enum class Side { Left, Right };
+    // Unknown: the item does not say; no side is marked and the text says so.
+    enum class Side { Left, Right, Unknown };
 
     int width = 0;  // the whole shutter; nothing is drawn unless both are positive
     int height = 0;
@@ -27,7 +28,13 @@ struct ShutterDrawing
 
     QString widthText() const { return QString::number(width); }
     QString heightText() const { return QString::number(height); }
-    QString controlText() const;   // «Управление слева» / «Управление справа»
+    QString controlText() const;   // «Управление слева» / «Управление справа» / «Сторона не указана»
+
+    // The drawing as a row of a report gives it to a drawing element of the detail band (see
+    // ReportElement::field): the sizes and the side in one text, and back (nothing drawn from
+    // a text that is not one).
+    QString rowText() const;
+    static ShutterDrawing fromRowText(const QString &text);
 };
 
 // Where each part of a drawing lands in its element's box, in millimetres on the page. The

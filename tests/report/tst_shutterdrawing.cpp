@@ -2,6 +2,7 @@
 // width and the height dimensioned and the control side marked, on paper as on screen.
 
 #include "report/BandReport.h"
+#include "report/RowSource.h"
 #include "report/ShutterDrawing.h"
 
 #include "common/PdfFile.h"
@@ -91,6 +92,7 @@ private slots:
 
     void drawing_data();
     void drawing();
+    void drawingPerRow();
 };
 
 void TestShutterDrawing::drawing_data()
@@ -107,6 +109,7 @@ void TestShutterDrawing::drawing_data()
     QTest::newRow("tall in a narrow box, control right") << 1000 << 3000 << Mm(205) << Mm(53) << Side::Right << QSizeF(32, 70);
     QTest::newRow("wide in a low box, control left") << 2800 << 900 << Mm(165) << Mm(53) << Side::Left << QSizeF(60, 25);
     QTest::newRow("no box nor guides known") << 1500 << 1200 << Mm() << Mm() << Side::Right << QSizeF(60, 45);
+    QTest::newRow("side not known") << 1400 << 1600 << Mm(180) << Mm(53) << Side::Unknown << QSizeF(60, 45);
 }
 
 void TestShutterDrawing::drawing()
@@ -145,7 +148,9 @@ void TestShutterDrawing::drawing()
     // The control text starts at the outline's left for the left side and ends at its right
     // for the right side.
     const auto edges = wordEdges(file);
-    if (side == Side::Left) {
+    if (side == Side::Unknown) {
+        QVERIFY2(!text.contains(QStringLiteral("Управление")), qPrintable(text));
+    } else if (side == Side::Left) {
         QVERIFY2(edges.contains(QStringLiteral("Управление")), qPrintable(text));
         QVERIFY2(qAbs(edges.value(QStringLiteral("Управление")).first - layout.outline.left()) < 1,
                  qPrintable(QString::number(edges.value(QStringLiteral("Управление")).first)));
@@ -174,5 +179,34 @@ void TestShutterDrawing::drawing()
     QVERIFY(inside > 0);
 }
 
+// In a detail band a drawing element naming a field draws each row's own shutter.
+void TestShutterDrawing::drawingPerRow()
+{
+    BandReport report;
+    ReportBand *band = report.setBand(BandKind::Detail, QStringLiteral("Detail"), 50);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(7);
+    ReportElement *e = addShutterDrawing(*band, QStringLiteral("Drawing"), QRectF(kAt, QSizeF(60, 40)), font, {});
+    e->field = QStringLiteral("drawing");
+    ListRowSource rows;
+    ShutterDrawing first, second;
+    first.width = 1234;
+    first.height = 1567;
+    first.box = 165;
+    first.controlSide = Side::Left;
+    second.width = 2345;
+    second.height = 987;
+    second.guideWidth = 53;
+    for (const ShutterDrawing &d : {first, second})
+        rows.append({{QStringLiteral("drawing"), d.rowText()}});
+    QCOMPARE(ShutterDrawing::fromRowText(first.rowText()).rowText(), first.rowText());
+    QTemporaryDir dir;
+    const QString text = pdfText(writePdf(*report.generate(&rows), dir.filePath(QStringLiteral("rows.pdf"))));
+    for (const QString &expected : {QStringLiteral("1234"), QStringLiteral("1567"), QStringLiteral("Управление слева"),
+                                    QStringLiteral("2345"), QStringLiteral("987"), QStringLiteral("Управление справа")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
+}
+
 QTEST_MAIN(TestShutterDrawing)
 #include "tst_shutterdrawing.moc"
+
