@@ -232,3 +232,32 @@ void writeCustomerDetails(BandReport &form, const CustomerInput &in, double orde
     set("qlOsatatok", moneyText(delivery + orderTotal - decimalInput(in.advance), 2, 10, suffix));
     form.title = in.orderNumber;
 }
+
+namespace {
+// The form's elements that a print command writes.
+const char *const kOrderElements[] = {"qlNZakaz", "qlNZakazHead", "qlName",     "qlAdresZak", "qlTelephon", "qlTime",
+                                      "qlResult", "qlDostavka",   "qlItogo",    "qlSumWords", "qlAvans",    "qlOsatatok"};
+} // namespace
+
+void blankOrderTexts(BandReport &form)
+{
+    BandReport blank;
+    buildOrderForm(blank);
+    for (const char *name : kOrderElements)
+        form.element(QLatin1String(name)).text = blank.element(QLatin1String(name)).text;
+    form.title = blank.title;
+}
+
+KeptOrderTexts::KeptOrderTexts(BandReport &form) : m_form(form), m_title(form.title)
+{
+    for (const char *name : kOrderElements)
+        m_texts.append(form.element(QLatin1String(name)).text);
+}
+
+KeptOrderTexts::~KeptOrderTexts()
+{
+    int i = 0;
+    for (const char *name : kOrderElements)
+        m_form.element(QLatin1String(name)).text = m_texts.at(i++);
+    m_form.title = m_title;
+}

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "orders/CustomerInput.h"
+
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 class BandReport;
 
@@ -18,23 +21,6 @@ QString sumInWordsText(double amount);
 // The placeholder of the order-number, customer and deadline lines: a run of underscores.
 QString underscores(int count);
 
-// What the customer-details dialog gives the print command.
-struct CustomerInput
-{
-    QString orderNumber;
-    QString name;
-    QString address;
-    QString telephone;
-    QDate deadline;
-    QString goodsPrice;
-    QString advance;
-    QString delivery;
-    // The order number is the one the customer dialog proposed for a new order, left as it was:
-    // when another seat stores that number first, the order takes the next free one. A number
-    // the salesperson typed is refused instead.
-    bool numberProposed = false;
-};
-
 // Writes the customer's details and the money lines into the order form, in this order:
 // order number (both lines, unless the text is exactly "0"), name, address and telephone
 // (each unless empty), deadline, goods and delivery lines, total (goods + delivery) in figures
@@ -43,3 +29,22 @@ struct CustomerInput
 // stops the writing at its step with the conversion error; what was written stays.
 void writeCustomerDetails(BandReport &form, const CustomerInput &in, double orderTotal,
                           const QString &currencySuffix);
+
+// The form's order lines (number, customer, deadline, money) and its title put back as the
+// blank form has them: what the form shows for an order not printed yet.
+void blankOrderTexts(BandReport &form);
+
+// The order lines and title of a form, kept to be put back after a print of another order.
+class KeptOrderTexts
+{
+public:
+    explicit KeptOrderTexts(BandReport &form);
+    ~KeptOrderTexts();
+    KeptOrderTexts(const KeptOrderTexts &) = delete;
+    KeptOrderTexts &operator=(const KeptOrderTexts &) = delete;
+
+private:
+    BandReport &m_form;
+    QString m_title;
+    QStringList m_texts;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// What the customer-details dialog gives the print command: the fields as typed.
+struct CustomerInput
+{
+    QString orderNumber;
+    QString name;
+    QString address;
+    QString telephone;
+    QDate deadline;
+    QString goodsPrice;
+    QString advance;
+    QString delivery;
+    // The order number is the one the customer dialog proposed for a new order, left as it was:
+    // when another seat stores that number first, the order takes the next free one. A number
+    // the salesperson typed is refused instead.
+    bool numberProposed = false;
+};
