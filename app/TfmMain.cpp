@@ -161,7 +161,8 @@ void TfmMain::attach(const Parts &parts)
     if (!data)
         return;
     m_calc = std::make_unique<Calculator>(*data, *this);
-    m_calc->ItemPending = m_itemPendingAtStart;
+    if (m_itemPendingAtStart)
+        m_calc->KWizardInteriorPage1EnterPage();
     data->setAttributeLists(KWizardInteriorPage3);
 
     namespace F = StoredNames::Fields;
@@ -192,11 +193,10 @@ void TfmMain::attach(const Parts &parts)
     }
     if (parts.fmOptions)
         parts.fmOptions->setServerChange([this](const QString &server) { useServerSetting(server); });
-    // A printed order's items have left the current order: the next order starts, with no
-    // customer in the dialog, and the result page shows it.
+    // A printed order's items have left the current order (listed and totalled again by the
+    // print): the next order starts, with no customer in the dialog, and the result page shows it.
     if (parts.fmPrint)
         connect(parts.fmPrint, &TfmPrint::orderStored, this, [this] {
-            refreshCurrentOrder();
             if (m_parts.fmIn)
                 m_parts.fmIn->startNewOrder();
             if (KWizard1->activePage() == KWizardInteriorPage4)
@@ -245,8 +245,8 @@ void TfmMain::OpenData()
     // The session's unsaved items carry its mark: 0 in a BD folder, one of its own on a server
     // that several seats share. Taken also when opening fails after connecting.
     const auto takeMark = qScopeGuard([this] {
-        if (m_calc && m_parts.Data->Db.isConnected())
-            m_calc->CurrentZID = m_parts.Data->Db.connection().sessionOrderMark();
+        if (m_calc)
+            m_calc->order().takeMark();
     });
     m_parts.Data->OpenData();
     offerAbandonedItems();
@@ -320,7 +320,7 @@ int TfmMain::itemsLostOnClose() const
     TData *data = m_parts.Data;
     if (!m_calc || !data || !data->Db.isConnected() || !data->Db.writeProblem().isEmpty())
         return 0;
-    return int(OrderRegister(data->Db).items(m_calc->CurrentZID).size());
+    return int(OrderRegister(data->Db).items(m_calc->order().mark()).size());
 }
 
 bool TfmMain::confirmClose()
@@ -379,7 +379,7 @@ bool TfmMain::runCalc(void (Calculator::*handler)())
 ResultPageHeader TfmMain::resultPageHeader() const
 {
     ResultPageHeader header;
-    header.totalAmount = m_calc ? m_calc->ItemsTotal : 0.0;
+    header.totalAmount = m_calc ? m_calc->order().itemsTotal() : 0.0;
     if (m_parts.fmOptions) {
         const FirmHeader firm = m_parts.fmOptions->firmHeader();
         header.logo = firm.logo;
@@ -458,11 +458,11 @@ void TfmMain::SpeedButton1Click()
     guarded([this] {
         if (!m_parts.fmPrint || !m_parts.fmIn || !m_calc)
             return;
-        if (m_parts.fmPrint->holdsNoItems(*m_calc)) {
+        if (m_parts.fmPrint->holdsNoItems(m_calc->order())) {
             offerLastOrderAgain();
             return;
         }
-        runPrintCommand(*m_parts.fmIn, *m_parts.fmPrint, *m_calc, this);
+        runPrintCommand(*m_parts.fmIn, *m_parts.fmPrint, m_calc->order(), this);
     });
 }
 

@@ -22,16 +22,6 @@ OrderHeader printedOrderHeader(const CustomerInput &in, double orderTotal, const
     return h;
 }
 
-qint64 storePrintedOrder(Database &db, const CustomerInput &in, double orderTotal, qint64 fromNumber,
-                         const QDate &taken)
-{
-    OrderRegister reg(db);
-    // The number the customer dialog proposed may have gone to another seat since; one the
-    // salesperson typed (and may have told the customer) is never changed.
-    return reg.storeOrder(printedOrderHeader(in, orderTotal, taken), fromNumber,
-                          in.numberProposed ? OrderRegister::TakenNumber::TakeNext : OrderRegister::TakenNumber::Refuse);
-}
-
 CustomerInput storedOrderInput(const OrderSummary &order)
 {
     const OrderHeader &h = order.header;

@@ -3,20 +3,11 @@
 #include "orders/CustomerInput.h"
 #include "orders/OrderRegister.h"
 
-class Database;
-
 // The order header as the order form prints it from the customer dialog's fields: the number,
 // customer, deadline, goods price, delivery and advance as typed, the remainder as printed
 // (delivery + orderTotal - advance), taken on `taken`. A number that is not a whole number
 // above 0, or money that is not a number, fails with a Russian text.
 OrderHeader printedOrderHeader(const CustomerInput &in, double orderTotal, const QDate &taken);
-
-// Stores the order just printed: its header and the items carrying `fromNumber` (the current
-// order's mark, or the number of the stored order printed again). A new order whose proposed
-// number another order took since the dialog proposed it is stored under the next free number;
-// a typed number that another order holds is refused. Returns the number stored.
-qint64 storePrintedOrder(Database &db, const CustomerInput &in, double orderTotal, qint64 fromNumber,
-                         const QDate &taken = QDate::currentDate());
 
 // The customer dialog's fields that print a stored order as it was stored, and the order
 // total that gives back its stored remainder.

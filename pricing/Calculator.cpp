@@ -14,7 +14,10 @@
 namespace F = StoredNames::Fields;
 namespace P = StoredNames::Params;
 
-Calculator::Calculator(TData &data, ICalcView &view) : m_data(data), m_view(view) {}
+Calculator::Calculator(TData &data, ICalcView &view) : m_data(data), m_view(view), m_order(data)
+{
+    m_order.setTotalShown([this](double total) { m_view.setTotalText(moneyText2(total)); });
+}
 
 double Calculator::CalcArea(const CalcValues &values)
 {
@@ -28,7 +31,7 @@ double Calculator::CalcArea(const CalcValues &values)
 
 double Calculator::CalcPrice(const CalcValues &values)
 {
-    ItemPrice = 0.0;
+    m_itemPrice = 0.0;
     PriceRules::ItemValues item;
     item.widthText = values.widthText;
     item.heightText = values.heightText;
@@ -56,31 +59,14 @@ double Calculator::CalcPrice(const CalcValues &values)
     const PriceRules::ItemQuote quote = PriceRules::quoteItem(item);
     if (quote.areaShown)
         m_view.setAreaText(quote.areaText);
-    ItemPrice = quote.price;
-    return ItemPrice;
+    m_itemPrice = quote.price;
+    return m_itemPrice;
 }
 
 void Calculator::seWidthChange(const CalcValues &values)
 {
     CalcArea(values);
     cbAllClick(values);
-}
-
-void Calculator::openData()
-{
-    if (m_data.Db.isConnected() && m_data.Davirid.isActive())
-        return;
-    // Taken also when opening fails after connecting (tables that cannot be written).
-    struct TakeMark
-    {
-        Calculator &c;
-        ~TakeMark()
-        {
-            if (c.m_data.Db.isConnected())
-                c.CurrentZID = c.m_data.Db.connection().sessionOrderMark();
-        }
-    } take{*this};
-    m_data.OpenData();
 }
 
 void Calculator::cbAllClick(const CalcValues &values)
@@ -110,7 +96,7 @@ void Calculator::cbAllClick(const CalcValues &values)
 
 void Calculator::KWizardInteriorPage1EnterPage()
 {
-    ItemPending = true;
+    m_itemPending = true;
 }
 
 void Calculator::KWizardInteriorPage2EnterPage(const CalcValues &values)
@@ -145,72 +131,33 @@ void Calculator::AddItem(const CalcValues &values)
         throw AppError(QStringLiteral("Цена изделия вне допустимых пределов (%1), и изделие не сохранить. "
                                       "Проверьте ширину и высоту изделия и цены в справочниках")
                            .arg(Currency::rangeText()));
-    Table &items = m_data.Davirid;
-    items.insert();
-    try {
-        items.fieldByName(F::itemOrderId).setAsInteger(CurrentZID);
-        items.fieldByName(F::itemWidth).setAsInteger(PriceRules::dimensionValue(values.widthText));
-        items.fieldByName(F::itemHeight).setAsInteger(PriceRules::dimensionValue(values.heightText));
-        items.fieldByName(F::itemProfile).setAsString(variantToText(m_data.QProfil.fieldValue(F::profileName)));
-        items.fieldByName(F::itemMechanism).setAsString(variantToText(m_data.QMexanizm.fieldValue(F::mechanismName)));
-        items.fieldByName(F::itemLock).setAsString(variantToText(m_data.QLock.fieldValue(F::lockName)));
-
-        QStringList ticked;
-        for (const CalcValues::Attribute &a : values.attributes) {
-            if (a.ticked)
-                ticked.append(a.name);
-        }
-        const QString attributes = PriceRules::attributesText(ticked);
-        if (!attributes.isEmpty())
-            items.fieldByName(F::itemAttributes).setAsString(attributes);
-
-        items.fieldByName(F::itemPrice).setAsCurrency(Currency::fromDouble(price));
-        items.post();
-    } catch (...) {
-        // Drop the begun row: left in place it would be posted, and refused, by the next insert.
-        try {
-            items.cancel();
-        } catch (...) {
-        }
-        throw;
+    OrderSession::NewItem item;
+    item.width = PriceRules::dimensionValue(values.widthText);
+    item.height = PriceRules::dimensionValue(values.heightText);
+    item.profile = variantToText(m_data.QProfil.fieldValue(F::profileName));
+    item.mechanism = variantToText(m_data.QMexanizm.fieldValue(F::mechanismName));
+    item.lock = variantToText(m_data.QLock.fieldValue(F::lockName));
+    QStringList ticked;
+    for (const CalcValues::Attribute &a : values.attributes) {
+        if (a.ticked)
+            ticked.append(a.name);
     }
-    ItemPending = false;
+    item.attributes = PriceRules::attributesText(ticked);
+    item.price = price;
+    m_order.addItem(item);
+    m_itemPending = false;
 }
 
 void Calculator::KWizardInteriorPage5EnterPage(const CalcValues &values)
 {
-    if (ItemPending)
+    if (m_itemPending)
         AddItem(values);
     reloadItems();
 }
 
 void Calculator::reloadItems()
 {
-    openData();
-    Query &list = m_data.QDavirid;
-    // The order grid shows the list once: re-run, walked for the total.
-    const DatasetControlsPause pause(list);
-    list.close();
-    list.paramByName(P::orderId).setAsInteger(CurrentZID);
-    list.open();
-    refreshTotal();
-}
-
-double Calculator::CalcOrderTotal()
-{
-    Query &list = m_data.QDavirid;
-    // The order grid follows the cursor once, to the row the walk ends on.
-    const DatasetControlsPause pause(list);
-    list.first();
-    const Field price = list.fieldByName(F::itemPrice);
-    double sum = 0.0;
-    while (!list.eof()) {
-        sum += price.asCurrency().toDouble();
-        list.next();
-    }
-    OrderTotal = sum;
-    ItemsTotal = sum;
-    return sum;
+    m_order.reloadItems();
 }
 
 void Calculator::ChangeItemPrice()
@@ -224,49 +171,15 @@ void Calculator::ChangeItemPrice()
     if (!Currency::fits(value))
         throw AppError(QStringLiteral("Цена «%1» вне допустимых пределов. Введите цену %2").arg(typed, Currency::rangeText()));
 
-    Query &change = m_data.QChenge;
-    change.paramByName(P::price).setAsCurrency(Currency::fromDouble(value));
-    change.paramByName(P::id).setAsInteger(variantToInteger(list.fieldValue(F::id)));
-    change.execSQL();
-
-    const DatasetControlsPause pause(list);
-    list.close();
-    list.open();
-    refreshTotal();
+    m_order.setCurrentItemPrice(value);
 }
 
 void Calculator::SpeedButton3Click()
 {
-    openData();
-    Query &list = m_data.QDavirid;
-    const qint32 id = list.fieldByName(F::id).asInteger();
-    m_data.QDelRol.paramByName(P::id).setAsInteger(id);
-    m_data.QDelRol.execSQL();
-    const DatasetControlsPause pause(list);
-    list.close();
-    list.open();
-    refreshTotal();
+    m_order.deleteCurrentItem();
 }
 
 void Calculator::FormCloseQuery()
 {
-    // Data that was never opened (its folder is another program's, say) holds no item of
-    // this program: nothing is deleted, nor opened to be deleted.
-    if (!m_data.Db.isConnected())
-        return;
-    m_data.QDelZak.paramByName(P::orderId).setAsInteger(CurrentZID);
-    try {
-        m_data.QDelZak.execSQL();
-    } catch (const AppError &) {
-        // Tables that cannot be written cannot lose anything either: the items stay stored as
-        // they were, and the window closes. Any other failure keeps the window open.
-        if (m_data.Db.writeProblem().isEmpty())
-            throw;
-    }
-    m_data.CloseData();
-}
-
-void Calculator::refreshTotal()
-{
-    m_view.setTotalText(moneyText2(CalcOrderTotal()));
+    m_order.discard();
 }

@@ -2,28 +2,31 @@
 
 #include "ICalcView.h"
 
+#include "orders/OrderSession.h"
+
 class TData;
 
-// The order being collected: the operations and event handlers of the calculator window that
-// carry rules. Each handler gets the window's values as they are when it runs, reads the
-// catalog prices from the current rows of the data module's queries, prices through
-// PriceRules and writes its texts back through ICalcView.
+// The item being priced, for the order being collected: the operations and event handlers of
+// the calculator window that carry rules. Each handler gets the window's values as they are when
+// it runs, reads the catalog prices from the current rows of the data module's queries, prices
+// through PriceRules and writes its texts back through ICalcView. The order's items, mark and
+// totals are its OrderSession's.
 class Calculator
 {
 public:
     Calculator(TData &data, ICalcView &view);
 
-    // Program-wide state.
-    bool ItemPending = false; // a shutter has been configured since the profile page was entered
-    double ItemPrice = 0.0;   // the price last worked out
-    double OrderTotal = 0.0;  // the goods total; the customer dialog may overwrite it
-    double ItemsTotal = 0.0;  // the sum of the items as last worked out (the order page shows it)
-    qint32 CurrentZID = 0;    // the order whose items are collected
+    // The order being collected: its mark, items and totals.
+    OrderSession &order() { return m_order; }
+    const OrderSession &order() const { return m_order; }
+    // A shutter has been configured since the profile page was entered.
+    bool itemPending() const { return m_itemPending; }
+    // The price last worked out.
+    double itemPrice() const { return m_itemPrice; }
 
     // Operations.
     double CalcArea(const CalcValues &values);
     double CalcPrice(const CalcValues &values);
-    double CalcOrderTotal();
     void AddItem(const CalcValues &values);
     void ChangeItemPrice();
     void reloadItems(); // the order's items listed again (e.g. after a print took them), and their total
@@ -41,11 +44,10 @@ public:
     void FormCloseQuery(); // deletes the order's items (unless the tables cannot be written), closes the data
 
 private:
-    void refreshTotal();
-    // Where the data could not be opened (a server that was down at start, or went away and
-    // came back), opens it now, the order's items under the session's mark; throws the
-    // store's Russian text while it still cannot.
-    void openData();
+    void openData() { m_order.ensureOpen(); }
     TData &m_data;
     ICalcView &m_view;
+    OrderSession m_order;
+    bool m_itemPending = false;
+    double m_itemPrice = 0.0;
 };

@@ -396,7 +396,7 @@ void BM_PrintCommand_RealDialog(benchmark::State &state)
         }
         h.data.QDavirid.close();
         h.data.QDavirid.open();
-        calc.OrderTotal = calc.CalcOrderTotal();
+        calc.order().recountTotal();
         QTimer::singleShot(0, &fmIn, [&] {
             fmIn.findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("Новый заказчик"));
             fmIn.findChild<QPushButton *>("BitBtn1")->click();
@@ -404,7 +404,7 @@ void BM_PrintCommand_RealDialog(benchmark::State &state)
         bool stored = false;
         const auto c = QObject::connect(&print, &TfmPrint::orderStored, [&stored] { stored = true; });
         const auto t0 = Clock::now();
-        runPrintCommand(fmIn, print, calc, nullptr);
+        runPrintCommand(fmIn, print, calc.order(), nullptr);
         const double t = msSince(t0);
         QObject::disconnect(c);
         if (!stored)

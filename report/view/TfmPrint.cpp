@@ -9,8 +9,7 @@
 #include "base/AppError.h"
 #include "text/NumText.h"
 #include "data/TData.h"
-#include "pricing/Calculator.h"
-#include "orders/OrderRegister.h"
+#include "orders/OrderSession.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -273,29 +272,29 @@ bool TfmPrint::printsToFile() const
     return p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
 }
 
-bool TfmPrint::holdsNoItems(const Calculator &calc) const
+bool TfmPrint::holdsNoItems(const OrderSession &order) const
 {
-    if (m_rows || !m_data || !m_data->Db.isConnected())
+    if (m_rows || !m_data)
         return false;
-    return OrderRegister(m_data->Db).items(calc.CurrentZID).isEmpty();
+    return order.holdsNoItems();
 }
 
 QString TfmPrint::emptyOrderText()
 {
-    return QStringLiteral("В заказе нет изделий: пустой заказ не сохраняется и не печатается");
+    return OrderSession::emptyOrderText();
 }
 
-void runPrintCommand(TfmIn &customer, TfmPrint &print, Calculator &calc, QWidget *parent)
+void runPrintCommand(TfmIn &customer, TfmPrint &print, OrderSession &order, QWidget *parent)
 {
-    if (print.holdsNoItems(calc))
+    if (print.holdsNoItems(order))
         throw AppError(TfmPrint::emptyOrderText());
     // The customer's details; anything but OK stops here.
-    customer.setOrder(calc.CurrentZID, calc.OrderTotal);
+    customer.setOrder(order.mark(), order.goodsTotal());
     if (customer.exec() != QDialog::Accepted)
         return;
     if (const std::optional<double> total = customer.confirmedGoodsTotal())
-        calc.OrderTotal = *total;
-    print.printOrder(customer.customerInput(), calc, parent);
+        order.setGoodsTotal(*total);
+    print.printOrder(customer.customerInput(), order, parent);
 }
 
 bool TfmPrint::chooseOutputFile(const QString &orderNumber, QWidget *parent)
@@ -328,16 +327,16 @@ void TfmPrint::tellWhereSaved(QWidget *parent, const QString &first)
         tellSaved(text, parent);
 }
 
-void TfmPrint::printOrder(const CustomerInput &typed, Calculator &calc, QWidget *parent)
+void TfmPrint::printOrder(const CustomerInput &typed, OrderSession &order, QWidget *parent)
 {
-    if (holdsNoItems(calc))
+    if (holdsNoItems(order))
         throw AppError(emptyOrderText());
     // Printing to a file: the file's name first, so that a cancel leaves everything as it was.
     if (!chooseOutputFile(typed.orderNumber, parent))
         return;
     // The form's texts and the report title.
     CustomerInput in = typed;
-    writeCustomerDetails(QuickRep1, in, calc.OrderTotal, CurrencyString());
+    writeCustomerDetails(QuickRep1, in, order.goodsTotal(), CurrencyString());
     m_delivery = decimalInput(in.delivery);
     m_advance = decimalInput(in.advance);
     if (!m_data || !m_data->Db.isConnected()) {
@@ -354,43 +353,26 @@ void TfmPrint::printOrder(const CustomerInput &typed, Calculator &calc, QWidget 
     if (!printerAvailable(p))
         throw AppError(noPrinterText());
     Database &db = m_data->Db;
-    const qint64 number = storePrintedOrder(db, in, calc.OrderTotal, calc.CurrentZID);
-    const bool moved = number != typed.orderNumber.trimmed().toLongLong();
-    if (moved) {
-        in.orderNumber = QString::number(number);
-        writeCustomerDetails(QuickRep1, in, calc.OrderTotal, CurrencyString());
-    }
-    const auto itemsBack = [this] {
-        m_data->QDavirid.close();
-        m_data->QDavirid.open();
-    };
-    try {
-        // One generation for the printer, from the items as stored.
-        printStoredItems(*this, db, number, parent);
-    } catch (const AppError &e) {
-        // Not printed: the order is taken back and its items are the order being collected again.
-        try {
-            OrderRegister(db).withdrawOrder(number, calc.CurrentZID);
-        } catch (const AppError &undo) {
-            itemsBack();
-            throw AppError(QStringLiteral("%1. %2. Напечатайте его из журнала заказов").arg(e.text(), undo.text()));
+    const OrderSession::StoredNumber stored = order.storeAndPrint(in, [&](const OrderSession::StoredNumber &s) {
+        if (s.moved()) {
+            in.orderNumber = QString::number(s.number);
+            writeCustomerDetails(QuickRep1, in, order.goodsTotal(), CurrencyString());
         }
-        itemsBack();
-        throw;
-    }
+        // One generation for the printer, from the items as stored.
+        printStoredItems(*this, db, s.number, parent);
+    });
     // A number that moved is told: the salesperson may have said the typed one to the customer.
     const QString movedText =
-        moved ? QStringLiteral("Номер заказа %1 тем временем занял другой заказ: заказ сохранён и напечатан под номером %2.")
-                    .arg(typed.orderNumber.trimmed())
-                    .arg(number)
-              : QString();
+        stored.moved()
+            ? QStringLiteral("Номер заказа %1 тем временем занял другой заказ: заказ сохранён и напечатан под номером %2.")
+                  .arg(stored.asked)
+                  .arg(stored.number)
+            : QString();
     tellWhereSaved(parent, movedText);
-    itemsBack();
-    calc.CalcOrderTotal();
     // The next order starts on a blank form.
-    m_lastStored = number;
+    m_lastStored = stored.number;
     blankOrderTexts(QuickRep1);
     m_delivery = 0;
     m_advance = 0;
-    emit orderStored(number);
+    emit orderStored(stored.number);
 }

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-class Calculator;
 class IRowSource;
+class OrderSession;
 class QPrinter;
 class QWidget;
 class TData;
@@ -57,16 +57,17 @@ public:
     void N7Click(QWidget *parent);
     // The print command once the customer's details are confirmed: printing to a file asks
     // for the file first (a cancel changes nothing), then the form's texts and the report
-    // title. With a database the order is stored with its items, which leave the current order
-    // (calc's order), before the sheet is printed from them: the sheet shows the number stored
-    // (the next free one when another seat took the typed one meanwhile). A print that fails
-    // takes the store back, the items return to the current order; after a print orderStored
-    // is signalled and the form shows the next order: the blank form's lines. An order with no
-    // items is neither stored nor printed (throws emptyOrderText()).
-    void printOrder(const CustomerInput &in, Calculator &calc, QWidget *parent);
-    // Whether calc's order is known to hold no items (its items are stored with a database;
+    // title. With a database the order is stored with its items, which leave the order being
+    // collected, before the sheet is printed from them (OrderSession::storeAndPrint): the sheet
+    // shows the number stored (the next free one when another seat took the typed one
+    // meanwhile). A print that fails takes the store back, the items return to the current
+    // order; after a print orderStored is signalled and the form shows the next order: the
+    // blank form's lines. An order with no items is neither stored nor printed (throws
+    // emptyOrderText()).
+    void printOrder(const CustomerInput &in, OrderSession &order, QWidget *parent);
+    // Whether the order is known to hold no items (its items are stored with a database;
     // without one the rows come from elsewhere and nothing is known).
-    bool holdsNoItems(const Calculator &calc) const;
+    bool holdsNoItems(const OrderSession &order) const;
     static QString emptyOrderText();
     // The order the last print of this run stored (0: none).
     qint64 lastStoredNumber() const { return m_lastStored; }
@@ -102,7 +103,8 @@ public:
     int lastPageCount() const { return m_lastPageCount; }
 
 signals:
-    // The print command stored the order it printed; its items left the current order.
+    // The print command stored the order it printed; its items left the current order, which
+    // is listed and totalled again.
     void orderStored(qint64 number);
 
 private:
@@ -117,7 +119,7 @@ private:
     qint64 m_lastStored = 0;
 };
 
-// The print command of the result page: the customer dialog opened for calc's current order
-// (not for an order with no items: throws emptyOrderText()); once confirmed, its goods price
-// becomes the order's total and the order is printed.
-void runPrintCommand(TfmIn &customer, TfmPrint &print, Calculator &calc, QWidget *parent);
+// The print command of the result page: the customer dialog opened for the order being
+// collected (not for an order with no items: throws emptyOrderText()); once confirmed, its goods
+// price becomes the order's total and the order is printed.
+void runPrintCommand(TfmIn &customer, TfmPrint &print, OrderSession &order, QWidget *parent);

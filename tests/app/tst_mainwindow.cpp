@@ -142,7 +142,7 @@ void TestMainWindow::startUpState()
     Calc c(*m_fx);
     // The first activation happens while the window is built.
     QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage1"));
-    QVERIFY(c.fmMain->calculator()->ItemPending);
+    QVERIFY(c.fmMain->calculator()->itemPending());
     QVERIFY(c.show());
 
     QCOMPARE(m_errors, QStringList());

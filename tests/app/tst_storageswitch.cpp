@@ -173,8 +173,8 @@ void TestStorageSwitch::emptyOrderSwitchesBothWays()
     QCOMPARE(gridColumn(c, "dbgMexanizm"), QStringList({"Механизм с сервера"}));
     QCOMPARE(gridColumn(c, "dbgLock"), QStringList());
     // The seat keeps its unsaved items under a mark of its own on the server.
-    QVERIFY(c.fmMain->calculator()->CurrentZID < 0);
-    QCOMPARE(c.fmMain->calculator()->CurrentZID, c.Data->Db.connection().sessionOrderMark());
+    QVERIFY(c.fmMain->calculator()->order().mark() < 0);
+    QCOMPARE(c.fmMain->calculator()->order().mark(), c.Data->Db.connection().sessionOrderMark());
 
     run = setServerThroughOptions(c, QString());
     QVERIFY(!folderFree(*m_fx)); // and taken again
@@ -184,7 +184,7 @@ void TestStorageSwitch::emptyOrderSwitchesBothWays()
     QCOMPARE(SettingsStore().server(), QString());
     QCOMPARE(gridColumn(c, "dbgProfil"), folderProfiles);
     QCOMPARE(gridColumn(c, "dbgLock"), QStringList({"Замок 1", "Замок 2"}));
-    QCOMPARE(c.fmMain->calculator()->CurrentZID, 0);
+    QCOMPARE(c.fmMain->calculator()->order().mark(), 0);
 }
 
 // Items in the order: the window stays on the BD folder with its items, is told that the new

@@ -371,7 +371,7 @@ void TestOrderSession::price()
     s.view.threshold = threshold;
 
     QCOMPARE(s.calc.CalcPrice(s.view.values()), price);
-    QCOMPARE(s.calc.ItemPrice, price);
+    QCOMPARE(s.calc.itemPrice(), price);
 }
 
 void TestOrderSession::thresholdNotANumber_data()
@@ -393,12 +393,14 @@ void TestOrderSession::thresholdNotANumber()
     Session s;
     s.addCatalog();
     s.open();
+    // A price worked out before, with a threshold that is a number.
+    s.calc.CalcPrice(s.view.values());
+    QVERIFY(s.calc.itemPrice() > 0.0);
     s.view.threshold = threshold;
-    s.calc.ItemPrice = 99.0;
 
     QCOMPARE(errorOf([&] { s.calc.CalcPrice(s.view.values()); }),
              QStringLiteral("'%1' is not a valid floating point value").arg(threshold));
-    QCOMPARE(s.calc.ItemPrice, 0.0);
+    QCOMPARE(s.calc.itemPrice(), 0.0);
 }
 
 void TestOrderSession::attributeText_data()
@@ -481,7 +483,7 @@ void TestOrderSession::typedPrice()
     QCOMPARE(s.view.prompt, QStringLiteral("Введите цену"));
     QCOMPARE(s.view.offered, QStringLiteral("12,5"));
     QCOMPARE(s.fx.value("Davirid", id, "RPrice").toDouble(), stored);
-    QCOMPARE(s.calc.OrderTotal, total);
+    QCOMPARE(s.calc.order().goodsTotal(), total);
     QCOMPARE(s.view.totalText, totalText);
 }
 
@@ -516,7 +518,7 @@ void TestOrderSession::storedPrice()
     const QList<QVariantList> rows = s.fx.rows("Davirid", {"RPrice"});
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().first().toDouble(), stored);
-    QCOMPARE(s.calc.OrderTotal, stored);
+    QCOMPARE(s.calc.order().goodsTotal(), stored);
 }
 
 void TestOrderSession::orderTotalText_data()
@@ -548,7 +550,7 @@ void TestOrderSession::orderTotalText()
     s.open();
     s.calc.KWizardInteriorPage5EnterPage(s.view.values());
 
-    QCOMPARE(s.calc.OrderTotal, sum);
+    QCOMPARE(s.calc.order().goodsTotal(), sum);
     QCOMPARE(s.view.totalText, text);
 }
 
@@ -657,7 +659,7 @@ void TestOrderSession::deleteTwiceRemovesLastTwo()
     s.calc.SpeedButton3Click();
 
     QCOMPARE(s.fx.rows("Davirid", {"ID"}), (QList<QVariantList>{{first}, {other}}));
-    QCOMPARE(s.calc.OrderTotal, 10.0);
+    QCOMPARE(s.calc.order().goodsTotal(), 10.0);
     QCOMPARE(s.view.totalText, "10,00" + kNbsp + "р.");
 
     s.calc.SpeedButton3Click();
@@ -674,9 +676,9 @@ void TestOrderSession::enteringOrderPageTwiceStoresOneItem()
     s.open();
     QVERIFY(s.view.tick(kCornerTrim));
     s.calc.KWizardInteriorPage1EnterPage();
-    QVERIFY(s.calc.ItemPending);
+    QVERIFY(s.calc.itemPending());
     s.calc.KWizardInteriorPage5EnterPage(s.view.values());
-    QVERIFY(!s.calc.ItemPending);
+    QVERIFY(!s.calc.itemPending());
     s.calc.KWizardInteriorPage5EnterPage(s.view.values()); // back from the result page
 
     const QList<QVariantList> rows = s.fx.rows(
@@ -685,7 +687,7 @@ void TestOrderSession::enteringOrderPageTwiceStoresOneItem()
     const QVariantList expected{0, 1500, 1200, "Профиль", "Механизм", "Замок", kCornerTrim + ", ", 117.5, QVariant()};
     QCOMPARE(rows.first(), expected);
     QCOMPARE(s.data.QDavirid.recordCount(), 1);
-    QCOMPARE(s.calc.OrderTotal, 117.5);
+    QCOMPARE(s.calc.order().goodsTotal(), 117.5);
     QCOMPARE(s.view.totalText, "117,50" + kNbsp + "р.");
 }
 
@@ -718,7 +720,7 @@ void TestOrderSession::failedItemIsStoredLater()
 
     QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(s.view.values()); }), error);
     QCOMPARE(s.fx.count("Davirid"), 0);
-    QVERIFY(s.calc.ItemPending);
+    QVERIFY(s.calc.itemPending());
     QCOMPARE(s.view.totalText, QStringLiteral("--"));
 
     s.view.width = "1500";
@@ -726,7 +728,7 @@ void TestOrderSession::failedItemIsStoredLater()
     s.calc.seWidthChange(s.view.values());
     QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(s.view.values()); }), QString());
     QCOMPARE(s.fx.rows("Davirid", {"RProfil", "RPrice"}), (QList<QVariantList>{{"Профиль", 110.0}}));
-    QVERIFY(!s.calc.ItemPending);
+    QVERIFY(!s.calc.itemPending());
     QCOMPARE(s.view.totalText, "110,00" + kNbsp + "р.");
 }
 

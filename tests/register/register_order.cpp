@@ -71,7 +71,7 @@ int main(int argc, char **argv)
         data.QDavirid.open();
         NoView view;
         Calculator calc(data, view);
-        calc.OrderTotal = total;
+        calc.order().setGoodsTotal(total);
         TfmIn fmIn;
         fmIn.setDatabase(&data.Db);
         QObject::connect(&print, &TfmPrint::orderStored, [&number](qint64 n) { number = n; });
@@ -83,7 +83,7 @@ int main(int argc, char **argv)
             fmIn.findChild<QLineEdit *>("Edit7")->setText(QStringLiteral("100"));
             fmIn.findChild<QPushButton *>("BitBtn1")->click();
         });
-        guarded([&] { runPrintCommand(fmIn, print, calc, nullptr); });
+        guarded([&] { runPrintCommand(fmIn, print, calc.order(), nullptr); });
     } else if (step == QLatin1String("reprint")) {
         TfmKarta karta;
         karta.setDatabase(&data.Db);

@@ -124,9 +124,9 @@ struct Seat
     {
         store.attach(data);
         data.OpenData();
-        calc.CurrentZID = data.Db.connection().sessionOrderMark(); // as the main window does
+        calc.order().setMark(data.Db.connection().sessionOrderMark()); // as the main window does
     }
-    qint32 mark() const { return calc.CurrentZID; }
+    qint32 mark() const { return calc.order().mark(); }
     void listItems()
     {
         data.QDavirid.close();
@@ -200,7 +200,7 @@ void TstStoredOrder::printedKeptFoundReprintedPaid()
         addItem(*fx, seat.mark(), 900, 800, 500.5, "Профиль ПР-38");
         addItem(*fx, 77, 10, 10, 1, "Другой заказ");
         seat.listItems();
-        seat.calc.OrderTotal = 1500.5;
+        seat.calc.order().setGoodsTotal(1500.5);
         TfmPrint print(&seat.data);
         printToFile(print, first);
         TfmIn dlg;
@@ -214,7 +214,7 @@ void TstStoredOrder::printedKeptFoundReprintedPaid()
             dlg.findChild<QLineEdit *>("Edit7")->setText(in.delivery);
             dlg.findChild<QPushButton *>("BitBtn1")->click();
         });
-        runPrintCommand(dlg, print, seat.calc, nullptr);
+        runPrintCommand(dlg, print, seat.calc.order(), nullptr);
         QCOMPARE(errors, QStringList());
         QCOMPARE(pdfTitle(first), QStringLiteral("1"));
         // Stored: the row as printed, the items numbered; the order being collected is empty.
@@ -285,7 +285,7 @@ void TstStoredOrder::numberTakenMeanwhile()
     // A statement of this seat still reading would keep the other connection from writing a
     // table file: the items are listed once the other seat stored.
     seat.data.QDavirid.close();
-    seat.calc.OrderTotal = 1500.5;
+    seat.calc.order().setGoodsTotal(1500.5);
     CustomerInput in = input(QString::number(proposedOrderNumber(seat.data.Db)));
     in.numberProposed = true; // left as the dialog proposed it
     QCOMPARE(in.orderNumber, QStringLiteral("1"));
@@ -298,7 +298,7 @@ void TstStoredOrder::numberTakenMeanwhile()
     QStringList told;
     print.setNotifier([&told](const QString &text, QWidget *) { told.append(text); });
     QSignalSpy storedSignal(&print, &TfmPrint::orderStored);
-    guarded([&] { print.printOrder(in, seat.calc, nullptr); });
+    guarded([&] { print.printOrder(in, seat.calc.order(), nullptr); });
     QCOMPARE(errors, QStringList());
     // The salesperson is told the number moved, in the one message after the print.
     QCOMPARE(told.size(), 1);
@@ -339,13 +339,13 @@ void TstStoredOrder::failedPrintStoresNothing()
     addItem(*fx, seat.mark(), 1500, 1200, 1000, "Профиль ПР-37");
     addItem(*fx, seat.mark(), 900, 800, 500.5, "Профиль ПР-38");
     seat.listItems();
-    seat.calc.OrderTotal = 1500.5;
+    seat.calc.order().setGoodsTotal(1500.5);
     const QList<QVariantList> itemsBefore = fx->rows("Davirid", {"ID", "ZID", "RProfil"});
     TfmPrint print(&seat.data);
     const QString file = QStringLiteral("/nonexistent/folder/order.pdf");
     printToFile(print, file);
     QSignalSpy storedSignal(&print, &TfmPrint::orderStored);
-    guarded([&] { print.printOrder(input("1"), seat.calc, nullptr); });
+    guarded([&] { print.printOrder(input("1"), seat.calc.order(), nullptr); });
     QCOMPARE(errors, QStringList({QStringLiteral("Не удалось начать печать на «%1».").arg(file)}));
     QCOMPARE(fx->rows("Zakaz", {"ZNumber"}), QList<QVariantList>());
     QCOMPARE(fx->rows("Davirid", {"ID", "ZID", "RProfil"}), itemsBefore);

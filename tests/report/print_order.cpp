@@ -82,7 +82,7 @@ int main(int argc, char **argv)
 
     NoView view;
     Calculator calc(data, view);
-    calc.OrderTotal = total;
+    calc.order().setGoodsTotal(total);
     TfmPrint print(&data);
     QRPreview preview;
     const ResultPageHeader header{sampleLogo(), QStringLiteral("Торговый дом Мервита"),
@@ -118,7 +118,7 @@ int main(int argc, char **argv)
         fmIn.findChild<QLineEdit *>("Edit7")->setText(QStringLiteral("100"));
         fmIn.findChild<QPushButton *>("BitBtn1")->click();
     });
-    const bool ok = guarded([&] { runPrintCommand(fmIn, print, calc, nullptr); });
+    const bool ok = guarded([&] { runPrintCommand(fmIn, print, calc.order(), nullptr); });
     std::printf("pages %d\n", print.lastPageCount());
     return ok && failures == 0 ? 0 : 1;
 }

@@ -213,7 +213,7 @@ void TestPrintCommand::printCommandToPdfFile()
     TData data;
     NoView view;
     Calculator calc(data, view);
-    calc.OrderTotal = 1500;
+    calc.order().setGoodsTotal(1500);
     TfmPrint print(&data);
     ListRowSource rows = items(3);
     print.setRowSource(&rows);
@@ -234,7 +234,7 @@ void TestPrintCommand::printCommandToPdfFile()
         dlg.findChild<QLineEdit *>("Edit6")->setText(QStringLiteral("500"));
         QTest::mouseClick(dlg.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
     });
-    runPrintCommand(dlg, print, calc, nullptr);
+    runPrintCommand(dlg, print, calc.order(), nullptr);
 
     QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("Заказ-17.pdf"));
     QCOMPARE(QFileInfo(suggested).absolutePath(), m_home.filePath(QStringLiteral("Документы")));
@@ -282,7 +282,7 @@ void TestPrintCommand::printToFileCancelled()
         dlg.findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("Орлов"));
         QTest::mouseClick(dlg.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
     });
-    runPrintCommand(dlg, print, calc, nullptr);
+    runPrintCommand(dlg, print, calc.order(), nullptr);
     // No name, no print: nothing written into the form, no file, nothing told.
     QCOMPARE(changed(before, texts(print.QuickRep1)), QStringList());
     QVERIFY(!QFileInfo::exists(file));
@@ -296,7 +296,7 @@ void TestPrintCommand::pdfFileDialog()
     TData data;
     NoView view;
     Calculator calc(data, view);
-    calc.CurrentZID = 42;
+    calc.order().setMark(42);
     TfmPrint print(&data);
     ListRowSource rows = items(1);
     print.setRowSource(&rows);
@@ -320,7 +320,7 @@ void TestPrintCommand::pdfFileDialog()
         });
         QTest::mouseClick(dlg.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
     });
-    runPrintCommand(dlg, print, calc, nullptr);
+    runPrintCommand(dlg, print, calc.order(), nullptr);
     QCOMPARE(QFileInfo(name).fileName(), QStringLiteral("Заказ-42.pdf"));
     QCOMPARE(folder, m_home.filePath(QStringLiteral("Документы")));
     QVERIFY(confirms);
@@ -354,7 +354,7 @@ void TestPrintCommand::previewAgreesAfterPrint()
     TData data;
     NoView view;
     Calculator calc(data, view);
-    calc.OrderTotal = 1800;
+    calc.order().setGoodsTotal(1800);
     TfmPrint print(&data);
     ListRowSource rows = items(2);
     print.setRowSource(&rows);
@@ -376,7 +376,7 @@ void TestPrintCommand::previewAgreesAfterPrint()
         dlg.findChild<QLineEdit *>("Edit6")->setText(QStringLiteral("500"));
         QTest::mouseClick(dlg.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
     });
-    runPrintCommand(dlg, print, calc, nullptr);
+    runPrintCommand(dlg, print, calc.order(), nullptr);
     QCOMPARE(print.qlItogo->text, moneyText(1600, 2, 10, CurrencyString()));
 
     // The order grows to 2000; the page is shown again.
@@ -411,7 +411,7 @@ void TestPrintCommand::noPrinterIsReported()
     });
     QString raised;
     try {
-        runPrintCommand(dlg, print, calc, nullptr);
+        runPrintCommand(dlg, print, calc.order(), nullptr);
     } catch (const AppError &e) {
         raised = e.text();
     }
@@ -450,7 +450,7 @@ void TestPrintCommand::emptyOrderIsNeitherStoredNorPrinted()
     });
     QString raised;
     try {
-        runPrintCommand(dlg, print, calc, nullptr);
+        runPrintCommand(dlg, print, calc.order(), nullptr);
     } catch (const AppError &e) {
         raised = e.text();
     }

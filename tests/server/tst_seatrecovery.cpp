@@ -49,7 +49,7 @@ struct Seat
     {
         return errorOf([this] {
             data.OpenData();
-            calc.CurrentZID = data.Db.connection().sessionOrderMark(); // as the main window does
+            calc.order().setMark(data.Db.connection().sessionOrderMark()); // as the main window does
         });
     }
     QString addItem(int width)
@@ -87,7 +87,7 @@ QString databaseOf(const StoreFixture &s)
 // The customer dialog of `seat`'s order, opened; its number field.
 QLineEdit *openDialog(TfmIn &dlg, Seat &seat)
 {
-    dlg.setOrder(seat.calc.CurrentZID, seat.calc.OrderTotal);
+    dlg.setOrder(seat.calc.order().mark(), seat.calc.order().goodsTotal());
     dlg.setDatabase(&seat.data.Db);
     dlg.show();
     if (!QTest::qWaitForWindowExposed(&dlg))
@@ -123,7 +123,7 @@ int holdingSeat(const QString &conn, int firstWidth)
     Calculator calc(data, view);
     try {
         data.OpenData();
-        calc.CurrentZID = data.Db.connection().sessionOrderMark();
+        calc.order().setMark(data.Db.connection().sessionOrderMark());
         for (int i = 1; i <= 2; ++i) {
             view.width = QString::number(firstWidth + i);
             calc.KWizardInteriorPage1EnterPage();
@@ -209,7 +209,7 @@ void TstSeatRecovery::sessionEnded()
     QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
     Seat seat(*s);
     QCOMPARE(seat.open(), QString());
-    const qint32 mark = seat.calc.CurrentZID;
+    const qint32 mark = seat.calc.order().mark();
     QVERIFY(mark < 0);
     QCOMPARE(seat.addItem(1100), QString());
 
@@ -227,9 +227,9 @@ void TstSeatRecovery::sessionEnded()
         CustomerInput in;
         in.orderNumber = "1";
         in.name = "Покупатель";
-        in.goodsPrice = generalText(seat.calc.OrderTotal, 10);
+        in.goodsPrice = generalText(seat.calc.order().goodsTotal(), 10);
         in.advance = in.delivery = "0";
-        QCOMPARE(errorOf([&] { print.printOrder(in, seat.calc, nullptr); }), QString());
+        QCOMPARE(errorOf([&] { print.printOrder(in, seat.calc.order(), nullptr); }), QString());
         QCOMPARE(s->rows("Zakaz", {"ZNumber", "ZName"}), QList<QVariantList>({{1.0, "Покупатель"}}));
         QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}), QList<QVariantList>({{1, 1100}}));
         QVERIFY(QFileInfo(sheets.filePath("sheet.pdf")).size() > 0);
@@ -261,7 +261,7 @@ void TstSeatRecovery::markHeldByOldSession()
     QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
     Seat seat(*s);
     QCOMPARE(seat.open(), QString());
-    const qint32 mark = seat.calc.CurrentZID;
+    const qint32 mark = seat.calc.order().mark();
     QCOMPARE(seat.addItem(1100), QString());
     QVERIFY(m_server->terminateSessions(databaseOf(*s)));
     QTest::qWait(100);
@@ -310,7 +310,7 @@ void TstSeatRecovery::startedWhileServerDown()
     QCOMPARE(seat.addItem(1400), QString());
     const qint32 mark = seat.data.Db.connection().sessionOrderMark();
     QVERIFY(mark < 0);
-    QCOMPARE(seat.calc.CurrentZID, mark);
+    QCOMPARE(seat.calc.order().mark(), mark);
     QCOMPARE(seat.listed(), QStringList({"1400"}));
     QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}), QList<QVariantList>({{mark, 1400}}));
 }
@@ -389,7 +389,7 @@ void TstSeatRecovery::killedSeatItemsOffered()
              qPrintable(offers.first()));
     QVERIFY2(offers.first().contains("Добавить их в текущий заказ?"), qPrintable(offers.first()));
 
-    const qint32 own = c.fmMain->calculator()->CurrentZID;
+    const qint32 own = c.fmMain->calculator()->order().mark();
     QVERIFY(own < 0 && own != killedMark && own != liveMark);
     const qint32 killedNow = take ? own : killedMark;
     const QMap<int, qint32> after{{1001, killedNow}, {1002, killedNow}, {5001, liveMark}, {5002, liveMark}};
@@ -447,7 +447,7 @@ void TstSeatRecovery::numberTakenMeanwhile()
         TfmPrint print(&seat.data);
         QTemporaryDir sheets;
         printToFile(print, sheets.filePath("sheet.pdf"), &messages);
-        const QString error = errorOf([&] { print.printOrder(dlg.customerInput(), seat.calc, nullptr); });
+        const QString error = errorOf([&] { print.printOrder(dlg.customerInput(), seat.calc.order(), nullptr); });
         if (!error.isEmpty())
             messages.append(error);
     }
@@ -457,7 +457,7 @@ void TstSeatRecovery::numberTakenMeanwhile()
         orders.append({stored, "Покупатель"});
     QCOMPARE(s->rows("Zakaz", {"ZNumber", "ZName"}), orders);
     QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}),
-             QList<QVariantList>({{stored > 0 ? int(stored) : seat.calc.CurrentZID, 1100}}));
+             QList<QVariantList>({{stored > 0 ? int(stored) : seat.calc.order().mark(), 1100}}));
 }
 
 int main(int argc, char *argv[])

@@ -50,7 +50,7 @@ int seat(const QString &conn, int firstWidth, const QString &folder)
         data.setServer(conn);
         Calculator calc(data, view);
         data.OpenData();
-        calc.CurrentZID = data.Db.connection().sessionOrderMark(); // as the main window does
+        calc.order().setMark(data.Db.connection().sessionOrderMark()); // as the main window does
         TfmPrint print(&data);
         print.printer().setOutputFormat(QPrinter::PdfFormat);
         print.setNotifier([](const QString &, QWidget *) {});
@@ -80,13 +80,13 @@ int seat(const QString &conn, int firstWidth, const QString &folder)
             if (in.orderNumber.toLongLong() < 1)
                 throw AppError(QStringLiteral("proposed number %1").arg(in.orderNumber));
             in.name = QStringLiteral("Покупатель %1").arg(firstWidth);
-            in.goodsPrice = generalText(calc.OrderTotal, 10); // as the dialog shows it
+            in.goodsPrice = generalText(calc.order().goodsTotal(), 10); // as the dialog shows it
             in.advance = in.delivery = QStringLiteral("0");
             const QString file = QDir(folder).filePath(QStringLiteral("seat%1-%2.pdf").arg(firstWidth).arg(o));
             print.printer().setOutputFileName(file); // printing to a file: asks for the name
             print.setFileChooser([file](const QString &, QWidget *) { return file; });
             printed = 0;
-            print.printOrder(in, calc, nullptr);
+            print.printOrder(in, calc.order(), nullptr);
             if (printed < 1 || !data.QDavirid.isEmpty())
                 throw AppError(QStringLiteral("order %1 printed, items left %2").arg(printed).arg(!data.QDavirid.isEmpty()));
             say(QStringLiteral("order %1 %2 %3").arg(printed).arg(file, widths.join(' ')));

@@ -53,10 +53,10 @@ void TstServerCustomer::proposedNumber()
     s.attach(data);
     Calculator calc(data, view);
     QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
-    calc.CurrentZID = data.Db.connection().sessionOrderMark(); // as the main window does
-    QVERIFY(calc.CurrentZID < 0);
+    calc.order().setMark(data.Db.connection().sessionOrderMark()); // as the main window does
+    QVERIFY(calc.order().mark() < 0);
     TfmIn dlg;
-    dlg.setOrder(calc.CurrentZID, calc.OrderTotal);
+    dlg.setOrder(calc.order().mark(), calc.order().goodsTotal());
     dlg.setDatabase(&data.Db);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
