@@ -38,6 +38,9 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#ifdef SHUTTER_REPORTS
+#include "reports/TfmReports.h"
+#endif
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -132,6 +135,27 @@ void TfmMain::buildMenus()
     acOrders = addItem(mnOrders, QStringLiteral("acOrders"), QStringLiteral("Заказы…"), &TfmMain::OrdersClick);
     acOrders->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     addAction(acOrders); // the key works wherever the focus is in the window
+#ifdef SHUTTER_REPORTS
+    // «Отчёты…» (Ctrl+R): the sales figures of a period; the window is made when first opened.
+    QAction *acReports = mnOrders->addAction(QStringLiteral("Отчёты…"));
+    acReports->setObjectName(QStringLiteral("acReports"));
+    acReports->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    addAction(acReports);
+    connect(acReports, &QAction::triggered, this, [this] {
+        guarded([this] {
+            if (!m_parts.Data)
+                return;
+            auto *reports = findChild<TfmReports *>(QStringLiteral("fmReports"), Qt::FindDirectChildrenOnly);
+            if (!reports)
+                reports = new TfmReports(m_parts.Data->Db, this);
+            if (m_parts.fmOptions)
+                reports->setFirmName(m_parts.fmOptions->firmHeader().firmName);
+            reports->setToday(QDate::currentDate());
+            reports->refresh();
+            reports->exec();
+        });
+    });
+#endif
     acBackup = addItem(mnOrders, QStringLiteral("acBackup"), QStringLiteral("Резервная копия базы…"),
                        &TfmMain::BackupClick);
     // When the last backup was made (by this menu or by the database tool), read as the menu opens.
