@@ -18,4 +18,8 @@ struct CustomerInput
     // when another seat stores that number first, the order takes the next free one. A number
     // the salesperson typed is refused instead.
     bool numberProposed = false;
+    // The order number as the dialog checked it on OK (OrderRegister::numberFromText()); 0 where
+    // nobody checked it (no register to check it against): then it is read from its text when
+    // the order is stored.
+    qint64 checkedNumber = 0;
 };

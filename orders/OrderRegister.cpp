@@ -314,18 +314,35 @@ bool OrderRegister::numberBelongsToOtherOrder(qint64 number, qint64 ownNumber) c
     return number != ownNumber && holds(number);
 }
 
+qint64 OrderRegister::numberFromText(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    requireOrderNumber(ok ? n : 0);
+    return n;
+}
+
+void OrderRegister::requireOrderNumber(qint64 number)
+{
+    if (number < 1)
+        throw AppError(QStringLiteral("Номер заказа должен быть целым числом больше нуля"));
+}
+
+QString OrderRegister::takenNumberText(qint64 number)
+{
+    return QStringLiteral("Номер заказа %1 уже занят другим заказом. Введите другой номер").arg(numberText(number));
+}
+
 qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenNumber taken)
 {
     if (fromNumber == kCurrentOrder)
         fromNumber = currentOrder();
     const QString what = QStringLiteral("Заказ не сохранён");
-    if (h.number < 1)
-        throw AppError(QStringLiteral("Номер заказа должен быть целым числом больше нуля"));
+    requireOrderNumber(h.number);
     const bool mayMove = taken == TakenNumber::TakeNext && !isStoredNumber(fromNumber);
     live(); // not again inside the transaction: its statements stay on one session
     if (!mayMove && h.number != fromNumber && holds(h.number))
-        throw AppError(QStringLiteral("Номер заказа %1 уже занят другим заказом. Введите другой номер")
-                           .arg(numberText(h.number)));
+        throw AppError(takenNumberText(h.number));
     // Check the money before anything is written.
     const QVariant price = money(h.price), delivery = money(h.delivery), advance = money(h.advance),
                    remainder = money(h.remainder);

@@ -64,6 +64,14 @@ public:
     // The mark its items carry in ZID (Connection::sessionOrderMark()).
     qint64 currentOrder() const;
 
+    // The one reading of an order number given as text (typed into the customer dialog): a
+    // whole number above 0, spaces around it ignored. Throws the Russian text otherwise, the one
+    // every refused number gets (requireOrderNumber()).
+    static qint64 numberFromText(const QString &text);
+    static void requireOrderNumber(qint64 number);
+    // What a number that another order holds is refused with.
+    static QString takenNumberText(qint64 number);
+
     // One more than the highest number in use (orders, and items of an interrupted store),
     // 1 for an empty register.
     qint64 nextFreeNumber() const;

@@ -1,15 +1,14 @@
 #include "StoredOrder.h"
 
 #include "base/AppError.h"
+#include "store/Database.h"
 #include "text/NumText.h"
 
 OrderHeader printedOrderHeader(const CustomerInput &in, double orderTotal, const QDate &taken)
 {
     OrderHeader h;
-    bool ok = false;
-    h.number = in.orderNumber.trimmed().toLongLong(&ok);
-    if (!ok || h.number < 1)
-        throw AppError(QStringLiteral("Номер заказа должен быть целым числом больше нуля"));
+    // The number as the customer dialog checked it; read here only where nobody checked it.
+    h.number = in.checkedNumber > 0 ? in.checkedNumber : OrderRegister::numberFromText(in.orderNumber);
     h.name = in.name;
     h.address = in.address;
     h.telephone = in.telephone;
@@ -20,6 +19,19 @@ OrderHeader printedOrderHeader(const CustomerInput &in, double orderTotal, const
     h.advance = decimalInput(in.advance);
     h.remainder = h.delivery + orderTotal - h.advance;
     return h;
+}
+
+qint64 proposedOrderNumber(Database &db)
+{
+    return OrderRegister(db).nextFreeNumber();
+}
+
+qint64 checkOrderNumber(Database &db, const QString &text, qint64 ownNumber, bool mayMove)
+{
+    const qint64 n = OrderRegister::numberFromText(text);
+    if (!mayMove && OrderRegister(db).numberBelongsToOtherOrder(n, ownNumber))
+        throw AppError(OrderRegister::takenNumberText(n));
+    return n;
 }
 
 CustomerInput storedOrderInput(const OrderSummary &order)

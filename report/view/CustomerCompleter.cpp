@@ -1,6 +1,5 @@
 #include "CustomerCompleter.h"
 
-#include "base/AppError.h"
 #include "store/Database.h"
 #include "base/ErrorGuard.h"
 #include "orders/OrderRegister.h"
@@ -90,19 +89,4 @@ void CustomerCompleter::offer(const QString &typed)
         popup();
         m_completer->complete();
     }
-}
-
-qint64 proposedOrderNumber(Database &db)
-{
-    return OrderRegister(db).nextFreeNumber();
-}
-
-void checkOrderNumber(Database &db, const QString &text, qint64 ownNumber, bool mayMove)
-{
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    if (!ok || n < 1)
-        throw AppError(QStringLiteral("Номер заказа должен быть целым числом больше нуля"));
-    if (!mayMove && OrderRegister(db).numberBelongsToOtherOrder(n, ownNumber))
-        throw AppError(QStringLiteral("Номер заказа %1 уже занят другим заказом. Введите другой номер").arg(n));
 }

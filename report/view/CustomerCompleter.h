@@ -1,5 +1,7 @@
 #pragma once
 
+#include "orders/StoredOrder.h" // proposedOrderNumber(), checkOrderNumber()
+
 #include <QObject>
 
 class Database;
@@ -30,10 +32,3 @@ private:
     CustomerListModel *m_model;
     QCompleter *m_completer;
 };
-
-// The order number the customer dialog proposes: the next free one of the register.
-qint64 proposedOrderNumber(Database &db);
-// Checks a typed order number: a whole number above 0 that no other order than `ownNumber`
-// holds (unless `mayMove`: a proposed number, which gives way to the next free one when it is
-// stored). Throws the Russian text otherwise.
-void checkOrderNumber(Database &db, const QString &text, qint64 ownNumber, bool mayMove = false);

@@ -85,6 +85,7 @@ void TfmIn::setOrder(qint32 orderId, double goodsTotal)
 void TfmIn::FormShow()
 {
     m_confirmedTotal.reset();
+    m_checkedNumber = 0;
     const double total = m_goodsTotal;
     const qint32 zid = m_orderId;
     m_ui->Edit5->setText(generalText(total, 10));
@@ -162,7 +163,9 @@ void TfmIn::BitBtn1Click()
     // A typed number that another order holds stays in the dialog to be changed; the proposed
     // one, left as it was, gives way to the next free number when the order is stored.
     if (m_db && m_db->isConnected()
-        && !guarded([this] { checkOrderNumber(*m_db, m_ui->Edit4->text(), m_orderId, numberIsProposed()); })) {
+        && !guarded([this] {
+               m_checkedNumber = checkOrderNumber(*m_db, m_ui->Edit4->text(), m_orderId, numberIsProposed());
+           })) {
         m_ui->Edit4->setFocus();
         m_ui->Edit4->selectAll();
         return;
@@ -183,5 +186,6 @@ CustomerInput TfmIn::customerInput() const
     in.advance = m_ui->Edit6->text();
     in.delivery = m_ui->Edit7->text();
     in.numberProposed = numberIsProposed();
+    in.checkedNumber = m_checkedNumber;
     return in;
 }

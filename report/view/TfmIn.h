@@ -46,7 +46,7 @@ public:
     // What is wrong with an amount typed into the field captioned `caption` (empty: nothing).
     static QString amountProblem(const QString &caption, const QString &text);
 
-    // The fields as the print command reads them.
+    // The fields as the print command reads them, with the order number as OK checked it.
     CustomerInput customerInput() const;
 
 protected:
@@ -60,6 +60,7 @@ private:
     qint64 m_proposed = 0; // the number proposed for a new order at this opening (0: none)
     bool numberIsProposed() const;
     std::optional<double> m_confirmedTotal;
+    qint64 m_checkedNumber = 0; // the order number as OK checked it (0: not checked)
     Database *m_db = nullptr;
     CustomerCompleter *m_customers = nullptr;
 };

@@ -388,18 +388,21 @@ void TstStoredOrder::dialogNumber_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("error");
-    QTest::newRow("proposed") << QString() << QString();
-    QTest::newRow("another free number") << "10" << QString();
-    QTest::newRow("number of another order") << "2" << "Номер заказа 2 уже занят другим заказом. Введите другой номер.";
-    QTest::newRow("not a number") << "два" << "Номер заказа должен быть целым числом больше нуля.";
-    QTest::newRow("zero") << "0" << "Номер заказа должен быть целым числом больше нуля.";
-    QTest::newRow("below zero") << "-1" << "Номер заказа должен быть целым числом больше нуля.";
+    QTest::addColumn<qint64>("number"); // the checked number the dialog hands over
+    QTest::newRow("proposed") << QString() << QString() << qint64(4);
+    QTest::newRow("another free number") << "10" << QString() << qint64(10);
+    QTest::newRow("spaces around it") << " 11 " << QString() << qint64(11);
+    QTest::newRow("number of another order") << "2" << "Номер заказа 2 уже занят другим заказом. Введите другой номер." << qint64(0);
+    QTest::newRow("not a number") << "два" << "Номер заказа должен быть целым числом больше нуля." << qint64(0);
+    QTest::newRow("zero") << "0" << "Номер заказа должен быть целым числом больше нуля." << qint64(0);
+    QTest::newRow("below zero") << "-1" << "Номер заказа должен быть целым числом больше нуля." << qint64(0);
 }
 
 void TstStoredOrder::dialogNumber()
 {
     QFETCH(QString, typed);
     QFETCH(QString, error);
+    QFETCH(qint64, number);
     Dialog d;
     QCOMPARE(d.dlg.findChild<QLineEdit *>("Edit4")->text(), QStringLiteral("4"));
     if (!typed.isEmpty())
@@ -408,6 +411,10 @@ void TstStoredOrder::dialogNumber()
     QCOMPARE(d.errors, error.isEmpty() ? QStringList() : QStringList({error}));
     QCOMPARE(d.dlg.isVisible(), !error.isEmpty());
     QCOMPARE(d.dlg.result(), error.isEmpty() ? int(QDialog::Accepted) : 0);
+    QCOMPARE(d.dlg.customerInput().checkedNumber, number);
+    // The order is stored under the number as checked.
+    if (number > 0)
+        QCOMPARE(printedOrderHeader(d.dlg.customerInput(), 0.0, QDate(2026, 3, 10)).number, number);
 }
 
 void TstStoredOrder::earlierCustomers()
