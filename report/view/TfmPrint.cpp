@@ -327,6 +327,14 @@ void TfmPrint::tellWhereSaved(QWidget *parent, const QString &first)
         tellSaved(text, parent);
 }
 
+void TfmPrint::notify(const QString &text, QWidget *parent)
+{
+    if (m_notify)
+        m_notify(text, parent);
+    else
+        tellSaved(text, parent);
+}
+
 void TfmPrint::printOrder(const CustomerInput &typed, OrderSession &order, QWidget *parent)
 {
     if (holdsNoItems(order))

@@ -98,6 +98,8 @@ public:
     // queue: nothing to ask. After a print, tells `first` (if any) and, to a file, where it went.
     bool chooseOutputFile(const QString &orderNumber, QWidget *parent);
     void tellWhereSaved(QWidget *parent, const QString &first = {});
+    // Tells `text` through the notifier (by default a message box).
+    void notify(const QString &text, QWidget *parent);
 
     // Page count of the page set generated last (0 before the first).
     int lastPageCount() const { return m_lastPageCount; }
