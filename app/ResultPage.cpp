@@ -41,15 +41,24 @@ void ResultPage::buildContents()
     // A flat button draws no frame, so it shows the keyboard focus with one of its own.
     SpeedButton1->setStyleSheet(QStringLiteral("QPushButton:focus { border: 1px dotted palette(highlight); }"));
     connect(SpeedButton1, &QPushButton::clicked, this, &ResultPage::printClicked);
+    btnWorkshopSheet = new QPushButton(QStringLiteral("Заявка в цех"), Panel1);
+    btnWorkshopSheet->setObjectName(QStringLiteral("btnWorkshopSheet"));
+    btnWorkshopSheet->setAccessibleName(QStringLiteral("Напечатать заявку в цех"));
+    btnWorkshopSheet->setToolTip(QStringLiteral("Заявка в цех: раскрой и чертёж каждого изделия"));
+    btnWorkshopSheet->setFlat(true);
+    btnWorkshopSheet->setFixedHeight(30);
+    btnWorkshopSheet->setStyleSheet(SpeedButton1->styleSheet());
+    connect(btnWorkshopSheet, &QPushButton::clicked, this, &ResultPage::workshopSheetClicked);
     // The print button where it always was; the preview's zoom and pages on the right.
     auto *strip = new QHBoxLayout(Panel1);
     strip->setContentsMargins(16, 3, 8, 8);
     strip->addWidget(SpeedButton1);
+    strip->addWidget(btnWorkshopSheet);
     strip->addStretch(1);
     auto *previewBar = new QRPreviewBar(QRPreview1, Panel1);
     strip->addWidget(previewBar);
 
-    QList<QWidget *> order{QRPreview1, SpeedButton1};
+    QList<QWidget *> order{QRPreview1, SpeedButton1, btnWorkshopSheet};
     order += previewBar->focusChain();
     setTabChain(order);
     setFocusOrder(order);

@@ -7,8 +7,9 @@
 class QPushButton;
 class QRPreview;
 
-// The wizard's last page: the order form's preview over the print button and the preview's
-// zoom and page controls, built when the page is first needed.
+// The wizard's last page: the order form's preview over the print button, the production
+// sheet's print button and the preview's zoom and page controls, built when the page is first
+// needed.
 class ResultPage : public KWizardPage
 {
     Q_OBJECT
@@ -20,6 +21,8 @@ public:
 
 signals:
     void printClicked();
+    // The second print command: the production sheet «Заявка в цех».
+    void workshopSheetClicked();
 
 protected:
     void buildContents() override;
@@ -28,4 +31,5 @@ private:
     QRPreview *QRPreview1 = nullptr;
     QWidget *Panel1 = nullptr;
     QPushButton *SpeedButton1 = nullptr;
+    QPushButton *btnWorkshopSheet = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
+#include "report/view/WorkshopSheet.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -83,6 +84,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     connect(KWizardInteriorPage5, &OrderPage::deleteClicked, this, &TfmMain::SpeedButton3Click);
     connect(KWizardInteriorPage5, &OrderPage::itemDoubleClicked, this, &TfmMain::DBGrid1DblClick);
     connect(KWizardInteriorPage4, &ResultPage::printClicked, this, &TfmMain::SpeedButton1Click);
+    connect(KWizardInteriorPage4, &ResultPage::workshopSheetClicked, this, &TfmMain::workshopSheetClick);
 
     // Page events; every handler runs under the default error handler.
     KWizardInteriorPage1->OnEnterPage = [this](KWizardPage *) { return KWizardInteriorPage1EnterPage(); };
@@ -213,6 +215,7 @@ void TfmMain::attach(const Parts &parts)
     if (parts.fmKarta) {
         parts.fmKarta->setDatabase(&data->Db);
         connect(parts.fmKarta, &TfmKarta::reprintRequested, this, &TfmMain::reprintOrder);
+        connect(parts.fmKarta, &TfmKarta::workshopSheetRequested, this, &TfmMain::printWorkshopSheetOf);
         connect(parts.fmKarta, &TfmKarta::copiedIntoCurrent, this, [this] { refreshCurrentOrder(); });
     }
     if (parts.fmOptions)
@@ -522,6 +525,31 @@ void TfmMain::offerLastOrderAgain()
     box.exec();
     if (again && box.clickedButton() == again)
         reprintOrder(last);
+}
+
+void TfmMain::workshopSheetClick()
+{
+    guarded([this] {
+        if (!m_parts.fmPrint || !m_parts.Data || !m_calc)
+            return;
+        // The order being collected; once it is printed (and so stored), the order just printed.
+        const qint64 last = m_parts.fmPrint->lastStoredNumber();
+        if (m_calc->order().holdsNoItems() && last > 0 && OrderRegister(m_parts.Data->Db).contains(last)) {
+            printWorkshopSheetOf(last);
+            return;
+        }
+        printWorkshopSheet(*m_parts.fmPrint, m_parts.Data->Db, OrderRegister::kCurrentOrder, this);
+    });
+}
+
+void TfmMain::printWorkshopSheetOf(qint64 number)
+{
+    guarded([this, number] {
+        if (!m_parts.fmPrint || !m_parts.Data)
+            return;
+        QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible() ? static_cast<QWidget *>(m_parts.fmKarta) : this;
+        printWorkshopSheet(*m_parts.fmPrint, m_parts.Data->Db, number, parent);
+    });
 }
 
 void TfmMain::OrdersClick() { showModal(m_parts.fmKarta); }

@@ -103,6 +103,10 @@ public:
     // The order register: opened from the menu (Ctrl+K); its orders printed again, copied in.
     void OrdersClick();
     void reprintOrder(qint64 number);
+    // The result page's second print command: the production sheet of the order being
+    // collected, or of the order just printed once it is empty; and that of a stored order.
+    void workshopSheetClick();
+    void printWorkshopSheetOf(qint64 number);
     void refreshCurrentOrder();
     // A backup of the BD folder into a dated folder under a folder the user picks.
     void BackupClick();

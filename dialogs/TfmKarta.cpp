@@ -135,6 +135,8 @@ void TfmKarta::buildContents()
                                   {0, true, moneyText2(-999999999.99)}});
 
     m_reprint = named(new QPushButton(QStringLiteral("&Печать")), "btnReprint", QStringLiteral("Напечатать заказ снова"));
+    m_sheet = named(new QPushButton(QStringLiteral("&Заявка в цех")), "btnWorkshopSheet",
+                    QStringLiteral("Напечатать заявку в цех"));
     m_payment = named(new QPushButton(QStringLiteral("&Оплата…")), "btnPayment", QStringLiteral("Записать оплату"));
     m_copy = named(new QPushButton(QStringLiteral("&Копировать в текущий")), "btnCopy",
                    QStringLiteral("Копировать изделия в текущий заказ"));
@@ -142,7 +144,7 @@ void TfmKarta::buildContents()
     m_close = named(new QPushButton(QStringLiteral("Закрыть")), "btnClose", QStringLiteral("Закрыть журнал заказов"));
     m_reprint->setDefault(true); // Enter reprints the selected order
     m_reprint->setAutoDefault(false);
-    for (QPushButton *b : {m_payment, m_copy, m_delete, m_close})
+    for (QPushButton *b : {m_sheet, m_payment, m_copy, m_delete, m_close})
         b->setAutoDefault(false);
 
     auto *filter = new QHBoxLayout;
@@ -153,7 +155,7 @@ void TfmKarta::buildContents()
     filter->addWidget(toLabel);
     filter->addWidget(m_to);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_reprint, m_payment, m_copy, m_delete})
+    for (QPushButton *b : {m_reprint, m_sheet, m_payment, m_copy, m_delete})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(m_close);
@@ -171,7 +173,8 @@ void TfmKarta::buildContents()
     QWidget::setTabOrder(m_to, m_orderView);
     QWidget::setTabOrder(m_orderView, m_itemView);
     QWidget::setTabOrder(m_itemView, m_reprint);
-    QWidget::setTabOrder(m_reprint, m_payment);
+    QWidget::setTabOrder(m_reprint, m_sheet);
+    QWidget::setTabOrder(m_sheet, m_payment);
     QWidget::setTabOrder(m_payment, m_copy);
     QWidget::setTabOrder(m_copy, m_delete);
     QWidget::setTabOrder(m_delete, m_close);
@@ -189,6 +192,7 @@ void TfmKarta::buildContents()
             [this] { guarded([this] { showCurrentOrder(); }); });
     connect(m_orderView, &QTableView::doubleClicked, this, [this] { guarded([this] { reprint(); }); });
     connect(m_reprint, &QPushButton::clicked, this, [this] { guarded([this] { reprint(); }); });
+    connect(m_sheet, &QPushButton::clicked, this, [this] { guarded([this] { printWorkshopSheet(); }); });
     connect(m_payment, &QPushButton::clicked, this, [this] { guarded([this] { recordPayment(); }); });
     connect(m_copy, &QPushButton::clicked, this, [this] { guarded([this] { copyIntoCurrent(); }); });
     connect(m_delete, &QPushButton::clicked, this, [this] { guarded([this] { deleteOrder(); }); });
@@ -309,7 +313,7 @@ void TfmKarta::showCurrentOrder()
     ++m_ordersShown;
     m_items->removeRows(0, m_items->rowCount());
     const qint64 number = currentNumber();
-    for (QPushButton *b : {m_reprint, m_payment, m_copy, m_delete})
+    for (QPushButton *b : {m_reprint, m_sheet, m_payment, m_copy, m_delete})
         b->setEnabled(number != 0);
     if (!number) {
         setLabel(m_details, QStringLiteral("Заказ не выбран"));
@@ -346,6 +350,12 @@ void TfmKarta::reprint()
 {
     if (const qint64 number = currentNumber())
         emit reprintRequested(number);
+}
+
+void TfmKarta::printWorkshopSheet()
+{
+    if (const qint64 number = currentNumber())
+        emit workshopSheetRequested(number);
 }
 
 void TfmKarta::recordPayment()

@@ -16,8 +16,8 @@ class QStandardItemModel;
 class QTableView;
 
 // The order-register window: the stored orders, newest first, found by number, customer name
-// or telephone and a date range; the items of the current order below; reprint, payment, copy
-// into the order being collected, delete.
+// or telephone and a date range; the items of the current order below; reprint, the production
+// sheet, payment, copy into the order being collected, delete.
 class TfmKarta : public QDialog
 {
     Q_OBJECT
@@ -37,6 +37,7 @@ public:
 
     // Commands.
     void reprint();
+    void printWorkshopSheet();
     void recordPayment();
     void copyIntoCurrent();
     void deleteOrder();
@@ -47,6 +48,8 @@ public:
 signals:
     // The main window prints the stored order again through its print path.
     void reprintRequested(qint64 number);
+    // The main window prints the stored order's production sheet «Заявка в цех».
+    void workshopSheetRequested(qint64 number);
     // Items were added to the order being collected.
     void copiedIntoCurrent(qint64 number, int itemCount);
 
@@ -73,6 +76,6 @@ private:
     QDateEdit *m_from = nullptr, *m_to = nullptr;
     QTableView *m_orderView = nullptr, *m_itemView = nullptr;
     QLabel *m_found = nullptr, *m_details = nullptr;
-    QPushButton *m_reprint = nullptr, *m_payment = nullptr, *m_copy = nullptr, *m_delete = nullptr,
+    QPushButton *m_reprint = nullptr, *m_sheet = nullptr, *m_payment = nullptr, *m_copy = nullptr, *m_delete = nullptr,
                 *m_close = nullptr;
 };

@@ -1236,8 +1236,8 @@ void TestMainWindow::everyWindowHasTheIcon()
 
 void TestMainWindow::resultPageHasPreviewControls()
 {
-    // The preview's controls sit in the result page's button strip, after the print button in
-    // the Tab order, each with a name of its own.
+    // The preview's controls sit in the result page's button strip, after the two print
+    // buttons (the order form's, the workshop sheet's) in the Tab order, each with a name of its own.
     Calc c(*m_fx);
     QVERIFY(c.show());
     c.wizard()->nextButton()->click();
@@ -1246,7 +1246,7 @@ void TestMainWindow::resultPageHasPreviewControls()
     c.wizard()->nextButton()->click();
     QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage4"));
     c.fmMain->findChild<QPushButton *>("SpeedButton1")->setFocus();
-    for (const char *name : {"btnFitWidth", "btnWholePage", "btnZoomOut", "btnZoomIn"}) {
+    for (const char *name : {"btnWorkshopSheet", "btnFitWidth", "btnWholePage", "btnZoomOut", "btnZoomIn"}) {
         auto *b = c.fmMain->findChild<QWidget *>("Panel1")->findChild<QPushButton *>(QLatin1String(name));
         QVERIFY2(b && b->isVisible(), name);
         QVERIFY(!b->accessibleName().isEmpty());

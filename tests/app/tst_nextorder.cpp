@@ -155,6 +155,8 @@ private slots:
     void secondPrintOffersTheStoredOrder_data();
     void secondPrintOffersTheStoredOrder();
     void printToFileAsksOnce();
+    void workshopSheetFromResultPage_data();
+    void workshopSheetFromResultPage();
 
 private:
     // A store of the kind with the catalog the walks price from (null: skipped).
@@ -480,6 +482,65 @@ void TestNextOrder::printToFileAsksOnce()
     QCOMPARE(told, QStringLiteral("Бланк заказа сохранён в файл %1").arg(QDir::toNativeSeparators(file)));
     QCOMPARE(pdfTitle(file), QStringLiteral("1"));
     QVERIFY(pdfText(file).contains(QStringLiteral("Смирнова Анна")));
+}
+
+void TestNextOrder::workshopSheetFromResultPage_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("BD folder") << Kind::Folder;
+    QTest::newRow("server") << Kind::Server;
+}
+
+// The result page's second print command, from the keyboard: the production sheet of the order
+// being collected (no number nor customer yet: blanks), and once the order is printed, of the
+// order just stored under its number.
+void TestNextOrder::workshopSheetFromResultPage()
+{
+    QFETCH(Kind, kind);
+    const auto s = store(kind);
+    if (!s)
+        QSKIP("no PostgreSQL server programs installed");
+    QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
+    s->insert("ProfilGeom", {{"GProfil", "Профиль А"}, {"GSlat", 39}, {"GEndSlat", 42}, {"GSlatMinus", 40},
+                             {"GGuide", 53}, {"GShaftMinus", 10}, {"GRollIn", 250}});
+    s->insert("ProfilBox", {{"BProfil", "Профиль А"}, {"BHeight", 3000}, {"BBox", 165}});
+    QTemporaryDir dir;
+    Window w(*s);
+    QVERIFY(w.show());
+    w.collect(1, 4);
+    w.print()->printer().setOutputFormat(QPrinter::PdfFormat);
+    w.print()->printer().setOutputFileName(dir.filePath(QStringLiteral("setup.pdf")));
+    QString file;
+    w.print()->setFileChooser([&](const QString &, QWidget *) { return file; });
+    w.print()->setNotifier([](const QString &, QWidget *) {});
+    auto *sheet = w.fmMain->findChild<QPushButton *>("btnWorkshopSheet");
+    QVERIFY(sheet);
+    QCOMPARE(sheet->accessibleName(), QStringLiteral("Напечатать заявку в цех"));
+    // Tab from the print button reaches it; Space prints.
+    w.fmMain->findChild<QPushButton *>("SpeedButton1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), sheet);
+    file = dir.filePath(QStringLiteral("collected.pdf"));
+    QTest::keyClick(sheet, Qt::Key_Space);
+    QCOMPARE(m_errors, QStringList());
+    const QString collected = pdfText(file);
+    for (const QString &line : {QStringLiteral("Заявка в цех"), QStringLiteral("(заказ ещё не сохранён)"),
+                                QStringLiteral("Профиль А"), QStringLiteral("Механизм 1"), QStringLiteral("Замок 1"),
+                                QStringLiteral("165 мм")})
+        QVERIFY2(collected.contains(line), qPrintable(line + " not in:\n" + collected));
+    QCOMPARE(s->rows("Zakaz", {"ZNumber"}), QList<QVariantList>());
+
+    file = dir.filePath(QStringLiteral("first.pdf"));
+    answering([&] { w.click("SpeedButton1"); }, confirmCustomer);
+    QCOMPARE(s->rows("Zakaz", {"ZNumber"}), (QList<QVariantList>{{1}}));
+    file = dir.filePath(QStringLiteral("stored.pdf"));
+    QTest::keyClick(sheet, Qt::Key_Space);
+    QCOMPARE(m_errors, QStringList());
+    const QString stored = pdfText(file);
+    for (const QString &line : {QStringLiteral("Смирнова Анна"), QStringLiteral("Профиль А"), QStringLiteral("165 мм")})
+        QVERIFY2(stored.contains(line), qPrintable(line + " not in:\n" + stored));
+    QVERIFY2(!stored.contains(QStringLiteral("не сохранён")), qPrintable(stored));
+    w.fmMain->hide();
 }
 
 QTEST_MAIN(TestNextOrder)

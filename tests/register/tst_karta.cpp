@@ -362,6 +362,10 @@ void TstKarta::halfDoneOrders()
     w.child<QPushButton>("btnReprint")->click();
     QCOMPARE(reprint.size(), 1);
     QCOMPARE(reprint.at(0).at(0).toLongLong(), 3);
+    QSignalSpy sheet(&w.karta, &TfmKarta::workshopSheetRequested);
+    w.child<QPushButton>("btnWorkshopSheet")->click();
+    QCOMPARE(sheet.size(), 1);
+    QCOMPARE(sheet.at(0).at(0).toLongLong(), 3);
     onModal([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
     w.child<QPushButton>("btnDelete")->click();
     QCOMPARE(w.column(w.orders(), 0), QStringList({"2", "1"}));
@@ -443,12 +447,12 @@ void TstKarta::everyControlNamed()
     QStringList order;
     QWidget *f = w.child<QLineEdit>("edSearch");
     f->setFocus();
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         order.append(QApplication::focusWidget()->objectName());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QCOMPARE(order, QStringList({"edSearch", "cbPeriod", "gridOrders", "gridItems", "btnReprint", "btnPayment",
-                                 "btnCopy", "btnDelete", "btnClose"}));
+    QCOMPARE(order, QStringList({"edSearch", "cbPeriod", "gridOrders", "gridItems", "btnReprint", "btnWorkshopSheet",
+                                 "btnPayment", "btnCopy", "btnDelete", "btnClose"}));
 }
 
 QTEST_MAIN(TstKarta)
