@@ -266,6 +266,9 @@ run_windows_tests() {
     # fonts, which the design's fonts resolve to.
     wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ /d 'Z:\usr\share\fonts\truetype\liberation' /f \
         >/dev/null 2>&1
+    # QtTest and Qt's messages go to the standard output and error (not the debugger's output,
+    # which is where they go on Windows when no console is attached), so that ctest shows them.
+    wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /t REG_SZ /d 1 /f >/dev/null 2>&1
     wineserver -w
     echo "Wine prefix made ($(elapsed "$t0") s): $WINEPREFIX"
 
