@@ -24,11 +24,12 @@ triplet=x86_64-w64-mingw32
 # `apt-get source`, tcl to make SQLite's one-file source, ninja for the Qt build. The Linux
 # Qt (qt6-base-dev, qt6-base-dev-tools) is the host Qt: its moc, rcc and uic serve the Windows
 # build; qt6-translations-l10n brings the Russian Qt translations (.qm files are the same on
-# every system).
+# every system); poppler-utils reads the PDF files printed by the tests back (Wine starts
+# the Linux pdfinfo and pdftotext for them).
 windows_packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 nsis dpkg-dev tcl ninja-build cmake zip unzip xz-utils fonts-liberation
-    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n poppler-utils
 )
 
 as_root() {
@@ -229,9 +230,7 @@ left_out=(
     "tst_ordersession|cases with a read-only folder made by chmod"
     "tst_storageswitch|holds a BD folder with flock in its cases (not built for Windows)"
     "tst_backup|locks and FIFOs of POSIX (flock, mkfifo) in its cases, POSIX modes (not built for Windows)"
-    "tst_bandreport|reads the PDF back with poppler's Linux tools (pdfinfo)"
-    "tst_stored_order|the same (reads the printed PDF's title with poppler)"
-    "tst_nextorder|the same (counts the printed PDF's pages with poppler)"
+    "tst_nextorder|its printer set-up cases drive Qt's own print dialog; on Windows it is the system's"
     "tst_errorhandler|passes when run alone under Wine, fails inside the ctest run: not yet looked into"
     "tst_mainwindow|cases that read or write the settings as an INI file (the registry on Windows)"
     "tst_catalogseats|cases whose settings (the currency text) are written as an INI file"

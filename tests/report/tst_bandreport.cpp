@@ -189,10 +189,7 @@ struct PdfWord
 
 QList<PdfWord> pdfWords(const QString &file)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    p.waitForFinished(10000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    const QString html = pdfWordBoxes(file);
     static const QRegularExpression item(
         QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QList<PdfWord> words;

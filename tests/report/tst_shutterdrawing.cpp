@@ -55,10 +55,7 @@ QString writePdf(const PageSet &pages, const QString &file)
 // The left and right edges of each word as pdftotext finds it, in millimetres from the page's left.
 QMap<QString, QPair<double, double>> wordEdges(const QString &file)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    p.waitForFinished(10000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    const QString html = pdfWordBoxes(file);
     static const QRegularExpression word(
         QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
     QMap<QString, QPair<double, double>> edges;
