@@ -188,7 +188,7 @@ void TfmMain::attach(const Parts &parts)
         return;
     m_calc = std::make_unique<Calculator>(*data, *this);
     if (m_itemPendingAtStart)
-        m_calc->KWizardInteriorPage1EnterPage();
+        m_calc->beginItem();
     data->setAttributeLists(KWizardInteriorPage3);
 
     namespace F = StoredNames::Fields;
@@ -382,7 +382,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
     });
     const bool ok = guarded([this] {
         if (m_calc)
-            m_calc->FormCloseQuery();
+            m_calc->closeOrder();
     });
     if (ok) {
         guarded([this] {
@@ -429,7 +429,7 @@ bool TfmMain::KWizardInteriorPage1EnterPage()
 {
     return guarded([this] {
         if (m_calc)
-            m_calc->KWizardInteriorPage1EnterPage();
+            m_calc->beginItem();
         else
             m_itemPendingAtStart = true;
     });
@@ -437,7 +437,7 @@ bool TfmMain::KWizardInteriorPage1EnterPage()
 
 bool TfmMain::KWizardInteriorPage2EnterPage()
 {
-    return runCalc(&Calculator::KWizardInteriorPage2EnterPage);
+    return runCalc(&Calculator::showMassAndMechanisms);
 }
 
 void TfmMain::KWizardInteriorPage3FinishButtonClick(bool &)
@@ -447,7 +447,7 @@ void TfmMain::KWizardInteriorPage3FinishButtonClick(bool &)
 
 bool TfmMain::KWizardInteriorPage5EnterPage()
 {
-    return runCalc(&Calculator::KWizardInteriorPage5EnterPage);
+    return runCalc(&Calculator::addPendingItem);
 }
 
 void TfmMain::KWizardInteriorPage4Page()
@@ -455,7 +455,7 @@ void TfmMain::KWizardInteriorPage4Page()
     guarded([this] {
         if (!m_parts.fmPrint)
             return;
-        KWizardInteriorPage4->showPages(m_parts.fmPrint->KWizardInteriorPage4Page(resultPageHeader()));
+        KWizardInteriorPage4->showPages(m_parts.fmPrint->resultPages(resultPageHeader()));
     });
 }
 
@@ -464,11 +464,11 @@ void TfmMain::KWizard1CancelButtonClick()
     guarded([this] { close(); });
 }
 
-void TfmMain::seWidthChange() { runCalc(&Calculator::seWidthChange); }
+void TfmMain::seWidthChange() { runCalc(&Calculator::dimensionsChanged); }
 
-void TfmMain::cbAllClick() { runCalc(&Calculator::cbAllClick); }
+void TfmMain::cbAllClick() { runCalc(&Calculator::filterProfiles); }
 
-void TfmMain::cbAllMexClick() { runCalc(&Calculator::cbAllMexClick); }
+void TfmMain::cbAllMexClick() { runCalc(&Calculator::filterMechanisms); }
 
 void TfmMain::clbAtributsClick()
 {
@@ -622,19 +622,19 @@ void TfmMain::SpeedButton3Click()
     bool hasItem = false;
     guarded([&] { hasItem = m_calc && m_parts.Data && !m_parts.Data->QDavirid.isEmpty(); });
     if (!hasItem) {
-        runCalc(&Calculator::SpeedButton3Click);
+        runCalc(&Calculator::deleteCurrentItem);
         return;
     }
     if (!askYesNo(this, QStringLiteral("deleteConfirmation"), QStringLiteral("Удалить выбранный тамбен из заказа?"),
                   false))
         return;
-    runCalc(&Calculator::SpeedButton3Click);
+    runCalc(&Calculator::deleteCurrentItem);
     KWizardInteriorPage5->focusItems();
 }
 
-void TfmMain::N14Click() { runCalc(&Calculator::N14Click); }
+void TfmMain::N14Click() { runCalc(&Calculator::ChangeItemPrice); }
 
-void TfmMain::DBGrid1DblClick() { runCalc(&Calculator::DBGrid1DblClick); }
+void TfmMain::DBGrid1DblClick() { runCalc(&Calculator::ChangeItemPrice); }
 
 void TfmMain::showModal(QDialog *dialog)
 {
@@ -689,7 +689,7 @@ void TfmMain::switchStorage(const QString &server)
     const QString old = data.server();
     // The old store is left as at close: this seat's (empty) order cleared, the data closed.
     if (data.Db.isConnected())
-        m_calc->FormCloseQuery();
+        m_calc->closeOrder();
     data.CloseData();
     data.setServer(server);
     // Opened as at start, with the same checks and messages.
@@ -734,6 +734,6 @@ void TfmMain::N7Click()
 {
     guarded([this] {
         if (m_parts.fmPrint)
-            m_parts.fmPrint->N7Click(this);
+            m_parts.fmPrint->setUpPrinter(this);
     });
 }

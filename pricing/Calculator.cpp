@@ -63,13 +63,13 @@ double Calculator::CalcPrice(const CalcValues &values)
     return m_itemPrice;
 }
 
-void Calculator::seWidthChange(const CalcValues &values)
+void Calculator::dimensionsChanged(const CalcValues &values)
 {
     CalcArea(values);
-    cbAllClick(values);
+    filterProfiles(values);
 }
 
-void Calculator::cbAllClick(const CalcValues &values)
+void Calculator::filterProfiles(const CalcValues &values)
 {
     openData();
     Query &q = m_data.QProfil;
@@ -94,21 +94,21 @@ void Calculator::cbAllClick(const CalcValues &values)
     }
 }
 
-void Calculator::KWizardInteriorPage1EnterPage()
+void Calculator::beginItem()
 {
     m_itemPending = true;
 }
 
-void Calculator::KWizardInteriorPage2EnterPage(const CalcValues &values)
+void Calculator::showMassAndMechanisms(const CalcValues &values)
 {
     openData();
     const double pmas = m_data.QProfil.fieldByName(F::profileMassPerSquareMetre).asFloat();
     const double mass = CalcArea(values) * pmas;
     m_view.setMassText(PriceRules::massText(mass));
-    cbAllMexClick(values);
+    filterMechanisms(values);
 }
 
-void Calculator::cbAllMexClick(const CalcValues &values)
+void Calculator::filterMechanisms(const CalcValues &values)
 {
     openData();
     Query &q = m_data.QMexanizm;
@@ -148,7 +148,7 @@ void Calculator::AddItem(const CalcValues &values)
     m_itemPending = false;
 }
 
-void Calculator::KWizardInteriorPage5EnterPage(const CalcValues &values)
+void Calculator::addPendingItem(const CalcValues &values)
 {
     if (m_itemPending)
         AddItem(values);
@@ -174,12 +174,12 @@ void Calculator::ChangeItemPrice()
     m_order.setCurrentItemPrice(value);
 }
 
-void Calculator::SpeedButton3Click()
+void Calculator::deleteCurrentItem()
 {
     m_order.deleteCurrentItem();
 }
 
-void Calculator::FormCloseQuery()
+void Calculator::closeOrder()
 {
     m_order.discard();
 }

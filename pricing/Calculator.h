@@ -31,17 +31,26 @@ public:
     void ChangeItemPrice();
     void reloadItems(); // the order's items listed again (e.g. after a print took them), and their total
 
-    // Event handlers.
-    void seWidthChange(const CalcValues &values);
-    void cbAllClick(const CalcValues &values);
-    void KWizardInteriorPage1EnterPage(); // sets ItemPending
-    void KWizardInteriorPage2EnterPage(const CalcValues &values);
-    void cbAllMexClick(const CalcValues &values);
-    void KWizardInteriorPage5EnterPage(const CalcValues &values);
-    void SpeedButton3Click();
-    void N14Click() { ChangeItemPrice(); }
-    void DBGrid1DblClick() { ChangeItemPrice(); }
-    void FormCloseQuery(); // deletes the order's items (unless the tables cannot be written), closes the data
+    // What the window's events do.
+    // New dimensions: the area worked out again and the profiles filtered by them.
+    void dimensionsChanged(const CalcValues &values);
+    // The profile list re-run: every profile, or those the dimensions allow (a failure falls
+    // back to every profile).
+    void filterProfiles(const CalcValues &values);
+    // A shutter is being configured (the profile page entered): the next addPendingItem() adds it.
+    void beginItem();
+    // The item's mass shown (area × the profile's mass per square metre) and the mechanisms
+    // that carry it listed.
+    void showMassAndMechanisms(const CalcValues &values);
+    // The mechanism list re-run: every mechanism, or those that carry the item's mass.
+    void filterMechanisms(const CalcValues &values);
+    // The item begun since beginItem() (if any) added to the order, and the order's items listed
+    // and totalled.
+    void addPendingItem(const CalcValues &values);
+    // The order's current item deleted, the items listed and totalled again.
+    void deleteCurrentItem();
+    // Deletes the order's items (unless the tables cannot be written) and closes the data.
+    void closeOrder();
 
 private:
     void openData() { m_order.ensureOpen(); }

@@ -104,7 +104,7 @@ struct Seat
     ~Seat()
     {
         if (fmMain)
-            fmMain->calculator()->FormCloseQuery();
+            fmMain->calculator()->closeOrder();
         fmMain.reset();
         Data.reset();
     }

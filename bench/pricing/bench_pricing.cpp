@@ -41,7 +41,7 @@ void BM_DimensionKeystroke_FakeView(benchmark::State &state)
     int k = 0;
     for (auto _ : state) {
         r.view.width = widths[k++ & 1];
-        r.calc.seWidthChange(r.view.values());
+        r.calc.dimensionsChanged(r.view.values());
         benchmark::DoNotOptimize(r.data.QProfil.currentRow());
     }
 }
@@ -86,10 +86,10 @@ void BM_StoreItemInto1000_FakeView(benchmark::State &state)
     r.fx.insertRows(QStringLiteral("Davirid"), {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil"}, rows);
     r.open();
     for (auto _ : state) {
-        r.calc.KWizardInteriorPage1EnterPage();
-        r.calc.KWizardInteriorPage5EnterPage(r.view.values());
+        r.calc.beginItem();
+        r.calc.addPendingItem(r.view.values());
         state.PauseTiming();
-        r.calc.SpeedButton3Click(); // the current item is the last one: the new item
+        r.calc.deleteCurrentItem(); // the current item is the last one: the new item
         state.ResumeTiming();
     }
     if (r.data.QDavirid.recordCount() != 1000)

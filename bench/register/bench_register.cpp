@@ -250,7 +250,7 @@ void BM_RegisterOpens_CtrlK_MainWindow(benchmark::State &state)
     reportMedian(state, ms);
     if (!ms.empty())
         state.counters["first_ms"] = ms.front();
-    objects.fmMain->calculator()->FormCloseQuery();
+    objects.fmMain->calculator()->closeOrder();
     setErrorSink({});
 }
 BENCHMARK(BM_RegisterOpens_CtrlK_MainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);

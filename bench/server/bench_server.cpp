@@ -110,7 +110,7 @@ struct Window
     ~Window()
     {
         if (fmMain)
-            fmMain->calculator()->FormCloseQuery();
+            fmMain->calculator()->closeOrder();
         fmMain.reset();
         Data.reset();
     }
@@ -165,8 +165,8 @@ void BM_StoreItem(benchmark::State &state)
     }
     Calculator *calc = w.fmMain->calculator();
     for (int i = 0; i < kItems; ++i) {
-        calc->KWizardInteriorPage1EnterPage();
-        calc->KWizardInteriorPage5EnterPage(w.fmMain->calcValues());
+        calc->beginItem();
+        calc->addPendingItem(w.fmMain->calcValues());
     }
     // Once through the pages untimed, so that each pass starts on the lock page as a user would.
     w.toLockPage();
@@ -182,7 +182,7 @@ void BM_StoreItem(benchmark::State &state)
             state.SkipWithError("Finish did not store the item");
             break;
         }
-        calc->SpeedButton3Click(); // the new item goes again: every pass meets the same order
+        calc->deleteCurrentItem(); // the new item goes again: every pass meets the same order
         w.toLockPage();
         state.ResumeTiming();
     }

@@ -82,7 +82,7 @@ PageSetPtr TfmPrint::generate()
     return pages;
 }
 
-PageSetPtr TfmPrint::KWizardInteriorPage4Page(const ResultPageHeader &h)
+PageSetPtr TfmPrint::resultPages(const ResultPageHeader &h)
 {
     writeResultHeader(h);
     return generate();
@@ -185,7 +185,7 @@ private:
 };
 } // namespace
 
-void TfmPrint::N7Click(QWidget *parent)
+void TfmPrint::setUpPrinter(QWidget *parent)
 {
     QPrinter &p = printer();
     attachDefaultQueue(p);

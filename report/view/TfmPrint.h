@@ -49,12 +49,12 @@ public:
     // of the order's last print (0 before it; a stored print starts the next order with the
     // blank form's lines and 0), and a new page set generated: the one the result page's
     // preview shows (replacing the one shown before).
-    PageSetPtr KWizardInteriorPage4Page(const ResultPageHeader &h);
+    PageSetPtr resultPages(const ResultPageHeader &h);
     // Its first half: the header and the money lines written, no pages generated.
     void writeResultHeader(const ResultPageHeader &h);
     // Printer setup: printer, copies, orientation, page range; kept for the rest of the run.
     // Printing to a file is chosen there without a file name: each print asks for it.
-    void N7Click(QWidget *parent);
+    void setUpPrinter(QWidget *parent);
     // The print command once the customer's details are confirmed: printing to a file asks
     // for the file first (a cancel changes nothing), then the form's texts and the report
     // title. With a database the order is stored with its items, which leave the order being

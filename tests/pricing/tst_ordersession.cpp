@@ -165,7 +165,7 @@ void TestOrderSession::profileFilter()
     s.open();
     s.view.allProfiles = all;
     s.view.height = height;
-    s.calc.seWidthChange(s.view.values());
+    s.calc.dimensionsChanged(s.view.values());
 
     QCOMPARE(s.data.QProfil.fieldByName("PName").asString(), listed.first()); // first row current
     QCOMPARE(s.names(s.data.QProfil, "PName"), listed);
@@ -195,7 +195,7 @@ void TestOrderSession::profileFilterFailure()
         s.fx.removeTableFile("Profil");
     }
 
-    const QString error = errorOf([&] { s.calc.cbAllClick(s.view.values()); });
+    const QString error = errorOf([&] { s.calc.filterProfiles(s.view.values()); });
     QCOMPARE(!error.isEmpty(), reported);
     if (!reported) {
         QCOMPARE(s.data.QProfil.param(0).value.toDouble(), 0.0);
@@ -231,9 +231,9 @@ void TestOrderSession::mechanismFilter()
     s.fx.addMex("Любой", 20.0, 0);
     s.open();
     s.view.width = width;
-    s.calc.seWidthChange(s.view.values());
+    s.calc.dimensionsChanged(s.view.values());
     s.view.allMechanisms = all;
-    s.calc.KWizardInteriorPage2EnterPage(s.view.values());
+    s.calc.showMassAndMechanisms(s.view.values());
 
     QCOMPARE(s.view.massText, mass);
     QCOMPARE(s.data.QMexanizm.fieldByName("MName").asString(), listed.first());
@@ -273,7 +273,7 @@ void TestOrderSession::profileLimits()
     s.open();
     s.view.width = width;
     s.view.height = height;
-    s.calc.seWidthChange(s.view.values());
+    s.calc.dimensionsChanged(s.view.values());
 
     QStringList names = s.names(s.data.QProfil, "PName");
     names.sort(); // the order of equal widths is not fixed
@@ -308,8 +308,8 @@ void TestOrderSession::mechanismLimits()
     s.open();
     s.view.width = "1000";
     s.view.height = height;
-    s.calc.seWidthChange(s.view.values());
-    s.calc.KWizardInteriorPage2EnterPage(s.view.values());
+    s.calc.dimensionsChanged(s.view.values());
+    s.calc.showMassAndMechanisms(s.view.values());
 
     QCOMPARE(s.view.massText, mass);
     QCOMPARE(s.names(s.data.QMexanizm, "MName"), listed); // cheapest first
@@ -434,8 +434,8 @@ void TestOrderSession::attributeText()
     s.open();
     for (int i : ticks)
         s.view.ticked[i] = true;
-    s.calc.KWizardInteriorPage1EnterPage();
-    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
+    s.calc.beginItem();
+    s.calc.addPendingItem(s.view.values());
 
     const QList<QVariantList> rows = s.fx.rows("Davirid", {"RAtributs"});
     QCOMPARE(rows.size(), 1);
@@ -475,7 +475,7 @@ void TestOrderSession::typedPrice()
     s.fx.addItem(0, 1000, 1000, 99.0);
     const qint64 id = s.fx.addItem(0, 1500, 1200, 12.5);
     s.open();
-    s.calc.KWizardInteriorPage5EnterPage(s.view.values()); // the last item is current
+    s.calc.addPendingItem(s.view.values()); // the last item is current
     s.view.reply = reply;
     s.calc.ChangeItemPrice();
 
@@ -511,9 +511,9 @@ void TestOrderSession::storedPrice()
     s.view.width = width;
     s.view.height = height;
     s.view.allProfiles = true;
-    s.calc.seWidthChange(s.view.values());
-    s.calc.KWizardInteriorPage1EnterPage();
-    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
+    s.calc.dimensionsChanged(s.view.values());
+    s.calc.beginItem();
+    s.calc.addPendingItem(s.view.values());
 
     const QList<QVariantList> rows = s.fx.rows("Davirid", {"RPrice"});
     QCOMPARE(rows.size(), 1);
@@ -548,7 +548,7 @@ void TestOrderSession::orderTotalText()
         sum += p;
     }
     s.open();
-    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
+    s.calc.addPendingItem(s.view.values());
 
     QCOMPARE(s.calc.order().goodsTotal(), sum);
     QCOMPARE(s.view.totalText, text);
@@ -577,7 +577,7 @@ void TestOrderSession::typedPriceBeyondStore()
     Session s;
     const qint64 id = s.fx.addItem(0, 1500, 1200, 12.5);
     s.open();
-    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
+    s.calc.addPendingItem(s.view.values());
     s.view.reply = reply;
     QCOMPARE(errorOf([&] { s.calc.ChangeItemPrice(); }), error);
     QCOMPARE(s.fx.value("Davirid", id, "RPrice").toDouble(), stored);
@@ -610,9 +610,9 @@ void TestOrderSession::itemPriceBeyondStore()
     s.view.width = "100000000";
     s.view.height = "100000000";
     s.view.allProfiles = true;
-    s.calc.seWidthChange(s.view.values());
-    s.calc.KWizardInteriorPage1EnterPage();
-    QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(s.view.values()); }), error);
+    s.calc.dimensionsChanged(s.view.values());
+    s.calc.beginItem();
+    QCOMPARE(errorOf([&] { s.calc.addPendingItem(s.view.values()); }), error);
     QCOMPARE(s.fx.rows("Davirid", {"RPrice"}),
              error.isEmpty() ? QList<QVariantList>{{retail * 1e10 + 38.0}} : QList<QVariantList>());
 }
@@ -636,7 +636,7 @@ void TestOrderSession::changePriceOnEmptyList()
     Session s;
     s.fx.addItem(3, 1000, 1000, 20.0); // another order's item
     s.open();
-    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
+    s.calc.addPendingItem(s.view.values());
     s.view.reply = reply;
 
     QCOMPARE(errorOf([&] { s.calc.ChangeItemPrice(); }), error);
@@ -652,18 +652,18 @@ void TestOrderSession::deleteTwiceRemovesLastTwo()
     const qint64 other = s.fx.addItem(5, 1000, 1000, 40.0);
     s.fx.addItem(0, 1000, 1000, 30.0);
     s.open();
-    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
+    s.calc.addPendingItem(s.view.values());
     QCOMPARE(s.view.totalText, "60,00" + kNbsp + "р.");
 
-    s.calc.SpeedButton3Click();
-    s.calc.SpeedButton3Click();
+    s.calc.deleteCurrentItem();
+    s.calc.deleteCurrentItem();
 
     QCOMPARE(s.fx.rows("Davirid", {"ID"}), (QList<QVariantList>{{first}, {other}}));
     QCOMPARE(s.calc.order().goodsTotal(), 10.0);
     QCOMPARE(s.view.totalText, "10,00" + kNbsp + "р.");
 
-    s.calc.SpeedButton3Click();
-    s.calc.SpeedButton3Click(); // empty list: deletes nothing
+    s.calc.deleteCurrentItem();
+    s.calc.deleteCurrentItem(); // empty list: deletes nothing
     QCOMPARE(s.fx.count("Davirid"), 1);
     QCOMPARE(s.view.totalText, "0,00" + kNbsp + "р.");
 }
@@ -675,11 +675,11 @@ void TestOrderSession::enteringOrderPageTwiceStoresOneItem()
     s.fx.addAttr(kCornerTrim, 5.0, false);
     s.open();
     QVERIFY(s.view.tick(kCornerTrim));
-    s.calc.KWizardInteriorPage1EnterPage();
+    s.calc.beginItem();
     QVERIFY(s.calc.itemPending());
-    s.calc.KWizardInteriorPage5EnterPage(s.view.values());
+    s.calc.addPendingItem(s.view.values());
     QVERIFY(!s.calc.itemPending());
-    s.calc.KWizardInteriorPage5EnterPage(s.view.values()); // back from the result page
+    s.calc.addPendingItem(s.view.values()); // back from the result page
 
     const QList<QVariantList> rows = s.fx.rows(
         "Davirid", {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RLock", "RAtributs", "RPrice", "RColor"});
@@ -715,18 +715,18 @@ void TestOrderSession::failedItemIsStoredLater()
     s.open();
     s.view.width = badWidth;
     s.view.threshold = badThreshold;
-    s.calc.seWidthChange(s.view.values());
-    s.calc.KWizardInteriorPage1EnterPage();
+    s.calc.dimensionsChanged(s.view.values());
+    s.calc.beginItem();
 
-    QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(s.view.values()); }), error);
+    QCOMPARE(errorOf([&] { s.calc.addPendingItem(s.view.values()); }), error);
     QCOMPARE(s.fx.count("Davirid"), 0);
     QVERIFY(s.calc.itemPending());
     QCOMPARE(s.view.totalText, QStringLiteral("--"));
 
     s.view.width = "1500";
     s.view.threshold = "2,5";
-    s.calc.seWidthChange(s.view.values());
-    QCOMPARE(errorOf([&] { s.calc.KWizardInteriorPage5EnterPage(s.view.values()); }), QString());
+    s.calc.dimensionsChanged(s.view.values());
+    QCOMPARE(errorOf([&] { s.calc.addPendingItem(s.view.values()); }), QString());
     QCOMPARE(s.fx.rows("Davirid", {"RProfil", "RPrice"}), (QList<QVariantList>{{"Профиль", 110.0}}));
     QVERIFY(!s.calc.itemPending());
     QCOMPARE(s.view.totalText, "110,00" + kNbsp + "р.");
@@ -769,7 +769,7 @@ void TestOrderSession::closeWindow()
     const QString startError = errorOf([&] { s.open(); });
     QCOMPARE(startError.isEmpty(), readOnly.isEmpty()); // start-up says the tables cannot be written
 
-    const QString error = errorOf([&] { s.calc.FormCloseQuery(); });
+    const QString error = errorOf([&] { s.calc.closeOrder(); });
     QCOMPARE(error.isEmpty(), closes);
     QCOMPARE(s.data.Db.isConnected(), !closes);
     QCOMPARE(s.fx.count("Davirid"), deleteFails ? 3 : 1);

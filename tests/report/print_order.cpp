@@ -88,7 +88,7 @@ int main(int argc, char **argv)
     const ResultPageHeader header{sampleLogo(), QStringLiteral("Торговый дом Мервита"),
                                   QStringLiteral("г. Самара, ул. Заводская, д. 12"),
                                   QStringLiteral("тел. (846) 200-30-40"), total};
-    if (!guarded([&] { preview.setPageSet(print.KWizardInteriorPage4Page(header)); }))
+    if (!guarded([&] { preview.setPageSet(print.resultPages(header)); }))
         return 1;
 
     if (cli.isSet(QStringLiteral("preview"))) {

@@ -49,7 +49,7 @@ void TestPreview::previewReplacesPageSet()
     preview.setZoomFactor(1.0);
     ResultPageHeader h{QPixmap(), QStringLiteral("ООО Ставни"), QStringLiteral("пр. Мира, 1"),
                        QStringLiteral("555-12-12"), 2500};
-    preview.setPageSet(print.KWizardInteriorPage4Page(h));
+    preview.setPageSet(print.resultPages(h));
     std::weak_ptr<const PageSet> first = preview.pageSet();
     QVERIFY(!first.expired());
     QCOMPARE(preview.pageSet()->pageCount(), 2);
@@ -61,7 +61,7 @@ void TestPreview::previewReplacesPageSet()
     QCOMPARE(preview.pageSizePixels().width(), qRound(210 / 25.4 * dpi));
 
     h.firmName = QStringLiteral("ООО Ставни и Ворота");
-    preview.setPageSet(print.KWizardInteriorPage4Page(h));
+    preview.setPageSet(print.resultPages(h));
     QVERIFY(first.expired()); // the previous page set is released
     const auto &title = preview.pageSet()->bandSnapshots().at(size_t(preview.pageSet()->bandsOnPage(0).front()->band));
     QCOMPARE(title.elements.front().text, h.firmName);
@@ -142,7 +142,7 @@ PageSetPtr formOfItems(int count)
     TfmPrint print(&data);
     ListRowSource rows = items(count);
     print.setRowSource(&rows);
-    return print.KWizardInteriorPage4Page(ResultPageHeader{QPixmap(), QStringLiteral("Ф"), QStringLiteral("А"),
+    return print.resultPages(ResultPageHeader{QPixmap(), QStringLiteral("Ф"), QStringLiteral("А"),
                                                            QStringLiteral("Т"), 1.0});
 }
 

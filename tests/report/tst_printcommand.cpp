@@ -124,7 +124,7 @@ void TestPrintCommand::printerSetup()
         }
         confirm ? dlg->accept() : dlg->reject();
     });
-    print.N7Click(nullptr);
+    print.setUpPrinter(nullptr);
     QCOMPARE(maxPage, 2); // the range offered ends at the last page set's page count
     QCOMPARE(okText, QStringLiteral("OK")); // setup confirms, it does not print
     QCOMPARE(print.printer().copyCount(), copies);
@@ -361,7 +361,7 @@ void TestPrintCommand::previewAgreesAfterPrint()
     QRPreview preview;
     ResultPageHeader h{QPixmap(), QStringLiteral("Ф"), QStringLiteral("А"), QStringLiteral("Т"),
                        1800};
-    preview.setPageSet(print.KWizardInteriorPage4Page(h));
+    preview.setPageSet(print.resultPages(h));
     QCOMPARE(print.qlItogo->text, moneyText(1800, 2, 10, CurrencyString()));
     QCOMPARE(print.qlOsatatok->text, moneyText(1800, 2, 10, CurrencyString()));
 
@@ -381,7 +381,7 @@ void TestPrintCommand::previewAgreesAfterPrint()
 
     // The order grows to 2000; the page is shown again.
     h.totalAmount = 2000;
-    preview.setPageSet(print.KWizardInteriorPage4Page(h));
+    preview.setPageSet(print.resultPages(h));
     QCOMPARE(print.qlResult->text, moneyText(2000, 2, 10, CurrencyString()));
     QCOMPARE(print.qlItogo->text, moneyText(2100, 2, 10, CurrencyString()));   // + delivery
     QCOMPARE(print.qlOsatatok->text, moneyText(1600, 2, 10, CurrencyString())); // - advance

@@ -56,8 +56,8 @@ struct Seat
     {
         view.width = QString::number(width);
         return errorOf([&] {
-            calc.KWizardInteriorPage1EnterPage();
-            calc.KWizardInteriorPage5EnterPage(view.values()); // stores the item, lists and totals
+            calc.beginItem();
+            calc.addPendingItem(view.values()); // stores the item, lists and totals
         });
     }
     QStringList listed()
@@ -126,8 +126,8 @@ int holdingSeat(const QString &conn, int firstWidth)
         calc.order().setMark(data.Db.connection().sessionOrderMark());
         for (int i = 1; i <= 2; ++i) {
             view.width = QString::number(firstWidth + i);
-            calc.KWizardInteriorPage1EnterPage();
-            calc.KWizardInteriorPage5EnterPage(view.values());
+            calc.beginItem();
+            calc.addPendingItem(view.values());
         }
     } catch (const AppError &e) {
         std::fprintf(stdout, "error %s\n", qPrintable(e.text()));

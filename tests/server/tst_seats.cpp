@@ -61,9 +61,9 @@ int seat(const QString &conn, int firstWidth, const QString &folder)
             QStringList widths;
             for (int i = 0; i < kItemsPerOrder; ++i) {
                 view.width = QString::number(++width);
-                calc.KWizardInteriorPage1EnterPage();
-                calc.KWizardInteriorPage2EnterPage(view.values());
-                calc.KWizardInteriorPage5EnterPage(view.values()); // stores the item, lists and totals
+                calc.beginItem();
+                calc.showMassAndMechanisms(view.values());
+                calc.addPendingItem(view.values()); // stores the item, lists and totals
                 widths.append(view.width);
                 QStringList listed;
                 for (data.QDavirid.first(); !data.QDavirid.eof(); data.QDavirid.next())
@@ -94,10 +94,10 @@ int seat(const QString &conn, int firstWidth, const QString &folder)
         // Two items left unsaved, then the window closes.
         for (int i = 0; i < 2; ++i) {
             view.width = QString::number(++width);
-            calc.KWizardInteriorPage1EnterPage();
-            calc.KWizardInteriorPage5EnterPage(view.values());
+            calc.beginItem();
+            calc.addPendingItem(view.values());
         }
-        calc.FormCloseQuery();
+        calc.closeOrder();
         say(QStringLiteral("closed"));
     } catch (const AppError &e) {
         say(QStringLiteral("error ") + e.text());
