@@ -1,4 +1,8 @@
 #include "CatalogEditor.h"
+#include "PriceChangeDialog.h"
+
+#include "data/SettingsStore.h"
+#include "dataset/Table.h"
 
 #include "dbwidgets/DBNavigator.h"
 #include "dbwidgets/DataControl.h"
@@ -107,6 +111,45 @@ void CatalogEditor::buildContents()
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(QRect(layout.cancelPos + QPoint(0, strip), QSize(75, 25)));
     connect(BitBtn2, &QPushButton::clicked, this, &CatalogEditor::reject);
+
+    // The bulk price change, left of OK, where a catalog table is edited.
+    if (dynamic_cast<Table *>(source ? source->dataSet() : nullptr)) {
+        btnPrices = new QPushButton(QStringLiteral("&Цены…"), this);
+        btnPrices->setObjectName(QStringLiteral("btnPrices"));
+        btnPrices->setAccessibleName(QStringLiteral("Изменить цены каталога"));
+        btnPrices->setToolTip(QStringLiteral("Изменить цены: на процент или на сумму, с просмотром и отменой"));
+        btnPrices->setGeometry(QRect(QPoint(8, strip + 40), QSize(80, 25)));
+        btnPrices->setAutoDefault(false);
+        connect(btnPrices, &QPushButton::clicked, this, &CatalogEditor::changePrices);
+    }
+}
+
+void CatalogEditor::changePrices()
+{
+    auto *table = dynamic_cast<Table *>(m_source ? m_source->dataSet() : nullptr);
+    if (!table || !table->database())
+        return;
+    QString failure;
+    guardedKeepingText(failure, [&] {
+        // The row's typed changes are stored first, so that the change reads what is shown.
+        if (table->isActive()) {
+            DataControl::updateRecord(table);
+            const DatasetState st = table->state();
+            if ((st == DatasetState::Edit || st == DatasetState::Insert) && table->isModified())
+                table->post();
+        }
+        if (!m_priceChange) {
+            Database &db = *table->database();
+            const QString destination = CatalogPrices::defaultBackupDestination(db.folder(), SettingsStore().backupFolder());
+            m_priceChange = new PriceChangeDialog(db, table->tableName(), destination, [table] {
+                if (table->isActive())
+                    table->refresh();
+            }, this);
+        }
+        m_priceChange->exec();
+    });
+    if (!failure.isEmpty() && DBCtrlGrid1)
+        DBCtrlGrid1->focusErrorField(failure);
 }
 
 void CatalogEditor::accept()

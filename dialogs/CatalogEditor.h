@@ -49,6 +49,8 @@ protected:
 
 private:
     void buildContents();
+    // «Цены…»: the bulk price change of the catalog (the window is kept for its undo).
+    void changePrices();
 
     DataSource *m_source;
     CatalogEditorLayout m_layout;
@@ -58,4 +60,6 @@ private:
     DBNavigator *DBNavigator1 = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;
+    QPushButton *btnPrices = nullptr;
+    QDialog *m_priceChange = nullptr;
 };
