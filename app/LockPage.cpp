@@ -42,6 +42,11 @@ void LockPage::buildContents()
     clbAtributs = makeFaceList(this, QStringLiteral("clbAtributs"), QRect(328, 96, 185, 185), QStringLiteral("Аксессуары"));
     clbPrice = makeFaceList(this, QStringLiteral("clbPrice"), QRect(512, 96, 105, 185), QStringLiteral("Цены аксессуаров"));
 
+    // The lists show the attribute list as it is now, and follow it (a tick given in the list
+    // of names goes into it first, before the page's own handling of the tick below).
+    showModelColumn(clbAtributs, &m_attributeList, AttributeList::Name, kAttributeRowHeight, ListTicks::FromModel);
+    showModelColumn(clbPrice, &m_attributeList, AttributeList::Price, kAttributeRowHeight, ListTicks::None);
+
     connect(clbAtributs, &QListWidget::itemSelectionChanged, this, &LockPage::namesClicked);
     connect(clbAtributs, &QListWidget::itemClicked, this, &LockPage::namesClicked);
     connect(clbPrice, &QListWidget::itemSelectionChanged, this, &LockPage::pricesClicked);
@@ -56,13 +61,6 @@ void LockPage::buildContents()
     const QList<QWidget *> order{dbgLock, dbmLock, dbmAtributs, clbAtributs, clbPrice};
     setTabChain(order);
     setFocusOrder(order);
-
-    for (const QString &name : std::as_const(m_names))
-        addNameItem(name);
-    for (const QString &price : std::as_const(m_prices))
-        addPriceItem(price);
-    m_names.clear();
-    m_prices.clear();
 }
 
 void LockPage::bind(Dataset *locks, const QList<GridColumn> &columns, Table *attributes)
@@ -75,23 +73,7 @@ void LockPage::bind(Dataset *locks, const QList<GridColumn> &columns, Table *att
     });
 }
 
-QList<CalcValues::Attribute> LockPage::attributes() const
-{
-    QList<CalcValues::Attribute> list;
-    // Unbuilt, every entry is as it is added: unticked.
-    if (!isBuilt()) {
-        for (const QString &name : m_names)
-            list.append({name, false});
-        return list;
-    }
-    const int count = clbAtributs->count();
-    list.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const QListWidgetItem *item = clbAtributs->item(i);
-        list.append({item->text(), item->checkState() == Qt::Checked});
-    }
-    return list;
-}
+// A page not built yet had no comment typed into it.
 bool LockPage::attributeCommentPending() const { return isBuilt() && dbmAtributs->hasPendingEdit(); }
 
 void LockPage::mirrorAttributes(bool fromNames)
@@ -116,52 +98,4 @@ void LockPage::mirrorAttributes(bool fromNames)
         }
         m_attributes->next();
     }
-}
-
-void LockPage::clearAttributeLists()
-{
-    if (!isBuilt()) {
-        m_names.clear();
-        m_prices.clear();
-        return;
-    }
-    const QSignalBlocker b1(clbAtributs);
-    const QSignalBlocker b2(clbPrice);
-    clbAtributs->clear();
-    clbPrice->clear();
-}
-
-void LockPage::appendAttributeName(const QString &name)
-{
-    if (isBuilt())
-        addNameItem(name);
-    else
-        m_names.append(name);
-}
-
-void LockPage::appendAttributePrice(const QString &priceText)
-{
-    if (isBuilt())
-        addPriceItem(priceText);
-    else
-        m_prices.append(priceText);
-}
-
-void LockPage::addNameItem(const QString &name)
-{
-    auto *item = new QListWidgetItem(name);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-    item->setToolTip(name);
-    item->setSizeHint(QSize(clbAtributs->viewport()->width(), kAttributeRowHeight));
-    const QSignalBlocker b(clbAtributs);
-    clbAtributs->addItem(item);
-}
-
-void LockPage::addPriceItem(const QString &priceText)
-{
-    auto *item = new QListWidgetItem(priceText);
-    item->setSizeHint(QSize(clbPrice->viewport()->width(), kAttributeRowHeight));
-    const QSignalBlocker b(clbPrice);
-    clbPrice->addItem(item);
 }

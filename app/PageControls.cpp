@@ -89,6 +89,77 @@ QListWidget *makeFaceList(QWidget *parent, const QString &name, const QRect &geo
     return l;
 }
 
+namespace {
+
+// The item of `list` for the model's row, as the model has it now.
+void showRow(QListWidget *list, QListWidgetItem *item, const QModelIndex &index, int rowHeight, ListTicks ticks)
+{
+    item->setText(index.data(Qt::DisplayRole).toString());
+    if (const QVariant tip = index.data(Qt::ToolTipRole); tip.isValid())
+        item->setToolTip(tip.toString());
+    if (ticks == ListTicks::FromModel) {
+        item->setFlags(index.flags());
+        item->setCheckState(Qt::CheckState(index.data(Qt::CheckStateRole).toInt()));
+    }
+    item->setSizeHint(QSize(list->viewport()->width(), rowHeight));
+}
+
+} // namespace
+
+void showModelColumn(QListWidget *list, QAbstractItemModel *model, int column, int rowHeight, ListTicks ticks)
+{
+    // The list's own signals stay quiet while it follows the model: only what is done in the
+    // list itself is reported.
+    const auto insert = [=](int first, int last) {
+        const QSignalBlocker quiet(list);
+        for (int row = first; row <= last; ++row) {
+            auto *item = new QListWidgetItem;
+            showRow(list, item, model->index(row, column), rowHeight, ticks);
+            list->insertItem(row, item);
+        }
+    };
+    const auto reset = [=] {
+        {
+            const QSignalBlocker quiet(list);
+            list->clear();
+        }
+        insert(0, model->rowCount() - 1);
+    };
+    reset();
+    QObject::connect(model, &QAbstractItemModel::modelReset, list, reset);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, list, reset);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, list,
+                     [=](const QModelIndex &parent, int first, int last) {
+                         if (!parent.isValid())
+                             insert(first, last);
+                     });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, list,
+                     [=](const QModelIndex &parent, int first, int last) {
+                         if (parent.isValid())
+                             return;
+                         const QSignalBlocker quiet(list);
+                         for (int row = last; row >= first; --row)
+                             delete list->takeItem(row);
+                     });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, list,
+                     [=](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                         if (topLeft.parent().isValid() || column < topLeft.column() || column > bottomRight.column())
+                             return;
+                         const QSignalBlocker quiet(list);
+                         for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                             if (QListWidgetItem *item = list->item(row))
+                                 showRow(list, item, model->index(row, column), rowHeight, ticks);
+                         }
+                     });
+    if (ticks == ListTicks::FromModel) {
+        QObject::connect(list, &QListWidget::itemChanged, model, [=](QListWidgetItem *item) {
+            const QModelIndex index = model->index(list->row(item), column);
+            if (index.isValid() && index.data(Qt::CheckStateRole).toInt() != item->checkState())
+                model->setData(index, item->checkState(), Qt::CheckStateRole);
+        });
+    }
+}
+
 void setTabChain(const QList<QWidget *> &widgets)
 {
     for (int i = 1; i < widgets.size(); ++i)

@@ -5,6 +5,7 @@
 #include <QString>
 
 class DbGrid;
+class QAbstractItemModel;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -33,6 +34,12 @@ SpinField *makeDimensionField(QWidget *parent, const QString &name, int x, int y
 DbGrid *makeGrid(QWidget *parent, const QString &name, const QColor &color, const QString &accessible);
 // One of the two attribute lists (names, prices), drawn on the button face.
 QListWidget *makeFaceList(QWidget *parent, const QString &name, const QRect &geometry, const QString &accessible);
+// Makes `list` show one column of `model`, an item `rowHeight` pixels high for each row, and
+// keeps it so: rows added, removed or changed in the model are in the list at once. With
+// `ticks`, the items carry the model's flags and check states, and a tick given in the list
+// goes into the model.
+enum class ListTicks { None, FromModel };
+void showModelColumn(QListWidget *list, QAbstractItemModel *model, int column, int rowHeight, ListTicks ticks);
 // Tab moves through the widgets in this order.
 void setTabChain(const QList<QWidget *> &widgets);
 // A value label grows with a text longer than its designed width, so that it is not clipped.

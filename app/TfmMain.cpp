@@ -189,7 +189,7 @@ void TfmMain::attach(const Parts &parts)
     m_calc = std::make_unique<Calculator>(*data, *this);
     if (m_itemPendingAtStart)
         m_calc->beginItem();
-    data->setAttributeLists(KWizardInteriorPage3);
+    data->setAttributeLists(&KWizardInteriorPage3->attributeList());
 
     namespace F = StoredNames::Fields;
     KWizardInteriorPage1->bind(&data->QProfil, {{F::profileName, QStringLiteral("Наименование"), 296},
