@@ -61,21 +61,7 @@ KWizardPage::KWizardPage(QWidget *parent) : QWidget(parent)
 
 void KWizardPage::ensureBuilt()
 {
-    if (m_built)
-        return;
-    m_built = true;
-    buildContents();
-    const QMap<int, std::function<void()>> given = std::exchange(m_whenBuilt, {});
-    for (const std::function<void()> &apply : given)
-        apply();
-}
-
-void KWizardPage::whenBuilt(int slot, std::function<void()> apply)
-{
-    if (m_built)
-        apply();
-    else
-        m_whenBuilt.insert(slot, std::move(apply));
+    m_body.ensure([this] { buildContents(); });
 }
 
 void KWizardPage::setTitle(const QString &title)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "base/FirstUse.h"
+
 #include <QFlags>
-#include <QMap>
 #include <QWidget>
 
 #include <functional>
@@ -14,9 +15,9 @@ class KWizard;
 // One page of the wizard: a header band (title, subtitle, divider) across its top and a body
 // below it. Children placed by absolute position are measured from the page's top left, the
 // header band included; a layout set on the page stays below the band.
-// A page may build its body when it is first needed instead of when it is created: it does so
-// in buildContents(), which ensureBuilt() runs once; the wizard runs it before the page is
-// entered or shown. What is given to the body before then is applied once it is built
+// A page may build its body when it is first needed instead of when it is created (FirstUse):
+// it does so in buildContents(), which ensureBuilt() runs once; the wizard runs it before the
+// page is entered or shown. What is given to the body before then is applied once it is built
 // (whenBuilt()).
 class KWizardPage : public QWidget
 {
@@ -31,7 +32,7 @@ public:
 
     // Builds the page's body if it is not built yet (once; later calls do nothing).
     void ensureBuilt();
-    bool isBuilt() const { return m_built; }
+    bool isBuilt() const { return m_body.isBuilt(); }
 
     QString title() const { return m_title; }
     void setTitle(const QString &title);
@@ -64,12 +65,11 @@ protected:
     virtual void buildContents() {}
     // Runs `apply` on the built body: now, or right after buildContents(). Until then the last
     // `apply` given under a `slot` replaces the earlier ones; slots run in their order.
-    void whenBuilt(int slot, std::function<void()> apply);
+    void whenBuilt(int slot, std::function<void()> apply) { m_body.whenBuilt(slot, std::move(apply)); }
 
 private:
     friend class KWizard;
-    bool m_built = false;
-    QMap<int, std::function<void()>> m_whenBuilt;
+    FirstUse m_body;
     QString m_title;
     QString m_subtitle;
     Buttons m_visible = Buttons(Back | Next | Cancel);
