@@ -76,7 +76,7 @@ CatalogEditor::CatalogEditor(DataSource *source, const CatalogEditorLayout &layo
 void CatalogEditor::setVisible(bool visible)
 {
     if (visible)
-        buildContents();
+        m_parts.ensure([this] { buildContents(); });
     QDialog::setVisible(visible);
 }
 
@@ -84,8 +84,6 @@ void CatalogEditor::setVisible(bool visible)
 // the four windows are made at start-up.
 void CatalogEditor::buildContents()
 {
-    if (DBCtrlGrid1)
-        return;
     const CatalogEditorLayout &layout = m_layout;
     DataSource *source = m_source;
     DBCtrlGrid1 = new RecordPanelGrid(this);
@@ -156,7 +154,7 @@ void CatalogEditor::accept()
 {
     // The row's typed changes are stored before the window closes; when they cannot be, the
     // error is shown and the window stays open on the row.
-    if (!DBCtrlGrid1) {
+    if (!m_parts.isBuilt()) {
         QDialog::accept();
         return;
     }
@@ -181,7 +179,7 @@ void CatalogEditor::reject()
 {
     // Closing neither stores nor drops: typed text goes into the row, which stays in editing.
     // Text the field refuses stays in its control.
-    if (Dataset *ds = DBCtrlGrid1 ? DBCtrlGrid1->dataset() : nullptr; ds && ds->isActive()) {
+    if (Dataset *ds = m_parts.isBuilt() ? DBCtrlGrid1->dataset() : nullptr; ds && ds->isActive()) {
         try {
             DataControl::updateRecord(ds);
         } catch (const AppError &) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FirstUse.h"
 #include "dbwidgets/RecordPanelGrid.h"
 
 #include <QDialog>
@@ -54,8 +55,9 @@ private:
 
     DataSource *m_source;
     CatalogEditorLayout m_layout;
+    FirstUse m_parts;
     // The window's parts, by object name: "DBCtrlGrid1" (the record panels), "DBNavigator1",
-    // "BitBtn1" (OK) and "BitBtn2" ("Отмена"); made by buildContents().
+    // "BitBtn1" (OK) and "BitBtn2" ("Отмена"); made by buildContents() (m_parts).
     RecordPanelGrid *DBCtrlGrid1 = nullptr;
     DBNavigator *DBNavigator1 = nullptr;
     QPushButton *BitBtn1 = nullptr;
