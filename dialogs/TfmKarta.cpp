@@ -75,8 +75,7 @@ void fitDateEdit(QDateEdit *edit)
 
 } // namespace
 
-TfmKarta::TfmKarta(QWidget *parent)
-    : QDialog(parent), m_orders(new OrderListModel(this)), m_items(new QStandardItemModel(this))
+TfmKarta::TfmKarta(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmKarta"));
     setWindowTitle(QStringLiteral("Заказы"));
@@ -85,11 +84,15 @@ TfmKarta::TfmKarta(QWidget *parent)
 
 // The window's controls are made when it is first shown or asked for the list: the register is
 // opened now and then, and making them cost the program's start-up a twentieth of its time.
+void TfmKarta::ensureBuilt()
+{
+    m_parts.ensure([this] { buildContents(); });
+}
+
 void TfmKarta::buildContents()
 {
-    if (m_orderView)
-        return;
-
+    m_orders = new OrderListModel(this);
+    m_items = new QStandardItemModel(this);
     m_search = named(new QLineEdit, "edSearch", QStringLiteral("Поиск по номеру, заказчику или телефону"));
     m_search->setPlaceholderText(QStringLiteral("Номер, заказчик или телефон"));
     m_search->setClearButtonEnabled(true);
@@ -213,7 +216,7 @@ TfmKarta::~TfmKarta() = default;
 void TfmKarta::setVisible(bool visible)
 {
     if (visible)
-        buildContents();
+        ensureBuilt();
     QDialog::setVisible(visible);
 }
 
@@ -248,7 +251,7 @@ void TfmKarta::showEvent(QShowEvent *event)
 
 void TfmKarta::refresh()
 {
-    buildContents();
+    ensureBuilt();
     const qint64 keep = currentNumber();
     OrderRegister *reg = m_reg && m_db->isConnected() ? m_reg.get() : nullptr;
     const bool period = m_period->isChecked();
@@ -292,7 +295,8 @@ void TfmKarta::showFound()
 
 qint64 TfmKarta::currentNumber() const
 {
-    if (!m_orderView)
+    // Nothing is selected before the list is built.
+    if (!m_parts.isBuilt())
         return 0;
     const QModelIndex i = m_orderView->currentIndex();
     return i.isValid() && i.row() < m_orders->rowCount() ? m_orders->order(i.row()).header.number : 0;
@@ -300,7 +304,7 @@ qint64 TfmKarta::currentNumber() const
 
 bool TfmKarta::selectOrder(qint64 number)
 {
-    buildContents();
+    ensureBuilt();
     const int row = m_orders->rowOf(number);
     if (row < 0)
         return false;

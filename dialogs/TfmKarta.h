@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FirstUse.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -58,6 +60,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Builds the window's controls and their models unless they are built (m_parts).
+    void ensureBuilt();
     void buildContents();
     void showCurrentOrder();
     void showFound();
@@ -68,9 +72,10 @@ private:
     Database *m_db = nullptr;
     bool m_continuePending = false;
     int m_ordersShown = 0; // runs of showCurrentOrder(), so that a refresh shows the order once
-    OrderListModel *m_orders;
-    QStandardItemModel *m_items;
+    FirstUse m_parts;
     // Made by buildContents().
+    OrderListModel *m_orders = nullptr;
+    QStandardItemModel *m_items = nullptr;
     QLineEdit *m_search = nullptr;
     QCheckBox *m_period = nullptr;
     QDateEdit *m_from = nullptr, *m_to = nullptr;
