@@ -44,14 +44,28 @@ private:
 
 CustomerCompleter::CustomerCompleter(Database *db, QLineEdit *name, QLineEdit *address, QLineEdit *telephone,
                                      QObject *parent)
-    : QObject(parent), m_db(db), m_name(name), m_address(address), m_telephone(telephone),
-      m_model(new CustomerListModel(this)), m_completer(new QCompleter(this))
+    : QObject(parent), m_db(db), m_name(name), m_address(address), m_telephone(telephone)
 {
+    connect(name, &QLineEdit::textEdited, this, [this](const QString &t) { guarded([&] { offer(t); }); });
+}
+
+CustomerCompleter::~CustomerCompleter() = default;
+
+void CustomerCompleter::ensureBuilt()
+{
+    m_parts.ensure([this] { buildContents(); });
+}
+
+// Made with the first offer: a completer costs the program's start-up more than the rest of
+// the customer dialog's fields.
+void CustomerCompleter::buildContents()
+{
+    m_model = new CustomerListModel(this);
+    m_completer = new QCompleter(this);
     m_completer->setObjectName(QStringLiteral("cmpCustomers"));
     m_completer->setModel(m_model);
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    m_completer->setWidget(name);
-    connect(name, &QLineEdit::textEdited, this, [this](const QString &t) { guarded([&] { offer(t); }); });
+    m_completer->setWidget(m_name);
     connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this, [this](const QModelIndex &i) {
         if (!i.isValid())
             return;
@@ -60,33 +74,34 @@ CustomerCompleter::CustomerCompleter(Database *db, QLineEdit *name, QLineEdit *a
         m_address->setText(c.address);
         m_telephone->setText(c.telephone);
     });
+    QAbstractItemView *list = m_completer->popup();
+    list->setObjectName(QStringLiteral("lstCustomers"));
+    list->setAccessibleName(QStringLiteral("Заказчики прежних заказов"));
 }
 
-CustomerCompleter::~CustomerCompleter() = default;
-
-QAbstractItemView *CustomerCompleter::popup() const
+QCompleter *CustomerCompleter::completer()
 {
-    // The list is made with the first offer, not with the dialog at start-up.
-    QAbstractItemView *list = m_completer->popup();
-    if (list->objectName().isEmpty()) {
-        list->setObjectName(QStringLiteral("lstCustomers"));
-        list->setAccessibleName(QStringLiteral("Заказчики прежних заказов"));
-    }
-    return list;
+    ensureBuilt();
+    return m_completer;
+}
+
+QAbstractItemView *CustomerCompleter::popup()
+{
+    ensureBuilt();
+    return m_completer->popup();
 }
 
 void CustomerCompleter::offer(const QString &typed)
 {
+    ensureBuilt();
     if (!m_db || !m_db->isConnected() || typed.trimmed().isEmpty()) {
         m_model->setCustomers({});
         popup()->hide();
         return;
     }
     m_model->setCustomers(OrderRegister(*m_db).customers(typed));
-    if (m_model->rowCount() == 0) {
+    if (m_model->rowCount() == 0)
         popup()->hide();
-    } else {
-        popup();
+    else
         m_completer->complete();
-    }
 }
