@@ -385,6 +385,43 @@ struct BareTable
     }
 };
 
+// Paint events delivered to widgets while it is installed on the application, and (with
+// SHUTTER_BENCH_PAINTS set) the widgets that received them, printed at the end.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override
+    {
+        qApp->removeEventFilter(this);
+        if (qEnvironmentVariableIsSet("SHUTTER_BENCH_PAINTS"))
+            for (auto it = m_byWidget.cbegin(); it != m_byWidget.cend(); ++it)
+                qInfo("%6d %s", it.value(), qPrintable(it.key()));
+    }
+    int count() const { return m_count; }
+    void reset() { m_count = 0; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            ++m_count;
+            if (qEnvironmentVariableIsSet("SHUTTER_BENCH_PAINTS")) {
+                QString name = QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char(' ') + watched->objectName();
+                if (watched->parent())
+                    name += QStringLiteral(" in ") + watched->parent()->objectName() + QLatin1Char(' ') +
+                            QString::fromLatin1(watched->parent()->metaObject()->className());
+                ++m_byWidget[name];
+            }
+        }
+        return false;
+    }
+
+private:
+    int m_count = 0;
+    QMap<QString, int> m_byWidget;
+};
+
 // One keystroke in the width field and the window painted; out of line, so that a profiler
 // can collect this pass alone.
 [[gnu::noinline]] void typeInDimensionField(const Window &w, SpinField *field, Qt::Key k)
@@ -415,6 +452,21 @@ void BM_DimensionKeystroke_10000Profiles(benchmark::State &state)
     const ProfileRows::Rows all = ProfileRows::stored(w.objects.Data->QProfil.fieldDefs());
     BareTable bareAll(*grid, all, all);
     std::vector<double> calc, floor, floorAll;
+    // The paint events of a digit and a Backspace, on either side (counted outside the timing,
+    // after a pair that brings the grid back from the rows the floors' lists fetched).
+    typeInDimensionField(w, field, Qt::Key_0);
+    typeInDimensionField(w, field, Qt::Key_Backspace);
+    int paints = 0, barePaints = 0;
+    {
+        PaintCounter counter;
+        typeInDimensionField(w, field, Qt::Key_0);
+        typeInDimensionField(w, field, Qt::Key_Backspace);
+        paints = counter.count();
+        counter.reset();
+        bare.keystroke();
+        bare.keystroke();
+        barePaints = counter.count();
+    }
     bool digit = true;
     QElapsedTimer t;
     for (auto _ : state) {
@@ -437,6 +489,8 @@ void BM_DimensionKeystroke_10000Profiles(benchmark::State &state)
     }
     if (calc.empty())
         return;
+    state.counters["paint_events"] = paints / 2.0;
+    state.counters["bare_paint_events"] = barePaints / 2.0;
     state.counters["bare_view_us"] = median(floor) * 1e6;
     state.counters["ratio_to_bare"] = median(calc) / median(floor);
     state.counters["bare_all_rows_us"] = median(floorAll) * 1e6;
@@ -448,7 +502,8 @@ BENCHMARK(BM_DimensionKeystroke_10000Profiles)->UseManualTime()->Unit(benchmark:
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config; // no setting of the user's is read or written
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
