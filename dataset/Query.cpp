@@ -118,7 +118,7 @@ void Query::doOpen()
     const Connection &c = m_db->connection();
     const SqlDialect &dialect = m_db->dialect();
     if (!m_query) {
-        m_windows = c.readsRowsApart() ? ServerSchema::SelectWindows() : dialect.selectWindows(dialect.nativeSql(m_execSql));
+        m_windows = dialect.selectWindows(dialect.nativeSql(m_execSql));
         m_query = std::make_unique<QSqlQuery>(m_db->sql());
         m_query->setForwardOnly(c.readsRowsApart());
         m_mapped = false;
@@ -150,6 +150,8 @@ void Query::doOpen()
 // The rows after the last one read, up to `rows` of them (at least a window's worth).
 void Query::runWindow(int rows)
 {
+    if (m_reading)
+        m_reading->finish(); // the window before, read to its last row
     if (!m_next) {
         m_next = std::make_unique<QSqlQuery>(m_db->sql());
         if (!m_next->prepare(m_windows.next)) {
@@ -193,55 +195,69 @@ void Query::fetchRows(int rows)
     }
     if (!m_ahead.isEmpty())
         return;
-    if (!m_more || !m_reading) {
+    const bool windows = !m_windows.first.isEmpty();
+    // A window read to its end and finished: the next one follows where that one was full.
+    const bool nextWindow = m_more && !m_reading && windows && m_windowLeft == 0;
+    if (!m_more || (!m_reading && !nextWindow)) {
         m_more = false;
         return;
     }
+    if (rows == 0)
+        return;
+    if (nextWindow)
+        runWindow(rows);
     for (int r = 0; r < rows; ++r) {
-        if (!m_reading->next()) {
-            const QSqlError error = m_reading->lastError();
-            m_reading->finish(); // releases the read lock on the files
-            // A failed step is not the end of the rows.
-            if (error.type() != QSqlError::NoError) {
-                m_more = false;
-                m_reading = nullptr;
-                fail(StorageError::describe(error));
-            }
-            // A full window: more rows may follow it.
-            if (!m_windows.first.isEmpty() && m_windowLeft == 0) {
-                runWindow(rows - r);
-                --r;
-                continue;
-            }
-            m_more = false;
-            m_reading = nullptr;
-            return;
-        }
-        m_rows.append(currentValues());
-        // The last row of a full window: the next one starts after it.
-        if (!m_windows.first.isEmpty() && --m_windowLeft == 0) {
-            m_lastOrder.clear();
-            for (int col : m_orderColumnOf)
-                m_lastOrder.append(m_reading->value(col));
+        if (!readRow(m_rows)) {
+            if (!m_reading)
+                return;
+            runWindow(rows - r); // a full window: more rows may follow it
+            --r;
         }
     }
-    if (!m_windows.first.isEmpty())
+    if (windows && !m_db->connection().readsRowsApart())
         return; // a window the store sent whole; the next one is asked for when needed
     // A statement whose rows are read one by one holds the tables (a read transaction on
-    // their files) until it ends: the rest is read now, so that nothing waits for this
-    // program between two of the user's steps. A list is short; the rows are given out as
-    // they are asked for.
-    while (m_reading->next())
-        m_ahead.append(currentValues());
-    const QSqlError error = m_reading->lastError();
-    m_reading->finish();
-    m_reading = nullptr;
-    if (error.type() != QSqlError::NoError) {
-        m_more = false;
-        m_ahead.clear();
-        fail(StorageError::describe(error));
+    // their files) until it ends: the rest of it (of its window, where it has windows) is read
+    // now, so that nothing waits for this program between two of the user's steps. A list is
+    // short, a window too; the rows are given out as they are asked for.
+    while (readRow(m_ahead)) {
     }
-    m_more = !m_ahead.isEmpty();
+    if (m_reading) {
+        // The window was full: the statement is finished, the next window run when needed.
+        m_reading->finish();
+        m_reading = nullptr;
+    } else {
+        m_more = !m_ahead.isEmpty();
+    }
+}
+
+// The next row of the statement being read appended to `to`; false at the end of the rows
+// (m_reading then null, m_more false) or of a full window (m_reading left for the next one).
+bool Query::readRow(QList<QVariantList> &to)
+{
+    const bool windows = !m_windows.first.isEmpty();
+    if (windows && m_windowLeft == 0)
+        return false;
+    if (!m_reading->next()) {
+        const QSqlError error = m_reading->lastError();
+        m_reading->finish(); // releases the read lock on the files
+        m_reading = nullptr;
+        m_more = false;
+        // A failed step is not the end of the rows.
+        if (error.type() != QSqlError::NoError) {
+            m_ahead.clear();
+            fail(StorageError::describe(error));
+        }
+        return false;
+    }
+    to.append(currentValues());
+    // The last row of a full window: the next one starts after it.
+    if (windows && --m_windowLeft == 0) {
+        m_lastOrder.clear();
+        for (int col : m_orderColumnOf)
+            m_lastOrder.append(m_reading->value(col));
+    }
+    return true;
 }
 
 void Query::doClose()

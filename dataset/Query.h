@@ -56,6 +56,7 @@ private:
     void parseParams();
     void mapColumns();
     void fetchRows(int rows);
+    bool readRow(QList<QVariantList> &to);
     QVariantList currentValues() const; // the fields of the row m_reading is on
     void runWindow(int rows);
     void releaseStatements();
@@ -64,8 +65,8 @@ private:
     QList<Param> m_params;
     static constexpr int kNextWindow = 256; // rows of each window after the first
     std::unique_ptr<QSqlQuery> m_query; // the prepared text, kept from one open to the next
-    // Where the store would send every row at once: the statement read in windows of rows
-    // (m_query the first window, m_next those after), each prepared once.
+    // Where the statement has the shape for it: read in windows of rows (m_query the first
+    // window, m_next those after), each prepared once.
     ServerSchema::SelectWindows m_windows;
     std::unique_ptr<QSqlQuery> m_next;
     QSqlQuery *m_reading = nullptr; // the statement whose rows are being read

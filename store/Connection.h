@@ -39,8 +39,9 @@ public:
     virtual QString writeProblem() const = 0;
 
     // Whether a statement whose rows are read one at a time leaves the connection free for
-    // others meanwhile. Where it does not, a query takes its rows from the server at once
-    // (in windows of rows, SqlDialect::selectWindows()).
+    // others meanwhile. Where it does not, a query takes its rows from the server at once;
+    // where it does, a query reads the rows of its statement (or of each window of rows,
+    // SqlDialect::selectWindows()) at once and finishes it.
     virtual bool readsRowsApart() const { return true; }
     // Whether one transaction can hold writes to several tables (else each write is atomic
     // on its own).

@@ -141,7 +141,7 @@ QString nativeSql(const QString &sql)
     return out;
 }
 
-SelectWindows selectWindows(const QString &native)
+SelectWindows selectWindows(const QString &native, const QString &sameValue)
 {
     // Columns by their stored names only (or every column): an alias or an expression could
     // give an order column another meaning in the result than in the condition on the rows.
@@ -180,7 +180,7 @@ SelectWindows selectWindows(const QString &native)
     for (int level = 0; level < order.size(); ++level) {
         QStringList terms;
         for (int j = 0; j < level; ++j) {
-            terms.append(quoted(order.at(j)) + QStringLiteral(" IS NOT DISTINCT FROM ?"));
+            terms.append(sameValue.arg(quoted(order.at(j))));
             w.nextBinds.append(j);
         }
         const QString c = quoted(order.at(level));

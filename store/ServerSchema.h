@@ -53,6 +53,8 @@ struct SelectWindows
     int addedColumns = 0; // of the order's columns, those after the statement's own
     QList<int> nextBinds;
 };
-SelectWindows selectWindows(const QString &native);
+// `sameValue` is the condition "the column (%1) holds the bound value, NULL matching NULL" in
+// the store's dialect.
+SelectWindows selectWindows(const QString &native, const QString &sameValue);
 
 } // namespace ServerSchema

@@ -22,6 +22,13 @@ public:
         return QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
             .arg(quoted(table), quoted(index), quoted(table), cols.join(QStringLiteral(", ")));
     }
+    // Windows that end at a LIMIT, in the order the table files give (the key after the
+    // statement's own order, as rows it ranks equal come in the order they were stored): a
+    // list's statement reads a window and is finished, rather than every row.
+    ServerSchema::SelectWindows selectWindows(const QString &sql) const override
+    {
+        return ServerSchema::selectWindows(ServerSchema::nativeSql(sql), sameValueSql(QStringLiteral("%1")));
+    }
     QString sameValueSql(const QString &quotedColumn) const override { return quotedColumn + QStringLiteral(" IS ?"); }
     QString nullsFirstSql(const QString &quotedColumn) const override { return quotedColumn; } // NULL is least
     QString roundedSql(const QString &expression, int digits) const override
@@ -57,7 +64,7 @@ public:
     QString namesSql(const QString &sql) const override { return ServerSchema::quotedNames(sql); }
     ServerSchema::SelectWindows selectWindows(const QString &native) const override
     {
-        return ServerSchema::selectWindows(native);
+        return ServerSchema::selectWindows(native, sameValueSql(QStringLiteral("%1")));
     }
     QString sameValueSql(const QString &quotedColumn) const override
     {

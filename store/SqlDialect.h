@@ -35,8 +35,8 @@ public:
     // put in this dialect's spelling (nothing added to it).
     virtual QString namesSql(const QString &sql) const { return sql; }
     // A statement of this dialect (one nativeSql() gives) in windows of rows
-    // (ServerSchema::selectWindows()), for a store that sends a statement's rows at once;
-    // empty `first` where it is read whole.
+    // (ServerSchema::selectWindows()), so that a list reads the rows it shows; empty `first`
+    // where it is read whole.
     virtual ServerSchema::SelectWindows selectWindows(const QString &) const { return {}; }
 
     // The SQL condition "the column holds the bound value", NULL matching NULL.

@@ -208,7 +208,7 @@ void TstQuery::queryIsReadOnly()
 
 // Right after start, every list open and its first row shown, the program holds no table
 // file: another connection that needs a file to itself (a writer of another program, a
-// backup) gets it without waiting.
+// backup) gets it without waiting. The lists are longer than one read of rows.
 void TstQuery::idleProgramHoldsNoTable_data()
 {
     QTest::addColumn<QString>("table");
@@ -221,7 +221,7 @@ void TstQuery::idleProgramHoldsNoTable()
     QFETCH(QString, table);
     BdFixture fx;
     QList<QVariantList> named, profiles, mechanisms; // the last two without limits: in the filters' lists
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 300; ++i) {
         named.append(QVariantList{QStringLiteral("n%1").arg(i), 10.0});
         profiles.append(named.last() + QVariantList{0.0, 0.0});
         mechanisms.append(named.last() + QVariantList{0});
@@ -231,7 +231,7 @@ void TstQuery::idleProgramHoldsNoTable()
     fx.insertRows("Lock", {"LName", "LPrice"}, named);
     fx.insertRows("Atribute", {"AName", "APrice"}, named);
     QList<QVariantList> items, orders;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 300; ++i) {
         items.append(QVariantList{1, 1000, 1000, 300.0});
         orders.append(QVariantList{double(i + 1)});
     }
