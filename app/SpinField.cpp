@@ -118,6 +118,27 @@ void SpinField::keyPressEvent(QKeyEvent *event)
     QAbstractSpinBox::keyPressEvent(event);
 }
 
+void SpinField::keyReleaseEvent(QKeyEvent *event)
+{
+    // The line edit shows its cursor and starts its blinking again on the press of a key it
+    // takes; on the release it would do so once more, and the window would paint the field a
+    // second time for each key. The keys that step the value (their release ends the stepping)
+    // and those of a read-only field go on as before.
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        break;
+    default:
+        if (!isReadOnly()) {
+            event->accept();
+            return;
+        }
+    }
+    QAbstractSpinBox::keyReleaseEvent(event);
+}
+
 void SpinField::focusOutEvent(QFocusEvent *event)
 {
     QAbstractSpinBox::focusOutEvent(event);
