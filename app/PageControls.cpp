@@ -35,6 +35,10 @@ QWidget *makeStrip(QWidget *parent, const QString &name, int height)
     auto *w = new QWidget(parent);
     w->setObjectName(name);
     w->setFixedHeight(height);
+    // The strip fills its own background (the window's colour, as the page under it shows):
+    // a field or a label on it that changes repaints the strip alone, not the page and the
+    // window behind it too.
+    w->setAutoFillBackground(true);
     return w;
 }
 
