@@ -79,6 +79,21 @@ void paintFrame(QPainter &p, const DeviceScale &s, const BandFrame &f, const QRe
 }
 } // namespace
 
+void PageSet::append(const PageSet &more)
+{
+    const int bandOffset = int(m_snapshots.size());
+    const size_t placedOffset = m_placed.size();
+    m_snapshots.insert(m_snapshots.end(), more.m_snapshots.begin(), more.m_snapshots.end());
+    for (PlacedBand p : more.m_placed) {
+        p.band += bandOffset;
+        p.page += m_pageCount;
+        m_placed.push_back(std::move(p));
+    }
+    for (size_t start : more.m_pageStart)
+        m_pageStart.push_back(start + placedOffset);
+    m_pageCount += more.m_pageCount;
+}
+
 std::vector<const PlacedBand *> PageSet::bandsOnPage(int page) const
 {
     std::vector<const PlacedBand *> out;

@@ -54,6 +54,9 @@ public:
     // The placed bands of one page (0-based), top to bottom.
     std::vector<const PlacedBand *> bandsOnPage(int page) const;
 
+    // The pages of `more` added after these, as they were laid out (on this set's paper).
+    void append(const PageSet &more);
+
     // Draws a page (0-based). The painter's origin is the paper's top-left corner; the device's
     // resolution gives the scale, so a 96 dpi device shows the page at 100 %.
     void paintPage(QPainter &painter, int page) const;

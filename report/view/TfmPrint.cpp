@@ -1,5 +1,6 @@
 #include "TfmPrint.h"
 
+#include "report/OrderDrawings.h"
 #include "report/OrderForm.h"
 #include "ReportPrinter.h"
 #include "report/RowSource.h"
@@ -28,6 +29,7 @@ TfmPrint::TfmPrint(TData *data, QObject *parent)
 {
     setObjectName(QStringLiteral("fmPrint"));
     buildOrderForm(QuickRep1);
+    OrderDrawings::build(QuickRepDrawings);
     auto el = [this](const char *name) { return &QuickRep1.element(QLatin1String(name)); };
     qlFirmName = el("qlFirmName");
     qlAdress = el("qlAdress");
@@ -69,14 +71,26 @@ TfmPrint::~TfmPrint() = default;
 
 PageSetPtr TfmPrint::generate()
 {
+    // The form, then the items' drawings on the pages after it (on the form's paper).
+    QuickRepDrawings.orientation = QuickRep1.orientation;
+    QuickRepDrawings.element(QStringLiteral("qlDrawNumber")).text = qlNZakaz->text;
+    QuickRepDrawings.title = QuickRep1.title;
+    const auto both = [this](IRowSource *rows) {
+        std::shared_ptr<PageSet> pages = QuickRep1.generate(rows);
+        OrderDrawings::Rows drawn(*rows);
+        drawn.first();
+        if (!drawn.eof())
+            pages->append(*QuickRepDrawings.generate(&drawn));
+        return pages;
+    };
     std::shared_ptr<PageSet> pages;
     if (m_rows) {
-        pages = QuickRep1.generate(m_rows);
+        pages = both(m_rows);
     } else {
         // The order grid follows the cursor once, to the row the walk ends on.
         const DatasetControlsPause pause(m_data->QDavirid);
         DatasetRowSource rows(m_data->QDavirid);
-        pages = QuickRep1.generate(&rows);
+        pages = both(&rows);
     }
     m_lastPageCount = pages->pageCount();
     return pages;

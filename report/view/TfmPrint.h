@@ -38,6 +38,8 @@ public:
     ~TfmPrint() override;
 
     BandReport QuickRep1;
+    // The items' drawings, printed on the pages after the form (OrderDrawings).
+    BandReport QuickRepDrawings;
 
     // Elements that the result page and the print command write.
     ReportElement *qlFirmName, *qlAdress, *qlTel, *qiLogo;

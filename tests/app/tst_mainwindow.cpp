@@ -1261,7 +1261,7 @@ void TestMainWindow::resultPageHasPreviewControls()
     }
     auto *label = c.fmMain->findChild<QWidget *>("Panel1")->findChild<QLabel *>(QStringLiteral("lbPage"));
     QVERIFY(label);
-    QCOMPARE(label->text(), QStringLiteral("стр. 1 из 1"));
+    QCOMPARE(label->text(), QStringLiteral("стр. 1 из 2")); // the form, and the page of the item's drawing
     auto *preview = qobject_cast<QRPreview *>(c.fmMain->findChild<QRPreview *>("QRPreview1"));
     QCOMPARE(preview->zoomMode(), QRPreview::ZoomMode::FitWidth);
     QCOMPARE(preview->horizontalScrollBar()->maximum(), 0);

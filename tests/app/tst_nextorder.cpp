@@ -386,7 +386,7 @@ void TestNextOrder::secondPrintOffersTheStoredOrder()
     QCOMPARE(m_errors, QStringList());
     QCOMPARE(s->rows("Zakaz", {"ZNumber", "ZName"}), (QList<QVariantList>{{1, QStringLiteral("Смирнова Анна")}}));
     QCOMPARE(files, QStringList{dir.filePath(QStringLiteral("0-Заказ-1.pdf"))});
-    QCOMPARE(pdfPageCount(files.at(0)), copies);
+    QCOMPARE(pdfPageCount(files.at(0)), 2 * copies); // the form and its drawings' page, each copy
 
     // The result page shows the next order: a blank form, nothing paid on it.
     BandReport blank;
@@ -424,7 +424,7 @@ void TestNextOrder::secondPrintOffersTheStoredOrder()
     }
     QCOMPARE(files.size(), 2);
     QCOMPARE(QFileInfo(files.at(1)).fileName(), QStringLiteral("1-Заказ-1.pdf"));
-    QCOMPARE(pdfPageCount(files.at(1)), copies);
+    QCOMPARE(pdfPageCount(files.at(1)), 2 * copies);
     const QString again = pdfText(files.at(1), 1);
     for (const QString &want : {QStringLiteral("Смирнова Анна"), QStringLiteral("ул. Мира, 2"), QStringLiteral("500")})
         QVERIFY2(again.contains(want), qPrintable(want + QStringLiteral(" in:\n") + again));

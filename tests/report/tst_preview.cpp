@@ -52,8 +52,9 @@ void TestPreview::previewReplacesPageSet()
     preview.setPageSet(print.resultPages(h));
     std::weak_ptr<const PageSet> first = preview.pageSet();
     QVERIFY(!first.expired());
-    QCOMPARE(preview.pageSet()->pageCount(), 2);
-    QCOMPARE(print.lastPageCount(), 2);
+    // Two pages of the form, one of the items' drawings.
+    QCOMPARE(preview.pageSet()->pageCount(), 3);
+    QCOMPARE(print.lastPageCount(), 3);
     QCOMPARE(print.qlFirmName->text, h.firmName);
     QCOMPARE(print.qlResult->text, QStringLiteral("2\u00A0500,00\u00A0у.е."));
     QCOMPARE(print.qiLogo->image.isNull(), true);
@@ -249,7 +250,7 @@ void TestPreview::previewPages()
     QFETCH(int, page);
     QFETCH(QString, label);
     PreviewWithBar w;
-    QVERIFY(w.show(formOfItems(24)));
+    QVERIFY(w.show(formOfItems(8))); // two pages of the form, one of the drawings
     QRPreview *p = w.preview;
     QCOMPARE(p->pageCount(), 3);
     for (const QString &step : steps) {

@@ -38,6 +38,7 @@ private slots:
     void printerSetup();
     void printRangeAndCopies_data();
     void printRangeAndCopies();
+    void drawingsFollowTheForm();
     void itemQueryRows();
     void printCommandToPdfFile();
     void printToFileCancelled();
@@ -125,7 +126,7 @@ void TestPrintCommand::printerSetup()
         confirm ? dlg->accept() : dlg->reject();
     });
     print.setUpPrinter(nullptr);
-    QCOMPARE(maxPage, 2); // the range offered ends at the last page set's page count
+    QCOMPARE(maxPage, 3); // the range offered ends at the last page set's page count (the form's two, the drawings' one)
     QCOMPARE(okText, QStringLiteral("OK")); // setup confirms, it does not print
     QCOMPARE(print.printer().copyCount(), copies);
     if (!confirm) {
@@ -194,7 +195,7 @@ void TestPrintCommand::itemQueryRows()
     const PageSetPtr pages = print.generate();
     QStringList widths, prices, profiles;
     for (const PlacedBand &b : pages->placedBands()) {
-        if (pages->snapshotOf(b).kind != BandKind::Detail)
+        if (pages->snapshotOf(b).name != QLatin1String("DetailBand1")) // the form's items, not their drawings
             continue;
         widths << b.texts.at(1);   // QRDBText1
         profiles << b.texts.at(5); // QRDBText3
@@ -240,7 +241,7 @@ void TestPrintCommand::printCommandToPdfFile()
     QCOMPARE(QFileInfo(suggested).absolutePath(), m_home.filePath(QStringLiteral("Документы")));
     QCOMPARE(told, QStringLiteral("Бланк заказа сохранён в файл %1").arg(QDir::toNativeSeparators(file)));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("setup.pdf"))));
-    QCOMPARE(pdfPageCount(file), 1);
+    QCOMPARE(pdfPageCount(file), 2); // the form, and the page of the items' drawings
     QCOMPARE(pdfTitle(file), QStringLiteral("17"));
     const QString text = pdfText(file);
     for (const QString &want : {QStringLiteral("Смирнова Анна"), QStringLiteral("1 600,00 у.е."),
@@ -459,6 +460,38 @@ void TestPrintCommand::emptyOrderIsNeitherStoredNorPrinted()
     QVERIFY(!asked);
     QCOMPARE(fx.count(QStringLiteral("Zakaz")), 0);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("empty.pdf"))));
+}
+
+// The items' drawings come on a page after the form, two side by side with their numbers and
+// sizes; the form's own pages are what the form alone lays out.
+void TestPrintCommand::drawingsFollowTheForm()
+{
+    TData data;
+    TfmPrint print(&data);
+    ListRowSource rows = items(3);
+    print.setRowSource(&rows);
+    const PageSetPtr pages = print.generate();
+    const auto formAlone = print.QuickRep1.generate(&rows);
+    QCOMPARE(pages->pageCount(), formAlone->pageCount() + 1);
+    QCOMPARE(pages->bandsOnPage(0).size(), formAlone->bandsOnPage(0).size());
+    QStringList titles;
+    for (const PlacedBand *b : pages->bandsOnPage(pages->pageCount() - 1))
+        if (pages->snapshotOf(*b).name == QLatin1String("DrawingsItems"))
+            titles << b->texts.at(0) << b->texts.at(3); // qdDrawTitle1, qdDrawTitle2
+    QCOMPARE(titles, (QStringList{QStringLiteral("Изделие № 1: 1000 × 1200 мм"), QStringLiteral("Изделие № 2: 1001 × 1201 мм"),
+                                  QStringLiteral("Изделие № 3: 1002 × 1202 мм"), QString()}));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("drawings.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printPageSet(*pages, printer, nullptr);
+    const QString text = pdfText(file, pages->pageCount());
+    for (const QString &want : {QStringLiteral("Чертежи изделий"), QStringLiteral("Изделие № 3: 1002 × 1202 мм"),
+                                QStringLiteral("Профиль 3"), QStringLiteral("1002"), QStringLiteral("1202"),
+                                QStringLiteral("Сторона не указана")})
+        QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" in:\n") + text));
 }
 
 QTEST_MAIN(TestPrintCommand)
