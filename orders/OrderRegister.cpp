@@ -40,11 +40,13 @@ QString numberText(qint64 n)
     return QString::number(n);
 }
 
-// Runs a prepared statement, its names spelt for the store of `db`, with its values bound in
-// order; a failure throws `what`: reason.
-void run(const Database &db, Q &q, const QString &sql, const QVariantList &values, const QString &what)
+// Runs a prepared statement with its values bound in order; a failure throws `what`: reason.
+// The register's statements name the tables and fields quoted as stored ("Zakaz", "ZNumber"),
+// which both stores read alike (the server folds unquoted names to lower case); where the stores
+// differ, the text is the dialect's (SqlDialect) or the register's own for each store.
+void run(const Database &, Q &q, const QString &sql, const QVariantList &values, const QString &what)
 {
-    if (!q.prepare(db.dialect().namesSql(sql)))
+    if (!q.prepare(sql))
         throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
     for (const QVariant &v : values)
         q.addBindValue(v);
@@ -125,8 +127,8 @@ bool onServer(const Database &db)
 QString telephoneDigitsSql(bool server)
 {
     if (server)
-        return QStringLiteral("translate(ZTelephone, ' -()+.' || chr(160), '')");
-    QString sql = QStringLiteral("ZTelephone");
+        return QStringLiteral("translate(\"ZTelephone\", ' -()+.' || chr(160), '')");
+    QString sql = QStringLiteral("\"ZTelephone\"");
     for (const char *separator : {"' '", "'-'", "'('", "')'", "'+'", "'.'", "char(160)"})
         sql = QStringLiteral("REPLACE(%1, %2, '')").arg(sql, QLatin1String(separator));
     return sql;
@@ -172,7 +174,7 @@ QString indexPattern(const QString &needle, const QString &digits)
 }
 
 const QString kColumns = QStringLiteral(
-    "ZNumber, ZName, ZAdres, ZTelephone, ZDateIn, ZDateOut, ZPrice, ZDostavka, ZAvans, ZOstatok, ZSelfPrice");
+    "\"ZNumber\", \"ZName\", \"ZAdres\", \"ZTelephone\", \"ZDateIn\", \"ZDateOut\", \"ZPrice\", \"ZDostavka\", \"ZAvans\", \"ZOstatok\", \"ZSelfPrice\"");
 
 OrderSummary readSummary(const Q &q)
 {
@@ -196,7 +198,7 @@ OrderSummary readSummary(const Q &q)
 
 // After kColumns: whether the order's items are there, through the item index.
 const QString kHasItems =
-    QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM Davirid WHERE Davirid.\"ZID\" = CAST(ZNumber AS INTEGER)) THEN 1 ELSE 0 END");
+    QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM \"Davirid\" WHERE \"Davirid\".\"ZID\" = CAST(\"ZNumber\" AS INTEGER)) THEN 1 ELSE 0 END");
 
 // Items under number `number` (count, sum of prices) that have no order row: what is read of an
 // order whose store or delete was cut off between the two tables.
@@ -288,7 +290,7 @@ qint64 OrderRegister::firstFree() const
     // Both maxima come from an index (ZakazNumber, _tamzid). Items numbered without an order
     // row are left by a store that was cut off between the two files: their number stays used.
     Q q(m_db.sql());
-    run(m_db, q, QStringLiteral("SELECT (SELECT MAX(ZNumber) FROM Zakaz), (SELECT MAX(ZID) FROM Davirid)"), {},
+    run(m_db, q, QStringLiteral("SELECT (SELECT MAX(\"ZNumber\") FROM \"Zakaz\"), (SELECT MAX(\"ZID\") FROM \"Davirid\")"), {},
         QStringLiteral("Не удалось прочитать номера заказов"));
     const qint64 highest = q.next() ? qMax(qint64(q.value(0).toDouble()), q.value(1).toLongLong()) : 0;
     return highest < 1 ? 1 : highest + 1;
@@ -303,7 +305,7 @@ bool OrderRegister::contains(qint64 number) const
 bool OrderRegister::holds(qint64 number) const
 {
     Q q(m_db.sql());
-    run(m_db, q, QStringLiteral("SELECT 1 FROM Zakaz WHERE ZNumber = ? LIMIT 1"), {double(number)},
+    run(m_db, q, QStringLiteral("SELECT 1 FROM \"Zakaz\" WHERE \"ZNumber\" = ? LIMIT 1"), {double(number)},
         QStringLiteral("Не удалось прочитать заказ"));
     return q.next();
 }
@@ -361,9 +363,9 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
         Q q(m_db.sql());
         Transaction t(m_db, what);
         if (fromNumber != number)
-            run(m_db, q, QStringLiteral("UPDATE Davirid SET ZID = ? WHERE ZID = ?"), {itemMark(number), itemMark(fromNumber)},
+            run(m_db, q, QStringLiteral("UPDATE \"Davirid\" SET \"ZID\" = ? WHERE \"ZID\" = ?"), {itemMark(number), itemMark(fromNumber)},
                 what);
-        run(m_db, q, QStringLiteral("SELECT COALESCE(SUM(PSelfPrice), 0) FROM Davirid WHERE ZID = ?"), {itemMark(number)},
+        run(m_db, q, QStringLiteral("SELECT COALESCE(SUM(\"PSelfPrice\"), 0) FROM \"Davirid\" WHERE \"ZID\" = ?"), {itemMark(number)},
             what);
         const double cost = q.next() ? q.value(0).toDouble() : 0.0;
         q.finish();
@@ -375,14 +377,14 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
             continue; // taken meanwhile, before this transaction began: the next number
         QString sql;
         if (stored) {
-            sql = QStringLiteral("UPDATE Zakaz SET ZNumber = ?, ZName = ?, ZAdres = ?, ZTelephone = ?, ZDateIn = ?, "
-                                 "ZDateOut = ?, ZPrice = ?, ZDostavka = ?, ZAvans = ?, ZOstatok = ?, ZSelfPrice = ? "
-                                 "WHERE ZNumber = ?");
+            sql = QStringLiteral("UPDATE \"Zakaz\" SET \"ZNumber\" = ?, \"ZName\" = ?, \"ZAdres\" = ?, \"ZTelephone\" = ?, \"ZDateIn\" = ?, "
+                                 "\"ZDateOut\" = ?, \"ZPrice\" = ?, \"ZDostavka\" = ?, \"ZAvans\" = ?, \"ZOstatok\" = ?, \"ZSelfPrice\" = ? "
+                                 "WHERE \"ZNumber\" = ?");
         } else {
-            sql = QStringLiteral("INSERT INTO Zakaz (ZNumber, ZName, ZAdres, ZTelephone, ZDateIn, ZDateOut, ZPrice, "
-                                 "ZDostavka, ZAvans, ZOstatok, ZSelfPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            sql = QStringLiteral("INSERT INTO \"Zakaz\" (\"ZNumber\", \"ZName\", \"ZAdres\", \"ZTelephone\", \"ZDateIn\", \"ZDateOut\", \"ZPrice\", "
+                                 "\"ZDostavka\", \"ZAvans\", \"ZOstatok\", \"ZSelfPrice\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         }
-        if (!q.prepare(m_db.dialect().namesSql(sql)))
+        if (!q.prepare(sql))
             throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
         for (const QVariant &v : {QVariant(double(number)), QVariant(h.name), QVariant(h.address), QVariant(h.telephone),
                                   dateValue(h.taken), dateValue(h.due), price, delivery, advance, remainder, money(cost)})
@@ -454,8 +456,8 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
             binds << double(below);
         binds << scan - 1;
         run(m_db, q,
-            QStringLiteral("SELECT ZNumber FROM Zakaz WHERE ZNumber IS NOT NULL%1 ORDER BY ZNumber DESC LIMIT 1 OFFSET ?")
-                .arg(below > 0 ? QStringLiteral(" AND ZNumber < ?") : QString()),
+            QStringLiteral("SELECT \"ZNumber\" FROM \"Zakaz\" WHERE \"ZNumber\" IS NOT NULL%1 ORDER BY \"ZNumber\" DESC LIMIT 1 OFFSET ?")
+                .arg(below > 0 ? QStringLiteral(" AND \"ZNumber\" < ?") : QString()),
             binds, what);
         if (q.next())
             low = q.value(0).toDouble();
@@ -464,22 +466,22 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     // The matches among them: the inner statement compares within the number index, which
     // holds every field compared, newest first, and stops at `limit`; the outer one reads the
     // rows found. The statement is one of a fixed set; what was typed is only ever bound.
-    QString where = QStringLiteral(" WHERE ZNumber IS NOT NULL");
+    QString where = QStringLiteral(" WHERE \"ZNumber\" IS NOT NULL");
     QVariantList binds;
     if (below > 0) {
-        where += QStringLiteral(" AND ZNumber < ?");
+        where += QStringLiteral(" AND \"ZNumber\" < ?");
         binds << double(below);
     }
     if (low) {
-        where += QStringLiteral(" AND ZNumber >= ?");
+        where += QStringLiteral(" AND \"ZNumber\" >= ?");
         binds << *low;
     }
     if (!needle.isEmpty()) {
         bool isNumber = false;
         const qint64 n = needle.toLongLong(&isNumber);
         const QVariant pattern = textPattern(needle, true);
-        where += QStringLiteral(" AND (ZNumber = ? OR %1 OR %2").arg(textMatch(QStringLiteral("ZName"), true),
-                                                                     textMatch(QStringLiteral("ZTelephone"), true));
+        where += QStringLiteral(" AND (\"ZNumber\" = ? OR %1 OR %2").arg(textMatch(QStringLiteral("\"ZName\""), true),
+                                                                     textMatch(QStringLiteral("\"ZTelephone\""), true));
         binds << (isNumber ? QVariant(double(n)) : QVariant()) << pattern << pattern;
         // A telephone number matches on its digits, whatever is written between them; a
         // leading 7 or 8 (of +7 or 8) stands for the country, so what follows it is looked for
@@ -509,11 +511,11 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         where += QLatin1Char(')');
     }
     if (from.isValid()) {
-        where += QStringLiteral(" AND ZDateIn >= ?");
+        where += QStringLiteral(" AND \"ZDateIn\" >= ?");
         binds << dateValue(from);
     }
     if (to.isValid()) {
-        where += QStringLiteral(" AND ZDateIn <= ?");
+        where += QStringLiteral(" AND \"ZDateIn\" <= ?");
         binds << dateValue(to);
     }
     QString sql;
@@ -523,9 +525,9 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         // Over the whole history on the server, the matches are gathered through the trigram
         // indexes and then ranked (not found by walking the number index).
         sql = QStringLiteral("SELECT ") + kColumns + kHasItems
-              + QStringLiteral(" FROM Zakaz WHERE %1 IN (SELECT %1 FROM Zakaz").arg(key) + where
-              + (serverIndexed && !low ? QStringLiteral(" ORDER BY ZNumber + 0 DESC") : QStringLiteral(" ORDER BY ZNumber DESC"))
-              + QStringLiteral(" LIMIT ?) ORDER BY ZNumber DESC");
+              + QStringLiteral(" FROM \"Zakaz\" WHERE %1 IN (SELECT %1 FROM \"Zakaz\"").arg(key) + where
+              + (serverIndexed && !low ? QStringLiteral(" ORDER BY \"ZNumber\" + 0 DESC") : QStringLiteral(" ORDER BY \"ZNumber\" DESC"))
+              + QStringLiteral(" LIMIT ?) ORDER BY \"ZNumber\" DESC");
     } else {
         // The numbers whose entry holds the text, newest first, each kept only where one of
         // its orders matches as a search without the index would find it; then their rows.
@@ -540,13 +542,13 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
             all << *low;
         }
         const QString conditions = where.mid(QStringLiteral(" WHERE ").size());
-        inner += QStringLiteral(" AND EXISTS (SELECT 1 FROM Zakaz WHERE ZNumber = ZakazSearch.rowid AND %1) "
+        inner += QStringLiteral(" AND EXISTS (SELECT 1 FROM \"Zakaz\" WHERE \"ZNumber\" = ZakazSearch.rowid AND %1) "
                                 "ORDER BY rowid DESC LIMIT ?")
                      .arg(conditions);
         all << binds << limit << binds;
         binds = all;
-        sql = QStringLiteral("SELECT ") + kColumns + kHasItems + QStringLiteral(" FROM Zakaz WHERE ZNumber IN (")
-              + inner + QStringLiteral(") AND ") + conditions + QStringLiteral(" ORDER BY ZNumber DESC");
+        sql = QStringLiteral("SELECT ") + kColumns + kHasItems + QStringLiteral(" FROM \"Zakaz\" WHERE \"ZNumber\" IN (")
+              + inner + QStringLiteral(") AND ") + conditions + QStringLiteral(" ORDER BY \"ZNumber\" DESC");
     }
     {
         Q q(m_db.sql());
@@ -567,21 +569,21 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     if (!from.isValid() && !to.isValid() && (needle.isEmpty() || isNumber)) {
         // Below the last order of a full list, the next window looks.
         const qint64 lowest = w.orders.size() >= limit ? w.orders.last().header.number : low ? qint64(*low) : 1;
-        QString range = QStringLiteral("ZID >= ?");
+        QString range = QStringLiteral("\"ZID\" >= ?");
         QVariantList rangeBinds{itemMark(qMax<qint64>(1, lowest))};
         if (below > 0) {
-            range += QStringLiteral(" AND ZID < ?");
+            range += QStringLiteral(" AND \"ZID\" < ?");
             rangeBinds << itemMark(below);
         }
         if (isNumber) {
-            range += QStringLiteral(" AND ZID = ?");
+            range += QStringLiteral(" AND \"ZID\" = ?");
             rangeBinds << itemMark(typedNumber);
         }
         Q q(m_db.sql());
         q.setForwardOnly(true);
         run(m_db, q,
-            QStringLiteral("SELECT ZID, SUM(RPrice) FROM Davirid WHERE %1 AND NOT EXISTS (SELECT 1 FROM Zakaz WHERE "
-                           "ZNumber = Davirid.\"ZID\") GROUP BY ZID ORDER BY ZID DESC LIMIT ?")
+            QStringLiteral("SELECT \"ZID\", SUM(\"RPrice\") FROM \"Davirid\" WHERE %1 AND NOT EXISTS (SELECT 1 FROM \"Zakaz\" WHERE "
+                           "\"ZNumber\" = \"Davirid\".\"ZID\") GROUP BY \"ZID\" ORDER BY \"ZID\" DESC LIMIT ?")
                 .arg(range),
             rangeBinds << limit, what);
         QList<OrderSummary> merged;
@@ -605,8 +607,8 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         // or numbered item is left below it.
         Q q(m_db.sql());
         run(m_db, q,
-            QStringLiteral("SELECT 1 FROM Zakaz WHERE ZNumber < ? UNION ALL SELECT 1 FROM Davirid WHERE ZID >= 1 AND "
-                           "ZID < ? LIMIT 1"),
+            QStringLiteral("SELECT 1 FROM \"Zakaz\" WHERE \"ZNumber\" < ? UNION ALL SELECT 1 FROM \"Davirid\" WHERE \"ZID\" >= 1 AND "
+                           "\"ZID\" < ? LIMIT 1"),
             {*low, itemMark(qint64(*low))}, what);
         w.continueBelow = q.next() ? qint64(*low) : 0;
     }
@@ -616,7 +618,7 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
 bool OrderRegister::hasItems(qint64 number) const
 {
     Q q(m_db.sql());
-    run(m_db, q, QStringLiteral("SELECT 1 FROM Davirid WHERE ZID = ? LIMIT 1"), {itemMark(number)},
+    run(m_db, q, QStringLiteral("SELECT 1 FROM \"Davirid\" WHERE \"ZID\" = ? LIMIT 1"), {itemMark(number)},
         QStringLiteral("Не удалось прочитать изделия заказа"));
     return q.next();
 }
@@ -627,8 +629,8 @@ QList<OrderItem> OrderRegister::items(qint64 number) const
     q.setForwardOnly(true);
     // Through the item index _tamzid.
     run(m_db, q,
-        QStringLiteral("SELECT ID, RWidth, RHeigth, RProfil, RMexanizm, RLock, RAtributs, RColor, RPrice "
-                       "FROM Davirid WHERE ZID = ? ORDER BY ID"),
+        QStringLiteral("SELECT \"ID\", \"RWidth\", \"RHeigth\", \"RProfil\", \"RMexanizm\", \"RLock\", \"RAtributs\", \"RColor\", \"RPrice\" "
+                       "FROM \"Davirid\" WHERE \"ZID\" = ? ORDER BY \"ID\""),
         {itemMark(number == kCurrentOrder ? currentOrder() : number)},
         QStringLiteral("Не удалось прочитать изделия заказа"));
     QList<OrderItem> out;
@@ -654,14 +656,14 @@ OrderSummary OrderRegister::order(qint64 number) const
     const QString what = QStringLiteral("Не удалось прочитать заказ");
     {
         Q q(live());
-        run(m_db, q, QStringLiteral("SELECT ") + kColumns + kHasItems + QStringLiteral(" FROM Zakaz WHERE ZNumber = ? LIMIT 1"),
+        run(m_db, q, QStringLiteral("SELECT ") + kColumns + kHasItems + QStringLiteral(" FROM \"Zakaz\" WHERE \"ZNumber\" = ? LIMIT 1"),
             {double(number)}, what);
         if (q.next())
             return readSummary(q);
     }
     if (isStoredNumber(number)) {
         Q q(m_db.sql());
-        run(m_db, q, QStringLiteral("SELECT COUNT(*), SUM(RPrice) FROM Davirid WHERE ZID = ?"), {itemMark(number)}, what);
+        run(m_db, q, QStringLiteral("SELECT COUNT(*), SUM(\"RPrice\") FROM \"Davirid\" WHERE \"ZID\" = ?"), {itemMark(number)}, what);
         if (q.next() && q.value(0).toLongLong() > 0)
             return rowlessOrder(number, q.value(1).toDouble());
     }
@@ -686,9 +688,9 @@ OrderSummary OrderRegister::recordPayment(qint64 number, double amount)
     Q q(live());
     // One statement on one file.
     run(m_db, q,
-        QStringLiteral("UPDATE Zakaz SET ZAvans = %1, ZOstatok = %2 WHERE ZNumber = ?")
-            .arg(m_db.dialect().roundedSql(QStringLiteral("COALESCE(ZAvans, 0) + ?"), 4),
-                 m_db.dialect().roundedSql(QStringLiteral("COALESCE(ZOstatok, 0) - ?"), 4)),
+        QStringLiteral("UPDATE \"Zakaz\" SET \"ZAvans\" = %1, \"ZOstatok\" = %2 WHERE \"ZNumber\" = ?")
+            .arg(m_db.dialect().roundedSql(QStringLiteral("COALESCE(\"ZAvans\", 0) + ?"), 4),
+                 m_db.dialect().roundedSql(QStringLiteral("COALESCE(\"ZOstatok\", 0) - ?"), 4)),
         {paid.toDouble(), paid.toDouble(), double(number)}, QStringLiteral("Оплата не записана"));
     return order(number);
 }
@@ -700,9 +702,9 @@ int OrderRegister::copyIntoCurrent(qint64 number)
     Q q(live());
     // One statement on one file: every item or none.
     run(m_db, q,
-        QStringLiteral("INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RMexanizm, RLock, RAtributs, RPrice, "
-                       "RColor, PSelfPrice) SELECT ?, RWidth, RHeigth, RProfil, RMexanizm, RLock, RAtributs, RPrice, "
-                       "RColor, PSelfPrice FROM Davirid WHERE ZID = ? ORDER BY ID"),
+        QStringLiteral("INSERT INTO \"Davirid\" (\"ZID\", \"RWidth\", \"RHeigth\", \"RProfil\", \"RMexanizm\", \"RLock\", \"RAtributs\", \"RPrice\", "
+                       "\"RColor\", \"PSelfPrice\") SELECT ?, \"RWidth\", \"RHeigth\", \"RProfil\", \"RMexanizm\", \"RLock\", \"RAtributs\", \"RPrice\", "
+                       "\"RColor\", \"PSelfPrice\" FROM \"Davirid\" WHERE \"ZID\" = ? ORDER BY \"ID\""),
         {itemMark(currentOrder()), itemMark(number)}, QStringLiteral("Заказ не скопирован"));
     return q.numRowsAffected();
 }
@@ -717,8 +719,8 @@ void OrderRegister::deleteOrder(qint64 number)
     const QSqlDatabase db = m_db.sql();
     Q q(db); // freed after the rollback of a failed transaction
     Transaction t(m_db, what);
-    run(m_db, q, QStringLiteral("DELETE FROM Zakaz WHERE ZNumber = ?"), {double(number)}, what);
-    run(m_db, q, QStringLiteral("DELETE FROM Davirid WHERE ZID = ?"), {itemMark(number)}, what);
+    run(m_db, q, QStringLiteral("DELETE FROM \"Zakaz\" WHERE \"ZNumber\" = ?"), {double(number)}, what);
+    run(m_db, q, QStringLiteral("DELETE FROM \"Davirid\" WHERE \"ZID\" = ?"), {itemMark(number)}, what);
     q.finish();
     t.commit();
 }
@@ -733,9 +735,9 @@ void OrderRegister::withdrawOrder(qint64 number, qint64 backTo)
     // The items' move and the row's removal in one transaction, committed both or neither.
     Q q(live()); // freed after the rollback of a failed transaction
     Transaction t(m_db, what);
-    run(m_db, q, QStringLiteral("UPDATE Davirid SET ZID = ? WHERE ZID = ?"), {itemMark(backTo), itemMark(number)},
+    run(m_db, q, QStringLiteral("UPDATE \"Davirid\" SET \"ZID\" = ? WHERE \"ZID\" = ?"), {itemMark(backTo), itemMark(number)},
         what);
-    run(m_db, q, QStringLiteral("DELETE FROM Zakaz WHERE ZNumber = ?"), {double(number)}, what);
+    run(m_db, q, QStringLiteral("DELETE FROM \"Zakaz\" WHERE \"ZNumber\" = ?"), {double(number)}, what);
     q.finish();
     t.commit();
 }
@@ -745,7 +747,7 @@ QList<std::pair<qint32, int>> OrderRegister::otherMarks() const
     // Along the item index _tamzid: marks are below every order number.
     Q q(m_db.sql());
     q.setForwardOnly(true);
-    run(m_db, q, QStringLiteral("SELECT ZID, COUNT(*) FROM Davirid WHERE ZID < 0 AND ZID <> ? GROUP BY ZID ORDER BY ZID"),
+    run(m_db, q, QStringLiteral("SELECT \"ZID\", COUNT(*) FROM \"Davirid\" WHERE \"ZID\" < 0 AND \"ZID\" <> ? GROUP BY \"ZID\" ORDER BY \"ZID\""),
         {itemMark(currentOrder())}, QStringLiteral("Не удалось прочитать несохранённые изделия"));
     QList<std::pair<qint32, int>> out;
     while (q.next())
@@ -779,7 +781,7 @@ int OrderRegister::takeAbandonedItems()
             continue;
         try {
             Q q(m_db.sql());
-            run(m_db, q, QStringLiteral("UPDATE Davirid SET ZID = ? WHERE ZID = ?"),
+            run(m_db, q, QStringLiteral("UPDATE \"Davirid\" SET \"ZID\" = ? WHERE \"ZID\" = ?"),
                 {itemMark(currentOrder()), itemMark(mark)}, QStringLiteral("Изделия не добавлены в заказ"));
             taken += q.numRowsAffected();
         } catch (...) {
@@ -802,8 +804,8 @@ QList<OrderHeader> OrderRegister::customers(const QString &prefix, int limit) co
     Q q(live());
     q.setForwardOnly(true);
     run(m_db, q,
-        QStringLiteral("SELECT ZName, ZAdres, ZTelephone FROM Zakaz WHERE %1 ORDER BY ZNumber DESC LIMIT ?")
-            .arg(textMatch(QStringLiteral("ZName"), false)),
+        QStringLiteral("SELECT \"ZName\", \"ZAdres\", \"ZTelephone\" FROM \"Zakaz\" WHERE %1 ORDER BY \"ZNumber\" DESC LIMIT ?")
+            .arg(textMatch(QStringLiteral("\"ZName\""), false)),
         {textPattern(p, false), limit * 10}, QStringLiteral("Не удалось прочитать заказчиков"));
     QStringList seen;
     while (q.next() && out.size() < limit) {
@@ -853,8 +855,8 @@ void OrderRegister::ensureIndexes()
 namespace {
 // The server's indexes for finding orders by part of the name or telephone (pg_trgm).
 const char *const kTrigramIndexes[][2] = {
-    {"zakazsearchname", "ZName"},
-    {"zakazsearchtelephone", "ZTelephone"},
+    {"zakazsearchname", "\"ZName\""},
+    {"zakazsearchtelephone", "\"ZTelephone\""},
     {"zakazsearchdigits", nullptr}, // the telephone's digits
 };
 } // namespace
@@ -870,9 +872,8 @@ void OrderRegister::addServerTrigramIndexes()
         return;
     for (const auto &[index, column] : kTrigramIndexes) {
         const QString expression = column ? QString::fromLatin1(column) : telephoneDigitsSql(true);
-        if (!q.exec(m_db.dialect().namesSql(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Zakaz USING gin (%2 "
-                                                              "gin_trgm_ops)")
-                                                   .arg(QLatin1String(index), expression))))
+        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Zakaz\" USING gin (%2 gin_trgm_ops)")
+                        .arg(QLatin1String(index), expression)))
             return;
     }
     m_serverTrigram.reset();
