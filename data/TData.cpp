@@ -13,7 +13,7 @@
 namespace T = StoredNames::Tables;
 namespace F = StoredNames::Fields;
 namespace P = StoredNames::Params;
-namespace Sql = StoredNames::Sql;
+using Statement = SqlDialect::Statement;
 
 namespace {
 
@@ -25,12 +25,6 @@ FieldDefs tableFields(const QString &table)
 FieldDefs pick(const QString &table, const QStringList &names)
 {
     return Schema::fields(table, names);
-}
-
-// A statement as the lines of its text.
-QStringList lines(StoredNames::Name sql)
-{
-    return QString(sql).split(QLatin1Char('\n'));
 }
 
 FieldDefs orderQueryFields()
@@ -71,24 +65,24 @@ TData::TData(QObject *parent)
       Lock(&Db, QStringLiteral("Lock"), T::lock, tableFields(T::lock)),
       Atributs(&Db, QStringLiteral("Atributs"), T::attribute, tableFields(T::attribute)),
       Davirid(&Db, QStringLiteral("Davirid"), T::item, tableFields(T::item)),
-      QProfil(&Db, QStringLiteral("QProfil"), lines(Sql::profileFilter),
+      QProfil(&Db, QStringLiteral("QProfil"), Statement::ProfileFilter,
               pick(T::profile, {F::profileRetailPrice, F::profileName, F::profileWholesalePrice, F::profileMaxArea,
                                 F::profileMaxWidth, F::profileMassPerSquareMetre})),
-      QMexanizm(&Db, QStringLiteral("QMexanizm"), lines(Sql::mechanismFilter),
+      QMexanizm(&Db, QStringLiteral("QMexanizm"), Statement::MechanismFilter,
                 pick(T::mechanism, {F::mechanismName, F::mechanismPrice, F::mechanismLoad})),
-      QLock(&Db, QStringLiteral("QLock"), lines(Sql::locks), pick(T::lock, {F::lockName, F::lockPrice, F::lockComment})),
-      QAtributs(&Db, QStringLiteral("QAtributs"), lines(Sql::attributes),
+      QLock(&Db, QStringLiteral("QLock"), Statement::Locks, pick(T::lock, {F::lockName, F::lockPrice, F::lockComment})),
+      QAtributs(&Db, QStringLiteral("QAtributs"), Statement::Attributes,
                 pick(T::attribute, {F::attributeName, F::attributePrice, F::attributeComment, F::attributeIsPercent})),
-      QDavirid(&Db, QStringLiteral("QDavirid"), lines(Sql::orderItems), itemQueryFields()),
-      QDelZak(&Db, QStringLiteral("QDelZak"), lines(Sql::deleteOrderItems), {}),
-      QDelRol(&Db, QStringLiteral("QDelRol"), lines(Sql::deleteItem), {}),
-      QChenge(&Db, QStringLiteral("QChenge"), lines(Sql::changeItemPrice), {}),
+      QDavirid(&Db, QStringLiteral("QDavirid"), Statement::OrderItems, itemQueryFields()),
+      QDelZak(&Db, QStringLiteral("QDelZak"), Statement::DeleteOrderItems, {}),
+      QDelRol(&Db, QStringLiteral("QDelRol"), Statement::DeleteItem, {}),
+      QChenge(&Db, QStringLiteral("QChenge"), Statement::ChangeItemPrice, {}),
       DataSource1(&Profil), DataSource2(&Mexanizm), DataSource3(&Lock), DataSource4(&Atributs),
       DataSource5(&QProfil), DataSource6(&QMexanizm), DataSource7(&QLock), DataSource8(&QAtributs),
       DataSource9(&QDavirid), DataSource12(&Davirid),
       Zakaz(&Db, QStringLiteral("Zakaz"), T::order, tableFields(T::order)),
-      QKarta(&Db, QStringLiteral("QKarta"), lines(Sql::orders), orderQueryFields()),
-      QNZakaz(&Db, QStringLiteral("QNZakaz"), lines(Sql::maxOrderNumber), maxNumberFields()),
+      QKarta(&Db, QStringLiteral("QKarta"), Statement::Orders, orderQueryFields()),
+      QNZakaz(&Db, QStringLiteral("QNZakaz"), Statement::MaxOrderNumber, maxNumberFields()),
       TKDavirid(&Db, QStringLiteral("TKDavirid"), T::item, tableFields(T::item)),
       DataSource10(&Zakaz), DataSource11(&QKarta), DataSource13(&TKDavirid),
       ProfilGeom(&Db, QStringLiteral("ProfilGeom"), T::profileGeometry, tableFields(T::profileGeometry)),

@@ -21,6 +21,13 @@ Query::Query(Database *db, const QString &name, const QStringList &sqlLines, con
     }
 }
 
+Query::Query(Database *db, const QString &name, SqlDialect::Statement statement, const FieldDefs &fields,
+             QObject *parent)
+    : Query(db, name, SqlDialect::folder().statement(statement).split(QLatin1Char('\n')), fields, parent)
+{
+    m_statement = statement;
+}
+
 Query::~Query()
 {
     releaseStatements();
@@ -28,22 +35,47 @@ Query::~Query()
         m_db->unregisterDataset(this);
 }
 
-// Finds the parameters (":Name") in the order in which they appear, outside quoted text, and
-// turns them into positional placeholders.
-void Query::parseParams()
+namespace {
+
+// The statement with its parameters (":Name", outside quoted text) as positional placeholders,
+// and their names in the order in which they appear.
+QString positional(const QString &text, QStringList *names)
 {
-    const QString text = sqlText();
     QString out;
     out.reserve(text.size());
     for (const SqlText::Part &p : SqlText::parts(text)) {
         if (p.kind == SqlText::Part::Kind::Parameter) {
-            m_params.append(Param{text.mid(p.start + 1, p.length - 1), QVariant()});
+            names->append(text.mid(p.start + 1, p.length - 1));
             out += QLatin1Char('?');
         } else {
             out += QStringView(text).mid(p.start, p.length);
         }
     }
-    m_execSql = out;
+    return out;
+}
+
+} // namespace
+
+void Query::parseParams()
+{
+    QStringList names;
+    m_execSql = positional(sqlText(), &names);
+    for (const QString &name : names)
+        m_params.append(Param{name, QVariant()});
+}
+
+QString Query::nativeSql() const
+{
+    const SqlDialect &dialect = m_db->dialect();
+    // A statement of a caller's, written for the table files, is put in the store's dialect as
+    // it runs; the program's own statements are written for each.
+    if (!m_statement)
+        return dialect.nativeSql(m_execSql);
+    QStringList names;
+    const QString sql = positional(dialect.statement(*m_statement), &names);
+    if (names != paramNames())
+        fail(QStringLiteral("The statement's parameters differ between the stores"));
+    return sql;
 }
 
 Param &Query::param(int index)
@@ -116,13 +148,13 @@ void Query::doOpen()
     m_db->open();
     m_db->requireTablesOf(sqlText());
     const Connection &c = m_db->connection();
-    const SqlDialect &dialect = m_db->dialect();
     if (!m_query) {
-        m_windows = dialect.selectWindows(dialect.nativeSql(m_execSql));
+        const QString native = nativeSql();
+        m_windows = m_db->dialect().selectWindows(native);
         m_query = std::make_unique<QSqlQuery>(m_db->sql());
         m_query->setForwardOnly(c.readsRowsApart());
         m_mapped = false;
-        if (!m_query->prepare(m_windows.first.isEmpty() ? dialect.nativeSql(m_execSql) : m_windows.first)) {
+        if (!m_query->prepare(m_windows.first.isEmpty() ? native : m_windows.first)) {
             const QString text = StorageError::describe(m_query->lastError());
             releaseStatements();
             fail(text);
@@ -300,7 +332,7 @@ void Query::execSQL()
         fail(QStringLiteral("Изменение не записано в таблицу %1: %2")
                  .arg(SqlText::changedTable(sqlText()), StorageError::describe(q.lastError())));
     };
-    if (!q.prepare(m_db->dialect().nativeSql(m_execSql)))
+    if (!q.prepare(nativeSql()))
         failWrite();
     bindAll(q);
     if (!q.exec())

@@ -3,10 +3,12 @@
 #include "text/Currency.h"
 #include "Dataset.h"
 #include "store/ServerSchema.h"
+#include "store/SqlDialect.h"
 
 #include <QPointer>
 #include <QSqlQuery>
 #include <memory>
+#include <optional>
 
 #include "store/Database.h"
 
@@ -31,6 +33,10 @@ class Query : public Dataset
 public:
     Query(Database *db, const QString &name, const QStringList &sqlLines, const FieldDefs &fields,
           QObject *parent = nullptr);
+    // One of the program's statements, run in the text of the dialect of the store in use
+    // (SqlDialect::statement()); sql() is the BD folder's text.
+    Query(Database *db, const QString &name, SqlDialect::Statement statement, const FieldDefs &fields,
+          QObject *parent = nullptr);
     ~Query() override;
     Database *database() const { return m_db; }
 
@@ -54,6 +60,7 @@ protected:
 private:
     void bindAll(QSqlQuery &q);
     void parseParams();
+    QString nativeSql() const; // the statement, with positional placeholders, for the store in use
     void mapColumns();
     void fetchRows(int rows);
     bool readRow(QList<QVariantList> &to);
@@ -81,5 +88,6 @@ private:
     QList<QVariantList> m_ahead; // read from the store, not yet given out
     bool m_more = false;
     QString m_execSql;        // the text with its parameters as positional placeholders
+    std::optional<SqlDialect::Statement> m_statement; // one of the program's statements
     QList<int> m_columnOf;    // result column of each field, -1 when the result lacks it
 };

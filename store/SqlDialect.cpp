@@ -2,6 +2,7 @@
 
 #include "Schema.h"
 #include "ServerSchema.h"
+#include "StoredNames.h"
 
 namespace {
 
@@ -11,6 +12,23 @@ using Schema::quoted;
 class FolderDialect final : public SqlDialect
 {
 public:
+    QString statement(Statement statement) const override
+    {
+        namespace Sql = StoredNames::Sql;
+        switch (statement) {
+        case Statement::ProfileFilter: return Sql::profileFilter;
+        case Statement::MechanismFilter: return Sql::mechanismFilter;
+        case Statement::Locks: return Sql::locks;
+        case Statement::Attributes: return Sql::attributes;
+        case Statement::OrderItems: return Sql::orderItems;
+        case Statement::DeleteOrderItems: return Sql::deleteOrderItems;
+        case Statement::DeleteItem: return Sql::deleteItem;
+        case Statement::ChangeItemPrice: return Sql::changeItemPrice;
+        case Statement::Orders: return Sql::orders;
+        case Statement::MaxOrderNumber: return Sql::maxOrderNumber;
+        }
+        return QString();
+    }
     QString tableRef(const QString &table) const override { return quoted(table) + QLatin1Char('.') + quoted(table); }
     QString rowKey(const QString &) const override { return QStringLiteral("rowid"); }
     QString addIndexSql(const QString &table, const QString &index, const QStringList &columns) const override
@@ -44,6 +62,39 @@ public:
 class ServerDialect final : public SqlDialect
 {
 public:
+    // Those of the table files with the names quoted as stored (the server folds unquoted
+    // names to lower case), and a SELECT from one table ordered by its key last, NULL first in
+    // an ascending term, so that rows come in the order a table file gives them.
+    QString statement(Statement statement) const override
+    {
+        switch (statement) {
+        case Statement::ProfileFilter:
+            return QStringLiteral("SELECT \"PName\", \"PPrice\", \"PPrice2\", \"PMaxWidth\", \"PMaxSq\", \"PMas\" "
+                                  "FROM \"Profil\"\n"
+                                  "WHERE (\"PMaxWidth\">=:Width and \"PMaxSq\">=:Sq) or (\"PMaxSq\"=0 or \"PMaxWidth\"=0)\n"
+                                  "ORDER BY \"PMaxWidth\" NULLS FIRST, \"ID\"");
+        case Statement::MechanismFilter:
+            return QStringLiteral("SELECT \"MName\", \"MPrice\", \"MMass\" FROM \"Mexanixm\"\n"
+                                  "WHERE \"MMass\">=:Mass or \"MMass\"=0\n"
+                                  "ORDER BY \"MPrice\" NULLS FIRST, \"ID\"");
+        case Statement::Locks:
+            return QStringLiteral("SELECT \"LName\", \"LPrice\", \"LComent\" FROM \"Lock\" ORDER BY \"ID\"");
+        case Statement::Attributes:
+            return QStringLiteral(
+                "SELECT \"AName\", \"APrice\", \"AComent\", \"APercent\" FROM \"Atribute\" ORDER BY \"ID\"");
+        case Statement::OrderItems:
+            return QStringLiteral("SELECT * FROM \"Davirid\" WHERE \"ZID\"=:ZID ORDER BY \"ID\"");
+        case Statement::DeleteOrderItems: return QStringLiteral("DELETE  FROM \"Davirid\" WHERE \"ZID\"=:ZID");
+        case Statement::DeleteItem: return QStringLiteral("DELETE FROM \"Davirid\" WHERE \"ID\"=:ID");
+        case Statement::ChangeItemPrice:
+            return QStringLiteral("UPDATE \"Davirid\" SET \"RPrice\"=:Price WHERE \"ID\"=:ID");
+        case Statement::Orders: return QStringLiteral("SELECT * FROM \"Zakaz\" ORDER BY \"ZID\"");
+        case Statement::MaxOrderNumber:
+            return QStringLiteral("SELECT MAX( \"ZNumber\" )\n"
+                                  "FROM \"Zakaz\"");
+        }
+        return QString();
+    }
     QString tableRef(const QString &table) const override
     {
         for (const TableDef &def : Schema::tables())

@@ -20,6 +20,22 @@ public:
     static const SqlDialect &folder();
     static const SqlDialect &server();
 
+    // The statements of the data module (StoredNames::Sql), each written for its dialect, with
+    // the same parameters in the same order in both.
+    enum class Statement {
+        ProfileFilter,
+        MechanismFilter,
+        Locks,
+        Attributes,
+        OrderItems,
+        DeleteOrderItems,
+        DeleteItem,
+        ChangeItemPrice,
+        Orders,
+        MaxOrderNumber,
+    };
+    virtual QString statement(Statement statement) const = 0;
+
     // A table as named in SQL (qualified and quoted), and the SQL expression that identifies
     // one of its rows.
     virtual QString tableRef(const QString &table) const = 0;
@@ -28,8 +44,9 @@ public:
     // an index of that name is there.
     virtual QString addIndexSql(const QString &table, const QString &index, const QStringList &columns) const = 0;
 
-    // A statement a caller wrote for the table files, in this dialect (the BD folder's: as it
-    // is; see ServerSchema::nativeSql()).
+    // A statement a caller wrote for the table files at run time, in this dialect (the BD
+    // folder's: as it is; see ServerSchema::nativeSql()). The program's own statements are
+    // written for each dialect instead (statement()).
     virtual QString nativeSql(const QString &sql) const { return sql; }
     // A statement written with the schema's bare table and field names, with only the names
     // put in this dialect's spelling (nothing added to it).

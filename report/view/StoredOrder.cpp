@@ -12,7 +12,7 @@
 
 void printStoredItems(TfmPrint &print, Database &db, qint64 number, QWidget *parent)
 {
-    Query items(&db, QStringLiteral("QKDavirid"), {QString(StoredNames::Sql::orderItems)}, itemQueryFields());
+    Query items(&db, QStringLiteral("QKDavirid"), SqlDialect::Statement::OrderItems, itemQueryFields());
     items.paramByName(QString(StoredNames::Params::orderId)).setAsInteger(qint32(number));
     items.open();
     DatasetRowSource rows(items);
