@@ -63,6 +63,11 @@ QString massText(double mass)
     return fixedText(mass, 10, 2) + QStringLiteral(" кг");
 }
 
+QStringList ruleAttributeNames()
+{
+    return {kCornerTrim, kCornerGuide};
+}
+
 QString attributesText(const QStringList &tickedNames)
 {
     QString text;

@@ -49,6 +49,9 @@ QString massText(double mass); // "25,20 кг"
 // The ticked names, each followed by ", ", cut to the 255 characters an item stores.
 QString attributesText(const QStringList &tickedNames);
 
+// The accessories priced by a rule of their own, by the exact name the rule looks for.
+QStringList ruleAttributeNames();
+
 // The item's price: the area at the retail price below the threshold and at the wholesale
 // price from it on, the mechanism and the lock, then each ticked attribute in list order
 // ("Уголок декоративный" per metre of width, "Угловый панправляющие" per square metre, a
