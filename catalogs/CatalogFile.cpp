@@ -335,6 +335,7 @@ Plan plan(Database &db, const QString &tableName, const QByteArray &csv)
             if (!sameValue(s.values.at(c), ch.values.at(c), defs.at(c).type)) {
                 ch.changed.append(cols.at(c).heading);
                 ch.before.append(valueText(s.values.at(c), defs.at(c).type));
+                ch.after.append(valueText(ch.values.at(c), defs.at(c).type));
             }
         }
         if (ch.changed.isEmpty()) {

@@ -41,6 +41,7 @@ struct Change
     QVariantList values; // one per column, as they would be stored
     QStringList changed; // headings whose values differ (a change)
     QStringList before;  // the stored texts of those (a change)
+    QStringList after;   // and the file's
 };
 
 struct Plan

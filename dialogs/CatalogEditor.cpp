@@ -1,4 +1,5 @@
 #include "CatalogEditor.h"
+#include "CatalogFiles.h"
 #include "PriceChangeDialog.h"
 
 #include "data/SettingsStore.h"
@@ -12,6 +13,7 @@
 #include "fonts/DesignFonts.h"
 #include "dataset/Dataset.h"
 
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -119,7 +121,51 @@ void CatalogEditor::buildContents()
         btnPrices->setGeometry(QRect(QPoint(8, strip + 40), QSize(80, 25)));
         btnPrices->setAutoDefault(false);
         connect(btnPrices, &QPushButton::clicked, this, &CatalogEditor::changePrices);
+
+        btnFile = new QPushButton(QStringLiteral("&Файл"), this);
+        btnFile->setObjectName(QStringLiteral("btnFile"));
+        btnFile->setAccessibleName(QStringLiteral("Экспорт и импорт каталога"));
+        btnFile->setGeometry(QRect(QPoint(92, strip + 40), QSize(60, 25)));
+        btnFile->setAutoDefault(false);
+        auto *menu = new QMenu(btnFile);
+        menu->setObjectName(QStringLiteral("mnCatalogFile"));
+        const auto item = [&](const QString &name, const QString &text, int what) {
+            QAction *a = menu->addAction(text);
+            a->setObjectName(name);
+            connect(a, &QAction::triggered, this, [this, what] { catalogFile(what); });
+        };
+        item(QStringLiteral("acExportCsv"), QStringLiteral("Экспорт каталога в CSV…"), 0);
+#ifdef SHUTTER_XLSX
+        item(QStringLiteral("acExportXlsx"), QStringLiteral("Экспорт каталога в XLSX…"), 1);
+#endif
+        item(QStringLiteral("acImportCsv"), QStringLiteral("Импорт каталога из CSV…"), 2);
+        btnFile->setMenu(menu);
     }
+}
+
+void CatalogEditor::catalogFile(int what)
+{
+    auto *table = dynamic_cast<Table *>(m_source ? m_source->dataSet() : nullptr);
+    if (!table || !table->database())
+        return;
+    QString failure;
+    guardedKeepingText(failure, [&] {
+        // The row's typed changes are stored first, so that the file holds what is shown.
+        if (table->isActive()) {
+            DataControl::updateRecord(table);
+            const DatasetState st = table->state();
+            if ((st == DatasetState::Edit || st == DatasetState::Insert) && table->isModified())
+                table->post();
+        }
+        if (what == 2) {
+            if (CatalogFiles::importCatalog(*table->database(), table->tableName(), this) && table->isActive())
+                table->refresh();
+        } else {
+            CatalogFiles::exportCatalog(*table->database(), table->tableName(), what == 1, this);
+        }
+    });
+    if (!failure.isEmpty() && DBCtrlGrid1)
+        DBCtrlGrid1->focusErrorField(failure);
 }
 
 void CatalogEditor::changePrices()

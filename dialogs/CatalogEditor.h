@@ -52,6 +52,8 @@ private:
     void buildContents();
     // «Цены…»: the bulk price change of the catalog (the window is kept for its undo).
     void changePrices();
+    // «Файл…»: the catalog exported to CSV or XLSX, or imported from CSV.
+    void catalogFile(int what);
 
     DataSource *m_source;
     CatalogEditorLayout m_layout;
@@ -63,5 +65,6 @@ private:
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;
     QPushButton *btnPrices = nullptr;
+    QPushButton *btnFile = nullptr;
     QDialog *m_priceChange = nullptr;
 };
