@@ -72,6 +72,7 @@ private slots:
     void dialogNumber_data();
     void dialogNumber();
     void earlierCustomers();
+    void completerMadeWithFirstName();
 
 private:
     void stores();
@@ -439,6 +440,21 @@ void TstStoredOrder::earlierCustomers()
     QCOMPARE(d.dlg.findChild<QLineEdit *>("Edit2")->text(), QStringLiteral("ул. Мира, 1"));
     QCOMPARE(d.dlg.findChild<QLineEdit *>("Edit3")->text(), QStringLiteral("111"));
     QVERIFY(!popup->isVisible());
+    QCOMPARE(d.errors, QStringList());
+}
+
+// The customer dialog is made at start-up; its completer is not, until a name is first typed.
+void TstStoredOrder::completerMadeWithFirstName()
+{
+    Dialog d;
+    QCOMPARE(d.dlg.findChildren<QCompleter *>().size(), 0);
+    auto *name = d.dlg.findChild<QLineEdit *>("Edit1");
+    name->setFocus();
+    typeText(name, "я"); // no customer of that name: nothing is offered
+    auto *completer = d.dlg.findChild<QCompleter *>("cmpCustomers");
+    QVERIFY(completer);
+    QCOMPARE(completer->popup()->objectName(), QStringLiteral("lstCustomers"));
+    QVERIFY(!completer->popup()->isVisible());
     QCOMPARE(d.errors, QStringList());
 }
 
