@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -58,9 +59,21 @@ double niceStep(double top)
     return 10 * power;
 }
 
-QString stepLabel(const SalesReport &r, const SalesStep &s)
+// The bars' labels, each its own (the axis takes a label once): the day of the month, with the
+// month where a day number comes again or the period starts (the axis's title gives the
+// period); or the month.
+QStringList stepLabels(const SalesReport &r)
 {
-    return r.step == SalesReport::Step::Day ? s.first.toString(QStringLiteral("dd.MM")) : ReportSheets::monthText(s.first);
+    QStringList out;
+    for (const SalesStep &s : r.steps) {
+        if (r.step == SalesReport::Step::Month) {
+            out.append(r.steps.size() > 6 ? s.first.toString(QStringLiteral("MM.yyyy")) : ReportSheets::monthText(s.first));
+            continue;
+        }
+        const QString day = QString::number(s.first.day());
+        out.append(out.isEmpty() || out.contains(day) ? s.first.toString(QStringLiteral("d.MM")) : day);
+    }
+    return out;
 }
 
 } // namespace
@@ -71,11 +84,10 @@ QChart *salesChart(const SalesReport &r, const QLocale &locale)
     chart->setTitle(r.step == SalesReport::Step::Day ? QStringLiteral("Продажи по дням") : QStringLiteral("Продажи по месяцам"));
     chart->legend()->hide();
     auto *set = new QBarSet(QStringLiteral("Сумма заказов"));
-    QStringList labels;
+    const QStringList labels = stepLabels(r);
     double top = 0;
     for (const SalesStep &s : r.steps) {
         set->append(s.total());
-        labels.append(stepLabel(r, s));
         top = std::max(top, s.total());
     }
     auto *series = new QBarSeries;
@@ -84,10 +96,16 @@ QChart *salesChart(const SalesReport &r, const QLocale &locale)
     chart->addSeries(series);
 
     auto *x = new QBarCategoryAxis;
-    x->setTitleText(r.step == SalesReport::Step::Day ? QStringLiteral("День") : QStringLiteral("Месяц"));
+    x->setTitleText((r.step == SalesReport::Step::Day ? QStringLiteral("День, ") : QStringLiteral("Месяц, "))
+                    + r.period.text());
     x->append(labels);
-    if (labels.size() > 16)
+    if (r.step == SalesReport::Step::Month && labels.size() > 6)
         x->setLabelsAngle(-90);
+    if (labels.size() > 16) {
+        QFont small = x->labelsFont();
+        small.setPointSizeF(small.pointSizeF() * 0.7);
+        x->setLabelsFont(small);
+    }
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
 
@@ -216,8 +234,8 @@ TfmReports::TfmReports(Database &db, QWidget *parent) : QDialog(parent), m_db(db
                                                              : QStringLiteral("Доля профилей в продажах"));
             view->setRenderHint(QPainter::Antialiasing);
             view->setMinimumWidth(420);
-            row->addWidget(grid, 2);
-            row->addWidget(view, 3);
+            row->addWidget(grid, 1);
+            row->addWidget(view, 2);
             (i == ReportSheets::Steps ? chSales : chProfiles) = view;
         }
         pcReports->addTab(page, grids.at(i).second);
@@ -368,16 +386,18 @@ void TfmReports::showCharts()
 
 QImage TfmReports::chartImage() const
 {
-    QChartView view;
-    view.setChart(salesChart(m_report));
-    view.setRenderHint(QPainter::Antialiasing);
-    view.resize(1100, 480);
-    view.chart()->resize(view.size());
-    QImage image(view.size(), QImage::Format_RGB32);
+    // Drawn at the size it is printed (190 × 80 mm at 150 dpi), through a scene of its own.
+    QGraphicsScene scene;
+    QChart *chart = salesChart(m_report);
+    scene.addItem(chart);
+    const QSizeF size(1122, 472);
+    chart->setGeometry(QRectF(QPointF(0, 0), size));
+    QImage image(size.toSize(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    view.render(&p);
+    scene.render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    p.end();
     return image;
 }
 

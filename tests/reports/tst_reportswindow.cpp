@@ -152,10 +152,11 @@ void TstReportsWindow::window()
     QCOMPARE(set->count(), 31);
     auto *days = qobject_cast<QBarCategoryAxis *>(bars->attachedAxes().value(0));
     QVERIFY(days);
-    QCOMPARE(days->titleText(), QStringLiteral("День"));
+    QCOMPARE(days->titleText(), QStringLiteral("День, 01.03.2026 — 31.03.2026"));
     for (int i = 0; i < 31; ++i) {
         QCOMPARE(moneyText2(set->at(i)), steps->item(i, 4)->text());
-        QCOMPARE(days->at(i), steps->item(i, 0)->text().left(5));
+        const QDate day = QDate::fromString(steps->item(i, 0)->text(), "dd.MM.yyyy");
+        QCOMPARE(days->at(i), i == 0 ? day.toString("d.MM") : QString::number(day.day()));
     }
     QCOMPARE(set->at(0), 1200.0);
     QCOMPARE(set->at(14), 2500.5);
@@ -191,6 +192,14 @@ void TstReportsWindow::window()
     QTest::mouseClick(w.findChild<QPushButton *>("btnShow"), Qt::LeftButton);
     QCOMPARE(column(totals, 0), QStringList{"5"});
     QCOMPARE(column(debtors, 0), (QStringList{"5", "2", "4"}));
+    // A bar for each of the 33 days, each under a label of its own (the 1st of April with its month).
+    bars = qobject_cast<QBarSeries *>(w.findChild<QChartView *>("chSales")->chart()->series().value(0));
+    days = qobject_cast<QBarCategoryAxis *>(bars->attachedAxes().value(0));
+    QCOMPARE(bars->barSets().first()->count(), 33);
+    QCOMPARE(days->count(), 33);
+    QCOMPARE(days->categories().mid(0, 3), (QStringList{"28.02", "1", "2"}));
+    QCOMPARE(days->categories().mid(31), (QStringList{"31", "1.04"}));
+    QCOMPARE(bars->barSets().first()->at(32), 5000.0);
 
     // The profiles' table as CSV, from its tab (Ctrl+Tab twice from the totals).
     QTemporaryDir dir;
