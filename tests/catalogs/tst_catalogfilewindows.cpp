@@ -108,6 +108,21 @@ void TstCatalogFileWindows::exportAndImport()
                                                                              "Замок;300;внутренний\r\n")
                                                                   .toUtf8());
 
+    // As XLSX too, where it is built: a workbook (a ZIP archive) with the catalog's sheet.
+#ifdef SHUTTER_REPORTS
+    QVERIFY(editor.findChild<QAction *>("acExportXlsx"));
+#endif
+    if (QAction *xlsx = editor.findChild<QAction *>("acExportXlsx")) {
+        const QString book = dir.filePath("замки.xlsx");
+        answerFile(book);
+        xlsx->trigger();
+        QFile f(book);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("PK\x03\x04"));
+        QVERIFY(bytes.contains("xl/worksheets/sheet1.xml"));
+    }
+
     // A file with a bad line: shown, nothing loaded.
     const QString bad = dir.filePath("плохой.csv");
     writeFile(bad, QStringLiteral("Наименование;Цена;Примечание\nЗамок;350;\nНовый;дёшево;\n").toUtf8());
