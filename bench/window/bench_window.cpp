@@ -26,6 +26,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTextStream>
+#include <QDialog>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -131,7 +133,8 @@ BdFixture &fullFolder()
 struct Window
 {
     CalculatorObjects objects;
-    explicit Window(BdFixture &fx) : objects(createCalculatorObjects(fx.exeFile()))
+    explicit Window(BdFixture &fx) : Window(fx.exeFile()) {}
+    explicit Window(const QString &exeFile) : objects(createCalculatorObjects(exeFile))
     {
         main().show();
         main().activateWindow();
@@ -498,6 +501,131 @@ void BM_DimensionKeystroke_10000Profiles(benchmark::State &state)
 }
 BENCHMARK(BM_DimensionKeystroke_10000Profiles)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The first entry of each page and the first window, each in a process of its own started for
+// it (so that nothing of an earlier pass is at hand: fonts, icons, pictures, pages built): the
+// window shown on a BD folder with the demo catalog and left idle for a second, as a user
+// looks at it before the first key, then Next to the mechanism page, Next to the lock page,
+// Finish (the item stored, the order page), Next (the result page with the order form), each
+// painted, with a moment between them; and Ctrl+K, the register window until its list
+// has been painted. The process prints one line "<step> <ms>" for each.
+constexpr const char *kFirstEntriesOption = "--first-entries-of=";
+constexpr int kFirstIdleMs = 1000; // before the first key
+constexpr int kIdleMs = 300;       // between two steps
+
+double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A button pressed and the window painted; out of line, so that a profiler can collect each
+// step (the page it enters) alone.
+template <int Page>
+[[gnu::noipa]] void pressAndPaint(const Window &w, QPushButton *button)
+{
+    w.press(button);
+    w.paint();
+}
+
+// Ctrl+K to the main window; returns as the register closes. Out of line, for a profiler.
+[[gnu::noipa]] void ctrlK(const Window &w)
+{
+    QTest::keyClick(w.main().windowHandle(), Qt::Key_K, Qt::ControlModifier);
+}
+
+int firstEntries(const QString &exeFile)
+{
+    Window w(exeFile);
+    QTest::qWait(kFirstIdleMs);
+    QTextStream out(stdout);
+    QElapsedTimer t;
+    const auto step = [&](const char *name, QPushButton *button, auto page) {
+        t.start();
+        pressAndPaint<page>(w, button);
+        const double ms = msSince(t);
+        if (w.page() != decltype(page)::value || !g_errors.isEmpty()) {
+            out << "error " << name << ' ' << g_errors.join(QStringLiteral("; ")) << Qt::endl;
+            return false;
+        }
+        out << name << ' ' << ms << Qt::endl;
+        QTest::qWait(kIdleMs);
+        return true;
+    };
+    using P1 = std::integral_constant<int, 1>;
+    using P2 = std::integral_constant<int, 2>;
+    using P3 = std::integral_constant<int, 3>;
+    using P4 = std::integral_constant<int, 4>;
+    if (!step("mechanism_page", w.wizard().nextButton(), P1{}) || !step("lock_page", w.wizard().nextButton(), P2{})
+        || !step("order_page", w.wizard().finishButton(), P3{}) || !step("result_page", w.wizard().nextButton(), P4{}))
+        return 1;
+    // The register: timed from the key to the end of the window's painting of its first list
+    // (the pass of its event loop after that paint), then closed by Escape.
+    auto *karta = w.main().findChild<QDialog *>(QStringLiteral("fmKarta"));
+    if (!karta) {
+        out << "error register_window no register window" << Qt::endl;
+        return 1;
+    }
+    double registerMs = -1;
+    struct Watch : QObject
+    {
+        std::function<void()> painted;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (painted && e->type() == QEvent::Paint && o->parent()
+                && o->parent()->objectName() == QLatin1String("gridOrders")) {
+                QTimer::singleShot(0, this, painted);
+                painted = nullptr;
+            }
+            return false;
+        }
+    } watch;
+    watch.painted = [&] {
+        registerMs = msSince(t);
+        QTest::keyClick(karta->windowHandle(), Qt::Key_Escape);
+    };
+    qApp->installEventFilter(&watch);
+    QTimer::singleShot(10000, karta, [karta] { karta->reject(); }); // should it never paint
+    t.start();
+    ctrlK(w); // returns as the register closes
+    qApp->removeEventFilter(&watch);
+    if (registerMs < 0 || !g_errors.isEmpty()) {
+        out << "error register_window " << g_errors.join(QStringLiteral("; ")) << Qt::endl;
+        return 1;
+    }
+    out << "register_window " << registerMs << Qt::endl;
+    return 0;
+}
+
+// Runs the first entries in a new process of this program per pass; the median of each step
+// over the passes is a counter (ms), the slowest of them the pass's time.
+void BM_FirstEntries_NewProcess(benchmark::State &state)
+{
+    const std::unique_ptr<BdFixture> fx = demoFolder();
+    QMap<QString, std::vector<double>> steps;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kFirstEntriesOption) + fx->exeFile()});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            state.SkipWithError(("the first entries failed: " + child.readAllStandardOutput()).constData());
+            break;
+        }
+        double slowest = 0;
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.trimmed().split(' ');
+            if (parts.size() != 2)
+                continue;
+            const double ms = parts.at(1).toDouble();
+            steps[QString::fromLatin1(parts.at(0))].push_back(ms);
+            slowest = std::max(slowest, ms);
+        }
+        state.SetIterationTime(slowest / 1000.0);
+    }
+    for (auto it = steps.begin(); it != steps.end(); ++it)
+        state.counters[it.key().toStdString() + "_ms"] = median(it.value());
+}
+BENCHMARK(BM_FirstEntries_NewProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -511,5 +639,7 @@ int main(int argc, char **argv)
     setUpApplication();
     QApplication::setQuitOnLastWindowClosed(false);
     setErrorSink([](const QString &text) { g_errors << text; });
+    if (argc == 2 && qstrncmp(argv[1], kFirstEntriesOption, qstrlen(kFirstEntriesOption)) == 0)
+        return firstEntries(QString::fromLocal8Bit(argv[1] + qstrlen(kFirstEntriesOption)));
     return runBenchmarks(argc, argv);
 }
