@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 
@@ -30,7 +31,32 @@ QLabel *makeValueLabel(QWidget *parent, const QString &name, const QString &wide
     return l;
 }
 
+// The page arrows of a style. A style's standard icon is looked up in the icon theme and its
+// pictures read each time it is asked for, which cost the result page's first entry more
+// than a third of its time: the two are made once per style and kept.
+QIcon pageArrow(QStyle *style, QStyle::StandardPixmap which)
+{
+    static QPointer<QStyle> madeBy;
+    static QIcon left, right;
+    if (madeBy != style || left.isNull() || right.isNull()) {
+        madeBy = style;
+        left = style->standardIcon(QStyle::SP_ArrowLeft);
+        right = style->standardIcon(QStyle::SP_ArrowRight);
+    }
+    return which == QStyle::SP_ArrowLeft ? left : right;
+}
+
 } // namespace
+
+void QRPreviewBar::prepareIcons(QStyle *style)
+{
+    const int side = style->pixelMetric(QStyle::PM_ButtonIconSize);
+    for (QStyle::StandardPixmap which : {QStyle::SP_ArrowLeft, QStyle::SP_ArrowRight}) {
+        const QIcon icon = pageArrow(style, which);
+        icon.pixmap(side, QIcon::Normal);
+        icon.pixmap(side, QIcon::Disabled);
+    }
+}
 
 QRPreviewBar::QRPreviewBar(QRPreview *preview, QWidget *parent) : QWidget(parent), m_preview(preview)
 {
@@ -50,11 +76,11 @@ QRPreviewBar::QRPreviewBar(QRPreview *preview, QWidget *parent) : QWidget(parent
                            QStringLiteral("Увеличить (Ctrl++, Ctrl+колесо мыши)"));
     btnPrevPage = makeButton(this, QStringLiteral("btnPrevPage"), QString(), QStringLiteral("Предыдущая страница"),
                              QStringLiteral("Предыдущая страница (PgUp)"));
-    btnPrevPage->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    btnPrevPage->setIcon(pageArrow(style(), QStyle::SP_ArrowLeft));
     lbPage = makeValueLabel(this, QStringLiteral("lbPage"), QStringLiteral("стр. 88 из 88"));
     btnNextPage = makeButton(this, QStringLiteral("btnNextPage"), QString(), QStringLiteral("Следующая страница"),
                              QStringLiteral("Следующая страница (PgDn)"));
-    btnNextPage->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    btnNextPage->setIcon(pageArrow(style(), QStyle::SP_ArrowRight));
     const int square = btnZoomIn->sizeHint().height();
     for (QPushButton *b : {btnZoomOut, btnZoomIn, btnPrevPage, btnNextPage})
         b->setFixedWidth(square);

@@ -5,6 +5,7 @@
 class QLabel;
 class QPushButton;
 class QRPreview;
+class QStyle;
 
 // The preview's controls: fit width, whole page, zoom out and in with the zoom shown, the
 // previous and next page with "стр. N из M". Each button works from the keyboard (Tab, Space)
@@ -17,6 +18,10 @@ public:
 
     // In Tab order.
     QList<QWidget *> focusChain() const;
+
+    // Makes the page arrows of `style` and reads their pictures, as a bar built later shows
+    // them: for a program that has time to spare before the first preview.
+    static void prepareIcons(QStyle *style);
 
     QPushButton *btnFitWidth = nullptr;
     QPushButton *btnWholePage = nullptr;
