@@ -1,12 +1,15 @@
 #include "OrderForm.h"
 
 #include "BandReport.h"
+#include "PageSet.h"
+#include "RowSource.h"
 
 #include "text/AmountInWords.h"
 #include "text/NumText.h"
 #include "store/StoredNames.h"
 
 #include <QImage>
+#include <QPainter>
 
 // The pictures are compiled into this static library; make sure they are registered.
 static void initReportResources()
@@ -260,4 +263,41 @@ KeptOrderTexts::~KeptOrderTexts()
     for (const char *name : kOrderElements)
         m_form.element(QLatin1String(name)).text = m_texts.at(i++);
     m_form.title = m_title;
+}
+
+namespace {
+
+// One row whose every field reads "8": the detail band's texts in their fonts.
+class SampleRow : public IRowSource
+{
+public:
+    void first() override { m_done = false; }
+    bool eof() const override { return m_done; }
+    void next() override { m_done = true; }
+    QString displayText(const QString &) override { return QStringLiteral("8"); }
+
+private:
+    bool m_done = false;
+};
+
+} // namespace
+
+void prepareOrderForm(double dpi)
+{
+    BandReport form;
+    buildOrderForm(form);
+    SampleRow row;
+    const std::shared_ptr<PageSet> pages = form.generate(&row);
+    if (!pages || pages->pageCount() == 0)
+        return;
+    const QSizeF mm = form.paperSize();
+    const double pxPerMm = dpi / 25.4;
+    QImage page(qMax(1, qRound(mm.width() * pxPerMm)), qMax(1, qRound(mm.height() * pxPerMm)),
+                QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMetre = qRound(pxPerMm * 1000);
+    page.setDotsPerMeterX(dotsPerMetre);
+    page.setDotsPerMeterY(dotsPerMetre);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    pages->paintPage(painter, 0);
 }

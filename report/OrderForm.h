@@ -12,6 +12,11 @@ class BandReport;
 // Every element carries its design name, position, size, font and placeholder text.
 void buildOrderForm(BandReport &report);
 
+// Lays out an order form of one row and paints its first page on a device of `dpi` dots per
+// inch, so that what a first preview needs (the form's fonts on the measuring devices and on
+// the screen, its pictures) is at hand: for a program that has time to spare before then.
+void prepareOrderForm(double dpi);
+
 // Height of the summary band (mm): the five money lines and the total in words.
 inline constexpr double kSummaryHeight = 30.5;
 
