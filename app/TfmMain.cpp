@@ -8,6 +8,7 @@
 #include "ProfilePage.h"
 #include "ResultPage.h"
 #include "WindowPlace.h"
+#include "IdleWarmUp.h"
 
 #include "store/DbFolder.h"
 #include "store/PgServerConnection.h"
@@ -22,6 +23,8 @@
 #include "dialogs/TfmOptions.h"
 #include "pricing/Calculator.h"
 #include "orders/OrderRegister.h"
+#include "report/OrderForm.h"
+#include "report/view/QRPreviewBar.h"
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
@@ -107,6 +110,16 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
 
     // Building the window ends with the wizard activating its first page.
     KWizard1->firstPage();
+
+    // What the result page's first entry would read and load: the preview bar's pictures, the
+    // order form's fonts on the measuring devices and on the screen, its pictures; the
+    // register's window made with the system (not shown, its controls not built).
+    prepareAfterFirstPaint(this, {[this] { QRPreviewBar::prepareIcons(style()); },
+                                  [this] { prepareOrderForm(logicalDpiX()); },
+                                  [this] {
+                                      if (m_parts.fmKarta)
+                                          m_parts.fmKarta->winId();
+                                  }});
 }
 
 TfmMain::~TfmMain() = default;
