@@ -657,15 +657,6 @@ void TfmMain::showModal(QDialog *dialog)
     });
 }
 
-namespace {
-
-QString storageName(const QString &server)
-{
-    return server.isEmpty() ? QStringLiteral("папка BD") : QStringLiteral("сервер «%1»").arg(server);
-}
-
-} // namespace
-
 void TfmMain::useServerSetting(const QString &setting)
 {
     TData *data = m_parts.Data;
@@ -685,7 +676,7 @@ void TfmMain::useServerSetting(const QString &setting)
                                        "использовано при следующем запуске программы.\n\nЧтобы перейти сейчас, "
                                        "распечатайте заказ или удалите его позиции и снова нажмите OK в "
                                        "«Параметрах».")
-                            .arg(storageName(data->server()), storageName(server)),
+                            .arg(TData::storeName(data->server()), TData::storeName(server)),
                         QMessageBox::Ok,
                         m_parts.fmOptions && m_parts.fmOptions->isVisible() ? static_cast<QWidget *>(m_parts.fmOptions)
                                                                             : this);
@@ -699,41 +690,20 @@ void TfmMain::useServerSetting(const QString &setting)
 void TfmMain::switchStorage(const QString &server)
 {
     TData &data = *m_parts.Data;
-    const QString old = data.server();
-    // The old store is left as at close: this seat's (empty) order cleared, the data closed.
+    // The old store is left as at close: this seat's (empty) order cleared; the data module
+    // then opens the new one as at start (the same checks and messages), or the old one again.
     if (data.Db.isConnected())
         m_calc->closeOrder();
-    data.CloseData();
-    data.setServer(server);
-    // Opened as at start, with the same checks and messages.
-    auto open = [this] {
-        try {
-            OpenData();
-        } catch (const AppError &e) {
-            return e.text();
-        }
-        return QString();
-    };
-    // Opened with a warning (tables that cannot be written) counts as opened, as at start.
-    auto opened = [&data] { return data.Db.isConnected() && data.Davirid.isActive(); };
-    const QString failure = open();
-    if (opened()) {
+    QString warning;
+    try {
+        warning = data.useStore(server, [this] { OpenData(); });
+    } catch (const AppError &) {
         refreshCurrentOrder();
-        if (!failure.isEmpty())
-            showError(failure);
-        return;
+        throw;
     }
-    data.CloseData();
-    data.setServer(old);
-    const QString back = open();
     refreshCurrentOrder();
-    QString text = errorDisplayText(failure)
-                   + QStringLiteral("\n\nПрограмма продолжает работать с прежним местом хранения данных (%1); "
-                                    "настройка не сохранена")
-                         .arg(storageName(old));
-    if (!back.isEmpty())
-        text += QStringLiteral(".\n\n") + back;
-    throw AppError(text);
+    if (!warning.isEmpty())
+        showError(warning);
 }
 
 void TfmMain::N6Click() { showModal(m_parts.fmProfil); }

@@ -1,6 +1,7 @@
 #include "TData.h"
 
 #include "base/AppError.h"
+#include "base/ErrorGuard.h"
 #include "store/DbFolder.h"
 #include "text/NumText.h"
 #include "store/PgServerConnection.h"
@@ -136,15 +137,57 @@ void TData::DbBeforeConnect(Database &db)
 {
     const QString exe = m_exeFile.isEmpty() ? QCoreApplication::applicationFilePath() : m_exeFile;
     db.setParamValue(QStringLiteral("PATH"), dbFolderInUse(exe, userDbFolder()));
-    // The store follows the server setting; an unchanged setting keeps the connection (and,
-    // on a server, the session's mark of its unsaved items).
-    if (m_server != m_connectedServer) {
-        if (m_server.isEmpty())
-            db.setConnection(std::make_unique<SqliteFolderConnection>(db.databaseName()));
-        else
-            db.setConnection(std::make_unique<PgServerConnection>(db.databaseName(), m_server));
-        m_connectedServer = m_server;
-    }
+}
+
+void TData::setServer(const QString &connection)
+{
+    const QString server = connection.trimmed();
+    if (server == m_server)
+        return;
+    if (server.isEmpty())
+        Db.setConnection(std::make_unique<SqliteFolderConnection>(Db.databaseName()));
+    else
+        Db.setConnection(std::make_unique<PgServerConnection>(Db.databaseName(), server));
+    m_server = server;
+}
+
+QString TData::storeName(const QString &setting)
+{
+    const QString server = setting.trimmed();
+    return server.isEmpty() ? QStringLiteral("папка BD") : QStringLiteral("сервер «%1»").arg(server);
+}
+
+QString TData::useStore(const QString &setting, const std::function<void()> &open)
+{
+    const QString old = m_server;
+    const auto openData = [&] {
+        try {
+            if (open)
+                open();
+            else
+                OpenData();
+        } catch (const AppError &e) {
+            return e.text();
+        }
+        return QString();
+    };
+    // Opened with a warning (tables that cannot be written) counts as opened, as at start.
+    const auto opened = [this] { return Db.isConnected() && Davirid.isActive(); };
+    CloseData();
+    setServer(setting);
+    const QString failure = openData();
+    if (opened())
+        return failure;
+    CloseData();
+    setServer(old);
+    const QString back = openData();
+    QString text = errorDisplayText(failure)
+                   + QStringLiteral("\n\nПрограмма продолжает работать с прежним местом хранения данных (%1); "
+                                    "настройка не сохранена")
+                         .arg(storeName(old));
+    if (!back.isEmpty())
+        text += QStringLiteral(".\n\n") + back;
+    throw AppError(text);
 }
 
 void TData::QAtributsAfterOpen(Dataset &ds)

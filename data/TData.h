@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 // The two attribute lists of the calculator window (clbAtributs and clbPrice), as the data
 // module's attribute hook fills them. The main window implements it.
 class IAttributeLists
@@ -68,9 +70,21 @@ public:
     void setAttributeLists(IAttributeLists *lists) { m_lists = lists; }
 
     // The database server to connect to (a libpq connection string or service name); empty,
-    // the default: the BD folder beside the executable. Taken at the next connect.
-    void setServer(const QString &connection) { m_server = connection.trimmed(); }
+    // the default: the BD folder beside the executable. A setting other than the one in use
+    // closes the data and builds the store's connection at once (opened at the next connect);
+    // the one in use keeps its connection (and, on a server, the session's mark).
+    void setServer(const QString &connection);
     QString server() const { return m_server; }
+
+    // Uses the store `setting` names (as setServer()) now: closes the data on the store in use,
+    // builds the new store's connection and opens the data on it by `open` (OpenData() where
+    // none is given). Returns the warning opening gave where the data opened with one (tables
+    // that cannot be written). Where the data did not open, the store in use before is opened
+    // again (by `open`) and AppError thrown: why the new store failed, that the program goes on
+    // with the one before and the setting is not kept, and why that one failed too where it did.
+    QString useStore(const QString &setting, const std::function<void()> &open = {});
+    // A store as the user is told of it: «папка BD», «сервер «…»».
+    static QString storeName(const QString &setting);
 
     // The executable whose folder holds "BD" (default: the running application's file).
     void setExecutableFile(const QString &file) { m_exeFile = file; }
@@ -86,6 +100,5 @@ public:
 private:
     IAttributeLists *m_lists = nullptr;
     QString m_exeFile;
-    QString m_server;
-    QString m_connectedServer; // what the connection was made for
+    QString m_server; // the setting the connection was made for
 };
