@@ -96,6 +96,17 @@ QList<TableDef> buildAddedTables()
                       {f(F::id, T::AutoInc), f(F::boxProfile, T::String, 50, true),
                        f(F::boxUpToHeight, T::Integer, 0, true), f(F::boxBox, T::Integer, 0, true)},
                       {ix(I::boxByProfile, {F::boxProfile, F::boxUpToHeight})}});
+    // Statuses and payments in one table, so that a BD folder attaches one file more for both
+    // (SQLite attaches at most ten): an order's latest status row (the highest ID of its kind)
+    // holds its status now.
+    t.append(TableDef{Tb::orderHistory, Fl::orderHistoryFile,
+                      {f(F::id, T::AutoInc), f(F::historyOrder, T::Integer, 0, true),
+                       f(F::historyKind, T::SmallInt, 0, true), f(F::historyStatus, T::SmallInt),
+                       f(F::historyWhen, T::String, 19, true), f(F::historySeat, T::String, 100),
+                       f(F::historyPaidOn, T::Date), f(F::historyAmount, T::Money), f(F::historyPaidBy, T::SmallInt),
+                       f(F::historyNote, T::String, 255), f(F::historyCancelled, T::Boolean),
+                       f(F::historyCancelWhen, T::String, 19), f(F::historyCancelSeat, T::String, 100)},
+                      {ix(I::historyByOrder, {F::historyOrder, F::historyKind, F::id})}});
     return t;
 }
 

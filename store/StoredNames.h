@@ -19,6 +19,7 @@ inline constexpr Name order("Zakaz");
 // Newer tables, each in a file of its own, created on an older folder when missing.
 inline constexpr Name profileGeometry("ProfilGeom"); // how each profile is built, for the workshop
 inline constexpr Name boxSize("ProfilBox");          // each profile's box by the shutter's height
+inline constexpr Name orderHistory("ZakazHistory");  // each order's statuses and payments, dated
 } // namespace Tables
 
 // One table per file.
@@ -31,6 +32,7 @@ inline constexpr Name itemFile("Davirid.DB");
 inline constexpr Name orderFile("Zakaz.DB");
 inline constexpr Name profileGeometryFile("ProfilGeom.db");
 inline constexpr Name boxSizeFile("ProfilBox.db");
+inline constexpr Name orderHistoryFile("ZakazHistory.db");
 } // namespace Files
 
 namespace Fields {
@@ -102,6 +104,24 @@ inline constexpr Name boxProfile("BProfil");
 inline constexpr Name boxUpToHeight("BHeight");
 inline constexpr Name boxBox("BBox");
 
+// An order's history, one row per step: the order's number and what the row is (historyKind:
+// a status set, or a payment), when it was written (local time, "yyyy-MM-ddTHH:mm:ss") and by
+// which seat (the computer's name). A status row holds the status's code; a payment row the
+// day paid, the amount, how (a code: cash, card, transfer) and a note, and once cancelled (the
+// row stays) when and by which seat.
+inline constexpr Name historyOrder("HZakaz");
+inline constexpr Name historyKind("HKind");
+inline constexpr Name historyStatus("HStatus");
+inline constexpr Name historyWhen("HWhen");
+inline constexpr Name historySeat("HSeat");
+inline constexpr Name historyPaidOn("HDate");
+inline constexpr Name historyAmount("HAmount");
+inline constexpr Name historyPaidBy("HHow");
+inline constexpr Name historyNote("HNote");
+inline constexpr Name historyCancelled("HCancelled");
+inline constexpr Name historyCancelWhen("HCancelWhen");
+inline constexpr Name historyCancelSeat("HCancelSeat");
+
 // Computed by queries.
 inline constexpr Name registerRemainder("Ostatok");
 inline constexpr Name maxOrderNumber("MAX OF ZNumber");
@@ -117,6 +137,7 @@ inline constexpr Name ordersByNumber("ZakazNumber");
 inline constexpr Name ordersByDate("ZakazDateIn");
 inline constexpr Name geometryByProfile("ProfilGeomProfil");
 inline constexpr Name boxByProfile("ProfilBoxProfil");
+inline constexpr Name historyByOrder("ZakazHistoryOrder");
 } // namespace Indexes
 
 // Query parameters.

@@ -41,7 +41,7 @@ QStringList column(Dataset &ds, const QString &field)
 }
 
 // The six tables and those added since (the profiles' geometry and box sizes).
-const QStringList kTableFiles = {"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "ProfilBox.db", "ProfilGeom.db", "Zakaz.DB"};
+const QStringList kTableFiles = {"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "ProfilBox.db", "ProfilGeom.db", "Zakaz.DB", "ZakazHistory.db"};
 
 QStringList entries(const QString &dir)
 {

@@ -307,7 +307,7 @@ void TestImport::existingDestination()
     QCOMPARE(entries(tmp.path()), QStringList({"BD", "old"}));
 
     QCOMPARE(runParadoxImport({"--force", old, bd}), 0);
-    QCOMPARE(entries(bd), QStringList({"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "ProfilBox.db", "ProfilGeom.db", "Zakaz.DB"}));
+    QCOMPARE(entries(bd), QStringList({"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "ProfilBox.db", "ProfilGeom.db", "Zakaz.DB", "ZakazHistory.db"}));
     QCOMPARE(entries(tmp.path()), QStringList({"BD", "old"}));
 }
 

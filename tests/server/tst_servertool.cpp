@@ -81,6 +81,9 @@ void fill(StoreFixture &s)
                             {"GGuide", 53}, {"GShaftMinus", 10}, {"GRollIn", 250}});
     s.insert("ProfilBox", {{"BProfil", "Профиль"}, {"BHeight", 1700}, {"BBox", 165}});
     s.insert("ProfilBox", {{"BProfil", "Профиль"}, {"BHeight", 2100}, {"BBox", 180}});
+    s.insert("ZakazHistory", {{"HZakaz", 3}, {"HKind", 0}, {"HStatus", 1}, {"HWhen", "2024-03-01T10:15:00"}, {"HSeat", "касса"}});
+    s.insert("ZakazHistory", {{"HZakaz", 3}, {"HKind", 1}, {"HWhen", "2024-03-01T10:15:00"}, {"HDate", QDate(2024, 3, 1)},
+                              {"HAmount", 500.25}, {"HHow", 1}, {"HNote", "аванс"}, {"HCancelled", false}});
 }
 
 
@@ -153,7 +156,7 @@ void TstServerTool::create()
     for (const QVariantList &row : ask(conn, "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"))
         indexes.append(row.first().toString());
     for (const QString &ix : {"INDName", "ProfilIndex1", "ProfilMaxWidth", "_tamzid", "ZakazNumber", "ZakazNumberUnique",
-                              "ProfilGeomProfil", "ProfilBoxProfil"})
+                              "ProfilGeomProfil", "ProfilBoxProfil", "ZakazHistoryOrder"})
         QVERIFY2(indexes.contains(ix), qPrintable(indexes.join(' ')));
     // The name index is case-insensitive.
     const QString nameIndex = ask(conn, "SELECT indexdef FROM pg_indexes WHERE indexname = 'INDName'").value(0).value(0).toString();
