@@ -1,5 +1,8 @@
 #include "OrderRegister.h"
 
+#include "OrderProgress.h"
+#include "RegisterSql.h"
+
 #include "base/AppError.h"
 #include "store/Connection.h"
 #include "store/SqlDialect.h"
@@ -22,44 +25,11 @@
 
 namespace {
 
-using Q = QSqlQuery;
-
-// A money amount as stored: a REAL rounded to ten-thousandths.
-QVariant money(double v)
-{
-    return Currency::fromDouble(v).toDouble();
-}
-
-QVariant dateValue(const QDate &d)
-{
-    return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
-}
+using namespace RegisterSql;
 
 QString numberText(qint64 n)
 {
     return QString::number(n);
-}
-
-// Runs a prepared statement with its values bound in order; a failure throws `what`: reason.
-// The register's statements name the tables and fields quoted as stored ("Zakaz", "ZNumber"),
-// which both stores read alike (the server folds unquoted names to lower case); where the stores
-// differ, the text is the dialect's (SqlDialect) or the register's own for each store.
-void run(const Database &, Q &q, const QString &sql, const QVariantList &values, const QString &what)
-{
-    if (!q.prepare(sql))
-        throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
-}
-
-// After rows were read one at a time: a step that failed (a damaged page of the file) throws
-// `what`: reason, so that a list cut short is never taken for the whole.
-void checkRead(const Q &q, const QString &what)
-{
-    if (q.lastError().isValid())
-        throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
 }
 
 // The letters a search takes for one another: those with the same simple case folding (so
@@ -193,6 +163,9 @@ OrderSummary readSummary(const Q &q)
     s.costPrice = q.value(10).toDouble();
     if (!q.value(11).toBool())
         s.missing = OrderSummary::Missing::Items;
+    if (!q.value(12).isNull())
+        s.status = OrderStatus(q.value(12).toInt());
+    s.statusChange = q.value(13).toLongLong();
     return s;
 }
 
@@ -211,40 +184,21 @@ OrderSummary rowlessOrder(qint64 number, double price)
     return s;
 }
 
-// A write transaction on the connection: rolled back unless committed.
-class Transaction
-{
-public:
-    Transaction(const Database &store, const QString &what) : m_db(store.sql()), m_what(what)
-    {
-        Q q(m_db);
-        if (!q.exec(store.dialect().beginWriteSql()))
-            throw AppError(QStringLiteral("%1: %2").arg(m_what, StorageError::describe(q.lastError())));
-    }
-    ~Transaction()
-    {
-        if (!m_done) {
-            Q q(m_db);
-            q.exec(QStringLiteral("ROLLBACK"));
-        }
-    }
-    void commit()
-    {
-        Q q(m_db);
-        if (!q.exec(QStringLiteral("COMMIT")))
-            throw AppError(QStringLiteral("%1: %2").arg(m_what, StorageError::describe(q.lastError())));
-        m_done = true;
-    }
-
-private:
-    QSqlDatabase m_db;
-    QString m_what;
-    bool m_done = false;
-};
-
 } // namespace
 
 OrderRegister::OrderRegister(Database &db) : m_db(db) {}
+
+QString OrderRegister::summarySelect() const
+{
+    // The status now: the order's latest history row, through the index on (HZakaz, ID).
+    const QString latest = QStringLiteral("(SELECT %2 FROM \"ZakazHistory\" WHERE \"HZakaz\" = CAST(\"ZNumber\" AS INTEGER) "
+                                          "AND \"HKind\" = 0 ORDER BY \"ZakazHistory\".\"ID\" DESC LIMIT 1)");
+    const QString status = OrderProgress::kept(m_db)
+                               ? QStringLiteral(", ") + latest.arg(QStringLiteral("\"HStatus\"")) + QStringLiteral(", ")
+                                     + latest.arg(QStringLiteral("\"ZakazHistory\".\"ID\""))
+                               : QStringLiteral(", NULL, NULL");
+    return QStringLiteral("SELECT ") + kColumns + kHasItems + status;
+}
 
 qint64 OrderRegister::currentOrder() const
 {
@@ -375,6 +329,12 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
                                                                               : 0;
         if (stored && stored == number && mayMove)
             continue; // taken meanwhile, before this transaction began: the next number
+        double storedAdvance = 0.0;
+        if (stored) {
+            run(m_db, q, QStringLiteral("SELECT COALESCE(\"ZAvans\", 0) FROM \"Zakaz\" WHERE \"ZNumber\" = ?"), {double(stored)}, what);
+            storedAdvance = q.next() ? q.value(0).toDouble() : 0.0;
+            q.finish();
+        }
         QString sql;
         if (stored) {
             sql = QStringLiteral("UPDATE \"Zakaz\" SET \"ZNumber\" = ?, \"ZName\" = ?, \"ZAdres\" = ?, \"ZTelephone\" = ?, \"ZDateIn\" = ?, "
@@ -397,6 +357,16 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
             throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
         }
         q.finish();
+        // The order's steps in the same transaction: a new order is accepted, with its advance
+        // as its first payment; one stored again keeps its payments, a changed advance among them.
+        if (!stored) {
+            OrderProgress::eraseSteps(m_db, number, what); // left by an order deleted by an earlier version
+            OrderProgress::writeFirstSteps(m_db, number, h.taken, advance.toDouble(), what);
+        } else {
+            if (stored != number)
+                OrderProgress::moveSteps(m_db, stored, number, what);
+            OrderProgress::writeAdvanceChange(m_db, number, storedAdvance, advance.toDouble(), what);
+        }
         t.commit();
         return number;
     }
@@ -518,13 +488,23 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         where += QStringLiteral(" AND \"ZDateIn\" <= ?");
         binds << dateValue(to);
     }
+    if (m_statusFilter) {
+        // An order without a history counts as accepted.
+        const bool kept = OrderProgress::kept(m_db);
+        if (kept)
+            where += QStringLiteral(" AND COALESCE((SELECT \"HStatus\" FROM \"ZakazHistory\" WHERE \"HZakaz\" = CAST(\"ZNumber\" AS "
+                                    "INTEGER) AND \"HKind\" = 0 ORDER BY \"ZakazHistory\".\"ID\" DESC LIMIT 1), ?) = ?");
+        else
+            where += QStringLiteral(" AND ? = ?");
+        binds << int(OrderStatus::Accepted) << int(*m_statusFilter);
+    }
     QString sql;
     if (indexed.isEmpty()) {
         binds << limit;
         const QString key = m_db.dialect().rowKey(QStringLiteral("Zakaz"));
         // Over the whole history on the server, the matches are gathered through the trigram
         // indexes and then ranked (not found by walking the number index).
-        sql = QStringLiteral("SELECT ") + kColumns + kHasItems
+        sql = summarySelect()
               + QStringLiteral(" FROM \"Zakaz\" WHERE %1 IN (SELECT %1 FROM \"Zakaz\"").arg(key) + where
               + (serverIndexed && !low ? QStringLiteral(" ORDER BY \"ZNumber\" + 0 DESC") : QStringLiteral(" ORDER BY \"ZNumber\" DESC"))
               + QStringLiteral(" LIMIT ?) ORDER BY \"ZNumber\" DESC");
@@ -547,7 +527,7 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
                      .arg(conditions);
         all << binds << limit << binds;
         binds = all;
-        sql = QStringLiteral("SELECT ") + kColumns + kHasItems + QStringLiteral(" FROM \"Zakaz\" WHERE \"ZNumber\" IN (")
+        sql = summarySelect() + QStringLiteral(" FROM \"Zakaz\" WHERE \"ZNumber\" IN (")
               + inner + QStringLiteral(") AND ") + conditions + QStringLiteral(" ORDER BY \"ZNumber\" DESC");
     }
     {
@@ -566,7 +546,7 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     // named with its table, and quoted, as a name after a dot is spelt as written.)
     bool isNumber = false;
     const qint64 typedNumber = needle.toLongLong(&isNumber);
-    if (!from.isValid() && !to.isValid() && (needle.isEmpty() || isNumber)) {
+    if (!from.isValid() && !to.isValid() && !m_statusFilter && (needle.isEmpty() || isNumber)) {
         // Below the last order of a full list, the next window looks.
         const qint64 lowest = w.orders.size() >= limit ? w.orders.last().header.number : low ? qint64(*low) : 1;
         QString range = QStringLiteral("\"ZID\" >= ?");
@@ -615,6 +595,20 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     return w;
 }
 
+QList<OrderSummary> OrderRegister::withRemainder() const
+{
+    const QString what = QStringLiteral("Не удалось прочитать должников");
+    Q q(live());
+    q.setForwardOnly(true);
+    // Half a hundredth and more: what the money texts show as left to pay.
+    run(m_db, q, summarySelect() + QStringLiteral(" FROM \"Zakaz\" WHERE \"ZOstatok\" >= 0.005 ORDER BY \"ZNumber\""), {}, what);
+    QList<OrderSummary> out;
+    while (q.next())
+        out.append(readSummary(q));
+    checkRead(q, what);
+    return out;
+}
+
 bool OrderRegister::hasItems(qint64 number) const
 {
     Q q(m_db.sql());
@@ -656,7 +650,7 @@ OrderSummary OrderRegister::order(qint64 number) const
     const QString what = QStringLiteral("Не удалось прочитать заказ");
     {
         Q q(live());
-        run(m_db, q, QStringLiteral("SELECT ") + kColumns + kHasItems + QStringLiteral(" FROM \"Zakaz\" WHERE \"ZNumber\" = ? LIMIT 1"),
+        run(m_db, q, summarySelect() + QStringLiteral(" FROM \"Zakaz\" WHERE \"ZNumber\" = ? LIMIT 1"),
             {double(number)}, what);
         if (q.next())
             return readSummary(q);
@@ -672,27 +666,10 @@ OrderSummary OrderRegister::order(qint64 number) const
 
 OrderSummary OrderRegister::recordPayment(qint64 number, double amount)
 {
-    const OrderSummary now = order(number);
-    if (now.missing == OrderSummary::Missing::Row)
-        throw AppError(QStringLiteral("Заказ № %1 неполный: от него остались только изделия, без записи заказа, и "
-                                      "оплату записать некуда. Скопируйте изделия в текущий заказ и напечатайте "
-                                      "его заново или удалите неполный заказ")
-                           .arg(numberText(number)));
-    // An amount no money field holds is more than any remainder, or not above zero.
-    const Currency paid = Currency::fits(amount) ? Currency::fromDouble(amount)
-                                                 : Currency::fromRaw(amount > 0 ? std::numeric_limits<qint64>::max() : 0);
-    if (paid.raw <= 0)
-        throw AppError(QStringLiteral("Сумма оплаты должна быть больше нуля"));
-    if (paid.raw > Currency::fromDouble(now.header.remainder).raw)
-        throw AppError(QStringLiteral("Сумма оплаты больше остатка по заказу"));
-    Q q(live());
-    // One statement on one file.
-    run(m_db, q,
-        QStringLiteral("UPDATE \"Zakaz\" SET \"ZAvans\" = %1, \"ZOstatok\" = %2 WHERE \"ZNumber\" = ?")
-            .arg(m_db.dialect().roundedSql(QStringLiteral("COALESCE(\"ZAvans\", 0) + ?"), 4),
-                 m_db.dialect().roundedSql(QStringLiteral("COALESCE(\"ZOstatok\", 0) - ?"), 4)),
-        {paid.toDouble(), paid.toDouble(), double(number)}, QStringLiteral("Оплата не записана"));
-    return order(number);
+    OrderProgress::NewPayment p;
+    p.date = QDate::currentDate();
+    p.amount = amount;
+    return OrderProgress(m_db).recordPayment(order(number), p);
 }
 
 int OrderRegister::copyIntoCurrent(qint64 number)
@@ -722,6 +699,7 @@ void OrderRegister::deleteOrder(qint64 number)
     run(m_db, q, QStringLiteral("DELETE FROM \"Zakaz\" WHERE \"ZNumber\" = ?"), {double(number)}, what);
     run(m_db, q, QStringLiteral("DELETE FROM \"Davirid\" WHERE \"ZID\" = ?"), {itemMark(number)}, what);
     q.finish();
+    OrderProgress::eraseSteps(m_db, number, what);
     t.commit();
 }
 
@@ -739,6 +717,7 @@ void OrderRegister::withdrawOrder(qint64 number, qint64 backTo)
         what);
     run(m_db, q, QStringLiteral("DELETE FROM \"Zakaz\" WHERE \"ZNumber\" = ?"), {double(number)}, what);
     q.finish();
+    OrderProgress::eraseSteps(m_db, number, what);
     t.commit();
 }
 

@@ -24,11 +24,26 @@ struct OrderHeader
     double remainder = 0.0;
 };
 
+// Where an order stands (OrderProgress keeps its dated history); the codes are stored.
+enum class OrderStatus {
+    Quote = 0,        // Расчёт: a price for the customer to think over
+    Accepted = 1,     // Принят: printed, the advance taken
+    Measuring = 2,    // Замер
+    InProduction = 3, // В производстве
+    Ready = 4,        // Готов
+    Installed = 5,    // Установлен
+    Closed = 6        // Закрыт: installed and paid
+};
+
 // One line of the register.
 struct OrderSummary
 {
     OrderHeader header;
     double costPrice = 0.0;
+    // The order's status now, and the history row that set it (0: none, an order stored before
+    // statuses were kept, which counts as accepted).
+    OrderStatus status = OrderStatus::Accepted;
+    qint64 statusChange = 0;
     double total() const { return header.price + header.delivery; }
     // What an order left half-done holds only part of (a store or delete that an earlier
     // version of the program had cut off between the two tables): its items, or its row. An
@@ -95,6 +110,9 @@ public:
     qint64 storeOrder(const OrderHeader &header, qint64 fromNumber = kCurrentOrder,
                       TakenNumber taken = TakenNumber::Refuse);
 
+    // Only the orders with this status now, in search() and searchWindow() (none: every order).
+    void setStatusFilter(std::optional<OrderStatus> status) { m_statusFilter = status; }
+
     // The orders whose number equals `text` or whose customer name or telephone contains it
     // (letter case ignored), taken within [from, to] (a null date leaves that end open), newest
     // (highest number) first, those left half-done among them (OrderSummary::missing; one
@@ -118,14 +136,17 @@ public:
     static constexpr int kScanWindow = 2000;
     Window searchWindow(const QString &text, const QDate &from, const QDate &to, int limit, qint64 below,
                         int scan = kScanWindow) const;
+    // The orders with something left to pay (ZOstatok above 0), the oldest (lowest number) first.
+    QList<OrderSummary> withRemainder() const;
     // The items of order `number` (kCurrentOrder: the order being collected), in the order
     // they were added.
     QList<OrderItem> items(qint64 number) const;
     // The stored order `number`, also one left half-done; throws when there is none.
     OrderSummary order(qint64 number) const;
 
-    // A payment: the advance grows and the remainder shrinks by `amount` (above 0, at most the
-    // remainder); refused for items without an order row. Returns the order as now stored.
+    // A payment in cash today (OrderProgress::recordPayment()): the advance grows and the
+    // remainder shrinks by `amount` (above 0, at most the remainder); refused for items without
+    // an order row. Returns the order as now stored.
     OrderSummary recordPayment(qint64 number, double amount);
     // The order's items added to the order being collected (the session's mark), with their
     // stored prices.
@@ -171,5 +192,8 @@ private:
     void addServerTrigramIndexes();
     bool serverTrigramIndexes() const;
     mutable std::optional<bool> m_serverTrigram;
+    std::optional<OrderStatus> m_statusFilter;
+    // "SELECT" and the columns readSummary() reads.
+    QString summarySelect() const;
     Database &m_db;
 };
