@@ -1,20 +1,13 @@
 #include "BackupPrune.h"
 
+#include "BackupName.h"
 #include "base/AppError.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 #include <algorithm>
 
 namespace {
-
-const QRegularExpression &backupName()
-{
-    static const QRegularExpression re(
-        QStringLiteral("^BD-(\\d{4}-\\d{2}-\\d{2}-\\d{6})(?:-(\\d+))?$"));
-    return re;
-}
 
 // A folder made by a backup holds the table files and nothing else.
 bool looksLikeBackup(const QDir &dir)
@@ -40,10 +33,11 @@ QStringList datedBackups(const QString &destination)
     QList<Entry> found;
     const QDir dest(destination);
     for (const QString &name : dest.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QRegularExpressionMatch m = backupName().match(name);
-        if (!m.hasMatch() || !looksLikeBackup(QDir(dest.filePath(name))))
+        QString stamp;
+        int number = 0;
+        if (!BackupName::read(name, &stamp, &number) || !looksLikeBackup(QDir(dest.filePath(name))))
             continue;
-        found.append({m.captured(1), m.captured(2).isEmpty() ? 0 : m.captured(2).toInt(), dest.filePath(name)});
+        found.append({stamp, number, dest.filePath(name)});
     }
     std::sort(found.begin(), found.end(), [](const Entry &a, const Entry &b) {
         return a.stamp != b.stamp ? a.stamp < b.stamp : a.number < b.number;

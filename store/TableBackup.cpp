@@ -1,5 +1,7 @@
 #include "TableBackup.h"
 
+#include "BackupName.h"
+
 #include "FolderSwap.h"
 
 #include "base/AppError.h"
@@ -40,7 +42,7 @@ namespace {
 
 QString stamp()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    return BackupName::stamp(QDateTime::currentDateTime());
 }
 
 // The file of `def` in `folder` as the program finds it: its own name, else the first matched
@@ -171,7 +173,7 @@ void clearLeftWorkFolders(const QString &parent, const QString &pattern)
 QString renameToFreeName(const QString &from, const QString &name, QString *why)
 {
     for (int n = 1; n <= 999; ++n) {
-        const QString to = n == 1 ? name : name + QStringLiteral("-%1").arg(n);
+        const QString to = BackupName::numbered(name, n);
         if (QFileInfo::exists(to))
             continue;
         if (MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(), 0))
@@ -248,7 +250,7 @@ QString renameToFreeName(const QString &from, const QString &name, QString *why)
 {
     const QByteArray source = QFile::encodeName(from);
     for (int n = 1; n <= 999; ++n) {
-        const QString to = n == 1 ? name : name + QStringLiteral("-%1").arg(n);
+        const QString to = BackupName::numbered(name, n);
         const QByteArray target = QFile::encodeName(to);
         if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
             return to;
@@ -460,7 +462,7 @@ QString backupTables(const QString &source, const QString &dest)
         throw AppError(QStringLiteral("Папка базы «%1» не найдена").arg(source));
     if (!QDir().mkpath(dest))
         throw AppError(QStringLiteral("Не удалось создать папку «%1»").arg(dest));
-    const QString name = QStringLiteral("BD-") + stamp();
+    const QString name = BackupName::dated(QDateTime::currentDateTime());
     // What backups killed outright left behind goes first; this one builds in a folder of its own.
     clearLeftWorkFolders(dest, QStringLiteral(".BD-*.part*"));
     WorkFolder building(dest, QLatin1Char('.') + name + QStringLiteral(".part-"));
