@@ -60,8 +60,7 @@ double niceStep(double top)
 }
 
 // The bars' labels, each its own (the axis takes a label once): the day of the month, with the
-// month where a day number comes again or the period starts (the axis's title gives the
-// period); or the month.
+// month where a day number comes again (the axis's title gives the period); or the month.
 QStringList stepLabels(const SalesReport &r)
 {
     QStringList out;
@@ -71,7 +70,7 @@ QStringList stepLabels(const SalesReport &r)
             continue;
         }
         const QString day = QString::number(s.first.day());
-        out.append(out.isEmpty() || out.contains(day) ? s.first.toString(QStringLiteral("d.MM")) : day);
+        out.append(out.contains(day) ? s.first.toString(QStringLiteral("d.MM")) : day);
     }
     return out;
 }
@@ -103,7 +102,10 @@ QChart *salesChart(const SalesReport &r, const QLocale &locale)
         x->setLabelsAngle(-90);
     if (labels.size() > 16) {
         QFont small = x->labelsFont();
-        small.setPointSizeF(small.pointSizeF() * 0.7);
+        if (small.pointSizeF() > 0)
+            small.setPointSizeF(std::max(5.0, small.pointSizeF() * 0.7));
+        else if (small.pixelSize() > 0)
+            small.setPixelSize(std::max(7, small.pixelSize() * 7 / 10));
         x->setLabelsFont(small);
     }
     chart->addAxis(x, Qt::AlignBottom);
@@ -152,7 +154,7 @@ TfmReports::TfmReports(Database &db, QWidget *parent) : QDialog(parent), m_db(db
     setObjectName(QStringLiteral("fmReports"));
     setWindowTitle(QStringLiteral("Отчёты"));
     setAccessibleName(QStringLiteral("Отчёты"));
-    resize(980, 700);
+    resize(1120, 720);
     auto *layout = new QVBoxLayout(this);
 
     // The period.

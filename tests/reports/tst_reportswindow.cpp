@@ -156,7 +156,7 @@ void TstReportsWindow::window()
     for (int i = 0; i < 31; ++i) {
         QCOMPARE(moneyText2(set->at(i)), steps->item(i, 4)->text());
         const QDate day = QDate::fromString(steps->item(i, 0)->text(), "dd.MM.yyyy");
-        QCOMPARE(days->at(i), i == 0 ? day.toString("d.MM") : QString::number(day.day()));
+        QCOMPARE(days->at(i), QString::number(day.day()));
     }
     QCOMPARE(set->at(0), 1200.0);
     QCOMPARE(set->at(14), 2500.5);
@@ -197,7 +197,7 @@ void TstReportsWindow::window()
     days = qobject_cast<QBarCategoryAxis *>(bars->attachedAxes().value(0));
     QCOMPARE(bars->barSets().first()->count(), 33);
     QCOMPARE(days->count(), 33);
-    QCOMPARE(days->categories().mid(0, 3), (QStringList{"28.02", "1", "2"}));
+    QCOMPARE(days->categories().mid(0, 3), (QStringList{"28", "1", "2"}));
     QCOMPARE(days->categories().mid(31), (QStringList{"31", "1.04"}));
     QCOMPARE(bars->barSets().first()->at(32), 5000.0);
 
