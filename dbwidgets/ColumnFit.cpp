@@ -85,9 +85,19 @@ int ColumnFitter::textWidth(int column) const
     int width = std::max(0, header->sectionSizeHint(column));
     if (!c.widest.isEmpty())
         width = std::max(width, cellFont.horizontalAdvance(c.widest) + cellMargins);
+    const QString fontKey = m_view->font().key();
+    if (fontKey != m_measuredFont || m_textWidths.size() > 4 * kRowsMeasured * std::max<qsizetype>(1, m_columns.size())) {
+        m_textWidths.clear();
+        m_measuredFont = fontKey;
+    }
     const int rows = std::min(model->rowCount(), kRowsMeasured);
-    for (int row = 0; row < rows; ++row)
-        width = std::max(width, cellFont.horizontalAdvance(model->index(row, column).data().toString()) + cellMargins);
+    for (int row = 0; row < rows; ++row) {
+        const QString text = model->index(row, column).data().toString();
+        auto it = m_textWidths.find(text);
+        if (it == m_textWidths.end())
+            it = m_textWidths.insert(text, cellFont.horizontalAdvance(text));
+        width = std::max(width, *it + cellMargins);
+    }
     return width;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -41,4 +42,8 @@ private:
     bool m_fitting = false;
     bool m_sizedByUser = false;
     bool m_scheduled = false;
+    // The widths of the texts measured in the grid's font (measured), kept from one fitting to
+    // the next: a list re-run or grown by a row shows mostly the texts it showed before.
+    mutable QHash<QString, int> m_textWidths;
+    mutable QString m_measuredFont;
 };
