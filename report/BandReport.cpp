@@ -5,12 +5,14 @@
 #include "fonts/DesignFonts.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 constexpr double kFitTolerance = 1e-6; // mm; band heights are given to a tenth of a millimetre
@@ -91,7 +93,7 @@ QString chopSpaces(QString text)
 
 // The lines of `text` in `font` at most `maxMm` wide: broken between words, inside a word
 // only where one word alone is wider.
-QStringList breakLines(const QString &text, const QFont &font, double maxMm)
+QStringList measureLines(const QString &text, const QFont &font, double maxMm)
 {
     if (widthMm(text, font) <= maxMm)
         return {text};
@@ -118,6 +120,36 @@ QStringList breakLines(const QString &text, const QFont &font, double maxMm)
     }
     if (!chopSpaces(line).isEmpty() || lines.isEmpty())
         lines.append(chopSpaces(line));
+    return lines;
+}
+
+// measureLines(), kept for the texts met before: the items of an order mostly name the same
+// profiles, mechanisms and locks, and measuring a text is most of laying out its row. The
+// texts of many orders are kept; beyond that the kept ones are dropped and measured again.
+QStringList breakLines(const QString &text, const QFont &font, double maxMm)
+{
+    constexpr qsizetype kKept = 4096;
+    struct Kept
+    {
+        QFont font;
+        double maxMm;
+        QHash<QString, QStringList> lines;
+    };
+    thread_local std::vector<Kept> kept; // one entry for each font and width a band wraps in
+    auto at = std::find_if(kept.begin(), kept.end(), [&](const Kept &k) { return k.maxMm == maxMm && k.font == font; });
+    if (at == kept.end()) {
+        if (kept.size() >= 64)
+            kept.clear();
+        kept.push_back(Kept{font, maxMm, {}});
+        at = kept.end() - 1;
+    }
+    const auto it = at->lines.constFind(text);
+    if (it != at->lines.constEnd())
+        return *it;
+    if (at->lines.size() >= kKept)
+        at->lines.clear();
+    const QStringList lines = measureLines(text, font, maxMm);
+    at->lines.insert(text, lines);
     return lines;
 }
 
