@@ -203,6 +203,22 @@ void BM_OpenData_1MItems_DirectCall(benchmark::State &state)
 }
 BENCHMARK(BM_OpenData_1MItems_DirectCall)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A button pressed and the window painted; out of line, so that a profiler can collect each
+// step (the page it enters) alone.
+template <int Page>
+[[gnu::noipa]] void pressAndPaint(const Window &w, QPushButton *button)
+{
+    w.press(button);
+    w.paint();
+}
+
+// Finish pressed and the window painted; out of line, so that a profiler can collect it alone.
+[[gnu::noipa]] void finishAndPaint(const Window &w)
+{
+    w.press(w.wizard().finishButton());
+    w.paint();
+}
+
 // One item stored: Finish on the lock page, the order page entered (the item stored, the list
 // and the total), the window painted. Arguments: items of kept orders already stored, and items
 // the current order holds before the new one. An item is deleted again (the order page's
@@ -226,8 +242,7 @@ void BM_StoreItem(benchmark::State &state)
             break;
         }
         state.ResumeTiming();
-        w.press(w.wizard().finishButton());
-        w.paint();
+        finishAndPaint(w);
         state.PauseTiming();
         if (w.page() != 3 || w.objects.Data->QDavirid.recordCount() != inOrder + 1) {
             state.SkipWithError("the item was not listed on the order page");
@@ -252,15 +267,14 @@ void toOrderPage(Window &w)
     w.paint();
 }
 
-// Next on the order page: the result page with the order form of 1,000 items generated and
-// its first page painted. Back (the order page entered again) outside the timing.
-void BM_OrderToResultPage_1000Items(benchmark::State &state)
+// Next on the order page: the result page with the order form of the order's items generated
+// and its first page painted. Back (the order page entered again) outside the timing.
+void orderToResultPage(benchmark::State &state, BdFixture &fx)
 {
-    Window w(fullFolder());
+    Window w(fx);
     toOrderPage(w);
     for (auto _ : state) {
-        w.press(w.wizard().nextButton());
-        w.paint();
+        pressAndPaint<4>(w, w.wizard().nextButton());
         state.PauseTiming();
         if (w.page() != 4 || failed(state)) {
             state.SkipWithError("the result page was not reached");
@@ -272,7 +286,24 @@ void BM_OrderToResultPage_1000Items(benchmark::State &state)
     }
     w.deleteItem(); // the item stored on the way
 }
+
+void BM_OrderToResultPage_1000Items(benchmark::State &state)
+{
+    orderToResultPage(state, fullFolder());
+}
 BENCHMARK(BM_OrderToResultPage_1000Items)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same with 10,000 items in the current order (the demo catalog, no kept orders).
+void BM_OrderToResultPage_10000Items(benchmark::State &state)
+{
+    static std::unique_ptr<BdFixture> fx = [] {
+        auto f = demoFolder();
+        addOrderItems(*f, 10000);
+        return f;
+    }();
+    orderToResultPage(state, *fx);
+}
+BENCHMARK(BM_OrderToResultPage_10000Items)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Back on the result page: the order page entered with 1,000 items (the list re-run, the
 // total), painted. Next outside the timing.
@@ -517,14 +548,6 @@ double msSince(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// A button pressed and the window painted; out of line, so that a profiler can collect each
-// step (the page it enters) alone.
-template <int Page>
-[[gnu::noipa]] void pressAndPaint(const Window &w, QPushButton *button)
-{
-    w.press(button);
-    w.paint();
-}
 
 // Ctrl+K to the main window; returns as the register closes. Out of line, for a profiler.
 [[gnu::noipa]] void ctrlK(const Window &w)
