@@ -1,5 +1,7 @@
 #include "SalesFigures.h"
 
+#include "OrderProgress.h"
+
 #include "base/AppError.h"
 #include "store/SqlDialect.h"
 #include "store/Database.h"
@@ -158,13 +160,15 @@ SalesReport SalesFigures::report(const ReportPeriod &period) const
         range);
     QList<SalesStep> days;
     double goods = 0, delivery = 0, received = 0, owed = 0;
+    const bool dated = OrderProgress::kept(m_db); // payments kept as dated rows
     while (q.next()) {
         SalesStep s;
         s.first = dateOf(q.value(0));
         s.orders = q.value(1).toInt();
         s.goods = q.value(2).toDouble();
         s.delivery = q.value(3).toDouble();
-        s.received = q.value(4).toDouble();
+        if (!dated)
+            s.received = q.value(4).toDouble();
         r.totals.orders += s.orders;
         goods += s.goods;
         delivery += s.delivery;
@@ -173,6 +177,47 @@ SalesReport SalesFigures::report(const ReportPeriod &period) const
         days.append(s);
     }
     checkRead(q);
+    QHash<QString, Tally> byHow;
+    const QString noRecord = QStringLiteral("аванс без записи");
+    if (!dated && received != 0) {
+        int count = 0;
+        for (const SalesStep &d : days)
+            count += d.received != 0 ? d.orders : 0;
+        byHow[noRecord] = Tally{count, received};
+    }
+    if (dated) {
+        // The payments paid within the period, by day and by how; then the advances of orders
+        // that have no payment rows (stored before payments were kept), on the order's day.
+        const auto addPaid = [&](const QDate &day, const QString &how, int count, double sum) {
+            SalesStep s;
+            s.first = day;
+            s.received = sum;
+            days.append(s);
+            received += sum;
+            Tally &t = byHow[how];
+            t.count += count;
+            t.sum += sum;
+        };
+        run(m_db, q,
+            QStringLiteral("SELECT HDate, HHow, COUNT(*), COALESCE(SUM(HAmount), 0) FROM ZakazHistory "
+                           "WHERE HKind = 1 AND (HCancelled IS NULL OR HCancelled = 0) AND HDate >= ? AND HDate <= ? "
+                           "GROUP BY HDate, HHow"),
+            range);
+        while (q.next())
+            addPaid(dateOf(q.value(0)), OrderProgress::paidByText(OrderProgress::PaidBy(q.value(1).toInt())),
+                    q.value(2).toInt(), q.value(3).toDouble());
+        checkRead(q);
+        run(m_db, q,
+            QStringLiteral("SELECT ZDateIn, COUNT(*), COALESCE(SUM(ZAvans), 0) FROM Zakaz WHERE") + kInPeriod
+                + QStringLiteral(" AND ZAvans <> 0 AND CAST(ZNumber AS INTEGER) NOT IN "
+                                 "(SELECT HZakaz FROM ZakazHistory WHERE HKind = 1) GROUP BY ZDateIn"),
+            range);
+        while (q.next())
+            addPaid(dateOf(q.value(0)), noRecord, q.value(1).toInt(), q.value(2).toDouble());
+        checkRead(q);
+        std::sort(days.begin(), days.end(), [](const SalesStep &a, const SalesStep &b) { return a.first < b.first; });
+    }
+    r.payments = ranked(byHow);
     r.totals.goods = money(goods);
     r.totals.delivery = money(delivery);
     r.totals.received = money(received);

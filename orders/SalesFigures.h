@@ -34,9 +34,9 @@ struct SalesTotals
     double delivery = 0.0;  // ZDostavka
     // No order holds a discount yet: always 0 until one is stored.
     double discounts = 0.0;
-    // What the customers paid for these orders: each order's advance (ZAvans, which a payment
-    // recorded later adds to), counted on the day the order was taken. Payments carry no date
-    // of their own yet.
+    // What the customers paid within the period, for any order: the payments by the day they
+    // were paid, cancelled ones left out; an order stored before payments were kept as rows
+    // (none of its own) counts its advance (ZAvans) on the day it was taken.
     double received = 0.0;
     double owed = 0.0; // what is still owed for them (ZOstatok)
     double total() const { return goods + delivery - discounts; }
@@ -57,7 +57,8 @@ struct SalesStep
 {
     QDate first; // the day, or the first day of the month
     int orders = 0;
-    double goods = 0.0, delivery = 0.0, received = 0.0;
+    double goods = 0.0, delivery = 0.0;
+    double received = 0.0; // the payments of the day (month), as SalesTotals::received
     double total() const { return goods + delivery; }
 };
 
@@ -83,6 +84,10 @@ struct SalesReport
     QList<SalesStep> steps;
     // Most owed first (then by number).
     QList<Debtor> debtors;
+    // The payments of the period by how they were paid (OrderProgress::paidByText, «аванс без
+    // записи» for the advances of orders stored before payments were kept), most first: how
+    // many and their sum.
+    QList<SalesLine> payments;
 
     static constexpr int kDailyUpTo = 62;
 };

@@ -49,7 +49,7 @@ QList<SheetTable> tables(const SalesReport &r)
                               {QStringLiteral("Доставка"), K::Money},
                               {QStringLiteral("Скидки"), K::Money},
                               {QStringLiteral("Всего"), K::Money},
-                              {QStringLiteral("Оплачено"), K::Money},
+                              {QStringLiteral("Получено"), K::Money},
                               {QStringLiteral("Остаток долга"), K::Money}},
                              {{s.orders, s.goods, s.delivery, s.discounts, s.total(), s.received, s.owed}}};
 
@@ -60,7 +60,7 @@ QList<SheetTable> tables(const SalesReport &r)
                       {QStringLiteral("Товары"), K::Money},
                       {QStringLiteral("Доставка"), K::Money},
                       {QStringLiteral("Сумма"), K::Money},
-                      {QStringLiteral("Оплачено"), K::Money}},
+                      {QStringLiteral("Получено"), K::Money}},
                      {}};
     for (const SalesStep &st : r.steps)
         steps.rows.append({byDay ? QVariant(st.first) : QVariant(monthText(st.first)), st.orders, st.goods, st.delivery,
@@ -83,6 +83,15 @@ QList<SheetTable> tables(const SalesReport &r)
     for (const Debtor &d : r.debtors)
         debtors.rows.append({d.number, d.name, d.telephone, d.taken, d.total, d.paid, d.owed});
     out[Debtors] = debtors;
+
+    SheetTable payments{QStringLiteral("Оплаты"),
+                        {{QStringLiteral("Как оплачено"), K::Text},
+                         {QStringLiteral("Оплат"), K::Integer},
+                         {QStringLiteral("Сумма"), K::Money}},
+                        {}};
+    for (const SalesLine &l : r.payments)
+        payments.rows.append({l.name, l.count, l.sum});
+    out[Payments] = payments;
     return out;
 }
 

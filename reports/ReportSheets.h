@@ -6,10 +6,11 @@
 #include <QList>
 
 // The tables of a sales report, as the window shows them and the CSV and XLSX files hold them:
-// the totals, the sales by day (or month), by profile, by mechanism, by accessory, the debtors.
+// the totals, the sales by day (or month), by profile, by mechanism, by accessory, the debtors,
+// the payments by how they were paid.
 namespace ReportSheets {
 
-enum Table { Totals, Steps, Profiles, Mechanisms, Accessories, Debtors, Count };
+enum Table { Totals, Steps, Profiles, Mechanisms, Accessories, Debtors, Payments, Count };
 
 QList<SheetTable> tables(const SalesReport &report);
 // A month as the tables and the chart name it: «март 2026».

@@ -68,7 +68,7 @@ PageSetPtr salesReportPages(const SalesReport &report, const QList<SheetTable> &
         {QStringLiteral("Доставка:"), moneyText2(s.delivery, locale)},
         {QStringLiteral("Скидки:"), moneyText2(s.discounts, locale)},
         {QStringLiteral("Всего:"), moneyText2(s.total(), locale)},
-        {QStringLiteral("Оплачено:"), moneyText2(s.received, locale)},
+        {QStringLiteral("Получено:"), moneyText2(s.received, locale)},
         {QStringLiteral("Остаток долга:"), moneyText2(s.owed, locale)}};
     for (int i = 0; i < totals.size(); ++i) {
         const double x = i < 4 ? 0 : width / 2, y = 23 + (i % 4) * 6;

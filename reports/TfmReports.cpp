@@ -212,10 +212,12 @@ TfmReports::TfmReports(Database &db, QWidget *parent) : QDialog(parent), m_db(db
         {QStringLiteral("tbProfiles"), QStringLiteral("П&рофили")},
         {QStringLiteral("tbMechanisms"), QStringLiteral("&Механизмы")},
         {QStringLiteral("tbAccessories"), QStringLiteral("&Аксессуары")},
-        {QStringLiteral("tbDebtors"), QStringLiteral("Дол&жники")}};
+        {QStringLiteral("tbDebtors"), QStringLiteral("Дол&жники")},
+        {QStringLiteral("tbPayments"), QStringLiteral("Оп&латы")}};
     const QStringList accessible{QStringLiteral("Итоги"), QStringLiteral("Продажи по дням"),
                                  QStringLiteral("Продажи по профилям"), QStringLiteral("Продажи по механизмам"),
-                                 QStringLiteral("Продажи по аксессуарам"), QStringLiteral("Должники")};
+                                 QStringLiteral("Продажи по аксессуарам"), QStringLiteral("Должники"),
+                                 QStringLiteral("Оплаты по способу")};
     for (int i = 0; i < grids.size(); ++i) {
         auto *grid = new QTableWidget(this);
         grid->setObjectName(grids.at(i).first);
@@ -254,8 +256,8 @@ TfmReports::TfmReports(Database &db, QWidget *parent) : QDialog(parent), m_db(db
     layout->addWidget(pcReports, 1);
 
     lbNotes = new QLabel(QStringLiteral(
-                             "Скидок в заказах пока нет: их сумма — 0. Оплаты не датированы: «Оплачено» — аванс и "
-                             "оплаты каждого заказа, отнесённые ко дню его приёма."),
+                             "Скидок в заказах пока нет: их сумма — 0. «Получено» — оплаты за период по дню оплаты, "
+                             "отменённые не считаются; аванс заказа, сохранённого до учёта оплат, — в день его приёма."),
                          this);
     lbNotes->setObjectName(QStringLiteral("lbNotes"));
     lbNotes->setWordWrap(true);
@@ -337,7 +339,7 @@ void TfmReports::refresh()
     m_report = SalesFigures(m_db).report(chosenPeriod());
     m_tables = ReportSheets::tables(m_report);
     const SalesTotals &s = m_report.totals;
-    lbSummary->setText(QStringLiteral("%1: заказов %2 на %3 (товары %4, доставка %5, скидки %6); оплачено %7, остаток долга %8")
+    lbSummary->setText(QStringLiteral("%1: заказов %2 на %3 (товары %4, доставка %5, скидки %6); получено %7, остаток долга %8")
                            .arg(m_report.period.text(), QLocale().toString(s.orders), moneyText2(s.total()),
                                 moneyText2(s.goods), moneyText2(s.delivery), moneyText2(s.discounts),
                                 moneyText2(s.received), moneyText2(s.owed)));

@@ -136,7 +136,10 @@ void TstReportsWindow::window()
     QCOMPARE(totals->item(0, 1)->text(), moneyText2(3800.75));
     QCOMPARE(totals->item(0, 1)->text(), QStringLiteral("3\u00a0800,75\u00a0р."));
     QCOMPARE(totals->item(0, 3)->text(), moneyText2(0));
-    QCOMPARE(totals->item(0, 5)->text(), moneyText2(3000.5));
+    QCOMPARE(totals->item(0, 5)->text(), moneyText2(3300.5));
+    auto *payments = w.findChild<QTableWidget *>("tbPayments");
+    QCOMPARE(column(payments, 0), (QStringList{"аванс без записи", "наличные", "карта"}));
+    QCOMPARE(column(payments, 2), (QStringList{moneyText2(2500.5), moneyText2(500), moneyText2(300)}));
     QCOMPARE(totals->item(0, 6)->text(), moneyText2(1100.25));
     auto *debtors = w.findChild<QTableWidget *>("tbDebtors");
     QCOMPARE(column(debtors, 0), (QStringList{"2", "4"}));

@@ -108,19 +108,21 @@ void TstSalesFigures::totals_data()
         const char *k = kind == Kind::Folder ? "folder" : "server";
         QTest::addRow("%s: one day", k) << kind << ReportPeriod::day(QDate(2026, 3, 1)) << 1 << 1000.0 << 200.0
                                         << 500.0 << 700.0 << QList<qint64>{2};
-        QTest::addRow("%s: a day without orders", k) << kind << ReportPeriod::day(QDate(2026, 3, 2)) << 0 << 0.0
-                                                     << 0.0 << 0.0 << 0.0 << QList<qint64>{};
+        QTest::addRow("%s: a day without orders, paid on", k) << kind << ReportPeriod::day(QDate(2026, 3, 2)) << 0 << 0.0
+                                                             << 0.0 << 300.0 << 0.0 << QList<qint64>{};
+        QTest::addRow("%s: a day of a cancelled payment only", k)
+            << kind << ReportPeriod::day(QDate(2026, 3, 20)) << 0 << 0.0 << 0.0 << 0.0 << 0.0 << QList<qint64>{};
         QTest::addRow("%s: a week across two months", k)
-            << kind << ReportPeriod::week(QDate(2026, 3, 1)) << 2 << 1999.0 << 201.0 << 1500.0 << 700.0
+            << kind << ReportPeriod::week(QDate(2026, 3, 1)) << 2 << 1999.0 << 201.0 << 1200.0 << 700.0
             << QList<qint64>{2};
         QTest::addRow("%s: a month, its first and last day in it", k)
-            << kind << ReportPeriod::month(QDate(2026, 3, 15)) << 3 << 3800.75 << 300.0 << 3000.5 << 1100.25
+            << kind << ReportPeriod::month(QDate(2026, 3, 15)) << 3 << 3800.75 << 300.0 << 3300.5 << 1100.25
             << QList<qint64>{2, 4};
         QTest::addRow("%s: a week ending in the next month", k)
             << kind << ReportPeriod::week(QDate(2026, 3, 31)) << 2 << 5300.25 << 100.0 << 1000.0 << 4400.25
             << QList<qint64>{5, 4};
         QTest::addRow("%s: a range", k) << kind << ReportPeriod::range(QDate(2026, 4, 1), QDate(2026, 2, 28)) << 5
-                                        << 9799.75 << 301.0 << 5000.5 << 5100.25 << QList<qint64>{5, 2, 4};
+                                        << 9799.75 << 301.0 << 4600.5 << 5100.25 << QList<qint64>{5, 2, 4};
     }
 }
 
@@ -199,6 +201,11 @@ void TstSalesFigures::partsAndDays()
                             .arg(st.received, 0, 'f', 2));
     }
     QCOMPARE(busy.join(' '), QStringLiteral("1:1:1200.00:500.00 15:1:2500.50:2500.50 31:1:400.25:0.00"));
+    // Money came in on a day without orders; the cancelled payment of the 20th counts nowhere.
+    QCOMPARE(r.steps.at(1).received, 300.0);
+    QCOMPARE(r.steps.at(19).received, 0.0);
+    // By how it was paid: the advance of an order stored before payments were kept on its own.
+    QCOMPARE(lines(r.payments), QStringLiteral("аванс без записи:1:2500.50 | наличные:1:500.00 | карта:1:300.00"));
 }
 
 void TstSalesFigures::months()
