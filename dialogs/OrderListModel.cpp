@@ -1,6 +1,7 @@
 #include "OrderListModel.h"
 
 #include "base/ErrorGuard.h"
+#include "orders/OrderProgress.h"
 #include "text/NumText.h"
 
 #include <QFont>
@@ -53,7 +54,7 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
         return {};
     const OrderSummary &o = m_rows.at(index.row());
     if (role == Qt::TextAlignmentRole)
-        return index.column() == Customer || index.column() == Telephone
+        return index.column() == Customer || index.column() == Telephone || index.column() == Status
                    ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                    : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     // An order left half-done reads in italics, says so where the customer is named, and
@@ -81,6 +82,7 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
     case Total: return moneyText2(o.total());
     case Advance: return rowless ? QString() : moneyText2(o.header.advance);
     case Remainder: return rowless ? QString() : moneyText2(o.header.remainder);
+    case Status: return rowless ? QString() : OrderProgress::statusText(o.status);
     default: return {};
     }
 }
@@ -106,7 +108,7 @@ QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const names[] = {"Номер", "Дата", "Заказчик", "Телефон", "Сумма", "Аванс", "Остаток"};
+    static const char *const names[] = {"Номер", "Дата", "Заказчик", "Телефон", "Сумма", "Аванс", "Остаток", "Статус"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(names[section]) : QVariant();
 }
 

@@ -11,7 +11,7 @@ class OrderListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Number, Date, Customer, Telephone, Total, Advance, Remainder, ColumnCount };
+    enum Column { Number, Date, Customer, Telephone, Total, Advance, Remainder, Status, ColumnCount };
     static constexpr int kWindow = 100;
 
     explicit OrderListModel(QObject *parent = nullptr);

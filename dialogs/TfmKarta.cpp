@@ -7,9 +7,14 @@
 #include "base/ErrorGuard.h"
 #include "text/NumText.h"
 #include "dbwidgets/ColumnFit.h"
+#include "orders/OrderProgress.h"
 #include "orders/OrderRegister.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QMenu>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -73,6 +78,45 @@ void fitDateEdit(QDateEdit *edit)
     edit->setMinimumWidth(text + kEditMargins + option.rect.width() - field.width());
 }
 
+// «Оплата»: the amount first (Enter writes it), the day paid, how and a note.
+class PaymentDialog : public QDialog
+{
+public:
+    PaymentDialog(qint64 number, double remainder, QWidget *parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("fmPayment"));
+        setWindowTitle(QStringLiteral("Оплата заказа № %1").arg(number));
+        amount = named(new QLineEdit(this), "edPayAmount", QStringLiteral("Сумма оплаты"));
+        date = named(new QDateEdit(QDate::currentDate(), this), "dePayDate", QStringLiteral("Дата оплаты"));
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        fitDateEdit(date);
+        how = named(new QComboBox(this), "cbPayHow", QStringLiteral("Способ оплаты"));
+        for (auto way : {OrderProgress::PaidBy::Cash, OrderProgress::PaidBy::Card, OrderProgress::PaidBy::Transfer})
+            how->addItem(OrderProgress::paidByText(way), int(way));
+        note = named(new QLineEdit(this), "edPayNote", QStringLiteral("Примечание к оплате"));
+        auto *buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "bbPayment",
+                              QStringLiteral("Записать или отменить оплату"));
+        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Записать"));
+        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        auto *form = new QFormLayout(this);
+        auto *left = new QLabel(QStringLiteral("Остаток %1. Введите сумму оплаты:").arg(moneyText2(remainder)), this);
+        left->setObjectName(QStringLiteral("lbPayRemainder"));
+        form->addRow(left);
+        form->addRow(QStringLiteral("&Сумма:"), amount);
+        form->addRow(QStringLiteral("&Дата:"), date);
+        form->addRow(QStringLiteral("&Способ:"), how);
+        form->addRow(QStringLiteral("&Примечание:"), note);
+        form->addRow(buttons);
+        amount->setFocus();
+    }
+    QLineEdit *amount, *note;
+    QDateEdit *date;
+    QComboBox *how;
+};
+
 } // namespace
 
 TfmKarta::TfmKarta(QWidget *parent) : QDialog(parent)
@@ -93,6 +137,7 @@ void TfmKarta::buildContents()
 {
     m_orders = new OrderListModel(this);
     m_items = new QStandardItemModel(this);
+    m_steps = new QStandardItemModel(this);
     m_search = named(new QLineEdit, "edSearch", QStringLiteral("Поиск по номеру, заказчику или телефону"));
     m_search->setPlaceholderText(QStringLiteral("Номер, заказчик или телефон"));
     m_search->setClearButtonEnabled(true);
@@ -114,6 +159,14 @@ void TfmKarta::buildContents()
     }
     m_from->setDate(QDate::currentDate().addMonths(-1));
     m_to->setDate(QDate::currentDate());
+
+    m_status = named(new QComboBox, "cbStatus", QStringLiteral("Только заказы со статусом"));
+    m_status->addItem(QStringLiteral("Все статусы"), -1);
+    for (OrderStatus st : OrderProgress::orderStatuses())
+        m_status->addItem(OrderProgress::statusText(st), int(st));
+    auto *statusLabel = new QLabel(QStringLiteral("С&татус:"));
+    statusLabel->setObjectName(QStringLiteral("lbStatus"));
+    statusLabel->setBuddy(m_status);
 
     m_orderView = grid("gridOrders", QStringLiteral("Заказы"));
     m_orderView->setModel(m_orders);
@@ -137,6 +190,14 @@ void TfmKarta::buildContents()
     new ColumnFitter(m_itemView, {{0, true, {}}, {0, true, {}}, {}, {}, {}, {}, {},
                                   {0, true, moneyText2(-999999999.99)}});
 
+    // The order's history: its statuses and payments as they were written.
+    m_steps->setHorizontalHeaderLabels({QStringLiteral("Когда"), QStringLiteral("Событие"), QStringLiteral("Сумма"),
+                                        QStringLiteral("Способ"), QStringLiteral("Примечание"),
+                                        QStringLiteral("Рабочее место")});
+    m_stepView = grid("gridHistory", QStringLiteral("Статусы и оплаты заказа"));
+    m_stepView->setModel(m_steps);
+    m_stepView->horizontalHeader()->setStretchLastSection(true);
+
     m_reprint = named(new QPushButton(QStringLiteral("&Печать")), "btnReprint", QStringLiteral("Напечатать заказ снова"));
     m_sheet = named(new QPushButton(QStringLiteral("&Заявка в цех")), "btnWorkshopSheet",
                     QStringLiteral("Напечатать заявку в цех"));
@@ -144,10 +205,31 @@ void TfmKarta::buildContents()
     m_copy = named(new QPushButton(QStringLiteral("&Копировать в текущий")), "btnCopy",
                    QStringLiteral("Копировать изделия в текущий заказ"));
     m_delete = named(new QPushButton(QStringLiteral("&Удалить…")), "btnDelete", QStringLiteral("Удалить заказ"));
+    m_cancelPayment = named(new QPushButton(QStringLiteral("Отменить оп&лату…")), "btnCancelPayment",
+                            QStringLiteral("Отменить оплату, выбранную в истории заказа"));
+    m_statusButton = named(new QPushButton(QStringLiteral("Сме&нить статус")), "btnStatus",
+                           QStringLiteral("Сменить статус заказа"));
+    m_debtors = named(new QPushButton(QStringLiteral("Долж&ники…")), "btnDebtors",
+                      QStringLiteral("Заказы с неоплаченным остатком"));
+    // The statuses a button's menu and the list's context menu set (Menu key or Shift+F10).
+    m_statusMenu = new QMenu(this);
+    m_statusMenu->setObjectName(QStringLiteral("mnStatus"));
+    m_statusMenu->setAccessibleName(QStringLiteral("Статус заказа"));
+    for (OrderStatus st : OrderProgress::orderStatuses()) {
+        QAction *a = m_statusMenu->addAction(OrderProgress::statusText(st));
+        a->setObjectName(QStringLiteral("acStatus%1").arg(int(st)));
+        connect(a, &QAction::triggered, this, [this, st] { guarded([this, st] { setOrderStatus(st); }); });
+    }
+    m_statusButton->setMenu(m_statusMenu);
+    m_orderView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_orderView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (currentNumber() != 0 && m_statusButton->isEnabled())
+            m_statusMenu->exec(m_orderView->viewport()->mapToGlobal(at));
+    });
     m_close = named(new QPushButton(QStringLiteral("Закрыть")), "btnClose", QStringLiteral("Закрыть журнал заказов"));
     m_reprint->setDefault(true); // Enter reprints the selected order
     m_reprint->setAutoDefault(false);
-    for (QPushButton *b : {m_sheet, m_payment, m_copy, m_delete, m_close})
+    for (QPushButton *b : {m_sheet, m_payment, m_copy, m_delete, m_close, m_cancelPayment, m_statusButton, m_debtors})
         b->setAutoDefault(false);
 
     auto *filter = new QHBoxLayout;
@@ -157,8 +239,10 @@ void TfmKarta::buildContents()
     filter->addWidget(m_from);
     filter->addWidget(toLabel);
     filter->addWidget(m_to);
+    filter->addWidget(statusLabel);
+    filter->addWidget(m_status);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_reprint, m_sheet, m_payment, m_copy, m_delete})
+    for (QPushButton *b : {m_reprint, m_sheet, m_payment, m_cancelPayment, m_statusButton, m_copy, m_delete, m_debtors})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(m_close);
@@ -167,20 +251,28 @@ void TfmKarta::buildContents()
     layout->addWidget(m_orderView, 3);
     layout->addWidget(m_found);
     layout->addWidget(m_details);
-    layout->addWidget(m_itemView, 2);
+    auto *below = new QHBoxLayout;
+    below->addWidget(m_itemView, 3);
+    below->addWidget(m_stepView, 2);
+    layout->addLayout(below, 2);
     layout->addLayout(buttons);
 
     QWidget::setTabOrder(m_search, m_period);
     QWidget::setTabOrder(m_period, m_from);
     QWidget::setTabOrder(m_from, m_to);
-    QWidget::setTabOrder(m_to, m_orderView);
+    QWidget::setTabOrder(m_to, m_status);
+    QWidget::setTabOrder(m_status, m_orderView);
     QWidget::setTabOrder(m_orderView, m_itemView);
-    QWidget::setTabOrder(m_itemView, m_reprint);
+    QWidget::setTabOrder(m_itemView, m_stepView);
+    QWidget::setTabOrder(m_stepView, m_reprint);
     QWidget::setTabOrder(m_reprint, m_sheet);
     QWidget::setTabOrder(m_sheet, m_payment);
-    QWidget::setTabOrder(m_payment, m_copy);
+    QWidget::setTabOrder(m_payment, m_cancelPayment);
+    QWidget::setTabOrder(m_cancelPayment, m_statusButton);
+    QWidget::setTabOrder(m_statusButton, m_copy);
     QWidget::setTabOrder(m_copy, m_delete);
-    QWidget::setTabOrder(m_delete, m_close);
+    QWidget::setTabOrder(m_delete, m_debtors);
+    QWidget::setTabOrder(m_debtors, m_close);
 
     const auto refreshGuarded = [this] { guarded([this] { refresh(); }); };
     connect(m_search, &QLineEdit::textChanged, this, refreshGuarded);
@@ -191,6 +283,18 @@ void TfmKarta::buildContents()
     });
     connect(m_from, &QDateEdit::dateChanged, this, refreshGuarded);
     connect(m_to, &QDateEdit::dateChanged, this, refreshGuarded);
+    connect(m_status, &QComboBox::currentIndexChanged, this, [this, refreshGuarded] {
+        const int code = m_status->currentData().toInt();
+        if (m_reg)
+            m_reg->setStatusFilter(code < 0 ? std::nullopt : std::optional<OrderStatus>(OrderStatus(code)));
+        refreshGuarded();
+    });
+    connect(m_stepView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
+        m_cancelPayment->setEnabled(i.isValid() && m_steps->item(i.row(), 0)->data(Qt::UserRole).toLongLong() >= 0
+                                    && !m_steps->item(i.row(), 0)->data(Qt::UserRole + 1).toBool());
+    });
+    connect(m_cancelPayment, &QPushButton::clicked, this, [this] { guarded([this] { cancelPayment(); }); });
+    connect(m_debtors, &QPushButton::clicked, this, [this] { guarded([this] { showDebtors(); }); });
     connect(m_orderView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { guarded([this] { showCurrentOrder(); }); });
     connect(m_orderView, &QTableView::doubleClicked, this, [this] { guarded([this] { reprint(); }); });
@@ -224,6 +328,9 @@ void TfmKarta::setDatabase(Database *db)
 {
     m_db = db;
     m_reg = db ? std::make_unique<OrderRegister>(*db) : nullptr;
+    m_progress = db ? std::make_unique<OrderProgress>(*db) : nullptr;
+    if (m_reg && m_status && m_status->currentData().toInt() >= 0)
+        m_reg->setStatusFilter(OrderStatus(m_status->currentData().toInt()));
 }
 
 void TfmKarta::setLabel(QLabel *label, const QString &text)
@@ -316,8 +423,10 @@ void TfmKarta::showCurrentOrder()
 {
     ++m_ordersShown;
     m_items->removeRows(0, m_items->rowCount());
+    m_steps->removeRows(0, m_steps->rowCount());
+    m_cancelPayment->setEnabled(false);
     const qint64 number = currentNumber();
-    for (QPushButton *b : {m_reprint, m_sheet, m_payment, m_copy, m_delete})
+    for (QPushButton *b : {m_reprint, m_sheet, m_payment, m_copy, m_delete, m_statusButton})
         b->setEnabled(number != 0);
     if (!number) {
         setLabel(m_details, QStringLiteral("Заказ не выбран"));
@@ -327,6 +436,7 @@ void TfmKarta::showCurrentOrder()
     const OrderHeader &h = o.header;
     // Items without an order row have nothing a payment could be written to.
     m_payment->setEnabled(o.missing != OrderSummary::Missing::Row);
+    m_statusButton->setEnabled(o.missing != OrderSummary::Missing::Row);
     QStringList parts = {QStringLiteral("Заказ № %1").arg(number)};
     for (const QString &p : {h.name, h.address, h.telephone})
         if (!p.isEmpty())
@@ -348,6 +458,173 @@ void TfmKarta::showCurrentOrder()
             row.at(amount)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_items->appendRow(row);
     }
+    if (o.missing != OrderSummary::Missing::Row)
+        showSteps(number);
+}
+
+void TfmKarta::showSteps(qint64 number)
+{
+    // Statuses and payments in the order they were written (one sequence of row numbers).
+    struct Step
+    {
+        qint64 id;
+        QList<QString> texts;
+        qint64 payment; // -1: a status
+        bool cancelled;
+    };
+    QList<Step> steps;
+    const QString format = QStringLiteral("dd.MM.yyyy HH:mm");
+    for (const OrderProgress::StatusChange &c : m_progress->history(number))
+        steps.append({c.id,
+                      {QLocale().toString(c.when, format), QStringLiteral("Статус: ") + OrderProgress::statusText(c.status),
+                       QString(), QString(), QString(), c.seat},
+                      -1, false});
+    for (const OrderProgress::Payment &p : m_progress->payments(number)) {
+        QString what = p.amount < 0 ? QStringLiteral("Поправка оплаты") : QStringLiteral("Оплата");
+        QString seat = p.seat;
+        if (p.cancelled) {
+            what += QStringLiteral(" (отменена %1)").arg(QLocale().toString(p.cancelledWhen, format));
+            seat += QStringLiteral(", отменена: ") + p.cancelledSeat;
+        }
+        steps.append({p.id,
+                      {QLocale().toString(p.date, QStringLiteral("dd.MM.yyyy")), what, moneyText2(p.amount),
+                       OrderProgress::paidByText(p.how), p.note, seat},
+                      p.id, p.cancelled});
+    }
+    std::stable_sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return a.id < b.id; });
+    for (const Step &st : steps) {
+        QList<QStandardItem *> row;
+        for (const QString &t : st.texts)
+            row.append(new QStandardItem(t));
+        row.at(0)->setData(st.payment, Qt::UserRole);
+        row.at(0)->setData(st.cancelled, Qt::UserRole + 1);
+        row.at(2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (st.cancelled) {
+            QFont f = m_stepView->font();
+            f.setStrikeOut(true);
+            for (QStandardItem *i : row)
+                i->setFont(f);
+        }
+        m_steps->appendRow(row);
+    }
+}
+
+void TfmKarta::changeOrder(const std::function<OrderSummary(const OrderSummary &)> &change)
+{
+    const qint64 number = currentNumber();
+    if (!number)
+        return;
+    const int row = m_orderView->currentIndex().row();
+    const OrderSummary seen = m_orders->order(row);
+    try {
+        m_orders->updateOrder(row, change(seen));
+    } catch (const AppError &) {
+        // Shown as it is stored now, so that the next attempt starts from there.
+        try {
+            m_orders->updateOrder(row, m_reg->order(number));
+        } catch (const AppError &) {
+        }
+        showCurrentOrder();
+        throw;
+    }
+    showCurrentOrder();
+}
+
+void TfmKarta::setOrderStatus(OrderStatus status)
+{
+    changeOrder([&](const OrderSummary &seen) { return m_progress->setStatus(seen, status); });
+}
+
+void TfmKarta::cancelPayment()
+{
+    const QModelIndex i = m_stepView->currentIndex();
+    if (!currentNumber() || !i.isValid())
+        return;
+    const qint64 payment = m_steps->item(i.row(), 0)->data(Qt::UserRole).toLongLong();
+    if (payment < 0 || m_steps->item(i.row(), 0)->data(Qt::UserRole + 1).toBool())
+        return;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Отмена оплаты"),
+                    QStringLiteral("Отменить оплату %1 от %2 по заказу № %3? Она останется в истории как отменённая.")
+                        .arg(m_steps->item(i.row(), 2)->text(), m_steps->item(i.row(), 0)->text())
+                        .arg(currentNumber()),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("mbCancelPayment"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes)
+        return;
+    changeOrder([&](const OrderSummary &seen) { return m_progress->cancelPayment(seen, payment); });
+}
+
+void TfmKarta::showDebtors()
+{
+    if (!m_progress)
+        return;
+    const OrderProgress::Debtors d = m_progress->debtors();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("fmDebtors"));
+    dialog.setWindowTitle(QStringLiteral("Должники"));
+    dialog.resize(640, 420);
+    auto *model = new QStandardItemModel(&dialog);
+    model->setHorizontalHeaderLabels({QStringLiteral("Номер"), QStringLiteral("Дата"), QStringLiteral("Заказчик"),
+                                      QStringLiteral("Телефон"), QStringLiteral("Статус"), QStringLiteral("Остаток")});
+    for (const OrderSummary &o : d.orders) {
+        QList<QStandardItem *> row;
+        for (const QString &t : {QString::number(o.header.number), QLocale().toString(o.header.taken, QLocale::ShortFormat),
+                                 o.header.name, o.header.telephone, OrderProgress::statusText(o.status),
+                                 moneyText2(o.header.remainder)})
+            row.append(new QStandardItem(t));
+        row.at(0)->setData(o.header.number, Qt::UserRole);
+        for (int right : {0, 5})
+            row.at(right)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        model->appendRow(row);
+    }
+    QTableView *view = grid("gridDebtors", QStringLiteral("Заказы с неоплаченным остатком, сначала самые старые"));
+    view->setParent(&dialog);
+    view->setModel(model);
+    view->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    auto *total = named(new QLabel(&dialog), "lbDebtorsTotal", QString());
+    const QString totalText = QStringLiteral("Заказов с остатком: %1, всего к получению: %2")
+                                  .arg(d.orders.size())
+                                  .arg(moneyText2(d.total));
+    total->setText(totalText);
+    total->setAccessibleName(totalText);
+    auto *open = named(new QPushButton(QStringLiteral("&Перейти к заказу"), &dialog), "btnDebtorOpen",
+                       QStringLiteral("Показать выбранный заказ в журнале"));
+    auto *close = named(new QPushButton(QStringLiteral("Закрыть"), &dialog), "btnDebtorsClose",
+                        QStringLiteral("Закрыть список должников"));
+    open->setDefault(true);
+    qint64 chosen = 0;
+    const auto choose = [&] {
+        const QModelIndex i = view->currentIndex();
+        if (!i.isValid())
+            return;
+        chosen = model->item(i.row(), 0)->data(Qt::UserRole).toLongLong();
+        dialog.accept();
+    };
+    connect(open, &QPushButton::clicked, &dialog, choose);
+    connect(view, &QTableView::doubleClicked, &dialog, choose);
+    connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(open);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(view, 1);
+    layout->addWidget(total);
+    layout->addLayout(buttons);
+    if (model->rowCount() > 0)
+        view->setCurrentIndex(model->index(0, 0));
+    view->setFocus();
+    if (dialog.exec() != QDialog::Accepted || !chosen)
+        return;
+    // The order found by its number, whatever the filters showed.
+    m_period->setChecked(false);
+    m_status->setCurrentIndex(0);
+    m_search->setText(QString::number(chosen));
+    selectOrder(chosen);
 }
 
 void TfmKarta::reprint()
@@ -367,21 +644,19 @@ void TfmKarta::recordPayment()
     const qint64 number = currentNumber();
     if (!number)
         return;
-    const int row = m_orderView->currentIndex().row();
-    const OrderSummary now = m_orders->order(row);
-    bool ok = false;
-    const QString typed = QInputDialog::getText(
-        this, QStringLiteral("Оплата заказа № %1").arg(number),
-        QStringLiteral("Остаток %1. Введите сумму оплаты:").arg(moneyText2(now.header.remainder)), QLineEdit::Normal,
-        QString(), &ok);
-    if (!ok)
+    const OrderSummary now = m_orders->order(m_orderView->currentIndex().row());
+    PaymentDialog dialog(number, now.header.remainder, this);
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    double amount = 0.0;
-    if (!tryDecimalInput(typed.trimmed(), &amount))
+    const QString typed = dialog.amount->text();
+    OrderProgress::NewPayment p;
+    if (!tryDecimalInput(typed.trimmed(), &p.amount))
         throw AppError(QStringLiteral("«%1» — не сумма. Введите число, например %2")
                            .arg(typed, QStringLiteral("1500") + QLocale().decimalPoint() + QStringLiteral("50")));
-    m_orders->updateOrder(row, m_reg->recordPayment(number, amount));
-    showCurrentOrder();
+    p.date = dialog.date->date();
+    p.how = OrderProgress::PaidBy(dialog.how->currentData().toInt());
+    p.note = dialog.note->text().trimmed();
+    changeOrder([&](const OrderSummary &seen) { return m_progress->recordPayment(seen, p); });
 }
 
 void TfmKarta::copyIntoCurrent()
@@ -419,6 +694,18 @@ bool TfmKarta::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
         guarded([this] { deleteOrder(); });
         return true;
+    }
+    // The Menu key and Shift+F10 open the status menu at the current order (every platform
+    // does not turn them into a context-menu event).
+    if (watched == m_orderView && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+            if (currentNumber() != 0 && m_statusButton->isEnabled()) {
+                const QRect row = m_orderView->visualRect(m_orderView->currentIndex());
+                m_statusMenu->exec(m_orderView->viewport()->mapToGlobal(row.bottomLeft()));
+            }
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "base/FirstUse.h"
+#include "orders/OrderRegister.h"
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class Database;
 class OrderListModel;
-class OrderRegister;
+class OrderProgress;
 class QCheckBox;
+class QComboBox;
+class QMenu;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -19,7 +23,9 @@ class QTableView;
 
 // The order-register window: the stored orders, newest first, found by number, customer name
 // or telephone and a date range; the items of the current order below; reprint, the production
-// sheet, payment, copy into the order being collected, delete.
+// sheet, payment, copy into the order being collected, delete; each order's status (a filter,
+// a column, changed by a button's menu or the list's context menu) and its history of statuses
+// and payments beside its items, a payment cancelled; the debtors.
 class TfmKarta : public QDialog
 {
     Q_OBJECT
@@ -41,6 +47,9 @@ public:
     void reprint();
     void printWorkshopSheet();
     void recordPayment();
+    void cancelPayment(); // the payment current in the history, after asking
+    void setOrderStatus(OrderStatus status);
+    void showDebtors();
     void copyIntoCurrent();
     void deleteOrder();
 
@@ -67,8 +76,13 @@ private:
     void showFound();
     void continueSearch();
     void setLabel(QLabel *label, const QString &text);
+    void showSteps(qint64 number);
+    // Changes the current order as `change` does, showing the order as stored afterwards; where
+    // the change fails (another seat changed the order meanwhile), the order is read again.
+    void changeOrder(const std::function<OrderSummary(const OrderSummary &)> &change);
 
     std::unique_ptr<OrderRegister> m_reg;
+    std::unique_ptr<OrderProgress> m_progress;
     Database *m_db = nullptr;
     bool m_continuePending = false;
     int m_ordersShown = 0; // runs of showCurrentOrder(), so that a refresh shows the order once
@@ -76,11 +90,14 @@ private:
     // Made by buildContents().
     OrderListModel *m_orders = nullptr;
     QStandardItemModel *m_items = nullptr;
+    QStandardItemModel *m_steps = nullptr;
     QLineEdit *m_search = nullptr;
     QCheckBox *m_period = nullptr;
     QDateEdit *m_from = nullptr, *m_to = nullptr;
-    QTableView *m_orderView = nullptr, *m_itemView = nullptr;
+    QComboBox *m_status = nullptr;
+    QTableView *m_orderView = nullptr, *m_itemView = nullptr, *m_stepView = nullptr;
+    QMenu *m_statusMenu = nullptr;
     QLabel *m_found = nullptr, *m_details = nullptr;
     QPushButton *m_reprint = nullptr, *m_sheet = nullptr, *m_payment = nullptr, *m_copy = nullptr, *m_delete = nullptr,
-                *m_close = nullptr;
+                *m_close = nullptr, *m_cancelPayment = nullptr, *m_statusButton = nullptr, *m_debtors = nullptr;
 };

@@ -4,12 +4,14 @@
 #include "base/ErrorGuard.h"
 #include "text/NumText.h"
 #include "data/TData.h"
+#include "dialogs/OrderListModel.h"
 #include "dialogs/TfmKarta.h"
 #include "orders/OrderRegister.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QInputDialog>
 #include <QLabel>
@@ -125,6 +127,8 @@ private slots:
     void halfDoneOrders();
     void copyAndReprint_data() { stores(); }
     void copyAndReprint();
+    void statusesAndPayments_data() { stores(); }
+    void statusesAndPayments();
     void everyControlNamed();
     void commandsBeforeFirstShow_data() { stores(); }
     void commandsBeforeFirstShow();
@@ -182,7 +186,7 @@ void TstKarta::listAndItems()
         return names;
     };
     const QStringList itemHeaders{"Ширина", "Высота", "Профиль", "Механизм", "Замок", "Дополнительно", "Цвет", "Цена"};
-    QCOMPARE(headers(w.orders()), QStringList({"Номер", "Дата", "Заказчик", "Телефон", "Сумма", "Аванс", "Остаток"}));
+    QCOMPARE(headers(w.orders()), QStringList({"Номер", "Дата", "Заказчик", "Телефон", "Сумма", "Аванс", "Остаток", "Статус"}));
     QCOMPARE(headers(w.items()), itemHeaders);
     QCOMPARE(w.column(w.orders(), 2), QStringList({"Петров", "Иванов"}));
     QCOMPARE(w.column(w.orders(), 1).at(0), QLocale().toString(QDate(2026, 2, 6), QLocale::ShortFormat));
@@ -428,6 +432,79 @@ void TstKarta::commandsBeforeFirstShow()
     QVERIFY(w.errors.isEmpty());
 }
 
+void TstKarta::statusesAndPayments()
+{
+    WINDOW(w);
+    w.store(1, "Иванов", "111", QDate(2026, 1, 5));
+    w.store(2, "Петров", "222", QDate(2026, 2, 6));
+    w.show();
+    QCOMPARE(w.column(w.orders(), OrderListModel::Status), QStringList({"Принят", "Принят"}));
+    // The list's context menu, by the keyboard: order 1 installed.
+    w.orders()->setFocus();
+    QTest::keyClick(w.orders(), Qt::Key_Down);
+    QCOMPARE(w.karta.currentNumber(), 1);
+    QTimer::singleShot(0, [] {
+        QWidget *menu = QApplication::activePopupWidget();
+        QVERIFY(menu);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::keyClick(w.orders(), Qt::Key_Menu);
+    QCOMPARE(w.errors, QStringList());
+    QCOMPARE(w.column(w.orders(), OrderListModel::Status), QStringList({"Принят", "Установлен"}));
+    auto *history = w.child<QTableView>("gridHistory");
+    QCOMPARE(w.column(history, 1), QStringList({"Статус: Принят", "Оплата", "Статус: Установлен"}));
+    // The rest paid by transfer: the installed order closes.
+    onModal([](QWidget *dialog) {
+        auto *how = dialog->findChild<QComboBox *>("cbPayHow");
+        QVERIFY(how);
+        how->setCurrentIndex(how->findText("перевод"));
+        auto *amount = dialog->findChild<QLineEdit *>("edPayAmount");
+        typeText(amount, "900");
+        QTest::keyClick(amount, Qt::Key_Return);
+    });
+    w.child<QPushButton>("btnPayment")->click();
+    QCOMPARE(w.errors, QStringList());
+    QCOMPARE(w.fx.rows("Zakaz", {"ZNumber", "ZAvans", "ZOstatok"}),
+             QList<QVariantList>({{1.0, 1100.0, 0.0}, {2.0, 200.0, 900.0}}));
+    QCOMPARE(w.column(w.orders(), OrderListModel::Status).at(1), "Закрыт");
+    QCOMPARE(w.column(history, 3), QStringList({"", "наличные", "", "перевод", ""}));
+    // Filtered by status.
+    auto *status = w.child<QComboBox>("cbStatus");
+    status->setCurrentIndex(status->findText("Закрыт"));
+    QCOMPARE(w.column(w.orders(), 0), QStringList({"1"}));
+    status->setCurrentIndex(status->findText("Принят"));
+    QCOMPARE(w.column(w.orders(), 0), QStringList({"2"}));
+    status->setCurrentIndex(0);
+    QVERIFY(w.karta.selectOrder(1));
+    // The transfer cancelled: kept in the history, the remainder back, installed again.
+    history->setCurrentIndex(history->model()->index(3, 0));
+    onModal([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+    w.child<QPushButton>("btnCancelPayment")->click();
+    QCOMPARE(w.errors, QStringList());
+    QCOMPARE(w.fx.rows("Zakaz", {"ZAvans", "ZOstatok"}).at(0), QVariantList({200.0, 900.0}));
+    QVERIFY2(w.column(history, 1).at(3).contains("отменена"), qPrintable(w.column(history, 1).join('|')));
+    QCOMPARE(w.column(history, 1).last(), "Статус: Установлен");
+    QCOMPARE(w.column(w.orders(), OrderListModel::Status).at(1), "Установлен");
+    // The debtors, the oldest first, with their sum; Enter shows the chosen one in the register.
+    QString total;
+    QStringList numbers;
+    onModal([&](QWidget *dialog) {
+        total = dialog->findChild<QLabel *>("lbDebtorsTotal")->text();
+        auto *grid = dialog->findChild<QTableView *>("gridDebtors");
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            numbers.append(grid->model()->index(r, 0).data().toString());
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Return);
+    });
+    w.child<QPushButton>("btnDebtors")->click();
+    QCOMPARE(numbers, QStringList({"1", "2"}));
+    QCOMPARE(total, "Заказов с остатком: 2, всего к получению: " + moneyText2(1800));
+    QCOMPARE(w.karta.currentNumber(), 2);
+    QCOMPARE(w.errors, QStringList());
+}
+
 void TstKarta::everyControlNamed()
 {
     Window w(Kind::Folder, nullptr);
@@ -447,12 +524,14 @@ void TstKarta::everyControlNamed()
     QStringList order;
     QWidget *f = w.child<QLineEdit>("edSearch");
     f->setFocus();
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 14; ++i) {
         order.append(QApplication::focusWidget()->objectName());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QCOMPARE(order, QStringList({"edSearch", "cbPeriod", "gridOrders", "gridItems", "btnReprint", "btnWorkshopSheet",
-                                 "btnPayment", "btnCopy", "btnDelete", "btnClose"}));
+    // (The payment to cancel is chosen in the history first: until then its button is off.)
+    QCOMPARE(order, QStringList({"edSearch", "cbPeriod", "cbStatus", "gridOrders", "gridItems", "gridHistory",
+                                 "btnReprint", "btnWorkshopSheet", "btnPayment", "btnStatus", "btnCopy", "btnDelete",
+                                 "btnDebtors", "btnClose"}));
 }
 
 QTEST_MAIN(TstKarta)
