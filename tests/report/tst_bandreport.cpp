@@ -33,6 +33,8 @@ private slots:
     void longestTextsReachThePaper_data();
     void longestTextsReachThePaper();
     void pageSetIsASnapshot();
+    void wrapFollowsFontAndWidth_data();
+    void wrapFollowsFontAndWidth();
     void logoIsClippedNotScaled();
 
 private:
@@ -334,6 +336,45 @@ void TestBandReport::pageSetIsASnapshot()
                            [](const ReportElement &e) { return e.name == QLatin1String("qlName"); });
     QVERIFY(it != s.elements.end());
     QCOMPARE(it->text, QStringLiteral("Петров"));
+}
+
+// One text laid out in turn in a wrap width and font, in one that gives it more room, and in
+// the first again breaks as each of them asks: fewer lines with more room, the first ones again.
+void TestBandReport::wrapFollowsFontAndWidth_data()
+{
+    QTest::addColumn<double>("width"); // mm
+    QTest::addColumn<double>("points");
+    QTest::addColumn<double>("roomierWidth");
+    QTest::addColumn<double>("roomierPoints");
+    QTest::newRow("wider") << 30.0 << 10.0 << 200.0 << 10.0;
+    QTest::newRow("smaller font") << 60.0 << 16.0 << 60.0 << 8.0;
+}
+
+void TestBandReport::wrapFollowsFontAndWidth()
+{
+    QFETCH(double, width);
+    QFETCH(double, points);
+    QFETCH(double, roomierWidth);
+    QFETCH(double, roomierPoints);
+    const QString text = QStringLiteral("Профиль алюминиевый AR/39 белый");
+    const auto lines = [&](double mm, double pt) {
+        BandReport report;
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSizeF(pt);
+        ReportBand *detail = report.setBand(BandKind::Detail, QStringLiteral("detail"), 10);
+        detail->addDataText(QStringLiteral("name"), QRectF(0, 0, mm, 5), font, QStringLiteral("RProfil"))->wrapWidth = mm;
+        ListRowSource rows({{{QStringLiteral("RProfil"), text}}});
+        const auto pages = report.generate(&rows);
+        for (const PlacedBand &b : pages->placedBands())
+            if (b.row == 0)
+                return b.texts.value(0).split(QLatin1Char('\n'));
+        return QStringList();
+    };
+    const QStringList first = lines(width, points);
+    const QStringList roomier = lines(roomierWidth, roomierPoints);
+    QVERIFY2(first.size() > roomier.size() && !roomier.isEmpty(), qPrintable(first.join('|') + " / " + roomier.join('|')));
+    QCOMPARE(roomier.join(QLatin1Char(' ')), text);
+    QCOMPARE(lines(width, points), first);
 }
 
 void TestBandReport::logoIsClippedNotScaled()
