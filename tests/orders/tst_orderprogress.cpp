@@ -51,6 +51,8 @@ private slots:
     void changedByAnotherSeat();
     void olderStore_data();
     void olderStore();
+    void stepsGoWithTheOrder_data();
+    void stepsGoWithTheOrder();
 
 private:
     void storeKinds();
@@ -275,6 +277,51 @@ void TstOrderProgress::olderStore()
     QCOMPARE(o.status, S::Closed);
     QCOMPARE(fx->rows("ZakazHistory", {"HKind", "HStatus", "HAmount"}),
              QList<QVariantList>({{0, 5, QVariant()}, {1, QVariant(), 100.0}, {1, QVariant(), 50.0}, {0, 6, QVariant()}}));
+}
+
+void TstOrderProgress::stepsGoWithTheOrder_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("end"); // 0: the store taken back (the print failed), 1: deleted, 2: stored again
+    for (const auto &[kind, name] : {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}})
+        for (const auto &[end, what] : {std::pair{0, "taken back"}, std::pair{1, "deleted"}, std::pair{2, "stored again"}})
+            QTest::addRow("%s: %s", name, what) << kind << end;
+}
+
+void TstOrderProgress::stepsGoWithTheOrder()
+{
+    QFETCH(int, end);
+    STORE(fx);
+    TData data;
+    fx->attach(data);
+    data.Db.open();
+    OrderRegister reg(data.Db);
+    fx->insert("Davirid", {{"ZID", reg.currentOrder()}, {"RWidth", 1000}, {"RHeigth", 1000}, {"RPrice", 1200.5}});
+    reg.storeOrder(header(4, 300, 900.5));
+    reg.storeOrder(header(5, 100, 0));
+    OrderProgress(data.Db).setStatus(reg.order(4), S::Measuring);
+    switch (end) {
+    case 0: reg.withdrawOrder(4); break;
+    case 1: reg.deleteOrder(4); break;
+    default: {
+        // Stored again under another number with a higher advance: the steps follow it, the
+        // difference is a payment of its own.
+        OrderHeader h = header(6, 500, 700.5);
+        reg.storeOrder(h, 4);
+        const QList<OrderProgress::Payment> paid = OrderProgress(data.Db).payments(6);
+        QCOMPARE(paid.size(), 2);
+        QCOMPARE(paid.at(0).amount + paid.at(1).amount, 500.0);
+        QCOMPARE(reg.order(6).status, S::Measuring);
+        break;
+    }
+    }
+    // Nothing of order 4 is left to a later order of that number; order 5 keeps its steps.
+    QList<QVariantList> left;
+    for (const QVariantList &r : fx->rows("ZakazHistory", {"HZakaz"}))
+        if (r.at(0).toInt() == 4)
+            left.append(r);
+    QCOMPARE(left, QList<QVariantList>());
+    QCOMPARE(fx->rows("ZakazHistory", {"HZakaz", "HKind"}).contains(QVariantList({5, 1})), true);
 }
 
 QTEST_GUILESS_MAIN(TstOrderProgress)
