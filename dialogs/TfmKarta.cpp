@@ -164,7 +164,7 @@ void TfmKarta::buildContents()
     m_status->addItem(QStringLiteral("Все статусы"), -1);
     for (OrderStatus st : OrderProgress::orderStatuses())
         m_status->addItem(OrderProgress::statusText(st), int(st));
-    auto *statusLabel = new QLabel(QStringLiteral("С&татус:"));
+    auto *statusLabel = new QLabel(QStringLiteral("Ст&атус:"));
     statusLabel->setObjectName(QStringLiteral("lbStatus"));
     statusLabel->setBuddy(m_status);
 
@@ -207,9 +207,9 @@ void TfmKarta::buildContents()
     m_delete = named(new QPushButton(QStringLiteral("&Удалить…")), "btnDelete", QStringLiteral("Удалить заказ"));
     m_cancelPayment = named(new QPushButton(QStringLiteral("Отменить оп&лату…")), "btnCancelPayment",
                             QStringLiteral("Отменить оплату, выбранную в истории заказа"));
-    m_statusButton = named(new QPushButton(QStringLiteral("Сме&нить статус")), "btnStatus",
+    m_statusButton = named(new QPushButton(QStringLiteral("&Сменить статус")), "btnStatus",
                            QStringLiteral("Сменить статус заказа"));
-    m_debtors = named(new QPushButton(QStringLiteral("Долж&ники…")), "btnDebtors",
+    m_debtors = named(new QPushButton(QStringLiteral("&Должники…")), "btnDebtors",
                       QStringLiteral("Заказы с неоплаченным остатком"));
     // The statuses a button's menu and the list's context menu set (Menu key or Shift+F10).
     m_statusMenu = new QMenu(this);

@@ -1,5 +1,7 @@
-// The order register of a firm that has kept 100,000 orders with 1,000,000 items, through the
-// real register window: opening it (built, shown, first list painted), one keystroke in its
+// The order register of a firm that has kept 100,000 orders with 1,000,000 items and their
+// statuses and payments, through the real register window: opening it (built, shown, first
+// list painted), choosing a status in its filter (the list read again and repainted), one
+// keystroke in its
 // search field (the list read again and repainted); storing a printed order with the register
 // call the print command makes, and the whole print command with its real dialog; the search
 // keystrokes again on a register of 1,000,000 orders. Each step is timed on its own; "median_ms" is the
@@ -18,6 +20,7 @@
 #include "report/view/TfmPrint.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +81,27 @@ struct History
         fx.insertRows("Davirid", {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RLock", "RAtributs", "RPrice",
                                   "PSelfPrice"},
                       items);
+        items.clear();
+        // Each order's story: accepted with its advance as the first payment, then as far as
+        // its number says (Замер … Закрыт, an order in six closed after its last payment).
+        QList<QVariantList> steps;
+        steps.reserve(kOrders * 5);
+        for (int n = 1; n <= kOrders; ++n) {
+            const QDate taken = first.addDays(n * 3650 / kOrders);
+            const QString when = taken.toString(Qt::ISODate) + QStringLiteral("T10:00:00");
+            const int last = 1 + n % 6; // the status now: Принят (1) … Закрыт (6)
+            steps.append({n, 0, 1, when, QStringLiteral("касса"), QVariant(), QVariant(), QVariant(), QVariant()});
+            steps.append({n, 1, QVariant(), when, QStringLiteral("касса"), taken.toString(Qt::ISODate), 3000.0, 0,
+                          QStringLiteral("Аванс при оформлении")});
+            for (int st = 2; st <= last; ++st) {
+                if (st == 6)
+                    steps.append({n, 1, QVariant(), when, QStringLiteral("касса"), taken.addDays(20).toString(Qt::ISODate),
+                                  7500.0 + n % 5000, 2, QString()});
+                steps.append({n, 0, st, when, QStringLiteral("касса"), QVariant(), QVariant(), QVariant(), QVariant()});
+            }
+        }
+        fx.insertRows("ZakazHistory", {"HZakaz", "HKind", "HStatus", "HWhen", "HSeat", "HDate", "HAmount", "HHow", "HNote"},
+                      steps);
         data.setExecutableFile(fx.exeFile());
         data.OpenData();
         reg = std::make_unique<OrderRegister>(data.Db);
@@ -169,6 +193,33 @@ void BM_RegisterOpens_RealWindow(benchmark::State &state)
     reportMedian(state, ms);
 }
 BENCHMARK(BM_RegisterOpens_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// A status chosen in the register's filter with the keyboard (the next one down, then back to
+// «Все статусы» from the last): from the key until the list read again has been repainted.
+void BM_RegisterFiltersByStatus_RealWindow(benchmark::State &state)
+{
+    TfmKarta w;
+    w.setDatabase(&history().data.Db);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        qWarning("the register window was not exposed: repaints draw nothing");
+    auto *filter = w.findChild<QComboBox *>("cbStatus");
+    auto *list = w.findChild<QTableView *>("gridOrders");
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const bool wrap = filter->currentIndex() == filter->count() - 1;
+        const auto t0 = Clock::now();
+        typeKey(filter, wrap ? Qt::Key_Home : Qt::Key_Down, QString());
+        list->viewport()->repaint();
+        const double t = msSince(t0);
+        state.SetIterationTime(t / 1000.0);
+        ms.push_back(t);
+        if (list->model()->rowCount() == 0)
+            state.SkipWithError("the filter shows no orders");
+    }
+    reportMedian(state, ms);
+}
+BENCHMARK(BM_RegisterFiltersByStatus_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(70);
 
 // Ctrl+K in the calculator's main window, as a user opens the register: from the key, sent to
 // the main window (the shortcut found as for a user), until the register window's first list
