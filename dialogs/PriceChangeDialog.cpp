@@ -99,7 +99,7 @@ PriceChangeDialog::PriceChangeDialog(Database &db, const QString &table, const Q
     range->addWidget(edMin);
     range->addWidget(new QLabel(QStringLiteral("—"), this));
     range->addWidget(edMax);
-    auto *lbRange = new QLabel(QStringLiteral("Цена &от — до:"), this);
+    auto *lbRange = new QLabel(QStringLiteral("Цена о&т — до:"), this);
     lbRange->setBuddy(edMin);
     form->addRow(lbRange, range);
 
@@ -110,7 +110,7 @@ PriceChangeDialog::PriceChangeDialog(Database &db, const QString &table, const Q
     cbRound->addItem(QStringLiteral("до 10"), 10);
     cbRound->addItem(QStringLiteral("до 100"), 100);
     cbRound->addItem(QStringLiteral("до копеек"), 0);
-    auto *lbRound = new QLabel(QStringLiteral("&Округлить:"), this);
+    auto *lbRound = new QLabel(QStringLiteral("О&круглить:"), this);
     lbRound->setBuddy(cbRound);
     auto *roundRow = new QHBoxLayout;
     roundRow->addWidget(cbRound);
@@ -138,7 +138,7 @@ PriceChangeDialog::PriceChangeDialog(Database &db, const QString &table, const Q
     layout->addWidget(lbResult);
 
     auto *buttons = new QHBoxLayout;
-    btnApply = button(this, QStringLiteral("btnApply"), QStringLiteral("&Изменить цены"),
+    btnApply = button(this, QStringLiteral("btnApply"), QStringLiteral("Изменить &цены"),
                       QStringLiteral("Записать новые цены"));
     btnUndo = button(this, QStringLiteral("btnUndo"), QStringLiteral("&Отменить изменение"),
                      QStringLiteral("Вернуть цены до последнего изменения"));

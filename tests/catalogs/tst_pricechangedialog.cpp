@@ -4,6 +4,7 @@
 #include "dialogs/TfmMex.h"
 #include "text/NumText.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -92,12 +93,24 @@ void TstPriceChangeDialog::changeAndUndo()
 
     QStringList preview, asked, result, afterUndo, failures;
     bool applyWasOff = false;
+    QList<QChar> letters;
     onModal([&](QWidget *w) {
         auto *value = w->findChild<QLineEdit *>("edValue");
         auto *name = w->findChild<QLineEdit *>("edName");
         auto *round = w->findChild<QComboBox *>("cbRound");
         auto *apply = w->findChild<QPushButton *>("btnApply");
         applyWasOff = !apply->isEnabled(); // nothing to write before the preview
+        // Every Alt+letter reaches one control.
+        QStringList texts;
+        for (auto *b : w->findChildren<QAbstractButton *>())
+            texts.append(b->text());
+        for (auto *l : w->findChildren<QLabel *>())
+            texts.append(l->text());
+        for (const QString &t : texts) {
+            const qsizetype at = t.indexOf('&');
+            if (at >= 0 && at + 1 < t.size())
+                letters.append(t.at(at + 1).toCaseFolded());
+        }
         // +5 % of the names holding «электро», rounded to 100: 5250 → 5300, 7401,45 → 7400.
         typeText(value, "5");
         typeText(name, QStringLiteral("ЭЛЕКТРО"));
@@ -118,6 +131,9 @@ void TstPriceChangeDialog::changeAndUndo()
     });
     QTest::mouseClick(prices, Qt::LeftButton);
     QVERIFY(applyWasOff);
+    QVERIFY(letters.size() >= 8);
+    for (const QChar c : letters)
+        QVERIFY2(letters.count(c) == 1, qPrintable(QStringLiteral("Alt+%1 twice").arg(c)));
     QCOMPARE(preview, (QStringList{"Электро | Цена | " + moneyText2(5000) + " | " + moneyText2(5300),
                                    "Электро плюс | Цена | " + moneyText2(7049) + " | " + moneyText2(7400)}));
     QCOMPARE(asked.size(), 1);
