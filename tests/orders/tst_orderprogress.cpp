@@ -51,6 +51,8 @@ private slots:
     void changedByAnotherSeat();
     void olderStore_data();
     void olderStore();
+    void cancelEarlierAdvance_data() { olderStore_data(); }
+    void cancelEarlierAdvance();
     void stepsGoWithTheOrder_data();
     void stepsGoWithTheOrder();
 
@@ -277,6 +279,27 @@ void TstOrderProgress::olderStore()
     QCOMPARE(o.status, S::Closed);
     QCOMPARE(fx->rows("ZakazHistory", {"HKind", "HStatus", "HAmount"}),
              QList<QVariantList>({{0, 5, QVariant()}, {1, QVariant(), 100.0}, {1, QVariant(), 50.0}, {0, 6, QVariant()}}));
+}
+
+void TstOrderProgress::cancelEarlierAdvance()
+{
+    STORE(fx);
+    // The advance of an order stored before payments were kept, listed from the order's row,
+    // cancelled: written as a payment and kept as cancelled.
+    fx->insert("Zakaz", {{"ZNumber", 1.0}, {"ZName", "Прежний"}, {"ZDateIn", "2025-11-02"}, {"ZAvans", 100.0},
+                         {"ZOstatok", 50.0}});
+    TData data;
+    fx->attach(data);
+    data.Db.open();
+    OrderProgress progress(data.Db);
+    const QList<OrderProgress::Payment> listed = progress.payments(1);
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.at(0).id, 0);
+    const OrderSummary o = progress.cancelPayment(OrderRegister(data.Db).order(1), listed.at(0).id);
+    QCOMPARE(o.header.remainder, 150.0);
+    QCOMPARE(fx->rows("Zakaz", {"ZAvans", "ZOstatok"}), QList<QVariantList>({{0.0, 150.0}}));
+    QCOMPARE(fx->rows("ZakazHistory", {"HKind", "HDate", "HAmount", "HCancelled"}),
+             QList<QVariantList>({{1, QDate(2025, 11, 2), 100.0, true}}));
 }
 
 void TstOrderProgress::stepsGoWithTheOrder_data()
