@@ -344,7 +344,7 @@ void TfmReports::refresh()
                                 moneyText2(s.goods), moneyText2(s.delivery), moneyText2(s.discounts),
                                 moneyText2(s.received), moneyText2(s.owed)));
     pcReports->setTabText(ReportSheets::Steps, m_report.step == SalesReport::Step::Day ? QStringLiteral("Продажи по &дням")
-                                                                                       : QStringLiteral("Продажи по &месяцам"));
+                                                                                       : QStringLiteral("Продажи по меся&цам"));
     showTables();
     showCharts();
     showPreview();

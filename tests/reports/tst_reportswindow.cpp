@@ -8,7 +8,9 @@
 #include "sheet/ZipEntries.h"
 #include "text/NumText.h"
 
+#include <QAbstractButton>
 #include <QBarCategoryAxis>
+#include <QLabel>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -126,6 +128,25 @@ void TstReportsWindow::window()
             && c->parentWidget() != nullptr && (qobject_cast<QPushButton *>(c) || qobject_cast<QTableWidget *>(c)))
             QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));
 
+    // Every Alt+letter reaches one control: the labels, the buttons and the tabs, by days and by
+    // months.
+    const auto mnemonics = [&] {
+        QStringList texts;
+        for (auto *b : w.findChildren<QAbstractButton *>())
+            texts.append(b->text());
+        for (auto *l : w.findChildren<QLabel *>())
+            texts.append(l->text());
+        for (int i = 0; i < tabs->count(); ++i)
+            texts.append(tabs->tabText(i));
+        QList<QChar> letters;
+        for (const QString &t : texts) {
+            const qsizetype at = t.indexOf('&');
+            if (at >= 0 && at + 1 < t.size() && t.at(at + 1) != '&')
+                letters.append(t.at(at + 1).toCaseFolded());
+        }
+        return letters;
+    };
+
     // This month, the window's first choice, shown by «Показать».
     QCOMPARE(period->currentText(), QStringLiteral("Этот месяц"));
     QCOMPARE(from->date(), QDate(2026, 3, 1));
@@ -195,6 +216,18 @@ void TstReportsWindow::window()
     QTest::mouseClick(w.findChild<QPushButton *>("btnShow"), Qt::LeftButton);
     QCOMPARE(column(totals, 0), QStringList{"5"});
     QCOMPARE(column(debtors, 0), (QStringList{"5", "2", "4"}));
+    for (const ReportPeriod &p : {ReportPeriod::month(QDate(2026, 3, 1)), ReportPeriod::range(QDate(2026, 1, 1), QDate(2026, 6, 30))}) {
+        from->setDate(p.from);
+        to->setDate(p.to);
+        QTest::mouseClick(w.findChild<QPushButton *>("btnShow"), Qt::LeftButton);
+        const QList<QChar> letters = mnemonics();
+        QVERIFY(letters.size() >= 15);
+        for (const QChar c : letters)
+            QVERIFY2(letters.count(c) == 1, qPrintable(QStringLiteral("Alt+%1 twice").arg(c)));
+    }
+    from->setDate(QDate(2026, 2, 28));
+    to->setDate(QDate(2026, 4, 1));
+    QTest::mouseClick(w.findChild<QPushButton *>("btnShow"), Qt::LeftButton);
     // A bar for each of the 33 days, each under a label of its own (the 1st of April with its month).
     bars = qobject_cast<QBarSeries *>(w.findChild<QChartView *>("chSales")->chart()->series().value(0));
     days = qobject_cast<QBarCategoryAxis *>(bars->attachedAxes().value(0));
