@@ -100,7 +100,7 @@ void EmfRecord::needBitmap(quint32 bmiField, quint32 bitsField) const
         return;
     }
     needBlock(offBmi, cbBmi, "описание рисунка");
-    needBlock(offBits, cbBits, "точки рисунка");
+    needBlock(offBits, cbBits, "массив точек рисунка");
     if (cbBmi < 40)
         fail(QStringLiteral("описание рисунка короче 40 байт"));
     const char *bmi = m_data + offBmi;
