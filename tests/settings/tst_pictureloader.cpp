@@ -143,6 +143,9 @@ void TestPictureLoader::loadPicture_data()
                                   2, 2, 40, 2, 2, 1 | 24 << 16, 0, 0, 0, 0, 0, 0,
                                   0, 0, 0, 0}))
         << QSize(39, 29) << qRgb(255, 0, 0) << QString();
+    QTest::newRow("emf selecting a stock object")
+        << "stock.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(37, {0x80000005})) << QSize(39, 29)
+        << qRgb(255, 0, 0) << QString();
     QTest::newRow("text named jpg") << "text.jpg" << QByteArray("not a picture") << QSize(0, 0)
                                     << none << "Unsupported image format";
     QTest::newRow("bitmap named jpg") << "bitmap.jpg" << encoded(red, "bmp") << QSize(0, 0) << none
@@ -310,6 +313,38 @@ void TestPictureLoader::damagedMetafile_data()
         << "d.emf" << makeEmf(8193, 8193, qRgb(255, 0, 0)) << tooLarge(8192, 8192);
     QTest::newRow("emf with an absurd frame")
         << "d.emf" << patched32(emf, 32, 0x7fffffff) << tooLarge(81164736, 29);
+    QTest::newRow("emf cut inside its header") << "d.emf" << emf.left(87) << "Metafile is not valid";
+    QTest::newRow("emf starting with another record") << "d.emf" << patched32(emf, 0, 2) << "Metafile is not valid";
+    QTest::newRow("emf without its signature") << "d.emf" << patched32(emf, 40, 0) << "Metafile is not valid";
+    QTest::newRow("emf header size under 88")
+        << "d.emf" << patched32(emf, 4, 84) << damaged + "длина заголовка 84 байт при длине файла 168 байт.";
+    QTest::newRow("emf palette of 65537 colours") << "d.emf" << patched32(emf, 68, 65537) << damaged + "палитра в 65537 цветов.";
+    // A header of 100 bytes, with the pixel format's size and offset.
+    const auto pixelFormat = [&](quint32 size, quint32 at) {
+        QByteArray bytes = emf;
+        bytes.insert(88, QByteArray(12, '\0'));
+        bytes = patched32(patched32(bytes, 4, 100), 48, quint32(bytes.size()));
+        return patched32(patched32(bytes, 88, size), 92, at);
+    };
+    QTest::newRow("emf pixel format inside the header's fixed part")
+        << "d.emf" << pixelFormat(8, 80) << damaged + "формат точек выходит за конец заголовка.";
+    QTest::newRow("emf pixel format past a header of 100 bytes")
+        << "d.emf" << pixelFormat(40, 92) << damaged + "формат точек выходит за конец заголовка.";
+    const QString noDevice = damaged + "размеры эталонного устройства не положительны.";
+    QTest::newRow("emf reference device of no height") << "d.emf" << patched32(emf, 76, 0) << noDevice;
+    QTest::newRow("emf reference device of no width in millimetres") << "d.emf" << patched32(emf, 80, 0) << noDevice;
+    QTest::newRow("emf reference device of a negative height in millimetres")
+        << "d.emf" << patched32(emf, 84, quint32(-1)) << noDevice;
+    const QString inverted = damaged + "рамка рисунка вывернута.";
+    QTest::newRow("emf bounds two pixels narrower than nothing") << "d.emf" << patched32(emf, 8, 41) << inverted;
+    QTest::newRow("emf bounds two pixels lower than nothing") << "d.emf" << patched32(emf, 12, 31) << inverted;
+    QTest::newRow("emf frame turned upside down") << "d.emf" << patched32(emf, 28, 5000) << inverted;
+    QTest::newRow("emf bounds of 4097 pixels wide") << "d.emf" << patched32(emf, 16, 4097) << tooLarge(4097, 29);
+    QTest::newRow("emf bounds of 4097 pixels high") << "d.emf" << patched32(emf, 20, 4097) << tooLarge(39, 4097);
+    QTest::newRow("emf with an absurdly high frame")
+        << "d.emf" << patched32(emf, 36, 0x7fffffff) << tooLarge(39, 81164736);
+    QTest::newRow("emf end record past the stated length")
+        << "d.emf" << patched32(emf, 48, 148) << damaged + "нет записи конца метафайла.";
     // Enhanced metafiles: the records.
     QTest::newRow("emf record size past the end")
         << "d.emf" << patched32(emf, 92, 0x1000) << recordPastEnd(39, 88, 0x1000);
@@ -416,6 +451,144 @@ void TestPictureLoader::damagedMetafile_data()
     QTest::newRow("emf figures of more points than written")
         << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(90, {0, 0, 1, 1, 1, 2, 3, 0, 0x00010001}))
         << damaged + "запись 90 по смещению 148: в фигурах 3 точек, а записано 2.";
+    QTest::newRow("emf rectangle shorter than its fixed part")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(43, {0, 0}))
+        << damaged + "запись 43 по смещению 148: длина 16 байт, а нужно 24.";
+    QTest::newRow("emf line of 32-bit points, more than written")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(4, {0, 0, 10, 10, 2, 0, 0}))
+        << damaged + "запись 4 по смещению 148: длина 36 байт, а нужно 44.";
+    QTest::newRow("emf drawn figure of more points than written")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(56, {0, 0, 10, 10, 1, 0, 0}))
+        << damaged + "запись 56 по смещению 148: длина 36 байт, а нужно 37.";
+    QTest::newRow("emf drawn figure of 16-bit points, more than written")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(92, {0, 0, 10, 10, 2, 0, 0}))
+        << damaged + "запись 92 по смещению 148: длина 36 байт, а нужно 38.";
+    QTest::newRow("emf figures of 32-bit points, more than written")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(7, {0, 0, 1, 1, 1, 2, 2, 0, 0}))
+        << damaged + "запись 7 по смещению 148: длина 44 байт, а нужно 52.";
+    QTest::newRow("emf palette entries set, more than written")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(50, {1, 0, 2, 0}))
+        << damaged + "запись 50 по смещению 148: длина 24 байт, а нужно 28.";
+    QTest::newRow("emf triangles of a gradient, more than written")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(118, {0, 0, 1, 1, 0, 1, 2, 0, 0}))
+        << damaged + "запись 118 по смещению 148: длина 44 байт, а нужно 48.";
+    QTest::newRow("emf small text of wide characters, more than written")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(108, {0, 0, 4, 0, 1, 0, 0, 0, 0, 1, 1, 0}))
+        << damaged + "запись 108 по смещению 148: длина 56 байт, а нужно 60.";
+    QTest::newRow("emf text of single-byte characters past its record")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(83, {0, 0, 1, 1, 1, 0, 0, 0, 0, 20, 60, 0, 0, 0, 0, 0, 0}))
+        << damaged + "запись 83 по смещению 148: текст выходит за конец записи.";
+    QTest::newRow("emf letter spacing of a text without a rectangle past its record")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(83, {0, 0, 1, 1, 1, 0, 0, 0, 0, 1, 72, 0x100, 200, 0, 0, 0, 0}))
+        << damaged + "запись 83 по смещению 148: расстановка букв выходит за конец записи.";
+    QTest::newRow("emf texts, more than written")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(97, {0, 0, 1, 1, 1, 0, 0, 2, 0, 0, 1, 80, 0, 0, 0, 0, 0, 0}))
+        << damaged + "запись 97 по смещению 148: длина 80 байт, а нужно 120.";
+    QTest::newRow("emf one of the texts of wide characters past its record")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(97, {0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 3, 80, 0, 0, 0, 0, 0, 0, 0x00410041}))
+        << damaged + "запись 97 по смещению 148: текст выходит за конец записи.";
+    QTest::newRow("emf one of the texts with spacing in two directions past its record")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(96, {0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 2, 80, 0x2000, 0, 0, 0, 0, 84,
+                                  0x4141, 0, 0, 0}))
+        << damaged + "запись 96 по смещению 148: расстановка букв выходит за конец записи.";
+    // Regions: a region header of 32 bytes and its rectangles.
+    const QList<quint32> region{32, 1, 0, 0, 0, 0, 1, 1};
+    QTest::newRow("emf region filled with the brush after the last")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(71, QList<quint32>{0, 0, 1, 1, 32, 2} + region))
+        << damaged + "запись 71 по смещению 148: объект 2 при 2 объектах в заголовке.";
+    QTest::newRow("emf filled region of two rectangles with room for one")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(71, {0, 0, 1, 1, 48, 0x80000000, 32, 1, 2, 32, 0, 0, 1, 1, 0, 0, 1, 1}))
+        << damaged + "запись 71 по смещению 148: прямоугольники области выходят за её конец.";
+    QTest::newRow("emf framed region under 32 bytes")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(72, {0, 0, 1, 1, 16, 0x80000000, 1, 1, 32, 1, 0, 0}))
+        << damaged + "запись 72 по смещению 148: область короче 32 байт.";
+    QTest::newRow("emf clip region past its record")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(75, QList<quint32>{64, 5} + region))
+        << damaged + "запись 75 по смещению 148: область выходит за конец записи.";
+    // Bitmaps: a record's fixed part of `bytes` bytes, zero but for the values at the byte
+    // offsets given, and a bitmap description of 40 bytes.
+    const auto fixedPart = [](int bytes, std::initializer_list<std::pair<int, quint32>> values) {
+        QList<quint32> words((bytes - 8) / 4, 0);
+        for (const auto &[offset, value] : values)
+            words[(offset - 8) / 4] = value;
+        return words;
+    };
+    const auto dib = [](qint32 width, qint32 height, quint32 bits, quint32 compression = 0, quint32 colours = 0) {
+        return QList<quint32>{40, quint32(width), quint32(height), 1 | bits << 16, compression, 0, 0, 0, colours, 0};
+    };
+    QTest::newRow("emf block transfer with bits past its record")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(76, fixedPart(100, {{84, 100}, {88, 40}, {92, 140}, {96, 16}}) + dib(2, 2, 24)))
+        << damaged + "запись 76 по смещению 148: массив точек рисунка выходит за конец записи.";
+    QTest::newRow("emf masked transfer with its picture's description past its record")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(78, fixedPart(128, {{84, 128}, {88, 40}})))
+        << damaged + "запись 78 по смещению 148: описание рисунка выходит за конец записи.";
+    QTest::newRow("emf masked transfer with mask bits without a description")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(78, fixedPart(128, {{124, 16}})))
+        << damaged + "запись 78 по смещению 148: точки рисунка без его описания.";
+    QTest::newRow("emf parallelogram transfer with its palette past its record")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(79, fixedPart(140, {{96, 140}, {100, 40}, {104, 180}, {108, 8}}) + dib(2, 2, 8)
+                                     + QList<quint32>{0, 0}))
+        << damaged + "запись 79 по смещению 148: палитра рисунка выходит за конец записи.";
+    QTest::newRow("emf parallelogram transfer with a mask of three colours")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(79, fixedPart(140, {{124, 140}, {128, 48}, {132, 188}, {136, 8}}) + dib(2, 2, 1, 0, 3)
+                                     + QList<quint32>{0, 0, 0, 0}))
+        << damaged + "запись 79 по смещению 148: палитра в 3 цветов.";
+    QTest::newRow("emf pattern brush of no height")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(94, fixedPart(32, {{8, 1}, {16, 32}, {20, 40}, {24, 72}, {28, 8}}) + dib(2, 0, 24)
+                                     + QList<quint32>{0, 0}))
+        << damaged + "запись 94 по смещению 148: рисунок 2 × 0 точек.";
+    QTest::newRow("emf pen of a pattern 65536 pixels wide")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(95, fixedPart(52, {{8, 1}, {12, 52}, {16, 40}, {20, 92}, {24, 4}}) + dib(65536, 1, 1)
+                                     + QList<quint32>{0}))
+        << damaged + "запись 95 по смещению 148: рисунок 65536 × 1 точек.";
+    QTest::newRow("emf pen of more dashes than written")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(95, fixedPart(52, {{8, 1}, {48, 2}})))
+        << damaged + "запись 95 по смещению 148: длина 52 байт, а нужно 60.";
+    QTest::newRow("emf bitmap set to the device 65536 rows high, top down")
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0),
+                   emfRecord(80, fixedPart(76, {{48, 76}, {52, 40}, {56, 116}, {60, 4}}) + dib(1, -65536, 1)
+                                     + QList<quint32>{0}))
+        << damaged + "запись 80 по смещению 148: рисунок 1 × -65536 точек.";
+    // A stretched bitmap: its description at `bmiAt`, then its bits at `bitsAt`.
+    const auto stretched = [&](quint32 bmiAt, quint32 bitsAt, quint32 bitsBytes, const QList<quint32> &rest) {
+        return makeEmf(40, 30, qRgb(255, 0, 0),
+                       emfRecord(81, fixedPart(80, {{48, bmiAt}, {52, 40}, {56, bitsAt}, {60, bitsBytes}}) + rest));
+    };
+    QTest::newRow("emf bitmap of 5000 x 5000 pixels")
+        << "d.emf" << stretched(80, 120, 4, dib(5000, 5000, 1) + QList<quint32>{0})
+        << damaged + "запись 81 по смещению 148: рисунок 5000 × 5000 точек.";
+    QTest::newRow("emf bitmap rows not padded to whole words")
+        << "d.emf" << stretched(80, 120, 12, dib(2, 2, 24) + QList<quint32>{0, 0, 0})
+        << damaged + "запись 81 по смещению 148: точек рисунка меньше, чем нужно для 2 × 2.";
+    QTest::newRow("emf bitmap with colour masks past its record")
+        << "d.emf" << stretched(96, 80, 16, QList<quint32>{0, 0, 0, 0} + dib(2, 2, 32, 3))
+        << damaged + "запись 81 по смещению 148: палитра рисунка выходит за конец записи.";
+    QTest::newRow("emf bitmap description longer than its room")
+        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), bitmap(64, 2, 24, 0))
+        << damaged + "запись 81 по смещению 148: длина описания рисунка 64 байт.";
     QTest::newRow("emf whose bitmap record the library refuses")
         << "d.emf"
         << makeEmf(40, 30, qRgb(255, 0, 0),
