@@ -316,10 +316,13 @@ void TestImport::damagedFileNamed_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<qint64>("size"); // -1: half its size
     QTest::addColumn<QString>("table");
-    QTest::newRow("item table cut in half") << "Davirid.DB" << qint64(-1) << "Davirid";
-    QTest::newRow("profile table cut inside its header") << "PROFIL.DB" << qint64(1000) << "Profil";
-    QTest::newRow("order table empty") << "Zakaz.DB" << qint64(0) << "Zakaz";
-    QTest::newRow("memo file cut before the memo") << "Lock.mb" << qint64(4096) << "Lock";
+    QTest::addColumn<QString>("expected"); // a part of the message
+    QTest::newRow("item table cut in half") << "Davirid.DB" << qint64(-1) << "Davirid" << "не целое число блоков";
+    QTest::newRow("profile table cut inside its header") << "PROFIL.DB" << qint64(1000) << "Profil" << "файл короче своего заголовка";
+    QTest::newRow("order table empty") << "Zakaz.DB" << qint64(0) << "Zakaz" << "файл слишком короткий для таблицы Paradox";
+    QTest::newRow("order table cut inside its fixed header") << "Zakaz.DB" << qint64(0x57) << "Zakaz" << "файл слишком короткий для таблицы Paradox";
+    QTest::newRow("memo file cut before the memo") << "Lock.mb" << qint64(4096) << "Lock" << "лежит за пределами файла примечаний «Lock.mb»";
+    QTest::newRow("memo file cut inside its header block") << "Lock.mb" << qint64(4095) << "Lock" << "файл примечаний «Lock.mb» обрезан или повреждён (4095 байт)";
 }
 
 void TestImport::damagedFileNamed()
@@ -327,6 +330,7 @@ void TestImport::damagedFileNamed()
     QFETCH(QString, file);
     QFETCH(qint64, size);
     QFETCH(QString, table);
+    QFETCH(QString, expected);
     QTemporaryDir tmp;
     const QString old = tmp.filePath("old");
     QVERIFY(QDir().mkpath(old));
@@ -335,7 +339,7 @@ void TestImport::damagedFileNamed()
     QVERIFY(f.resize(size < 0 ? f.size() / 2 : size));
 
     const QString error = errorOf([&] { importParadoxFolder({old, tmp.filePath("BD"), false, 0}); });
-    QVERIFY2(error.contains(file) && error.contains("(таблица " + table + ")"), qPrintable(error));
+    QVERIFY2(error.contains(file) && error.contains("(таблица " + table + ")") && error.contains(expected), qPrintable(error));
     QCOMPARE(entries(tmp.path()), QStringList({"old"})); // no BD folder, no working folder
 }
 
@@ -371,6 +375,37 @@ void TestImport::damagedHeaderRefused_data()
         << true << qint64(4) << le16(100) << "блок данных 1 указывает 214 байт записей";
     QTest::newRow("data not a whole number of blocks")
         << true << qint64(3 * 1024) << QByteArray(1, '\0') << "3073 байт, — не целое число блоков по 3072 байт";
+    QTest::newRow("file of another Paradox type") << false << qint64(0x04) << QByteArray(1, '\x01') << "файл не является таблицей Paradox";
+    QTest::newRow("header shorter than its fixed part") << false << qint64(2) << le16(0x50) << "файл короче своего заголовка";
+    QTest::newRow("header longer than the file") << false << qint64(2) << le16(0xf000) << "файл короче своего заголовка";
+    QTest::newRow("records of no bytes") << false << qint64(0) << le16(0) << "заголовок файла повреждён";
+    QTest::newRow("header with no room for its fields") << false << qint64(2) << le16(0x80) << "заголовок файла повреждён";
+    QTest::newRow("blocks of no size") << false << qint64(0x05) << QByteArray(1, '\0') << "заголовок файла повреждён";
+    QTest::newRow("version 3.5 points to a key it has no room for")
+        << false << qint64(0x39) << QByteArray(1, '\x04') << "он указывает на часть, которой нет";
+    QTest::newRow("password in the second header part") << false << qint64(0x5c) << QByteArray("\x01\0\0\0", 4) << "защищена паролем";
+    QTest::newRow("record as large as a block less its chain bytes")
+        << false << qint64(0) << le16(3070) << "записи по 3070 байт в блоках по 3072 байт";
+    QTest::newRow("more blocks than the file holds") << false << qint64(0x0c) << le16(2) << "файл короче, чем говорит его заголовок";
+    QTest::newRow("first block after the last") << false << qint64(0x0e) << le16(2) << "файл короче, чем говорит его заголовок";
+    QTest::newRow("last block after the last") << false << qint64(0x10) << le16(2) << "файл короче, чем говорит его заголовок";
+    QTest::newRow("one record more than the blocks hold")
+        << false << qint64(0x06) << QByteArray("\x1b\0\0\0", 4) << "указано записей: 27, больше, чем вмещают блоки";
+    QTest::newRow("less than no records")
+        << false << qint64(0x06) << QByteArray("\xff\xff\xff\xff", 4) << "указано записей: -1";
+    QTest::newRow("fewer records than the blocks hold")
+        << false << qint64(0x06) << QByteArray("\x02\0\0\0", 4) << "указано записей: 2, а в блоках данных их 3";
+    QTest::newRow("no code page") << false << qint64(0x6a) << le16(0) << "не указана кодовая страница";
+    // The fields, from 0x78: a type and a length byte each (PName alpha 50, id auto-increment 4,
+    // PPRICE and PPrice2 money 8, PMaxSq, PMaxWidth and PMas number 8, PNote alpha 20).
+    QTest::newRow("field of no length") << false << qint64(0x79) << QByteArray(1, '\0') << "неверная длина поля (";
+    QTest::newRow("record size other than its fields'")
+        << false << qint64(0) << le16(2 * 114) << "размер записи в заголовке не совпадает с полями";
+    QTest::newRow("memo of 4 bytes") << false << qint64(0x7a) << QByteArray(1, '\x0c') << "неверная длина поля «id»";
+    QTest::newRow("short of 20 bytes") << false << qint64(0x86) << QByteArray(1, '\x03') << "неверная длина поля «PNote»";
+    QTest::newRow("long integer of 8 bytes") << false << qint64(0x7c) << QByteArray(1, '\x04') << "неверная длина поля «PPRICE»";
+    QTest::newRow("number of 50 bytes") << false << qint64(0x78) << QByteArray(1, '\x06') << "неверная длина поля «PName»";
+    QTest::newRow("logical of 8 bytes") << false << qint64(0x80) << QByteArray(1, '\x09') << "неверная длина поля «PMaxSq»";
 }
 
 void TestImport::damagedHeaderRefused()
