@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <limits>
+
 using Production::BoxSize;
 using Production::CutItem;
 using Production::CutList;
@@ -99,6 +101,15 @@ void TestCutList::lines_data()
     QTest::newRow("curtain no taller than its end slat") << 1500 << 200
         << geometry([](ProfileGeometry &x) { x.rollInAllowance = 0; x.endSlatHeight = 35; })
         << pmas << "165 35 53 35 0 1460 1460 1490 4.20";
+    QTest::newRow("curtain shorter than its end slat by more than a slat") << 1500 << 200
+        << geometry([](ProfileGeometry &x) { x.rollInAllowance = 0; x.endSlatHeight = 150; })
+        << pmas << "165 35 53 35 0 1460 1460 1490 4.20";
+    QTest::newRow("deductions of nothing") << 1500 << 1200
+        << geometry([](ProfileGeometry &x) { x.widthDeduction = 0; x.shaftDeduction = 0; })
+        << pmas << "165 1035 53 1285 32 1500 1500 1500 25.20";
+    QTest::newRow("curtain longer than an int holds") << 1500 << std::numeric_limits<int>::max()
+        << geometry([](ProfileGeometry &x) { x.boxSizes = {{std::numeric_limits<int>::max(), 165}}; })
+        << pmas << "165 2147483482 53 - - 1460 1460 1490 45097156.59";
 
     QTest::newRow("above the box table: no box nor what follows from it") << 1500 << 3001 << g << pmas
         << "- - 53 - - 1460 1460 1490 63.02";
@@ -108,11 +119,15 @@ void TestCutList::lines_data()
         << "165 1035 53 1285 32 1460 1460 1490 -";
     QTest::newRow("negative mass per square metre") << 1500 << 1200 << g << Mass(-1.0)
         << "165 1035 53 1285 32 1460 1460 1490 -";
+    QTest::newRow("mass per square metre of nothing") << 1500 << 1200 << g << Mass(0.0)
+        << "165 1035 53 1285 32 1460 1460 1490 0.00";
     QTest::newRow("zero pitch") << 1500 << 1200 << geometry([](ProfileGeometry &x) { x.slatHeight = 0; })
         << pmas << "165 1035 53 1285 - 1460 1460 1490 25.20";
     QTest::newRow("negative pitch") << 1500 << 1200 << geometry([](ProfileGeometry &x) { x.slatHeight = -39; })
         << pmas << "165 1035 53 1285 - 1460 1460 1490 25.20";
     QTest::newRow("no end slat height") << 1500 << 1200 << geometry([](ProfileGeometry &x) { x.endSlatHeight.reset(); })
+        << pmas << "165 1035 53 1285 - 1460 1460 1490 25.20";
+    QTest::newRow("end slat of no height") << 1500 << 1200 << geometry([](ProfileGeometry &x) { x.endSlatHeight = 0; })
         << pmas << "165 1035 53 1285 - 1460 1460 1490 25.20";
     QTest::newRow("no roll-in allowance") << 1500 << 1200 << geometry([](ProfileGeometry &x) { x.rollInAllowance.reset(); })
         << pmas << "165 1035 53 - - 1460 1460 1490 25.20";
@@ -126,6 +141,9 @@ void TestCutList::lines_data()
         << pmas << "165 1035 - 1285 32 1460 1460 1490 25.20";
     QTest::newRow("a box row of no box refuses the table") << 1500 << 1200
         << geometry([](ProfileGeometry &x) { x.boxSizes.append({4000, 0}); })
+        << pmas << "- - 53 - - 1460 1460 1490 25.20";
+    QTest::newRow("a box row up to no height refuses the table") << 1500 << 1200
+        << geometry([](ProfileGeometry &x) { x.boxSizes.append({0, 300}); })
         << pmas << "- - 53 - - 1460 1460 1490 25.20";
     QTest::newRow("height not above the box") << 1500 << 160 << g << pmas
         << "165 - 53 - - 1460 1460 1490 3.36";
