@@ -213,6 +213,7 @@ void TstRegister::search_data()
     QTest::newRow("everything, newest first") << "" << none << none << QList<qint64>({5, 4, 3, 2, 1});
     QTest::newRow("part of a name, other case") << "ИВАН" << none << none << QList<qint64>({4, 1});
     QTest::newRow("part of a name, lower case") << "ван" << none << none << QList<qint64>({4, 1});
+    QTest::newRow("part of a name between spaces") << "  ван " << none << none << QList<qint64>({4, 1});
     QTest::newRow("Latin name") << "smith" << none << none << QList<qint64>({3});
     QTest::newRow("number") << "5" << none << none << QList<qint64>({5});
     QTest::newRow("part of a telephone") << "77-1" << none << none << QList<qint64>({5});
@@ -299,6 +300,16 @@ void TstRegister::searchSpellings_data()
         {"8", {2, 1}},
         {"[", {4}},
         {"?", {}},
+        {"79001112233", {2}},
+        {"84", {3}},
+        {"ΚΏΣΤΑΣ", {505}},
+        {"\U0001040F", {505}},
+        {"\u13A0", {505}},
+        {"6-0-6", {505}},
+        {"505", {505}},
+        {"0505", {505}},
+        {"ДОБ.", {505}},
+        {"77", {505}},
     };
     for (const Kind kind : {Kind::Folder, Kind::Server}) {
         for (const auto &[text, found] : rows)
@@ -332,6 +343,10 @@ void TstRegister::searchSpellings()
     reg.storeOrder(header(2, "ПЕТРОВА Алёна", "8-900-111-22-33"));
     reg.storeOrder(header(3, "ǅukić Ana", "(495) 123-45-67"));
     reg.storeOrder(header(4, "Рога [и] копыта", ""));
+    // Letters whose case folding is not their lower case (the final sigma), past the first
+    // 65536 characters (Deseret), folding to a letter before them (Cherokee); digits in a name,
+    // a telephone written with letters and a non-breaking space.
+    reg.storeOrder(header(505, "Κώστας 6-0-6 \U00010437\uAB70", "доб. 7\u00a07"));
     if (withIndexes)
         reg.ensureIndexes();
     QCOMPARE(numbers(reg.search(text)), found);
