@@ -38,9 +38,16 @@ void precheck(FILE *fp, qint64 fileSize)
         fail(QStringLiteral("файл короче своего заголовка (обрезан или повреждён)"));
     if ((fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB) || version < 3 || version > 15)
         fail(QStringLiteral("файл не является таблицей Paradox (.DB)"));
-    if (recordSize <= 0 || numFields <= 0 || numFields > 255 || 0x58 + (dataHeader ? 0x20 : 0) + numFields * 2 > headerSize
-        || maxTableSize < 1 || maxTableSize > 32)
-        fail(QStringLiteral("заголовок файла повреждён"));
+    if (recordSize <= 0)
+        fail(QStringLiteral("заголовок файла повреждён (записи по %1 байт)").arg(recordSize));
+    if (numFields <= 0 || numFields > 255)
+        fail(QStringLiteral("заголовок файла повреждён (полей: %1)").arg(numFields));
+    if (0x58 + (dataHeader ? 0x20 : 0) + numFields * 2 > headerSize)
+        fail(QStringLiteral("заголовок файла повреждён (описания %1 полей не помещаются в заголовок длиной %2 байт)")
+                 .arg(numFields)
+                 .arg(headerSize));
+    if (maxTableSize < 1 || maxTableSize > 32)
+        fail(QStringLiteral("заголовок файла повреждён (блоки по %1 КБ)").arg(maxTableSize));
     // 0xFF00FF00 says "the key is in the second header part". A file of an older version has no
     // such part, and pxlib then takes the key from memory it never filled: refused as damaged.
     quint32 encryption = qFromLittleEndian<quint32>(h + 0x25);
@@ -116,7 +123,7 @@ ParadoxTable::ParadoxTable(const QString &dbPath, const QString &memoPath, int c
 
     const pxhead_t *h = d->px->px_head;
     if (h->px_filetype != pxfFileTypIndexDB && h->px_filetype != pxfFileTypNonIndexDB)
-        d->fail(QStringLiteral("файл не является таблицей Paradox (.DB)"));
+        d->fail(QStringLiteral("библиотека Paradox прочла файл не как таблицу (.DB)"));
     if (h->px_numfields <= 0 || h->px_numfields > 255 || !h->px_fields)
         d->fail(QStringLiteral("в заголовке нет правильных полей (файл повреждён)"));
     if (h->px_maxtablesize < 1 || h->px_maxtablesize > 32)
@@ -152,8 +159,8 @@ ParadoxTable::ParadoxTable(const QString &dbPath, const QString &memoPath, int c
     d->blocksInFile = dataBytes / d->blockSize;
     if (dataBytes % d->blockSize != 0 || qint64(h->px_fileblocks) > d->blocksInFile
         || qint64(h->px_lastblock) > d->blocksInFile || qint64(h->px_firstblock) > d->blocksInFile)
-        d->fail(QStringLiteral("файл короче, чем говорит его заголовок: %1 байт данных на %2 блоков по %3 байт "
-                               "(обрезан или повреждён)")
+        d->fail(QStringLiteral("заголовок, прочитанный библиотекой Paradox, называет больше блоков, чем есть в файле: "
+                               "%1 байт данных на %2 блоков по %3 байт (обрезан или повреждён)")
                     .arg(dataBytes)
                     .arg(h->px_fileblocks)
                     .arg(d->blockSize));

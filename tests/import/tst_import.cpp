@@ -359,13 +359,13 @@ void TestImport::damagedHeaderRefused_data()
     // The profile table: records of 114 bytes in one block of 3 KB, of which 26 records fit.
     QTest::newRow("data block holds one record more than fits")
         << true << qint64(4) << le16(26 * 114) << "блок данных 1 указывает 3078 байт записей";
-    QTest::newRow("blocks of 33 KB") << false << qint64(0x05) << QByteArray(1, '\x21') << "заголовок файла повреждён";
+    QTest::newRow("blocks of 33 KB") << false << qint64(0x05) << QByteArray(1, '\x21') << "заголовок файла повреждён (блоки по 33 КБ)";
     QTest::newRow("version after the last one known")
         << false << qint64(0x39) << QByteArray(1, '\x10') << "файл не является таблицей Paradox";
     QTest::newRow("version before the first one known")
         << false << qint64(0x39) << QByteArray(1, '\x02') << "файл не является таблицей Paradox";
-    QTest::newRow("no fields") << false << qint64(0x21) << le16(0) << "заголовок файла повреждён";
-    QTest::newRow("256 fields") << false << qint64(0x21) << le16(256) << "заголовок файла повреждён";
+    QTest::newRow("no fields") << false << qint64(0x21) << le16(0) << "заголовок файла повреждён (полей: 0)";
+    QTest::newRow("256 fields") << false << qint64(0x21) << le16(256) << "заголовок файла повреждён (полей: 256)";
     QTest::newRow("password") << false << qint64(0x25) << QByteArray("\x01\0\0\0", 4) << "защищена паролем";
     QTest::newRow("blocks but no first block") << false << qint64(0x0e) << le16(0) << "цепочка блоков данных разорвана";
     QTest::newRow("data block chained to the block after the last") << true << qint64(0) << le16(2) << "цепочка блоков данных разорвана";
@@ -378,9 +378,10 @@ void TestImport::damagedHeaderRefused_data()
     QTest::newRow("file of another Paradox type") << false << qint64(0x04) << QByteArray(1, '\x01') << "файл не является таблицей Paradox";
     QTest::newRow("header shorter than its fixed part") << false << qint64(2) << le16(0x50) << "файл короче своего заголовка";
     QTest::newRow("header longer than the file") << false << qint64(2) << le16(0xf000) << "файл короче своего заголовка";
-    QTest::newRow("records of no bytes") << false << qint64(0) << le16(0) << "заголовок файла повреждён";
-    QTest::newRow("header with no room for its fields") << false << qint64(2) << le16(0x80) << "заголовок файла повреждён";
-    QTest::newRow("blocks of no size") << false << qint64(0x05) << QByteArray(1, '\0') << "заголовок файла повреждён";
+    QTest::newRow("records of no bytes") << false << qint64(0) << le16(0) << "заголовок файла повреждён (записи по 0 байт)";
+    QTest::newRow("header with no room for its fields")
+        << false << qint64(2) << le16(0x80) << "заголовок файла повреждён (описания 8 полей не помещаются в заголовок длиной 128 байт)";
+    QTest::newRow("blocks of no size") << false << qint64(0x05) << QByteArray(1, '\0') << "заголовок файла повреждён (блоки по 0 КБ)";
     QTest::newRow("version 3.5 points to a key it has no room for")
         << false << qint64(0x39) << QByteArray(1, '\x04') << "он указывает на часть, которой нет";
     QTest::newRow("password in the second header part") << false << qint64(0x5c) << QByteArray("\x01\0\0\0", 4) << "защищена паролем";
