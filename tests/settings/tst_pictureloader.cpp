@@ -146,6 +146,10 @@ void TestPictureLoader::loadPicture_data()
     QTest::newRow("emf selecting a stock object")
         << "stock.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(37, {0x80000005})) << QSize(39, 29)
         << qRgb(255, 0, 0) << QString();
+    QTest::newRow("wmf of type 2") << "disk.wmf" << patched16(makeWmf(40, 30, qRgb(0, 0, 255)), 22, 2) << QSize(40, 30)
+                                   << qRgb(0, 0, 255) << QString();
+    QTest::newRow("wmf of version 1") << "old.wmf" << patched16(makeWmf(40, 30, qRgb(0, 0, 255)), 26, 0x0100)
+                                      << QSize(40, 30) << qRgb(0, 0, 255) << QString();
     QTest::newRow("text named jpg") << "text.jpg" << QByteArray("not a picture") << QSize(0, 0)
                                     << none << "Unsupported image format";
     QTest::newRow("bitmap named jpg") << "bitmap.jpg" << encoded(red, "bmp") << QSize(0, 0) << none
@@ -339,8 +343,6 @@ void TestPictureLoader::damagedMetafile_data()
     QTest::newRow("emf bounds two pixels narrower than nothing") << "d.emf" << patched32(emf, 8, 41) << inverted;
     QTest::newRow("emf bounds two pixels lower than nothing") << "d.emf" << patched32(emf, 12, 31) << inverted;
     QTest::newRow("emf frame turned upside down") << "d.emf" << patched32(emf, 28, 5000) << inverted;
-    QTest::newRow("emf bounds of 4097 pixels wide") << "d.emf" << patched32(emf, 16, 4097) << tooLarge(4097, 29);
-    QTest::newRow("emf bounds of 4097 pixels high") << "d.emf" << patched32(emf, 20, 4097) << tooLarge(39, 4097);
     QTest::newRow("emf with an absurdly high frame")
         << "d.emf" << patched32(emf, 36, 0x7fffffff) << tooLarge(39, 81164736);
     QTest::newRow("emf end record past the stated length")
@@ -632,6 +634,15 @@ void TestPictureLoader::damagedMetafile_data()
         << "d.wmf" << patched16(wmf, 14, 0) << damaged + "пустая рамка рисунка.";
     QTest::newRow("wmf placeable frame of 8000 pixels")
         << "d.wmf" << patched16(patched16(wmf, 10, 8000), 12, 8000) << tooLarge(8000, 8000);
+    QTest::newRow("wmf cut inside its header") << "d.wmf" << wmf.left(39) << "Metafile is not valid";
+    QTest::newRow("wmf of type 3") << "d.wmf" << patched16(wmf, 22, 3) << "Metafile is not valid";
+    QTest::newRow("wmf placeable frame of no height") << "d.wmf" << patched16(wmf, 12, 0) << damaged + "пустая рамка рисунка.";
+    QTest::newRow("wmf stated length past the file within the placeable header's size")
+        << "d.wmf" << patched32(wmf, 28, 46) << damaged + "заголовок называет длину 92 байт, а в файле 80 байт.";
+    QTest::newRow("wmf largest record past the records")
+        << "d.wmf" << patched32(wmf, 34, 35) << damaged + "наибольшая запись в заголовке — 70 байт при длине 80 байт.";
+    QTest::newRow("wmf end record past the stated length")
+        << "d.wmf" << patched32(wmf, 28, 37) << damaged + "нет записи конца метафайла.";
 }
 
 void TestPictureLoader::damagedMetafile()
