@@ -31,8 +31,8 @@ protected:
 
 private:
     enum GivenBeforeBuilt { Binding, Mass };
-    QWidget *Panel2 = nullptr;
-    QLabel *Label7 = nullptr;
+    QWidget *Panel2 = nullptr; // the strip under the grid: the curtain's mass, «show all»
+    QLabel *Label7 = nullptr;  // «Масса тамбены:», the caption of lbMass
     QLabel *lbMass = nullptr;
     QCheckBox *cbAllMex = nullptr;
     DbGrid *dbgMexanizm = nullptr;

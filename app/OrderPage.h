@@ -37,10 +37,10 @@ protected:
 
 private:
     enum GivenBeforeBuilt { Binding, Total };
-    DbGrid *DBGrid1 = nullptr;
-    QWidget *Panel4 = nullptr;
-    QPushButton *SpeedButton2 = nullptr;
-    QPushButton *SpeedButton3 = nullptr;
-    QLabel *Label4 = nullptr;
+    DbGrid *DBGrid1 = nullptr;           // the order's items
+    QWidget *Panel4 = nullptr;           // the strip under them
+    QPushButton *SpeedButton2 = nullptr; // «Добавить тамбен»
+    QPushButton *SpeedButton3 = nullptr; // «Удалить тамбен»
+    QLabel *Label4 = nullptr;            // «Общая стоимость:», the caption of lbAllSum
     QLabel *lbAllSum = nullptr;
 };

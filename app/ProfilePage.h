@@ -32,12 +32,12 @@ signals:
 
 private:
     DbGrid *dbgProfil = nullptr;
-    QWidget *Panel3 = nullptr;
-    QLabel *Label1 = nullptr;
+    QWidget *Panel3 = nullptr; // the strip under the grid: sizes, area, «show all»
+    QLabel *Label1 = nullptr;  // «Ширина (мм)»
     SpinField *seWidth = nullptr;
-    QLabel *Label2 = nullptr;
+    QLabel *Label2 = nullptr; // «Высота (мм)»
     SpinField *seHeight = nullptr;
-    QLabel *Label5 = nullptr;
+    QLabel *Label5 = nullptr; // «Площадь», the caption of lbSqr
     QLabel *lbSqr = nullptr;
     QCheckBox *cbAll = nullptr;
 };

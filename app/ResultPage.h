@@ -29,7 +29,7 @@ protected:
 
 private:
     QRPreview *QRPreview1 = nullptr;
-    QWidget *Panel1 = nullptr;
-    QPushButton *SpeedButton1 = nullptr;
+    QWidget *Panel1 = nullptr;           // the strip above the preview
+    QPushButton *SpeedButton1 = nullptr; // «Распечатать»
     QPushButton *btnWorkshopSheet = nullptr;
 };

@@ -20,7 +20,7 @@ public:
     // The box's picture (382 x 250): a roller-shutter box with its curtain under a banner.
     static QPixmap aboutPicture();
 
-    void SpeedButton1Click();
+    void SpeedButton1Click(); // the box's «ОК»: closes it
 
 protected:
     void showEvent(QShowEvent *event) override;

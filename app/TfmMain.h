@@ -75,31 +75,33 @@ public:
     // closing left there, to be added to the order being collected.
     void OpenData();
 
-    // Handlers.
+    // Handlers, under the names of the window's design (what each answers is on its line).
     void FormShow();
+    // Entering the profile page (1), the mechanism page (2), leaving the lock page by «Далее»
+    // (3), entering the order page (5) and the result page (4); «Отмена» of the wizard.
     bool KWizardInteriorPage1EnterPage();
     bool KWizardInteriorPage2EnterPage();
     void KWizardInteriorPage3FinishButtonClick(bool &stop);
     bool KWizardInteriorPage5EnterPage();
     void KWizardInteriorPage4Page();
     void KWizard1CancelButtonClick();
-    void seWidthChange();
-    void cbAllClick();
-    void cbAllMexClick();
-    void clbAtributsClick();
-    void clbPriceClick();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void N14Click();
-    void DBGrid1DblClick();
-    void N6Click();
-    void N8Click();
-    void N9Click();
-    void N10Click();
-    void N11Click();
-    void N7Click();
-    void N2Click();
+    void seWidthChange(); // the width or the height typed
+    void cbAllClick(); // «Показать все виды профиля»
+    void cbAllMexClick(); // «Показать все механизмы управления»
+    void clbAtributsClick(); // an accessory ticked in the lock page's list of names
+    void clbPriceClick(); // an accessory ticked in the lock page's list of prices
+    void SpeedButton1Click(); // «Распечатать» on the result page
+    void SpeedButton2Click(); // «Добавить тамбен» (and the item list's «Добавть»)
+    void SpeedButton3Click(); // «Удалить тамбен» (and the item list's «Удалить»)
+    void N14Click();       // the item list's «Изменить цену»
+    void DBGrid1DblClick(); // an item double-clicked: its price changed
+    void N6Click();  // «Настройки» → «Добавить/изменить профиль»
+    void N8Click();  // «Настройки» → «Добавить/изменить механизм управления»
+    void N9Click();  // «Настройки» → «Добавить/изменить запорный механизм»
+    void N10Click(); // «Настройки» → «Добавить/изменить атрибут»
+    void N11Click(); // «Настройки» → «Параметры»
+    void N7Click();  // «Настройки» → «Настройка принтера»
+    void N2Click();  // «О Программе»
     // The order register: opened from the menu (Ctrl+K); its orders printed again, copied in.
     void OrdersClick();
     void reprintOrder(qint64 number);
@@ -118,29 +120,29 @@ protected:
 
 private:
     // Controls.
-    KWizard *KWizard1 = nullptr;
-    ProfilePage *KWizardInteriorPage1 = nullptr;
-    MechanismPage *KWizardInteriorPage2 = nullptr;
-    LockPage *KWizardInteriorPage3 = nullptr;
-    OrderPage *KWizardInteriorPage5 = nullptr;
-    ResultPage *KWizardInteriorPage4 = nullptr;
+    KWizard *KWizard1 = nullptr; // the wizard; its pages by the design's numbers:
+    ProfilePage *KWizardInteriorPage1 = nullptr;   // profile, width and height
+    MechanismPage *KWizardInteriorPage2 = nullptr; // lifting mechanism
+    LockPage *KWizardInteriorPage3 = nullptr;      // lock and accessories
+    OrderPage *KWizardInteriorPage5 = nullptr;     // the order's items and total
+    ResultPage *KWizardInteriorPage4 = nullptr;    // the order form's preview and print
 
-    QMenu *N1 = nullptr;
-    QAction *N6 = nullptr;
-    QAction *N8 = nullptr;
-    QAction *N9 = nullptr;
-    QAction *N10 = nullptr;
-    QAction *N11 = nullptr;
-    QAction *N7 = nullptr;
-    QAction *N2 = nullptr;
+    QMenu *N1 = nullptr;     // «Настройки»
+    QAction *N6 = nullptr;   // «Добавить/изменить профиль»
+    QAction *N8 = nullptr;   // «Добавить/изменить механизм управления»
+    QAction *N9 = nullptr;   // «Добавить/изменить запорный механизм»
+    QAction *N10 = nullptr;  // «Добавить/изменить атрибут»
+    QAction *N11 = nullptr;  // «Параметры»
+    QAction *N7 = nullptr;   // «Настройка принтера»
+    QAction *N2 = nullptr;   // «О Программе» (on the menu bar)
     QMenu *mnOrders = nullptr;
     QAction *acOrders = nullptr;
     QAction *acBackup = nullptr;
     QAction *acLastBackup = nullptr; // when the last backup was made (not a command)
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N14 = nullptr;
-    QAction *N12 = nullptr;
-    QAction *N13 = nullptr;
+    QMenu *PopupMenu1 = nullptr; // the item list's context menu
+    QAction *N14 = nullptr;      // «Изменить цену»
+    QAction *N12 = nullptr;      // «Удалить»
+    QAction *N13 = nullptr;      // «Добавть»
 
     void buildMenus();
     // The order form's header as the settings give it: logo, firm name, address, telephone.

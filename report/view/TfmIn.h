@@ -40,7 +40,7 @@ public:
     // OK: checks the goods price, advance and delivery; the first that is not a number is
     // selected, one message names its field and the dialog stays open. Otherwise keeps the
     // goods price as confirmed and closes the dialog as confirmed.
-    void BitBtn1Click();
+    void BitBtn1Click(); // «OK»
     // The goods price confirmed with OK since the dialog opened last (empty: not confirmed).
     std::optional<double> confirmedGoodsTotal() const { return m_confirmedTotal; }
     // What is wrong with an amount typed into the field captioned `caption` (empty: nothing).
