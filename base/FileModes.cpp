@@ -8,7 +8,8 @@
 #ifdef Q_OS_WIN
 // Windows has no POSIX modes: a folder and its files take the access rights (ACL) of the
 // folder they are made in, and the per-user copy of the BD folder lies in the user's own
-// profile (%APPDATA%), which only the user and the administrators reach. Nothing to set.
+// profile (%APPDATA%), which only the user and the administrators reach. What is left to set
+// is the read-only attribute, which a copy keeps from a read-only installed file.
 unsigned currentUmask()
 {
     return 022;
@@ -19,9 +20,14 @@ bool giveUmaskModes(const QString &)
     return true;
 }
 
-bool makePrivate(const QString &)
+bool makePrivate(const QString &folder)
 {
-    return true;
+    bool ok = true;
+    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile file(f.absoluteFilePath());
+        ok = file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser) && ok;
+    }
+    return ok;
 }
 #else
 #include <sys/stat.h>

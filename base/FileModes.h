@@ -11,5 +11,6 @@ unsigned currentUmask();
 // Gives `folder` and the files directly in it the modes the umask gives. False when one
 // cannot be set.
 bool giveUmaskModes(const QString &folder);
-// Makes `folder` and the files directly in it the owner's alone: 0700 and 0600.
+// Makes `folder` and the files directly in it the owner's alone: 0700 and 0600 (on Windows,
+// where the user's profile is the user's own, the files lose their read-only attribute).
 bool makePrivate(const QString &folder);
