@@ -10,9 +10,11 @@ struct Text
     const char *russian;
 };
 
-// The file type column of Qt's file dialog (QFileSystemModel asks its icon provider).
+// The file type column of Qt's file dialog (QFileSystemModel asks its icon provider; on
+// Windows it names a folder as Explorer does, "File Folder").
 constexpr Text kTexts[] = {
     {"QAbstractFileIconProvider", "Folder", "Папка"},
+    {"QAbstractFileIconProvider", "File Folder", "Папка"},
     {"QAbstractFileIconProvider", "Drive", "Диск"},
     {"QAbstractFileIconProvider", "Shortcut", "Ярлык"},
 };
