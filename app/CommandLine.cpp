@@ -3,6 +3,7 @@
 #include "ProgramVersion.h"
 
 #include "base/CommandLineError.h"
+#include "base/Platform.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -48,7 +49,7 @@ std::optional<int> handleCommandLine(const QStringList &arguments)
     }
 
     const QString program = arguments.isEmpty() ? QStringLiteral("shutter-calc")
-                                                : QFileInfo(arguments.first()).fileName();
+                                                : Platform::commandName(arguments.first());
     QTextStream err(stderr);
     if (!parser.parse(arguments)) {
         err << program << ": " << commandLineErrorText(parser, arguments) << "\n"

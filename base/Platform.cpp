@@ -1,6 +1,7 @@
 #include "Platform.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -17,6 +18,16 @@
 #endif
 
 namespace Platform {
+
+QString commandName(const QString &firstArgument)
+{
+    QString name = QFileInfo(firstArgument).fileName();
+#ifdef Q_OS_WIN
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+#endif
+    return name;
+}
 
 #ifdef Q_OS_WIN
 

@@ -40,4 +40,8 @@ void *loadedLibraryFunction(const char *linuxName, const char *windowsName, cons
 // now, without waiting.
 bool socketHasInput(qintptr socket);
 
+// The name a program was started by, as its messages give it: the file name of its first
+// argument, without the ".exe" that Windows programs carry.
+QString commandName(const QString &firstArgument);
+
 } // namespace Platform

@@ -15,6 +15,7 @@
 #include "ProgramVersion.h"
 
 #include "base/CommandLineError.h"
+#include "base/Platform.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ const Command kCommands[] = {
 
 QString programName()
 {
-    return QFileInfo(QCoreApplication::arguments().value(0, QStringLiteral("dbtool"))).fileName();
+    return Platform::commandName(QCoreApplication::arguments().value(0, QStringLiteral("dbtool")));
 }
 
 const Command *findCommand(const QString &name)
