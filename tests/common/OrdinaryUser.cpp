@@ -8,8 +8,10 @@
 #include <QtTest>
 
 #ifdef Q_OS_WIN
+#include <windows.h>
+
 // Windows has no root account to leave, nor POSIX modes: a row runs as the user who runs the
-// test, and a mode change does nothing (ok() is false).
+// test, and a mode change is the read-only attribute of a file.
 bool OrdinaryUser::mustRerun()
 {
     return false;
@@ -20,9 +22,44 @@ void OrdinaryUser::rerunCurrentRow()
     QSKIP("Windows has no POSIX user to switch to");
 }
 
-ModeChange::ModeChange(const QString &path, unsigned) : m_path(path) {}
+ModeChange::ModeChange(const QString &path, unsigned mode) : m_path(path)
+{
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        m_unsupported = QStringLiteral("Windows has no modes for folders (a folder's read-only attribute keeps "
+                                       "nothing from being made or changed in it)");
+        return;
+    }
+    if (!(mode & 0400)) {
+        m_unsupported = QStringLiteral("Windows has no attribute that keeps a file's owner from reading it");
+        return;
+    }
+    const DWORD changed = (mode & 0200) ? attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)
+                                        : attributes | FILE_ATTRIBUTE_READONLY;
+    m_old = attributes;
+    m_ok = SetFileAttributesW(native.c_str(), changed) != 0;
+    if (m_ok && (changed & FILE_ATTRIBUTE_READONLY)) {
+        // Wine keeps the attribute as the file's mode bits, which do not hold root.
+        const HANDLE h = CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            SetFileAttributesW(native.c_str(), m_old);
+            m_ok = false;
+            m_unsupported = QStringLiteral("the read-only attribute does not keep this user from writing "
+                                           "(Wine run as root keeps it as mode bits, which root is not held to)");
+        }
+    }
+}
 
-ModeChange::~ModeChange() = default;
+ModeChange::~ModeChange()
+{
+    if (m_ok)
+        SetFileAttributesW(QDir::toNativeSeparators(m_path).toStdWString().c_str(), m_old);
+}
 #else
 #include <grp.h>
 #include <pwd.h>

@@ -764,7 +764,7 @@ void TestOrderSession::closeWindow()
     if (!readOnly.isEmpty()) {
         mode = std::make_unique<ModeChange>(readOnly == QLatin1String("BD") ? s.fx.bdFolder() : s.fx.tableFile(readOnly),
                                             0555);
-        QVERIFY(mode->ok());
+        VERIFY_MODE_CHANGE(*mode);
     }
     const QString startError = errorOf([&] { s.open(); });
     QCOMPARE(startError.isEmpty(), readOnly.isEmpty()); // start-up says the tables cannot be written
