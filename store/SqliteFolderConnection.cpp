@@ -333,11 +333,20 @@ void SqliteFolderConnection::open(const QString &folder)
         refuse(QStringLiteral("Файл «%1» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox")
                    .arg(notTable));
     if (paradox) {
+#ifdef Q_OS_WIN
+        // The Windows build has no Paradox import (tools/ParadoxImportWindows.cpp).
+        refuse(QStringLiteral("Папка «%1» содержит таблицы в старом формате Paradox. В программе для Windows "
+                              "они не преобразуются: скопируйте папку на компьютер с Linux, преобразуйте там "
+                              "таблицы командой:\nshutter-dbtool import <папка Paradox> <новая папка BD>\n"
+                              "и поставьте новую папку BD на место этой.")
+                   .arg(QDir::toNativeSeparators(folder)));
+#else
         const QString old = folder + QStringLiteral(".old");
         refuse(QStringLiteral("Папка «%1» содержит таблицы в старом формате Paradox. Переименуйте её, например "
                               "в «%2», и преобразуйте таблицы командой:\n"
                               "%3 import --force \"%2\" \"%1\"")
                    .arg(folder, old, dbtoolCommand()));
+#endif
     }
 
     // One program at a time works on a folder: another one here would wait for this one's

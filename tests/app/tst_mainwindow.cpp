@@ -128,14 +128,14 @@ void TestMainWindow::startUpState()
     QFETCH(QString, suffix);
     namespace S = StoredNames::Settings;
     const auto forget = [] {
-        QSettings ini(SettingsStore().location(), QSettings::IniFormat);
+        QSettings ini(SettingsStore().location(), kUserSettingsFormat);
         ini.remove(S::firmName);
         ini.remove(S::currency);
         resetCurrencyString();
     };
     struct Forget { std::function<void()> f; ~Forget() { f(); } } restore{forget};
     if (!suffix.isEmpty()) {
-        QSettings ini(SettingsStore().location(), QSettings::IniFormat);
+        QSettings ini(SettingsStore().location(), kUserSettingsFormat);
         ini.setValue(S::firmName, QStringLiteral("Фирма"));
         ini.setValue(S::currency, suffix);
     }
@@ -612,7 +612,7 @@ void TestMainWindow::thresholdReadUnderAnyLocale()
 
     namespace S = StoredNames::Settings;
     const auto forget = [] {
-        QSettings ini(SettingsStore().location(), QSettings::IniFormat);
+        QSettings ini(SettingsStore().location(), kUserSettingsFormat);
         for (const QLatin1String key : {S::firmName, S::firmAddress, S::firmTelephone, S::wholesaleThreshold,
                                 S::currency, S::logoFile})
             ini.remove(key);
@@ -631,7 +631,7 @@ void TestMainWindow::thresholdReadUnderAnyLocale()
         options.findChild<QPushButton *>("BitBtn1")->click();
         QCOMPARE(m_errors, QStringList());
     }
-    QCOMPARE(QSettings(SettingsStore().location(), QSettings::IniFormat).value(QLatin1String(S::wholesaleThreshold)).toString(),
+    QCOMPARE(QSettings(SettingsStore().location(), kUserSettingsFormat).value(QLatin1String(S::wholesaleThreshold)).toString(),
              stored);
 
     QLocale::setDefault(QLocale(readUnder));
@@ -937,7 +937,7 @@ void TestMainWindow::readOnlyTablesReportedStillClose()
     }
     m_fx->addItem(0, 1000, 1000, 10.0);
     ModeChange folder(m_fx->bdFolder(), 0555);
-    QVERIFY(folder.ok());
+    VERIFY_MODE_CHANGE(folder);
     Calc c(*m_fx);
     QVERIFY(c.show());
     QCOMPARE(m_errors.size(), 1);

@@ -170,6 +170,10 @@ void TstConnection::installedCopyFailureLeavesNothing()
 
 void TstConnection::installedProgramOpensItsCopy()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows gives the user's data folder from the user's profile, which a test cannot move "
+          "elsewhere (XDG_DATA_HOME is Linux's)");
+#endif
     // The data module of an installed program connects to the user's copy in the
     // application's data folder.
     InstalledPrefix p;
@@ -290,7 +294,12 @@ void TstConnection::fileNamesMatchWithoutCase()
     TData data;
     data.setExecutableFile(fx.exeFile());
     data.OpenData();
+#ifdef Q_OS_WIN
+    // Windows's file names match without case by themselves: the table's own name opens the file.
+    QCOMPARE(data.Db.tableFilePath("Profil").compare(fx.bdFolder() + "/" + fileName, Qt::CaseInsensitive), 0);
+#else
     QCOMPARE(data.Db.tableFilePath("Profil"), fx.bdFolder() + "/" + fileName);
+#endif
     QCOMPARE(column(data.Profil, "PName"), QStringList({"p"}));
     QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files).size(), Schema::allTables().size());
 }
@@ -385,8 +394,14 @@ void TstConnection::startUpNamesWhatIsWrong_data()
         << "zeros:Zakaz" << "Файл «%file» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox" << false;
     QTest::newRow("Paradox table")
         << "paradox:Profil"
+#ifdef Q_OS_WIN
+        << "Папка «%nativebd» содержит таблицы в старом формате Paradox. В программе для Windows они не "
+           "преобразуются: скопируйте папку на компьютер с Linux, преобразуйте там таблицы командой:\n"
+           "shutter-dbtool import <папка Paradox> <новая папка BD>\nи поставьте новую папку BD на место этой."
+#else
         << "Папка «%bd» содержит таблицы в старом формате Paradox. Переименуйте её, например в «%bd.old», и "
            "преобразуйте таблицы командой:\n%dbtool import --force \"%bd.old\" \"%bd\""
+#endif
         << false;
     QTest::newRow("item table lacking a column")
         << "drop:Davirid:RColor" << "Davirid: В файле таблицы «%file» нет поля RColor" << false;
@@ -456,12 +471,13 @@ void TstConnection::startUpNamesWhatIsWrong()
         fx.exec(step.at(1), QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(step.at(1), step.at(2)));
     } else if (step.at(0) == QLatin1String("mode")) {
         mode = std::make_unique<ModeChange>(file, step.at(2).toUInt(nullptr, 8));
-        QVERIFY(mode->ok());
+        VERIFY_MODE_CHANGE(*mode);
     }
 
     TData data;
     data.setExecutableFile(fx.exeFile());
     error.replace(QLatin1String("%file"), file).replace(QLatin1String("%bd"), fx.bdFolder());
+    error.replace(QLatin1String("%nativebd"), QDir::toNativeSeparators(fx.bdFolder()));
     error.replace(QLatin1String("%dbtool"), QStringLiteral(DBTOOL_PATH));
     QCOMPARE(errorOf([&] { data.OpenData(); }), error);
     QCOMPARE(data.Davirid.isActive(), opened);
@@ -486,7 +502,7 @@ void TstConnection::writeProblemFollowsTheFolder()
     QCOMPARE(data.Db.writeProblem(), QString());
     {
         ModeChange folder(fx.bdFolder(), 0555);
-        QVERIFY(folder.ok());
+        VERIFY_MODE_CHANGE(folder);
         QVERIFY(!data.Db.writeProblem().isEmpty());
         data.QDelZak.paramByName("ZID").setAsInteger(0);
         QVERIFY(!errorOf([&] { data.QDelZak.execSQL(); }).isEmpty()); // the engine cannot write
