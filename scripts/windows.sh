@@ -206,38 +206,6 @@ make_installer() {
     echo "Zip: $wbuild/shutter-calc-$v-windows-x64.zip ($(du -k "$wbuild/shutter-calc-$v-windows-x64.zip" | cut -f1) KB)"
 }
 
-# Tests left out under Wine, each with its reason (a regular expression over ctest's names).
-left_out=(
-    "tst_report_print|CUPS: prints through a CUPS queue of its own and reads the PDF back"
-    "tst_register_print|CUPS: the same for the order register"
-    "tst_printcommand|CUPS: the print command's queue and lp options"
-    "tst_install|the Linux installation (cmake --install, desktop files, manual pages)"
-    "tst_pgserver|a PostgreSQL server (the Windows build has no libpq yet)"
-    "tst_seats|a PostgreSQL server"
-    "tst_servertool|a PostgreSQL server"
-    "tst_serverconnect|a PostgreSQL server"
-    "tst_servercustomer|a PostgreSQL server"
-    "tst_refusedwrites|a PostgreSQL server"
-    "tst_storage|a PostgreSQL server"
-    "tst_import|Paradox tables: the import is made by the Linux dbtool (not built for Windows)"
-    "tst_dbtool|mostly the Paradox import, and ends it with POSIX signals (not built for Windows)"
-    "tst_crash|kills its writers with SIGKILL at each file operation (not built for Windows)"
-    # Not yet ported: they pass on Linux, and fail under Wine for the reason given.
-    "tst_settingsstore|its fixture writes the settings as an INI file; on Windows they are in the registry"
-    "tst_pictureloader|the same settings fixture (INI file)"
-    "tst_optionsdialog|the same settings fixture (INI file)"
-    "tst_connection|cases with POSIX modes (chmod), FIFOs, case-sensitive file names, XDG folders"
-    "tst_ordersession|cases with a read-only folder made by chmod"
-    "tst_storageswitch|holds a BD folder with flock in its cases (not built for Windows)"
-    "tst_backup|locks and FIFOs of POSIX (flock, mkfifo) in its cases, POSIX modes (not built for Windows)"
-    "tst_nextorder|its printer set-up cases drive Qt's own print dialog; on Windows it is the system's"
-    "tst_errorhandler|passes when run alone under Wine, fails inside the ctest run: not yet looked into"
-    "tst_mainwindow|cases that read or write the settings as an INI file (the registry on Windows)"
-    "tst_catalogseats|cases whose settings (the currency text) are written as an INI file"
-    "tst_startuplibs|reads the Linux process's /proc/self/maps"
-    "tst_commandline|expects the Linux program names (no .exe) and line ends in the output"
-)
-
 wine_scratch=""
 cleanup_wine() {
     if [ -n "$wine_scratch" ]; then
@@ -271,17 +239,20 @@ run_windows_tests() {
     wineserver -w
     echo "Wine prefix made ($(elapsed "$t0") s): $WINEPREFIX"
 
+    # The tests left out, each with its reason: the list of tests/CMakeLists.txt.
     local names=() e
     echo "Left out under Wine:"
-    for e in "${left_out[@]}"; do
+    while IFS= read -r e; do
+        [ -n "$e" ] || continue
         names+=("${e%%|*}")
         echo "  ${e%%|*}: ${e#*|}"
-    done
+    done <"$wbuild/windows-left-out.txt"
     local exclude
     exclude="^($(IFS='|'; echo "${names[*]}"))\$"
     local failed=0
-    # One at a time: on Windows every test's settings are the one registry key of the prefix's
-    # user (on Linux each test has a configuration folder of its own).
+    # One at a time (Wine's one server for the prefix is the bottleneck anyway). Each test has a
+    # registry of its own (tests/common/PrivateRegistry.cpp), as it has a configuration folder
+    # of its own on Linux.
     (cd "$wbuild" && ctest --output-on-failure -E "$exclude") || failed=1
 
     # The program from the folder that is installed: only the DLLs and plugins copied there,

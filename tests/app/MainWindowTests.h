@@ -10,6 +10,7 @@
 #include "app/TfmMain.h"
 
 #include "common/BdFixture.h"
+#include "common/UserSettings.h"
 #include "base/ErrorGuard.h"
 #include "data/SettingsStore.h"
 #include "store/StoredNames.h"
@@ -109,7 +110,7 @@ protected:
     void setUpTest()
     {
         m_errors.clear();
-        QSettings stored(SettingsStore().location(), QSettings::IniFormat);
+        QSettings stored(SettingsStore().location(), kUserSettingsFormat);
         stored.remove(StoredNames::Settings::windowGeometry);
         stored.remove(StoredNames::Settings::windowMaximized);
         m_fx = std::make_unique<BdFixture>();

@@ -11,12 +11,57 @@
 #include "base/ErrorGuard.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <psapi.h>
+
+#include <vector>
+#endif
+
+namespace {
+
+// Every file mapped into the process, one a line: /proc/self/maps on Linux; on Windows the
+// modules loaded (the process API), with forward slashes.
+QString mappedFiles()
+{
+#ifdef Q_OS_WIN
+    std::vector<HMODULE> modules(1024);
+    DWORD needed = 0;
+    if (!K32EnumProcessModules(GetCurrentProcess(), modules.data(), DWORD(modules.size() * sizeof(HMODULE)), &needed))
+        return {};
+    modules.resize(std::min<size_t>(modules.size(), needed / sizeof(HMODULE)));
+    QStringList lines;
+    for (HMODULE m : modules) {
+        wchar_t name[MAX_PATH * 2];
+        const DWORD n = GetModuleFileNameW(m, name, DWORD(std::size(name)));
+        lines << QDir::fromNativeSeparators(QString::fromWCharArray(name, int(n)));
+    }
+    return lines.join(QLatin1Char('\n'));
+#else
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+#endif
+}
+
+// A library's file name as the system names it: libQt6Svg is Qt6Svg.dll on Windows.
+QString libraryName(const QString &linuxName)
+{
+#ifdef Q_OS_WIN
+    return linuxName.startsWith(QLatin1String("libQt6")) ? linuxName.mid(3) : linuxName;
+#else
+    return linuxName;
+#endif
+}
+
+} // namespace
 
 class TstStartUpLibs : public QObject
 {
@@ -55,10 +100,8 @@ void TstStartUpLibs::initTestCase()
     QCoreApplication::processEvents();
     QCOMPARE(m_errors, QStringList());
 
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    QVERIFY2(maps.open(QIODevice::ReadOnly), qPrintable(maps.errorString()));
-    m_maps = QString::fromLocal8Bit(maps.readAll());
-    QVERIFY(m_maps.contains(QLatin1String("libQt6Widgets"))); // the listing is the real one
+    m_maps = mappedFiles();
+    QVERIFY(m_maps.contains(libraryName(QStringLiteral("libQt6Widgets")))); // the listing is the real one
 }
 
 void TstStartUpLibs::cleanupTestCase()
@@ -80,6 +123,11 @@ void TstStartUpLibs::notMappedAtStart_data()
 void TstStartUpLibs::notMappedAtStart()
 {
     QFETCH(QString, library);
+#ifdef Q_OS_WIN
+    if (library.startsWith(QLatin1String("libemf")) || library.startsWith(QLatin1String("libwmf")))
+        QSKIP("Windows draws metafiles with GDI: the Windows build has no metafile library");
+#endif
+    library = libraryName(library);
     QStringList mapped;
     for (const QString &line : m_maps.split(QLatin1Char('\n'))) {
         if (line.contains(library))

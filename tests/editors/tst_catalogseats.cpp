@@ -6,6 +6,7 @@
 
 #include "common/ErrorOf.h"
 #include "common/StoreFixture.h"
+#include "text/NumText.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmLock.h"
 #include "dialogs/TfmMex.h"
@@ -73,6 +74,10 @@ void TstCatalogSeats::initTestCase()
 {
     catchErrors();
     QLocale::setDefault(QLocale::c());
+    // No currency suffix, as on a new machine of the C locale: the rows compare a field's text
+    // while it is edited with its text shown before, which a suffix (Wine's system gives "$")
+    // would tell apart.
+    CurrencyString() = QString();
     m_server = std::make_unique<PgServer>();
     if (m_server->binariesFound())
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));

@@ -15,6 +15,7 @@
 #include "report/view/TfmPrint.h"
 #include "report/view/WorkshopSheet.h"
 
+#include <QDir>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -126,7 +127,7 @@ void TstProductionSheet::storedOrder()
     print.setNotifier([&](const QString &t, QWidget *) { told = t; });
     printWorkshopSheet(print, data.Db, 12, nullptr);
     QVERIFY2(suggested.endsWith("Заказ-12-цех.pdf"), qPrintable(suggested));
-    QVERIFY2(told.contains(file), qPrintable(told));
+    QVERIFY2(told.contains(QDir::toNativeSeparators(file)), qPrintable(told)); // as the message shows it
 
     const QString text = pdfText(file, 0, true);
     for (const QString &line : {QStringLiteral("Заявка в цех"), QStringLiteral("Заказ №: 12"),

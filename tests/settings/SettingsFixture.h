@@ -1,14 +1,20 @@
 #pragma once
 
 // The shared parts of the settings tests: a settings location of their own in a temporary
-// folder (the user's own settings are never touched) and files written there.
+// folder (the user's own settings are never touched) and files written there. On Windows the
+// location is the program's registry key, in the test's own HKEY_CURRENT_USER
+// (tests/common/PrivateRegistry.cpp).
 
 #include "base/AppError.h"
 #include "base/ErrorGuard.h"
 #include "text/NumText.h"
 #include "data/SettingsStore.h"
 
+#include "common/UserSettings.h"
+
+#include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocale>
 #include <QSettings>
@@ -47,6 +53,18 @@ public:
                               QStringLiteral("Money")};
 };
 
+// The system's reason for a file that is not there, in Qt's words ("No such file or directory"
+// on Linux; Windows words it otherwise).
+inline QString missingFileReason()
+{
+    QFile file(QDir::temp().filePath(QStringLiteral("no such file here.bmp")));
+    file.open(QIODevice::ReadOnly);
+    return file.errorString();
+}
+
+// A path as the program's messages show it (with Windows's backslashes there).
+inline QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -64,14 +82,13 @@ protected:
     {
         QVERIFY(m_dir.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
-        QCOMPARE(SettingsStore().location(), iniPath());
+        QCOMPARE(SettingsStore().location(), place());
         setErrorSink([this](const QString &text) { m_errors << text; });
     }
     // Before each test: no stored settings, a Russian locale, a known currency text.
     void resetPlace()
     {
-        QFile::remove(iniPath());
-        QDir().rmdir(iniPath());
+        removeSettings();
         QDir().mkpath(m_dir.filePath(QStringLiteral("SoftWare")));
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         CurrencyString() = QStringLiteral("¤old");
@@ -85,13 +102,75 @@ protected:
     }
 
     QString iniPath() const { return m_dir.filePath(QStringLiteral("SoftWare/Davirid.ini")); }
+    // Where the program keeps the settings: the INI file; on Windows the registry key.
+    QString place() const
+    {
+#ifdef Q_OS_WIN
+        return QStringLiteral("\\HKEY_CURRENT_USER\\SoftWare\\Davirid");
+#else
+        return iniPath();
+#endif
+    }
+    // Whether the settings' place exists (the INI file, the registry key).
+    bool settingsExist() const
+    {
+#ifdef Q_OS_WIN
+        return QSettings(QStringLiteral("HKEY_CURRENT_USER\\SoftWare"), QSettings::NativeFormat)
+            .childGroups()
+            .contains(QStringLiteral("Davirid"));
+#else
+        return QFileInfo::exists(iniPath());
+#endif
+    }
+    void removeSettings() const
+    {
+#ifdef Q_OS_WIN
+        QSettings(QStringLiteral("HKEY_CURRENT_USER\\SoftWare"), QSettings::NativeFormat).remove(QStringLiteral("Davirid"));
+#else
+        QFile::remove(iniPath());
+        QDir().rmdir(iniPath());
+#endif
+    }
+    QStringList storedKeys() const { return QSettings(place(), kUserSettingsFormat).allKeys(); }
+    // Everything stored, to see that nothing was written: the INI file's bytes; on Windows the
+    // key's values with their types.
+    QByteArray storedState() const
+    {
+#ifdef Q_OS_WIN
+        QByteArray state;
+        QDataStream out(&state, QIODevice::WriteOnly);
+        const QSettings settings(place(), kUserSettingsFormat);
+        for (const QString &key : settings.allKeys())
+            out << key << settings.value(key);
+        return state;
+#else
+        QFile f(iniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+#endif
+    }
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
     // The stored settings as a text. QSettings keeps a file it has read and reads it again
     // only when its size or modification time changed, so two texts of one size written
     // within one tick of the file clock would be read as the first: each write gets a
     // modification time of its own.
+    // On Windows the same values go into the registry key, each as the registry type Qt gives
+    // it (a list as REG_MULTI_SZ, a number as REG_DWORD, other values as REG_SZ), as they would
+    // stand there when written by hand or by another program.
     void writeIni(const QByteArray &text)
     {
+#ifdef Q_OS_WIN
+        const QString ini = fixture(QStringLiteral("settings-as-ini.ini"));
+        writeFile(ini, text);
+        const QSettings from(ini, QSettings::IniFormat);
+        removeSettings();
+        QSettings to(place(), kUserSettingsFormat);
+        for (const QString &key : from.allKeys())
+            to.setValue(key, from.value(key));
+        to.sync();
+        QCOMPARE(to.status(), QSettings::NoError);
+        QFile::remove(ini);
+        return;
+#endif
         writeFile(iniPath(), text);
         static qint64 writes = 0;
         QFile file(iniPath());
@@ -100,7 +179,7 @@ protected:
     }
     QVariant stored(const char *name) const
     {
-        return QSettings(iniPath(), QSettings::IniFormat).value(QLatin1String(name));
+        return QSettings(place(), kUserSettingsFormat).value(QLatin1String(name));
     }
 
     QTemporaryDir m_dir;

@@ -171,8 +171,8 @@ void TestOptionsDialog::dialogFirstStart()
     QCOMPARE(editOf(dialog, "edMoney")->text(), QStringLiteral("¤old"));
     QCOMPARE(dialog.logoFileName(), QString());
     // The key exists, but nothing is written before the first close.
-    QVERIFY(QFileInfo::exists(iniPath()));
-    QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).allKeys(), QStringList());
+    QVERIFY(settingsExist());
+    QCOMPARE(storedKeys(), QStringList());
 
     dialog.show();
     editOf(dialog, "edMoney")->setText(QStringLiteral("грн"));
@@ -239,10 +239,7 @@ void TestOptionsDialog::cancelKeepsStored()
     QVERIFY(solidImage(QSize(30, 20), qRgb(200, 0, 0)).save(stored1, "bmp"));
     QVERIFY(solidImage(QSize(300, 40), qRgb(0, 0, 200)).save(other, "bmp"));
     writeIni("[General]\nFirmName=Фирма\nMoney=EUR\nimgFileName=" + stored1.toUtf8() + "\n");
-    const QByteArray before = [this] {
-        QFile f(iniPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray before = storedState();
 
     TfmOptions dialog;
     dialog.loadSettings();
@@ -263,9 +260,7 @@ void TestOptionsDialog::cancelKeepsStored()
     QCOMPARE(m_errors, QStringList());
 
     // Nothing was written, and the dialog shows the stored values when opened again.
-    QFile f(iniPath());
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), before);
+    QCOMPARE(storedState(), before);
     dialog.show();
     QCOMPARE(editOf(dialog, "edFirmName")->text(), QStringLiteral("Фирма"));
     QCOMPARE(editOf(dialog, "edMoney")->text(), QStringLiteral("EUR"));
@@ -354,8 +349,9 @@ void TestOptionsDialog::unreadableLogoAtStartup()
              + "\n");
     TfmOptions dialog;
     QVERIFY(!guarded([&] { dialog.loadSettings(); }));
-    QCOMPARE(m_errors, QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
-                                       .arg(missing)});
+    const QString reason = missingFileReason();
+    QCOMPARE(m_errors, QStringList{QStringLiteral("Cannot open file \"%1\". %2%3")
+                                       .arg(shown(missing), reason, reason.endsWith(QLatin1Char('.')) ? "" : ".")});
     QCOMPARE(dialog.logoPicture().toImage(), defaultLogoPicture().toImage());
     QCOMPARE(CurrencyString(), QStringLiteral("¤old"));
     QCOMPARE(editOf(dialog, "edOpt")->text(), QStringLiteral("3,5"));
@@ -372,6 +368,9 @@ void TestOptionsDialog::saveFailureKeepsDialogOpen()
 {
     TfmOptions dialog;
     dialog.loadSettings();
+#ifdef Q_OS_WIN
+    QSKIP("Wine keeps no access rights on registry keys: the settings' key cannot be made unwritable");
+#endif
     QVERIFY(QFile::remove(iniPath()));
     QVERIFY(QDir().mkpath(iniPath()));
     dialog.show();

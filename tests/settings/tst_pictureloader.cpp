@@ -161,7 +161,7 @@ void TestPictureLoader::loadPicture_data()
     QTest::newRow("unknown extension") << "logo.Png" << encoded(red, "png") << QSize(0, 0) << none
                                        << "Unknown picture file extension (.Png)";
     QTest::newRow("missing file") << "missing.bmp" << QByteArray() << QSize(0, 0) << none
-                                  << "Cannot open file \"%1\". No such file or directory";
+                                  << "Cannot open file \"%1\". " + missingFileReason();
 }
 
 void TestPictureLoader::loadPicture()
@@ -183,7 +183,7 @@ void TestPictureLoader::loadPicture()
     } catch (const AppError &e) {
         thrown = e.text();
     }
-    QCOMPARE(thrown, error.contains(QLatin1String("%1")) ? error.arg(path) : error);
+    QCOMPARE(thrown, error.contains(QLatin1String("%1")) ? error.arg(shown(path)) : error);
     QCOMPARE(picture.size(), size);
     if (centre) {
         const QImage image = picture.toImage();
@@ -226,7 +226,11 @@ void TestPictureLoader::hostileLogoFile()
         QCOMPARE(::mkfifo(native.constData(), 0600), 0);
 #endif
     } else if (kind == QLatin1String("device link")) {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no device files to link to");
+#else
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+#endif
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(path));
     } else if (kind == QLatin1String("sparse")) {
@@ -237,6 +241,9 @@ void TestPictureLoader::hostileLogoFile()
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::red);
         QVERIFY(picture.save(dir.filePath(QStringLiteral("real.bmp"))));
+#ifdef Q_OS_WIN
+        QSKIP("on Windows QFile::link makes a shell shortcut, which opening a file does not follow");
+#endif
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("real.bmp")), path));
     }
     writeIni("[General]\nFirmName=F\nimgFileName=" + path.toUtf8() + "\n");
@@ -251,7 +258,7 @@ void TestPictureLoader::hostileLogoFile()
         QCOMPARE(dialog.logoPicture().size(), QSize(40, 30));
     } else {
         QVERIFY(!loaded);
-        QCOMPARE(m_errors, QStringList{error.arg(path)});
+        QCOMPARE(m_errors, QStringList{error.arg(shown(path))});
         QCOMPARE(dialog.logoPicture().toImage(), defaultLogoPicture().toImage());
         QCOMPARE(dialog.logoFileName(), path);
     }
@@ -650,6 +657,10 @@ void TestPictureLoader::damagedMetafile()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, error);
+#ifdef Q_OS_WIN
+    if (QByteArray(QTest::currentDataTag()) == "emf whose bitmap record the library refuses")
+        QSKIP("Windows draws metafiles with GDI, not with the library that refuses this record");
+#endif
 
     const QString path = fixture(name);
     writeFile(path, bytes);
@@ -659,7 +670,7 @@ void TestPictureLoader::damagedMetafile()
     } catch (const AppError &e) {
         thrown = e.text();
     }
-    QCOMPARE(thrown, error.arg(path));
+    QCOMPARE(thrown, error.arg(shown(path)));
 }
 
 // The metafile libraries live in a module loaded on first use: a module that is not there,
@@ -688,7 +699,11 @@ void TestPictureLoader::metafileModuleMissing()
     QFETCH(QString, problem);
 
     // A shared library of the system that is no metafile module.
+#ifdef Q_OS_WIN
+    QString module = QDir::fromNativeSeparators(qEnvironmentVariable("SystemRoot")) + QStringLiteral("/System32/kernel32.dll");
+#else
     QString module = QStringLiteral("/lib/x86_64-linux-gnu/libz.so.1");
+#endif
     if (!first.isEmpty()) {
         module = fixture(first);
         if (!content.isEmpty())
@@ -712,11 +727,11 @@ void TestPictureLoader::metafileModuleMissing()
     }
     QVERIFY(image.isNull());
     QVERIFY2(thrown.startsWith(QStringLiteral("Рисунки EMF и WMF не читаются: не загружается модуль "
-                                              "метафайлов «%1» (").arg(module)),
+                                              "метафайлов «%1» (").arg(shown(module))),
              qPrintable(thrown));
     QVERIFY(thrown.endsWith(QStringLiteral("). Переустановите программу.")));
     if (!problem.isEmpty())
-        QVERIFY2(thrown.contains(QLatin1Char('(') + problem.arg(module) + QLatin1Char(')')), qPrintable(thrown));
+        QVERIFY2(thrown.contains(QLatin1Char('(') + problem.arg(shown(module)) + QLatin1Char(')')), qPrintable(thrown));
 }
 
 void TestPictureLoader::pictureDialog()

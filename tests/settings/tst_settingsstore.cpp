@@ -91,9 +91,9 @@ void TestSettingsStore::load()
     QCOMPARE(fields.log, log);
     QCOMPARE(CurrencyString(), currency);
     // Loading creates the key and writes nothing.
-    QVERIFY(QFileInfo::exists(iniPath()));
+    QVERIFY(settingsExist());
     if (ini.isNull())
-        QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).allKeys(), QStringList());
+        QCOMPARE(storedKeys(), QStringList());
 }
 
 void TestSettingsStore::saveRoundTrip()
