@@ -23,6 +23,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 TfmPrint::TfmPrint(TData *data, QObject *parent)
     : QObject(parent), m_data(data)
@@ -199,11 +200,63 @@ private:
 };
 } // namespace
 
+#ifdef Q_OS_WIN
+namespace {
+enum class PrintTarget { Printer, PdfFile, None };
+
+// Windows's own print dialog knows its printers only (it cannot be opened for Qt's PDF writer):
+// printing to a PDF file is chosen before it, in a question of the program's own.
+PrintTarget askPrintTarget(QWidget *parent)
+{
+    const bool printers = !QPrinterInfo::availablePrinterNames().isEmpty();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Настройка принтера"),
+                    QStringLiteral("Куда печатать бланки заказа?"), QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("printTargetBox"));
+    box.setAccessibleName(QStringLiteral("Куда печатать бланки заказа"));
+    if (!printers)
+        box.setInformativeText(QStringLiteral("В Windows не установлен ни один принтер."));
+    QPushButton *printer = box.addButton(QStringLiteral("На &принтер…"), QMessageBox::AcceptRole);
+    printer->setObjectName(QStringLiteral("printToPrinter"));
+    printer->setAccessibleName(QStringLiteral("На принтер"));
+    printer->setEnabled(printers);
+    QPushButton *pdf = box.addButton(QStringLiteral("В &файл PDF"), QMessageBox::AcceptRole);
+    pdf->setObjectName(QStringLiteral("printToPdf"));
+    pdf->setAccessibleName(QStringLiteral("В файл PDF"));
+    QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("printTargetCancel"));
+    cancel->setAccessibleName(QStringLiteral("Отмена"));
+    box.setDefaultButton(printers ? printer : pdf);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == printer)
+        return PrintTarget::Printer;
+    return box.clickedButton() == pdf ? PrintTarget::PdfFile : PrintTarget::None;
+}
+} // namespace
+#endif
+
 void TfmPrint::setUpPrinter(QWidget *parent)
 {
     QPrinter &p = printer();
     attachDefaultQueue(p);
     const PrinterSettings before(p);
+#ifdef Q_OS_WIN
+    switch (askPrintTarget(parent)) {
+    case PrintTarget::None:
+        return;
+    case PrintTarget::PdfFile:
+        // As the PDF entry of Qt's dialog elsewhere: the file is asked at each print.
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(suggestedPdfFile(QString()));
+        return;
+    case PrintTarget::Printer:
+        if (p.outputFormat() == QPrinter::PdfFormat) {
+            p.setOutputFileName(QString());
+            p.setOutputFormat(QPrinter::NativeFormat); // the default printer
+        }
+        break;
+    }
+#endif
     SetupDialog dialog(&p, parent);
     dialog.setWindowTitle(QStringLiteral("Настройка принтера"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange

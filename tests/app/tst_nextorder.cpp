@@ -443,6 +443,21 @@ void TestNextOrder::printToFileAsksOnce()
     // Printer set-up: printing to a file chosen; no file name is asked there.
     bool nameAsked = true;
     QString entry;
+#ifdef Q_OS_WIN
+    // Windows's own print dialog knows printers only: the program asks first where to print.
+    const QStringList setup = answering([&] { w.fmMain->findChild<QAction *>("N7")->trigger(); }, [&](QWidget *modal) {
+        auto *pdf = modal->findChild<QPushButton *>("printToPdf");
+        if (!pdf) {
+            modal->close();
+            return;
+        }
+        entry = pdf->accessibleName();
+        nameAsked = false;
+        QMetaObject::invokeMethod(pdf, "click", Qt::QueuedConnection);
+    });
+    QCOMPARE(setup, QStringList{QStringLiteral("printTargetBox")});
+    QCOMPARE(entry, QStringLiteral("В файл PDF"));
+#else
     const QStringList setup = answering([&] { w.fmMain->findChild<QAction *>("N7")->trigger(); }, [&](QWidget *modal) {
         auto *dialog = qobject_cast<QPrintDialog *>(modal);
         if (!dialog) {
@@ -458,6 +473,7 @@ void TestNextOrder::printToFileAsksOnce()
     });
     QCOMPARE(setup.size(), 1);
     QCOMPARE(entry, QStringLiteral("Печать в файл (PDF)"));
+#endif
     QVERIFY(!nameAsked);
 
     // The print: the customer, then the one question for the file's name, then where it went.
