@@ -257,9 +257,18 @@ void PgServerConnection::connectDriver()
 {
     const QString options = connectOptions(m_setting);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+#ifdef Q_OS_WIN
+        // The Windows build has no PostgreSQL client library yet.
+        throw AppError(QStringLiteral("Программа для Windows пока не работает с сервером базы данных: к серверу "
+                                      "«%1» подключиться нельзя. Чтобы работать с папкой BD, очистите поле "
+                                      "«Сервер базы данных» в «Настройки» → «Параметры»; с сервером работает "
+                                      "программа для Linux.")
+                           .arg(m_setting));
+#else
         throw AppError(QStringLiteral("Нет драйвера сервера базы данных QPSQL (пакет libqt6sql6-psql): к серверу "
                                       "«%1» подключиться нельзя")
                            .arg(m_setting));
+#endif
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::contains(m_connectionName)

@@ -48,6 +48,7 @@ private slots:
     void fileNamesMatchWithoutCase_data();
     void fileNamesMatchWithoutCase();
     void connectCreatesNothing();
+    void serverSettingOnWindows();
     void tableFilesKeepRollbackJournals();
     void startUpNamesWhatIsWrong_data();
     void startUpNamesWhatIsWrong();
@@ -302,6 +303,26 @@ void TstConnection::fileNamesMatchWithoutCase()
 #endif
     QCOMPARE(column(data.Profil, "PName"), QStringList({"p"}));
     QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files).size(), Schema::allTables().size());
+}
+
+// The Windows build has no PostgreSQL client yet: a server setting is refused at start-up with
+// what to do instead, and nothing is connected.
+void TstConnection::serverSettingOnWindows()
+{
+#ifndef Q_OS_WIN
+    QSKIP("the Linux build has the server's driver");
+#else
+    BdFixture fx;
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.setServer(QStringLiteral("host=127.0.0.1 port=1 dbname=shutters"));
+    const QString error = errorOf([&] { data.OpenData(); });
+    QVERIFY2(error.contains(QStringLiteral("Программа для Windows пока не работает с сервером базы данных: к серверу "
+                                           "«host=127.0.0.1 port=1 dbname=shutters» подключиться нельзя")),
+             qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("«Настройки» → «Параметры»")), qPrintable(error));
+    QVERIFY(!data.Db.isConnected());
+#endif
 }
 
 void TstConnection::connectCreatesNothing()
