@@ -76,6 +76,11 @@ install_windows_packages() {
 
 # Seconds since $1, for the log of how long each stage took.
 elapsed() { echo $(($(date +%s) - $1)); }
+# The processor seconds (user and system) of the commands this script has run so far, from
+# bash's own `times`: how long a stage would take on fewer cores.
+children_cpu() {
+    times | awk 'NR == 2 { s = 0; for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] } printf "%d", s }'
+}
 
 fetch_sources() {
     mkdir -p "$cache/src"
@@ -117,8 +122,9 @@ build_sqlite() {
 build_qt() {
     [ -f "$prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] \
         && [ -f "$prefix/plugins/platforms/qwindows.dll" ] && return 0
-    local t0
+    local t0 cpu0
     t0=$(date +%s)
+    cpu0=$(children_cpu)
     # A build cut short goes on where it stopped.
     local qbuild="$cache/qt-build"
     mkdir -p "$qbuild"
@@ -143,7 +149,8 @@ build_qt() {
     cmake --build . -j "$jobs" >"$cache/qt-build.log" 2>&1 \
         || { tail -40 "$cache/qt-build.log" >&2; exit 1; }
     cmake --install . >"$cache/qt-install.log" 2>&1
-    echo "Qt $qt_version for Windows: $(elapsed "$t0") s, $(du -sh "$prefix" | cut -f1) in $prefix"
+    echo "Qt $qt_version for Windows: $(elapsed "$t0") s ($(($(children_cpu) - cpu0)) s of processor time," \
+        "$jobs jobs), $(du -sh "$prefix" | cut -f1) in $prefix"
     rm -rf "$qbuild"
 }
 

@@ -175,7 +175,7 @@ void TstCatalogPrices::applyAndUndo()
                                   {"Сталь", 2000.0, 1500.5}, {"Пластик", 95.0, 90.0}}));
     if (kind == Kind::Folder) {
         // The backup is a dated copy of the BD folder made before the change.
-        QVERIFY2(kept.startsWith(QDir::toNativeSeparators(backups.path()) + "/BD-"), qPrintable(kept));
+        QVERIFY2(kept.startsWith(QDir::toNativeSeparators(backups.path() + "/BD-")), qPrintable(kept));
         QVERIFY(QFileInfo(kept + "/Profil.DB").isFile());
     } else {
         QCOMPARE(kept, QStringLiteral("снимок № 1 (таблица price_snapshot на сервере)"));
