@@ -92,7 +92,13 @@ void TstUseStore::refusedSettingKeepsFolder_data()
     QTest::addColumn<QString>("setting"); // "bare": a database on the test server without the tables
     QTest::addColumn<QString>("told");
     QTest::newRow("a password in the setting") << "host=srv password=secret" << "Программа не хранит пароль";
+#ifdef Q_OS_WIN
+    // The Windows build has no PostgreSQL client yet: that is what it says of any server.
+    QTest::newRow("no server there") << "host=/nonexistent-folder dbname=shutters"
+                                     << "Программа для Windows пока не работает с сервером базы данных";
+#else
     QTest::newRow("no server there") << "host=/nonexistent-folder dbname=shutters" << "недоступен";
+#endif
     QTest::newRow("no tables on the server") << "bare" << "нет таблиц программы";
 }
 
