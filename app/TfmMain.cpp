@@ -11,7 +11,6 @@
 #include "IdleWarmUp.h"
 
 #include "store/DbFolder.h"
-#include "store/PgServerConnection.h"
 #include "text/AmountInWords.h"
 #include "base/ErrorGuard.h"
 #include "store/Connection.h"
@@ -663,8 +662,7 @@ void TfmMain::useServerSetting(const QString &setting)
     if (!data || !m_calc)
         return;
     const QString server = setting.trimmed();
-    if (!server.isEmpty())
-        PgServerConnection::connectOptions(server); // a setting that cannot be used is refused first
+    TData::checkStoreSetting(server); // a setting that cannot be used is refused first
     if (server == data->server())
         return;
     // The unsaved items of the current order would be left behind in the old store (and removed

@@ -151,6 +151,12 @@ void TData::setServer(const QString &connection)
     m_server = server;
 }
 
+void TData::checkStoreSetting(const QString &setting)
+{
+    if (!setting.trimmed().isEmpty())
+        PgServerConnection::connectOptions(setting);
+}
+
 QString TData::storeName(const QString &setting)
 {
     const QString server = setting.trimmed();

@@ -83,6 +83,9 @@ public:
     // again (by `open`) and AppError thrown: why the new store failed, that the program goes on
     // with the one before and the setting is not kept, and why that one failed too where it did.
     QString useStore(const QString &setting, const std::function<void()> &open = {});
+    // Throws the Russian text that says why `setting` cannot name a store (a password in it, a
+    // form the server's client library is not given); the BD folder's empty setting always can.
+    static void checkStoreSetting(const QString &setting);
     // A store as the user is told of it: «папка BD», «сервер «…»».
     static QString storeName(const QString &setting);
 
