@@ -49,7 +49,9 @@ public:
     // written for each dialect instead (statement()).
     virtual QString nativeSql(const QString &sql) const { return sql; }
     // A statement written with the schema's bare table and field names, with only the names
-    // put in this dialect's spelling (nothing added to it).
+    // put in this dialect's spelling (nothing added to it), as it runs: for statements a caller
+    // composes at run time. The data module's statements (statement()) and the order register's
+    // are written for their dialects instead.
     virtual QString namesSql(const QString &sql) const { return sql; }
     // A statement of this dialect (one nativeSql() gives) in windows of rows
     // (ServerSchema::selectWindows()), so that a list reads the rows it shows; empty `first`
