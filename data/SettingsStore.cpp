@@ -184,3 +184,36 @@ void SettingsStore::setServer(const QString &connection)
     const std::unique_ptr<QSettings> s = open();
     writeText(*s, Stored::server, value);
 }
+
+QString SettingsStore::maxDiscountProblem(const QString &text, std::optional<double> *limit)
+{
+    if (limit)
+        limit->reset();
+    if (text.trimmed().isEmpty())
+        return QString();
+    double value = 0;
+    if (!tryDecimalInput(text.trimmed(), &value) || !(value >= 0 && value <= 100))
+        return QStringLiteral("Наибольшая скидка — число процентов от 0 до 100 (пусто — без ограничения), а не «%1».")
+            .arg(text.trimmed());
+    if (limit)
+        *limit = value;
+    return QString();
+}
+
+std::optional<double> SettingsStore::maxDiscountPercent() const
+{
+    const std::unique_ptr<QSettings> s = settings();
+    std::optional<double> limit;
+    // A value spoilt by hand limits nothing rather than stopping every print.
+    maxDiscountProblem(readText(*s, Stored::maxDiscount), &limit);
+    return limit;
+}
+
+void SettingsStore::setMaxDiscount(const QString &percentText)
+{
+    const QString problem = maxDiscountProblem(percentText);
+    if (!problem.isEmpty())
+        throw AppError(problem);
+    const std::unique_ptr<QSettings> s = open();
+    writeText(*s, Stored::maxDiscount, percentText.trimmed());
+}

@@ -81,6 +81,14 @@ public:
     QDateTime lastBackup() const;
     void recordBackup(const QString &folder, const QDateTime &when);
 
+    // The largest discount a salesperson may give, in per cent of the items' sum ("MaxDiscount";
+    // none: no limit). Setting one checks it first: anything but empty or a number from 0 to 100
+    // throws AppError with a Russian text and stores nothing.
+    std::optional<double> maxDiscountPercent() const;
+    void setMaxDiscount(const QString &percentText);
+    // What is wrong with a limit typed as `text` (empty: nothing), and the limit it gives.
+    static QString maxDiscountProblem(const QString &text, std::optional<double> *limit = nullptr);
+
     // Where the settings live (the INI file's path, or the registry key's name).
     QString location() const;
 

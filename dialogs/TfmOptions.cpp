@@ -6,6 +6,7 @@
 #include "base/AppError.h"
 #include "base/ErrorGuard.h"
 #include "fonts/DesignFonts.h"
+#include "text/NumText.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -115,6 +116,8 @@ TfmOptions::~TfmOptions() = default;
 void TfmOptions::loadSettings()
 {
     m_ui->edServer->setText(m_store.server());
+    const std::optional<double> limit = m_store.maxDiscountPercent();
+    m_ui->edMaxDiscount->setText(limit ? generalText(*limit) : QString());
     m_store.load(*this);
 }
 
@@ -131,6 +134,13 @@ QPixmap TfmOptions::logoPicture() const
 QString TfmOptions::logoFileName() const
 {
     return m_logoFileName;
+}
+
+std::optional<double> TfmOptions::maxDiscountPercent() const
+{
+    std::optional<double> limit;
+    SettingsStore::maxDiscountProblem(m_ui->edMaxDiscount->text(), &limit);
+    return limit;
 }
 
 QString TfmOptions::wholesaleThresholdText() const
@@ -267,10 +277,17 @@ void TfmOptions::done(int result)
     if (result == QDialog::Accepted) {
         if (!guarded([this] {
                 const QString server = m_ui->edServer->text().trimmed();
+                const QString discountProblem = SettingsStore::maxDiscountProblem(m_ui->edMaxDiscount->text());
+                if (!discountProblem.isEmpty()) {
+                    m_ui->edMaxDiscount->setFocus(Qt::OtherFocusReason);
+                    m_ui->edMaxDiscount->selectAll();
+                    throw AppError(discountProblem);
+                }
                 if (m_serverChange)
                     m_serverChange(server);
                 m_store.save(*this);
                 m_store.setServer(server);
+                m_store.setMaxDiscount(m_ui->edMaxDiscount->text());
             }))
             return; // the dialog stays open
     } else {
@@ -288,6 +305,7 @@ void TfmOptions::rememberShown()
                             SettingsField::Opt, SettingsField::Money})
         m_shown.texts.append(fieldText(f));
     m_shown.server = m_ui->edServer->text();
+    m_shown.maxDiscount = m_ui->edMaxDiscount->text();
     m_shown.logoFileName = m_logoFileName;
     m_shown.logo = m_logo;
     m_shown.valid = true;
@@ -302,6 +320,7 @@ void TfmOptions::restoreShown()
                             SettingsField::Opt, SettingsField::Money})
         setFieldText(f, m_shown.texts.value(i++));
     m_ui->edServer->setText(m_shown.server);
+    m_ui->edMaxDiscount->setText(m_shown.maxDiscount);
     m_logoFileName = m_shown.logoFileName;
     setLogo(m_shown.logo);
 }

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QStringList>
 
+#include <optional>
+
 #include <functional>
 #include <memory>
 
@@ -44,6 +46,8 @@ public:
 
     // The values other windows use, as the fields hold them now.
     QString wholesaleThresholdText() const;
+    // The largest discount a salesperson may give, in per cent (none: no limit).
+    std::optional<double> maxDiscountPercent() const;
     FirmHeader firmHeader() const;
 
     // ISettingsFields
@@ -89,7 +93,8 @@ private:
     void restoreShown();
 
     // The dialog's parts, by object name: edFirmName, edFirmAdress, edFirmTelephone, edOpt,
-    // edMoney, edServer (the database server's connection string; empty: the BD folder), imLogo,
+    // edMoney, edServer (the database server's connection string; empty: the BD folder),
+    // edMaxDiscount (the largest discount in per cent; empty: no limit), imLogo,
     // BitBtn1 (OK), BitBtn2 ("Отмена"), BitBtn3 ("Выбрать"), BitBtn4 ("Очистить").
     std::unique_ptr<Ui::TfmOptions> m_ui;
     SettingsStore m_store;
@@ -105,6 +110,7 @@ private:
         bool valid = false;
         QStringList texts;
         QString server;
+        QString maxDiscount;
         QString logoFileName;
         QPixmap logo;
     } m_shown;

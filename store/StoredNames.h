@@ -170,6 +170,8 @@ inline constexpr Name windowMaximized("WindowMaximized");
 // was made (ISO date and time, UTC).
 inline constexpr Name backupFolder("BackupFolder");
 inline constexpr Name lastBackup("LastBackup");
+// The largest discount a salesperson may give, in per cent of the items' sum (empty: no limit).
+inline constexpr Name maxDiscount("MaxDiscount");
 } // namespace Settings
 
 // The statements of the data module, word for word; lines separated by a line break, as

@@ -131,7 +131,7 @@ void TestOptionsDialog::dialogFocus()
     const QList<QWidget *> expected{buttonOf(dialog, "BitBtn1"), buttonOf(dialog, "BitBtn2"), editOf(dialog, "edOpt"),
                                     editOf(dialog, "edFirmName"), editOf(dialog, "edMoney"), editOf(dialog, "edFirmAdress"),
                                     buttonOf(dialog, "BitBtn3"), editOf(dialog, "edFirmTelephone"), buttonOf(dialog, "BitBtn4"),
-                                    editOf(dialog, "edServer")};
+                                    editOf(dialog, "edServer"), editOf(dialog, "edMaxDiscount")};
     QCOMPARE(order, expected);
 
     dialog.show();

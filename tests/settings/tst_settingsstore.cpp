@@ -18,6 +18,8 @@ private slots:
     void windowPlacement();
     void windowPlacementRoundTrip();
     void saveFailure();
+    void maxDiscount_data();
+    void maxDiscount();
 };
 
 void TestSettingsStore::load_data()
@@ -162,6 +164,47 @@ void TestSettingsStore::windowPlacementRoundTrip()
     SettingsStore().load(fields);
     QCOMPARE(fields.texts[0], QStringLiteral("ООО"));
     QCOMPARE(CurrencyString(), QStringLiteral("руб."));
+}
+
+// The largest discount a salesperson may give: none by default, a per cent from 0 to 100
+// stored as typed, anything else refused with nothing stored.
+void TestSettingsStore::maxDiscount_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("limit"); // -1: no limit
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("empty: no limit") << QString() << -1.0 << false;
+    QTest::newRow("15") << QStringLiteral("15") << 15.0 << false;
+    QTest::newRow("7,5") << QStringLiteral(" 7,5 ") << 7.5 << false;
+    QTest::newRow("0: no discount at all") << QStringLiteral("0") << 0.0 << false;
+    QTest::newRow("above 100") << QStringLiteral("150") << -1.0 << true;
+    QTest::newRow("below 0") << QStringLiteral("-1") << -1.0 << true;
+    QTest::newRow("not a number") << QStringLiteral("много") << -1.0 << true;
+}
+
+void TestSettingsStore::maxDiscount()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, limit);
+    QFETCH(bool, refused);
+
+    QVERIFY(!SettingsStore().maxDiscountPercent()); // none by default
+    QString error;
+    try {
+        SettingsStore().setMaxDiscount(typed);
+    } catch (const AppError &e) {
+        error = e.text();
+    }
+    QCOMPARE(!error.isEmpty(), refused);
+    if (refused) {
+        QVERIFY2(error.contains(QStringLiteral("от 0 до 100")), qPrintable(error));
+        QVERIFY(!stored("MaxDiscount").isValid());
+    }
+    const std::optional<double> back = SettingsStore().maxDiscountPercent();
+    QCOMPARE(back.has_value(), limit >= 0);
+    if (back)
+        QCOMPARE(*back, limit);
 }
 
 void TestSettingsStore::saveFailure()
