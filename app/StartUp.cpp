@@ -32,6 +32,7 @@ CalculatorObjects createCalculatorObjects(const QString &executableFile)
     auto *fmAtributs = new TfmAtributs(Data, fmMain);
     auto *fmPrint = new TfmPrint(Data, fmMain);
     auto *fmIn = new TfmIn(fmMain);
+    fmIn->setDiscountLimit([fmOptions] { return fmOptions->maxDiscountPercent(); });
     auto *fmAbout = new TfmAbout(fmMain);
     fmMain->attach({Data, fmKarta, fmOptions, fmProfil, fmMex, fmLock, fmAtributs, fmPrint, fmIn, fmAbout});
     return o;

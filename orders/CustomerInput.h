@@ -22,4 +22,8 @@ struct CustomerInput
     // nobody checked it (no register to check it against): then it is read from its text when
     // the order is stored.
     qint64 checkedNumber = 0;
+    // The discount: the items' sum less the goods price, in money (0: none), and the per cent
+    // it was given as (0: given as an amount, or by changing the goods price).
+    double discount = 0;
+    double discountPercent = 0;
 };

@@ -60,6 +60,11 @@ QString asset(const char *name)
 }
 
 const QString kMoneyPlaceholder = QStringLiteral("0,0 у.е.");
+
+// Where the discount's line goes (mm from the summary's top): the delivery's row, which moves
+// down by one row when the line is shown.
+constexpr double kDiscountTop = 6.3;
+constexpr double kDiscountRow = 4.2;
 } // namespace
 
 QString sumInWordsText(double amount)
@@ -174,6 +179,10 @@ void buildOrderForm(BandReport &r)
         const QFont bold = arial(10, true);
         b->addLabel(QStringLiteral("QRLabel14"), mm(27.5, 2.1, 42.9, 4.5), f, QStringLiteral("Общая стоимость изделий"));
         b->addLabel(QStringLiteral("qlResult"), mm(74.1, 2.1, 11.9, 4.5), f, kMoneyPlaceholder);
+        // The discount's line: empty, and so not printed, unless the order has a discount; the
+        // lines below then move down to make room (showDiscountLine()).
+        b->addLabel(QStringLiteral("QRLabelSkidka"), mm(27.5, kDiscountTop, 15.9, 4.5), f, QString());
+        b->addLabel(QStringLiteral("qlSkidka"), mm(74.1, kDiscountTop, 11.9, 4.5), f, QString());
         b->addLabel(QStringLiteral("QRLabel1"), mm(27.5, 6.3, 15.9, 4.5), f, QStringLiteral("Доставка:"));
         b->addLabel(QStringLiteral("qlDostavka"), mm(74.1, 6.3, 11.9, 4.5), f, kMoneyPlaceholder);
         b->addLabel(QStringLiteral("QRLabel9"), mm(27.5, 11.1, 13.0, 4.5), bold, QStringLiteral("ИТОГО:"));
@@ -227,6 +236,16 @@ void writeCustomerDetails(BandReport &form, const CustomerInput &in, double orde
     // Total.
     const double goods = decimalInput(in.goodsPrice);
     const double delivery = decimalInput(in.delivery);
+    // A discount: the goods line shows the items' sum, the discount's line what is taken off.
+    showDiscountLine(form, in.discount > 0);
+    if (in.discount > 0) {
+        set("qlResult", generalText(goods + in.discount, 10) + suffix);
+        set("QRLabelSkidka", QStringLiteral("Скидка:"));
+        QString discount = generalText(in.discount, 10) + suffix;
+        if (in.discountPercent > 0)
+            discount += QStringLiteral(" (%1 %)").arg(generalText(in.discountPercent, 10));
+        set("qlSkidka", discount);
+    }
     set("qlItogo", moneyText(goods + delivery, 2, 10, suffix));
     set("qlSumWords", sumInWordsText(goods + delivery));
     // Advance, as typed.
@@ -239,8 +258,25 @@ void writeCustomerDetails(BandReport &form, const CustomerInput &in, double orde
 namespace {
 // The form's elements that a print command writes.
 const char *const kOrderElements[] = {"qlNZakaz", "qlNZakazHead", "qlName",     "qlAdresZak", "qlTelephon", "qlTime",
-                                      "qlResult", "qlDostavka",   "qlItogo",    "qlSumWords", "qlAvans",    "qlOsatatok"};
+                                      "qlResult", "qlDostavka",   "qlItogo",    "qlSumWords", "qlAvans",    "qlOsatatok",
+                                      "QRLabelSkidka", "qlSkidka"};
 } // namespace
+
+void showDiscountLine(BandReport &form, bool shown)
+{
+    BandReport blank;
+    buildOrderForm(blank);
+    const ReportBand *design = blank.band(BandKind::Summary);
+    for (int i = 0; i < design->elementCount(); ++i) {
+        const ReportElement &e = design->element(i);
+        QRectF geometry = e.geometry;
+        const bool discountLine = e.name == QLatin1String("QRLabelSkidka") || e.name == QLatin1String("qlSkidka");
+        if (shown && !discountLine && e.geometry.top() >= kDiscountTop - 0.01)
+            geometry.translate(0, kDiscountRow);
+        form.element(e.name).geometry = geometry;
+    }
+    form.band(BandKind::Summary)->setHeight(design->height() + (shown ? kDiscountRow : 0.0));
+}
 
 void blankOrderTexts(BandReport &form)
 {
@@ -249,6 +285,7 @@ void blankOrderTexts(BandReport &form)
     for (const char *name : kOrderElements)
         form.element(QLatin1String(name)).text = blank.element(QLatin1String(name)).text;
     form.title = blank.title;
+    showDiscountLine(form, false);
 }
 
 KeptOrderTexts::KeptOrderTexts(BandReport &form) : m_form(form), m_title(form.title)
@@ -263,6 +300,7 @@ KeptOrderTexts::~KeptOrderTexts()
     for (const char *name : kOrderElements)
         m_form.element(QLatin1String(name)).text = m_texts.at(i++);
     m_form.title = m_title;
+    showDiscountLine(m_form, !m_form.element(QStringLiteral("qlSkidka")).text.isEmpty());
 }
 
 namespace {

@@ -28,12 +28,18 @@ QString underscores(int count);
 
 // Writes the customer's details and the money lines into the order form, in this order:
 // order number (both lines, unless the text is exactly "0"), name, address and telephone
-// (each unless empty), deadline, goods and delivery lines, total (goods + delivery) in figures
-// and in words, advance,
+// (each unless empty), deadline, goods and delivery lines, the discount's line (with a
+// discount: the goods line then shows the items' sum, goods price + discount), total
+// (goods + delivery) in figures and in words, advance,
 // remainder (delivery + orderTotal - advance), report title. A text that is not a number
 // stops the writing at its step with the conversion error; what was written stays.
 void writeCustomerDetails(BandReport &form, const CustomerInput &in, double orderTotal,
                           const QString &currencySuffix);
+
+// The discount's line «Скидка:» between the goods and the delivery lines: shown, the lines
+// below it move down by one row and the summary grows by as much; hidden, the summary is as
+// designed. Its texts are writeCustomerDetails()'s.
+void showDiscountLine(BandReport &form, bool shown);
 
 // The form's order lines (number, customer, deadline, money) and its title put back as the
 // blank form has them: what the form shows for an order not printed yet.

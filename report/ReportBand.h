@@ -20,6 +20,7 @@ public:
     const QString &name() const { return m_name; }
     BandKind kind() const { return m_kind; }
     double height() const { return m_height; }
+    void setHeight(double heightMm) { m_height = heightMm; }
     const BandFrame &frame() const { return m_frame; }
 
     // The returned element stays valid as long as the band lives.

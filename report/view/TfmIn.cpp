@@ -33,6 +33,12 @@ TfmIn::TfmIn(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmIn
     silver.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
     m_ui->Edit5->setPalette(silver);
 
+    // «Скидка» and «Цена изделий» follow each other: a discount typed gives the goods price, a
+    // goods price typed shows its difference from the items' sum as the discount.
+    connect(m_ui->edDiscount, &QLineEdit::textEdited, this, [this] { applyDiscount(); });
+    connect(m_ui->cbDiscountUnit, &QComboBox::activated, this, [this] { applyDiscount(); });
+    connect(m_ui->Edit5, &QLineEdit::textEdited, this, [this] { showPriceDifference(); });
+
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TfmIn::BitBtn1Click);
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -76,10 +82,34 @@ bool TfmIn::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfmIn::setOrder(qint32 orderId, double goodsTotal)
+void TfmIn::setOrder(qint32 orderId, double goodsTotal, std::optional<double> itemsTotal)
 {
     m_orderId = orderId;
     m_goodsTotal = goodsTotal;
+    m_itemsTotal = itemsTotal.value_or(goodsTotal);
+}
+
+DiscountUnit TfmIn::discountUnit() const
+{
+    return m_ui->cbDiscountUnit->currentIndex() == 0 ? DiscountUnit::Percent : DiscountUnit::Amount;
+}
+
+void TfmIn::applyDiscount()
+{
+    const QString text = m_ui->edDiscount->text();
+    if (!discountProblem(text, discountUnit(), m_itemsTotal).isEmpty())
+        return; // said on OK
+    const double discount = text.trimmed().isEmpty() ? 0.0 : decimalInput(text.trimmed());
+    m_ui->Edit5->setText(generalText(discountedPrice(m_itemsTotal, discount, discountUnit()), 10));
+}
+
+void TfmIn::showPriceDifference()
+{
+    double price = 0;
+    if (!tryDecimalInput(m_ui->Edit5->text(), &price))
+        return; // said on OK
+    m_ui->cbDiscountUnit->setCurrentIndex(1);
+    m_ui->edDiscount->setText(generalText(discountOf(m_itemsTotal, price), 10));
 }
 
 void TfmIn::FormShow()
@@ -89,6 +119,11 @@ void TfmIn::FormShow()
     const double total = m_goodsTotal;
     const qint32 zid = m_orderId;
     m_ui->Edit5->setText(generalText(total, 10));
+    // A goods price confirmed below the items' sum shows as a discount of that amount.
+    const double discount = discountOf(m_itemsTotal, total);
+    if (discount > 0)
+        m_ui->cbDiscountUnit->setCurrentIndex(1);
+    m_ui->edDiscount->setText(generalText(discount, 10));
     m_ui->DateTimePicker1->setDate(QDate::currentDate().addDays(7));
     m_proposed = 0;
     // A new order (0, or the session's mark on a server) gets the next free number; a mark is
@@ -145,6 +180,19 @@ void TfmIn::BitBtn1Click()
         guarded([&problem] { throw AppError(problem); });
         return;
     }
+    // The discount: a number, and within what a salesperson may give.
+    {
+        const double goods = decimalInput(m_ui->Edit5->text());
+        QString problem = discountProblem(m_ui->edDiscount->text(), discountUnit(), m_itemsTotal);
+        if (problem.isEmpty())
+            problem = discountLimitProblem(m_itemsTotal, goods, m_discountLimit ? m_discountLimit() : std::nullopt);
+        if (!problem.isEmpty()) {
+            m_ui->edDiscount->setFocus(Qt::OtherFocusReason);
+            m_ui->edDiscount->selectAll();
+            guarded([&problem] { throw AppError(problem); });
+            return;
+        }
+    }
     // The order is stored with its remainder, delivery and goods total less the advance: it
     // must fit as well. The larger of the two amounts typed is the one to change.
     const double delivery = decimalInput(m_ui->Edit7->text()), advance = decimalInput(m_ui->Edit6->text());
@@ -187,5 +235,12 @@ CustomerInput TfmIn::customerInput() const
     in.delivery = m_ui->Edit7->text();
     in.numberProposed = numberIsProposed();
     in.checkedNumber = m_checkedNumber;
+    double goods = 0;
+    if (tryDecimalInput(in.goodsPrice, &goods))
+        in.discount = discountOf(m_itemsTotal, goods);
+    double percent = 0;
+    if (in.discount > 0 && discountUnit() == DiscountUnit::Percent
+        && tryDecimalInput(m_ui->edDiscount->text().trimmed(), &percent))
+        in.discountPercent = percent;
     return in;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "orders/Discount.h"
 #include "report/OrderForm.h"
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,9 +24,13 @@ public:
     explicit TfmIn(QWidget *parent = nullptr);
     ~TfmIn() override;
 
-    // The order the dialog is opened for: its number (0: a new order) and its goods price.
-    // Until set, the dialog offers order 0 and a goods price of 0.
-    void setOrder(qint32 orderId, double goodsTotal);
+    // The order the dialog is opened for: its number (0: a new order), its goods price and the
+    // sum of its items (none: the goods price), which the discount is taken off. Until set, the
+    // dialog offers order 0 and a goods price of 0.
+    void setOrder(qint32 orderId, double goodsTotal, std::optional<double> itemsTotal = std::nullopt);
+    // The largest discount a salesperson may give, in per cent of the items' sum, asked on OK
+    // (none, or no source: no limit).
+    void setDiscountLimit(std::function<std::optional<double>()> limit) { m_discountLimit = std::move(limit); }
     // The order register's connection: the dialog then proposes the next free order number,
     // refuses a typed number of another order (the proposed one, left as it was, moves to the
     // next free number when stored) and offers earlier customers by name.
@@ -38,8 +44,9 @@ public:
     // earlier customer is picked from the names offered while typing).
     void startNewOrder();
     // OK: checks the goods price, advance and delivery; the first that is not a number is
-    // selected, one message names its field and the dialog stays open. Otherwise keeps the
-    // goods price as confirmed and closes the dialog as confirmed.
+    // selected, one message names its field and the dialog stays open. So does a discount that
+    // is not one, or that goes beyond the limit. Otherwise keeps the goods price as confirmed
+    // and closes the dialog as confirmed.
     void BitBtn1Click(); // «OK»
     // The goods price confirmed with OK since the dialog opened last (empty: not confirmed).
     std::optional<double> confirmedGoodsTotal() const { return m_confirmedTotal; }
@@ -54,7 +61,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    DiscountUnit discountUnit() const;
+    void applyDiscount();       // the discount typed: the goods price follows
+    void showPriceDifference(); // the goods price typed: the discount shows the difference
     std::unique_ptr<Ui::TfmIn> m_ui;
+    double m_itemsTotal = 0;
+    std::function<std::optional<double>()> m_discountLimit;
     qint32 m_orderId = 0;
     double m_goodsTotal = 0;
     qint64 m_proposed = 0; // the number proposed for a new order at this opening (0: none)

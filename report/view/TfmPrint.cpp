@@ -356,7 +356,7 @@ void runPrintCommand(TfmIn &customer, TfmPrint &print, OrderSession &order, QWid
     if (print.holdsNoItems(order))
         throw AppError(TfmPrint::emptyOrderText());
     // The customer's details; anything but OK stops here.
-    customer.setOrder(order.mark(), order.goodsTotal());
+    customer.setOrder(order.mark(), order.goodsTotal(), order.itemsTotal());
     if (customer.exec() != QDialog::Accepted)
         return;
     if (const std::optional<double> total = customer.confirmedGoodsTotal())

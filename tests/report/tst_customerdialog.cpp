@@ -3,6 +3,7 @@
 
 #include "report/view/TfmIn.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,8 @@ private slots:
     void dialogTabLeavesDate();
     void dialogOk_data();
     void dialogOk();
+    void discount_data();
+    void discount();
 
 private:
     QStringList m_errors;
@@ -219,6 +222,106 @@ void TestCustomerDialog::dialogOk()
     QCOMPARE(result, int(QDialog::Rejected));
     QVERIFY(!dlg.confirmedGoodsTotal()); // the order keeps its total
     QCOMPARE(dlg.findChild<QLineEdit *>("Edit1")->text(), QStringLiteral("Иванов")); // nothing typed is lost
+}
+
+// «Скидка» typed (by the keyboard, per cent or amount) gives the goods price; a goods price
+// typed shows its difference from the items' sum as the discount; OK refuses, with the discount
+// selected, a discount beyond the salesperson's limit.
+void TestCustomerDialog::discount_data()
+{
+    QTest::addColumn<double>("limit");     // -1: no limit
+    QTest::addColumn<bool>("amount");      // the unit chosen with the keyboard: the amount, else per cent
+    QTest::addColumn<QString>("discount"); // typed into «Скидка» (empty: nothing typed there)
+    QTest::addColumn<QString>("goods");    // typed into «Цена изделий» afterwards (empty: nothing)
+    QTest::addColumn<QString>("expectGoods");
+    QTest::addColumn<QString>("expectDiscount");
+    QTest::addColumn<QString>("expectUnit");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<double>("printedDiscount"); // CustomerInput's discount when accepted
+    QTest::addColumn<double>("printedPercent");
+
+    QTest::newRow("10 per cent") << -1.0 << false << "10" << "" << "9000" << "10" << "%" << false << 1000.0 << 10.0;
+    QTest::newRow("an amount") << -1.0 << true << "1500" << "" << "8500" << "1500" << "сумма" << false << 1500.0 << 0.0;
+    QTest::newRow("goods price edited") << -1.0 << false << "10" << "9500" << "9500" << "500" << "сумма" << false
+                                        << 500.0 << 0.0;
+    QTest::newRow("goods price above the sum") << -1.0 << false << "" << "10200" << "10200" << "0" << "сумма" << false
+                                               << 0.0 << 0.0;
+    QTest::newRow("within the limit") << 10.0 << false << "10" << "" << "9000" << "10" << "%" << false << 1000.0
+                                      << 10.0;
+    QTest::newRow("per cent beyond the limit") << 5.0 << false << "10" << "" << "9000" << "10" << "%" << true << 0.0
+                                               << 0.0;
+    QTest::newRow("edited price beyond the limit") << 5.0 << false << "" << "9000" << "9000" << "1000" << "сумма"
+                                                   << true << 0.0 << 0.0;
+}
+
+void TestCustomerDialog::discount()
+{
+    QFETCH(double, limit);
+    QFETCH(bool, amount);
+    QFETCH(QString, discount);
+    QFETCH(QString, goods);
+    QFETCH(QString, expectGoods);
+    QFETCH(QString, expectDiscount);
+    QFETCH(QString, expectUnit);
+    QFETCH(bool, refused);
+    QFETCH(double, printedDiscount);
+    QFETCH(double, printedPercent);
+
+    TfmIn dlg;
+    dlg.setOrder(0, 10000.0, 10000.0);
+    if (limit >= 0)
+        dlg.setDiscountLimit([limit] { return std::optional<double>(limit); });
+    m_errors.clear();
+    auto *edDiscount = dlg.findChild<QLineEdit *>("edDiscount");
+    auto *unit = dlg.findChild<QComboBox *>("cbDiscountUnit");
+    auto *edGoods = dlg.findChild<QLineEdit *>("Edit5");
+    QVERIFY(edDiscount && unit);
+    QCOMPARE(edDiscount->accessibleName(), QStringLiteral("Скидка"));
+    QVERIFY(!unit->accessibleName().isEmpty());
+    QString goodsShown, discountShown, unitShown, focused;
+    bool openAfterOk = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        if (amount) {
+            unit->setFocus();
+            QTest::keyClick(unit, Qt::Key_Down);
+        }
+        if (!discount.isEmpty()) {
+            edDiscount->setFocus();
+            edDiscount->selectAll();
+            QTest::keyClicks(edDiscount, discount);
+        }
+        if (!goods.isEmpty()) {
+            edGoods->setFocus();
+            edGoods->selectAll();
+            QTest::keyClicks(edGoods, goods);
+        }
+        goodsShown = edGoods->text();
+        discountShown = edDiscount->text();
+        unitShown = unit->currentText();
+        QTest::keyClick(dlg.findChild<QPushButton *>("BitBtn1"), Qt::Key_Space);
+        openAfterOk = dlg.isVisible();
+        if (QWidget *w = dlg.focusWidget())
+            focused = w->objectName();
+        if (dlg.isVisible())
+            dlg.reject();
+    });
+    const int result = dlg.exec();
+    QCOMPARE(goodsShown, expectGoods);
+    QCOMPARE(discountShown, expectDiscount);
+    QCOMPARE(unitShown, expectUnit);
+    if (refused) {
+        QVERIFY(openAfterOk);
+        QCOMPARE(focused, QStringLiteral("edDiscount"));
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().contains(QStringLiteral("больше разрешённой")), qPrintable(m_errors.first()));
+        QCOMPARE(result, int(QDialog::Rejected));
+        return;
+    }
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(result, int(QDialog::Accepted));
+    const CustomerInput in = dlg.customerInput();
+    QCOMPARE(in.discount, printedDiscount);
+    QCOMPARE(in.discountPercent, printedPercent);
 }
 
 QTEST_MAIN(TestCustomerDialog)

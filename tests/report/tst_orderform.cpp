@@ -3,6 +3,10 @@
 
 #include "base/AppError.h"
 
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(CustomerInput)
@@ -18,6 +22,8 @@ private slots:
     void customerTexts();
     void failurePaths_data();
     void failurePaths();
+    void discountLine_data();
+    void discountLine();
 
 private:
     QStringList m_errors;
@@ -124,6 +130,93 @@ void TestOrderForm::failurePaths()
     }
     QCOMPARE(raised, error);
     QCOMPARE(changed(before, texts(form)), written);
+}
+
+namespace {
+// The form printed into a PDF file, its text read back in drawing order on one line.
+QString printedText(const BandReport &form, const QString &file)
+{
+    ListRowSource rows = items(2);
+    const auto set = form.generate(&rows, QDate(2026, 1, 2));
+    {
+        QPdfWriter writer(file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(300);
+        QPainter p(&writer);
+        for (int i = 0; i < set->pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            set->paintPage(p, i);
+        }
+    }
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return pdfText(file, 0, true).replace(space, QStringLiteral(" "));
+}
+
+QMap<QString, QRectF> summaryPlaces(const BandReport &form)
+{
+    QMap<QString, QRectF> places;
+    const ReportBand *b = form.band(BandKind::Summary);
+    for (int i = 0; i < b->elementCount(); ++i)
+        places[b->element(i).name] = b->element(i).geometry;
+    places[QStringLiteral("band height")] = QRectF(0, 0, 0, b->height());
+    return places;
+}
+} // namespace
+
+void TestOrderForm::discountLine_data()
+{
+    QTest::addColumn<double>("discount");
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<QString>("printed"); // the money lines as printed, in order; empty: no discount line
+
+    QTest::newRow("per cent") << 1000.0 << 10.0
+                              << QStringLiteral("Общая стоимость изделий 10000у.е. Скидка: 1000у.е. (10 %) "
+                                                "Доставка: 100у.е. ИТОГО: 9 100,00 у.е.");
+    QTest::newRow("amount") << 1500.0 << 0.0
+                            << QStringLiteral("Общая стоимость изделий 10500у.е. Скидка: 1500у.е. "
+                                              "Доставка: 100у.е. ИТОГО: 9 100,00 у.е.");
+    QTest::newRow("none") << 0.0 << 0.0 << QString();
+}
+
+// With a discount the goods line shows the items' sum and «Скидка:» follows it, above the
+// delivery; without one the form is the one designed. A print of another order afterwards
+// (KeptOrderTexts, blankOrderTexts) puts the form's lines back where they were.
+void TestOrderForm::discountLine()
+{
+    QFETCH(double, discount);
+    QFETCH(double, percent);
+    QFETCH(QString, printed);
+
+    BandReport designed;
+    buildOrderForm(designed);
+    BandReport form;
+    buildOrderForm(form);
+    CustomerInput in = input(QStringLiteral("17"), QStringLiteral("9000"), QStringLiteral("100"), QStringLiteral("0"));
+    in.discount = discount;
+    in.discountPercent = percent;
+    {
+        const KeptOrderTexts kept(form);
+        writeCustomerDetails(form, in, 9000.0, CurrencyString());
+        QTemporaryDir dir;
+        const QString text = printedText(form, dir.filePath(QStringLiteral("form.pdf")));
+        if (printed.isEmpty()) {
+            QVERIFY2(!text.contains(QStringLiteral("Скидка")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Общая стоимость изделий 9000у.е. Доставка: 100у.е. ИТОГО: 9 100,00 у.е.")),
+                     qPrintable(text));
+            QCOMPARE(summaryPlaces(form), summaryPlaces(designed));
+        } else {
+            QVERIFY2(text.contains(printed), qPrintable(text));
+            QVERIFY(summaryPlaces(form) != summaryPlaces(designed));
+        }
+        QCOMPARE(form.element(QStringLiteral("qlOsatatok")).text, QStringLiteral("9\u00A0100,00\u00A0у.е."));
+    }
+    QCOMPARE(summaryPlaces(form), summaryPlaces(designed));
+    QCOMPARE(form.element(QStringLiteral("qlSkidka")).text, QString());
+    writeCustomerDetails(form, in, 9000.0, CurrencyString());
+    blankOrderTexts(form);
+    QCOMPARE(summaryPlaces(form), summaryPlaces(designed));
 }
 
 QTEST_MAIN(TestOrderForm)
