@@ -130,10 +130,12 @@ void TstBackup::roundTrip()
     QCOMPARE(data.Davirid.recordCount(), items.size());
 }
 
-// Items stored while the backup copies a large item table are stored: the program's writer
-// waits 20 ms here, much less than the copy of the whole file takes. The copy is the table as
-// it was at one moment, before an item or after it; a table written without pause for the
-// whole copy is given up, the backup failing and leaving nothing, the writes all stored.
+// Items stored while the backup copies a large item table are stored, the program's writer
+// waiting for a busy file as it always does (for one step of the copy, however long the machine
+// takes for it). The copy is the table as it was at one moment, before an item or after it; a
+// table written without pause for the whole copy is given up (the writes get in between the
+// copy's steps: a copy that held the file throughout would succeed), the backup failing and
+// leaving nothing, the writes all stored.
 void TstBackup::storeDuringBackup_data()
 {
     QTest::addColumn<bool>("withoutPause"); // items stored until the backup ends, else one
@@ -154,7 +156,6 @@ void TstBackup::storeDuringBackup()
     TData data;
     data.setExecutableFile(fx.exeFile());
     data.OpenData();
-    QSqlQuery(data.Db.sql()).exec("PRAGMA busy_timeout = 20");
     QTemporaryDir dest;
     QProcess backup;
     backup.start(QStringLiteral(DBTOOL_PATH), {"backup", "--from", fx.bdFolder(), dest.path()});
