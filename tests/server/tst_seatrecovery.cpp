@@ -265,21 +265,40 @@ void TstSeatRecovery::markHeldByOldSession()
     QCOMPARE(seat.addItem(1100), QString());
     QVERIFY(m_server->terminateSessions(databaseOf(*s)));
     QTest::qWait(100);
-    const QString name = QStringLiteral("old-session");
+    const QString name = QStringLiteral("old-session"), watchName = QStringLiteral("watch");
+    const auto dropOld = qScopeGuard([&] {
+        QSqlDatabase::removeDatabase(name);
+        QSqlDatabase::removeDatabase(watchName);
+    });
+    int oldPid = 0;
     {
         QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         old.setConnectOptions(s->connInfo());
         QVERIFY2(old.open(), qPrintable(old.lastError().text()));
         QSqlQuery q(old);
-        QVERIFY(q.prepare(QStringLiteral("SELECT pg_advisory_lock(?, ?)")));
+        QVERIFY(q.prepare(QStringLiteral("SELECT pg_advisory_lock(?, ?), pg_backend_pid()")));
         q.addBindValue(kMarkLockClass);
         q.addBindValue(-mark);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+        oldPid = q.value(1).toInt();
     }
-    const auto dropOld = qScopeGuard([&name] { QSqlDatabase::removeDatabase(name); });
+    // The server ends a session after its client has gone, at a moment of its own: whether the
+    // old session is still there is asked of the server.
+    QSqlDatabase watch = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), watchName);
+    watch.setConnectOptions(s->connInfo());
+    QVERIFY2(watch.open(), qPrintable(watch.lastError().text()));
+    const auto oldSessionThere = [&watch, oldPid] {
+        QSqlQuery q(watch);
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"));
+        q.addBindValue(oldPid);
+        return !(q.exec() && q.next()) || q.value(0).toInt() > 0;
+    };
 
     QCOMPARE(seat.addItem(1200), QString());
+    QVERIFY(oldSessionThere());
     QSqlDatabase::database(name, false).close(); // the old session ends
+    QTRY_VERIFY_WITH_TIMEOUT(!oldSessionThere(), 30000);
+    watch.close();
     QCOMPARE(seat.addItem(1300), QString());
     QCOMPARE(seat.listed(), QStringList({"1100", "1200", "1300"}));
     Seat other(*s);
