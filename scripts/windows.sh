@@ -78,8 +78,11 @@ install_windows_packages() {
 elapsed() { echo $(($(date +%s) - $1)); }
 # The processor seconds (user and system) of the commands this script has run so far, from
 # bash's own `times`: how long a stage would take on fewer cores.
+# (Called directly, never in $(...): a subshell has no children of its own yet.)
 children_cpu() {
-    times | awk 'NR == 2 { s = 0; for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] } printf "%d", s }'
+    times >"$cache/times.txt"
+    cpu_seconds=$(awk 'NR == 2 { s = 0; for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] } printf "%d", s }' \
+        "$cache/times.txt")
 }
 
 fetch_sources() {
@@ -124,7 +127,8 @@ build_qt() {
         && [ -f "$prefix/plugins/platforms/qwindows.dll" ] && return 0
     local t0 cpu0
     t0=$(date +%s)
-    cpu0=$(children_cpu)
+    children_cpu
+    cpu0=$cpu_seconds
     # A build cut short goes on where it stopped.
     local qbuild="$cache/qt-build"
     mkdir -p "$qbuild"
@@ -149,8 +153,11 @@ build_qt() {
     cmake --build . -j "$jobs" >"$cache/qt-build.log" 2>&1 \
         || { tail -40 "$cache/qt-build.log" >&2; exit 1; }
     cmake --install . >"$cache/qt-install.log" 2>&1
-    echo "Qt $qt_version for Windows: $(elapsed "$t0") s ($(($(children_cpu) - cpu0)) s of processor time," \
+    children_cpu
+    echo "Qt $qt_version for Windows: $(elapsed "$t0") s ($((cpu_seconds - cpu0)) s of processor time," \
         "$jobs jobs), $(du -sh "$prefix" | cut -f1) in $prefix"
+    # Out of the build folder before it goes: the later stages need a working directory.
+    cd "$here"
     rm -rf "$qbuild"
 }
 
