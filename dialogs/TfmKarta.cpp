@@ -9,10 +9,15 @@
 #include "dbwidgets/ColumnFit.h"
 #include "orders/OrderProgress.h"
 #include "orders/OrderRegister.h"
+#include "orders/RegisterCsv.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QMenu>
 #include <QDateEdit>
@@ -23,7 +28,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -211,6 +218,8 @@ void TfmKarta::buildContents()
                            QStringLiteral("Сменить статус заказа"));
     m_debtors = named(new QPushButton(QStringLiteral("&Должники…")), "btnDebtors",
                       QStringLiteral("Заказы с неоплаченным остатком"));
+    m_exportCsv = named(new QPushButton(QStringLiteral("&Экспорт в CSV…")), "btnExportCsv",
+                        QStringLiteral("Экспорт всех заказов в файл CSV"));
     // The statuses a button's menu and the list's context menu set (Menu key or Shift+F10).
     m_statusMenu = new QMenu(this);
     m_statusMenu->setObjectName(QStringLiteral("mnStatus"));
@@ -229,7 +238,8 @@ void TfmKarta::buildContents()
     m_close = named(new QPushButton(QStringLiteral("Закрыть")), "btnClose", QStringLiteral("Закрыть журнал заказов"));
     m_reprint->setDefault(true); // Enter reprints the selected order
     m_reprint->setAutoDefault(false);
-    for (QPushButton *b : {m_sheet, m_payment, m_copy, m_delete, m_close, m_cancelPayment, m_statusButton, m_debtors})
+    for (QPushButton *b : {m_sheet, m_payment, m_copy, m_delete, m_close, m_cancelPayment, m_statusButton, m_debtors,
+                           m_exportCsv})
         b->setAutoDefault(false);
 
     auto *filter = new QHBoxLayout;
@@ -242,7 +252,8 @@ void TfmKarta::buildContents()
     filter->addWidget(statusLabel);
     filter->addWidget(m_status);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_reprint, m_sheet, m_payment, m_cancelPayment, m_statusButton, m_copy, m_delete, m_debtors})
+    for (QPushButton *b : {m_reprint, m_sheet, m_payment, m_cancelPayment, m_statusButton, m_copy, m_delete, m_debtors,
+                           m_exportCsv})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(m_close);
@@ -272,7 +283,8 @@ void TfmKarta::buildContents()
     QWidget::setTabOrder(m_statusButton, m_copy);
     QWidget::setTabOrder(m_copy, m_delete);
     QWidget::setTabOrder(m_delete, m_debtors);
-    QWidget::setTabOrder(m_debtors, m_close);
+    QWidget::setTabOrder(m_debtors, m_exportCsv);
+    QWidget::setTabOrder(m_exportCsv, m_close);
 
     const auto refreshGuarded = [this] { guarded([this] { refresh(); }); };
     connect(m_search, &QLineEdit::textChanged, this, refreshGuarded);
@@ -295,6 +307,7 @@ void TfmKarta::buildContents()
     });
     connect(m_cancelPayment, &QPushButton::clicked, this, [this] { guarded([this] { cancelPayment(); }); });
     connect(m_debtors, &QPushButton::clicked, this, [this] { guarded([this] { showDebtors(); }); });
+    connect(m_exportCsv, &QPushButton::clicked, this, [this] { guarded([this] { askExportCsv(); }); });
     connect(m_orderView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { guarded([this] { showCurrentOrder(); }); });
     connect(m_orderView, &QTableView::doubleClicked, this, [this] { guarded([this] { reprint(); }); });
@@ -556,6 +569,56 @@ void TfmKarta::cancelPayment()
     if (box.exec() != QMessageBox::Yes)
         return;
     changeOrder([&](const OrderSummary &seen) { return m_progress->cancelPayment(seen, payment); });
+}
+
+void TfmKarta::askExportCsv()
+{
+    if (!m_db)
+        return;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QFileDialog dialog(this, QStringLiteral("Экспорт журнала заказов в CSV"));
+    dialog.setObjectName(QStringLiteral("dlgExportCsv"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("Файлы CSV (*.csv)")});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файлов:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Сохранить"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+    dialog.setDirectory(folder);
+    dialog.selectFile(QStringLiteral("Заказы.csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    exportCsv(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath());
+}
+
+bool TfmKarta::exportCsv(const QString &file)
+{
+    if (!m_db)
+        return false;
+    QProgressDialog progress(QStringLiteral("Экспорт заказов в «%1»…").arg(QFileInfo(file).fileName()),
+                             QStringLiteral("Отмена"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("dlgExportCsvProgress"));
+    progress.setAccessibleName(QStringLiteral("Ход экспорта заказов"));
+    progress.setWindowTitle(QStringLiteral("Экспорт в CSV"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    const RegisterCsv::Outcome outcome =
+        RegisterCsv::write(*m_db, file, [&progress](qint64 done, qint64 whole) {
+            // The dialog counts in int: the numbers are scaled to thousandths.
+            progress.setMaximum(1000);
+            progress.setValue(whole > 0 ? int(done * 1000 / whole) : 1000);
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    return outcome == RegisterCsv::Outcome::Written;
 }
 
 void TfmKarta::showDebtors()

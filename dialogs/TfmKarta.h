@@ -52,6 +52,11 @@ public:
     void showDebtors();
     void copyIntoCurrent();
     void deleteOrder();
+    // Asks for a file and writes the whole register into it as CSV (exportCsv()).
+    void askExportCsv();
+    // Writes the whole register into `file` as CSV with a progress dialog that can stop it; a
+    // stopped export leaves `file` as it was. False when stopped.
+    bool exportCsv(const QString &file);
 
     // The window's controls are made before it is first shown.
     void setVisible(bool visible) override;
@@ -99,5 +104,6 @@ private:
     QMenu *m_statusMenu = nullptr;
     QLabel *m_found = nullptr, *m_details = nullptr;
     QPushButton *m_reprint = nullptr, *m_sheet = nullptr, *m_payment = nullptr, *m_copy = nullptr, *m_delete = nullptr,
-                *m_close = nullptr, *m_cancelPayment = nullptr, *m_statusButton = nullptr, *m_debtors = nullptr;
+                *m_close = nullptr, *m_cancelPayment = nullptr, *m_statusButton = nullptr, *m_debtors = nullptr,
+                *m_exportCsv = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "dialogs/OrderListModel.h"
 #include "dialogs/TfmKarta.h"
 #include "orders/OrderRegister.h"
+#include "orders/RegisterCsv.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,12 +18,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -129,6 +133,10 @@ private slots:
     void copyAndReprint();
     void statusesAndPayments_data() { stores(); }
     void statusesAndPayments();
+    void exportCsv_data() { stores(); }
+    void exportCsv();
+    void exportCsvCancelled_data() { stores(); }
+    void exportCsvCancelled();
     void everyControlNamed();
     void commandsBeforeFirstShow_data() { stores(); }
     void commandsBeforeFirstShow();
@@ -505,6 +513,93 @@ void TstKarta::statusesAndPayments()
     QCOMPARE(w.errors, QStringList());
 }
 
+// The whole register as CSV, newest first: quoting, decimal commas, dates, the status; the same
+// bytes however many orders a window of the export reads; the status filter of the window does
+// not narrow it.
+void TstKarta::exportCsv()
+{
+    WINDOW(w);
+    w.store(3, "Иванов", "111", QDate(2026, 1, 5));
+    w.addItem(1000, 1234.5, QStringLiteral("Профиль"));
+    OrderHeader h;
+    h.number = 7;
+    h.name = QStringLiteral("ООО \"Рога; копыта\"");
+    h.address = QStringLiteral("ул. Ленина, 5");
+    h.telephone = QStringLiteral("8-900-111-22-33");
+    h.taken = QDate(2026, 3, 9);
+    h.price = 1234.5;
+    h.delivery = 100;
+    h.advance = 500;
+    h.remainder = 834.5;
+    w.reg.storeOrder(h);
+    w.store(5, "Петров", "222", QDate(2026, 2, 6));
+    w.show();
+    w.child<QComboBox>("cbStatus")->setCurrentIndex(w.child<QComboBox>("cbStatus")->findText("Закрыт"));
+    const QByteArray expected = "\xEF\xBB\xBF"
+                                "Номер;Дата;Заказчик;Адрес;Телефон;Изделия;Доставка;Сумма;Аванс;Остаток;Статус\r\n"
+                                "7;09.03.2026;\"ООО \"\"Рога; копыта\"\"\";ул. Ленина, 5;8-900-111-22-33;1234,50;100,00;"
+                                "1334,50;500,00;834,50;Принят\r\n"
+                                "5;06.02.2026;Петров;;222;1000,00;100,00;1100,00;200,00;900,00;Принят\r\n"
+                                "3;05.01.2026;Иванов;;111;1000,00;100,00;1100,00;200,00;900,00;Принят\r\n";
+    const QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Заказы.csv"));
+    QVERIFY(w.karta.exportCsv(file));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), expected);
+    f.close();
+    for (const int window : {1, 2}) {
+        const QString small = dir.filePath(QStringLiteral("по %1.csv").arg(window));
+        QList<qint64> steps;
+        QCOMPARE(RegisterCsv::write(w.data.Db, small, [&](qint64 done, qint64 whole) {
+                     steps.append(done);
+                     return whole == 7;
+                 }, QLocale(), window),
+                 RegisterCsv::Outcome::Written);
+        QFile g(small);
+        QVERIFY(g.open(QIODevice::ReadOnly));
+        QCOMPARE(g.readAll(), expected);
+        QCOMPARE(steps.last(), 7);
+        QVERIFY(steps.size() >= 3 / window);
+        QVERIFY(std::is_sorted(steps.begin(), steps.end()));
+    }
+    QCOMPARE(w.errors, QStringList());
+}
+
+// The progress dialog's cancel stops the export: no file where there was none, the earlier
+// file untouched where there was one, and nothing left beside it.
+void TstKarta::exportCsvCancelled()
+{
+    WINDOW(w);
+    w.store(1, "Иванов", "111", QDate(2026, 1, 5));
+    w.store(2, "Петров", "222", QDate(2026, 2, 6));
+    const QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Заказы.csv"));
+    const auto cancelled = [&] {
+        bool seen = false;
+        QTimer::singleShot(0, &w.karta, [&] {
+            auto *p = w.karta.findChild<QProgressDialog *>(QStringLiteral("dlgExportCsvProgress"));
+            seen = p != nullptr;
+            if (p)
+                p->cancel();
+        });
+        const bool written = w.karta.exportCsv(file);
+        return seen && !written;
+    };
+    QVERIFY(cancelled());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    QFile earlier(file);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier\r\n");
+    earlier.close();
+    QVERIFY(cancelled());
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Заказы.csv"}));
+    QCOMPARE(w.errors, QStringList());
+}
+
 void TstKarta::everyControlNamed()
 {
     Window w(Kind::Folder, nullptr);
@@ -524,14 +619,14 @@ void TstKarta::everyControlNamed()
     QStringList order;
     QWidget *f = w.child<QLineEdit>("edSearch");
     f->setFocus();
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 15; ++i) {
         order.append(QApplication::focusWidget()->objectName());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     // (The payment to cancel is chosen in the history first: until then its button is off.)
     QCOMPARE(order, QStringList({"edSearch", "cbPeriod", "cbStatus", "gridOrders", "gridItems", "gridHistory",
                                  "btnReprint", "btnWorkshopSheet", "btnPayment", "btnStatus", "btnCopy", "btnDelete",
-                                 "btnDebtors", "btnClose"}));
+                                 "btnDebtors", "btnExportCsv", "btnClose"}));
 }
 
 QTEST_MAIN(TstKarta)
