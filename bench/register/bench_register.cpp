@@ -4,7 +4,7 @@
 // keystroke in its
 // search field (the list read again and repainted); storing a printed order with the register
 // call the print command makes, and the whole print command with its real dialog; the search
-// keystrokes again on a register of 1,000,000 orders. Each step is timed on its own; "median_ms" is the
+// keystrokes again on a register of 1,000,000 orders; the whole register exported as CSV. Each step is timed on its own; "median_ms" is the
 // median step.
 #include "app/StartUp.h"
 #include "bench/common/Median.h"
@@ -29,6 +29,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <QTableView>
 #include <QTest>
@@ -387,6 +388,31 @@ void BM_SearchNoMatch_WholeHistory_RealWindow(benchmark::State &state)
     noMatchWholeHistory(state, history().data.Db);
 }
 BENCHMARK(BM_SearchNoMatch_WholeHistory_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The whole register of 100,000 orders exported as CSV through the window's command, its
+// progress dialog included: from the command until the file is in place.
+void BM_RegisterExportCsv_RealWindow(benchmark::State &state)
+{
+    History &h = history();
+    TfmKarta w;
+    w.setDatabase(&h.data.Db);
+    w.show();
+    QApplication::processEvents();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Заказы.csv"));
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const bool written = w.exportCsv(file);
+        const double step = msSince(t0);
+        state.SetIterationTime(step / 1000.0);
+        ms.push_back(step);
+        if (!written || QFileInfo(file).size() < kOrders * 50)
+            state.SkipWithError("the export wrote no whole file");
+    }
+    reportMedian(state, ms);
+}
+BENCHMARK(BM_RegisterExportCsv_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Storing a printed order of five items: the number proposed, the number checked, the order
 // stored, as the print command calls them (the register call, not a window).
