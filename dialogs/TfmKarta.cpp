@@ -152,10 +152,10 @@ void TfmKarta::buildContents()
     searchLabel->setObjectName(QStringLiteral("lbSearch"));
     searchLabel->setBuddy(m_search);
 
-    m_period = named(new QCheckBox(QStringLiteral("&Период с")), "cbPeriod", QStringLiteral("Только заказы за период"));
+    m_period = named(new QCheckBox(QStringLiteral("Пе&риод с")), "cbPeriod", QStringLiteral("Только заказы за период"));
     m_from = named(new QDateEdit, "deFrom", QStringLiteral("Начало периода"));
     m_to = named(new QDateEdit, "deTo", QStringLiteral("Конец периода"));
-    auto *toLabel = new QLabel(QStringLiteral("&по"));
+    auto *toLabel = new QLabel(QStringLiteral("по"));
     toLabel->setObjectName(QStringLiteral("lbTo"));
     toLabel->setBuddy(m_to);
     for (QDateEdit *d : {m_from, m_to}) {

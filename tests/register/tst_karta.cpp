@@ -627,6 +627,21 @@ void TstKarta::everyControlNamed()
     QCOMPARE(order, QStringList({"edSearch", "cbPeriod", "cbStatus", "gridOrders", "gridItems", "gridHistory",
                                  "btnReprint", "btnWorkshopSheet", "btnPayment", "btnStatus", "btnCopy", "btnDelete",
                                  "btnDebtors", "btnExportCsv", "btnClose"}));
+    // Every Alt+letter reaches one control.
+    QList<QChar> letters;
+    QStringList texts;
+    for (auto *b : w.karta.findChildren<QAbstractButton *>())
+        texts.append(b->text());
+    for (auto *l : w.karta.findChildren<QLabel *>())
+        texts.append(l->text());
+    for (const QString &t : std::as_const(texts)) {
+        const qsizetype at = t.indexOf(QLatin1Char('&'));
+        if (at >= 0 && at + 1 < t.size() && t.at(at + 1) != QLatin1Char('&')) {
+            const QChar c = t.at(at + 1).toCaseFolded();
+            QVERIFY2(!letters.contains(c), qPrintable(QStringLiteral("Alt+%1 twice: %2").arg(c).arg(t)));
+            letters.append(c);
+        }
+    }
 }
 
 QTEST_MAIN(TstKarta)
