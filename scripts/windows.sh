@@ -237,6 +237,10 @@ run_windows_tests() {
     trap cleanup_wine EXIT
     trap "exit 130" INT TERM
     export WINEPREFIX="$wine_scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    # Wine names Linux files in the character set of the Linux locale: without a UTF-8 one (a new
+    # machine's root shell has none) the program's Cyrillic folders, the user's BD copy and the
+    # Start-menu entry, cannot be made, and the program waits at a message.
+    export LC_ALL=C.UTF-8
     local t0
     t0=$(date +%s)
     wineboot -i >/dev/null 2>&1
