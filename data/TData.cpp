@@ -88,7 +88,8 @@ TData::TData(QObject *parent)
       DataSource10(&Zakaz), DataSource11(&QKarta), DataSource13(&TKDavirid),
       ProfilGeom(&Db, QStringLiteral("ProfilGeom"), T::profileGeometry, tableFields(T::profileGeometry)),
       ProfilBox(&Db, QStringLiteral("ProfilBox"), T::boxSize, tableFields(T::boxSize)),
-      DataSource14(&ProfilGeom), DataSource15(&ProfilBox)
+      DataSource14(&ProfilGeom), DataSource15(&ProfilBox),
+      Color(&Db, QStringLiteral("Color"), T::color, tableFields(T::color)), DataSource16(&Color)
 {
     setObjectName(QStringLiteral("Data"));
     Db.setObjectName(QStringLiteral("Db"));
@@ -123,7 +124,8 @@ TData::TData(QObject *parent)
         {&DataSource4, "DataSource4"},   {&DataSource5, "DataSource5"},   {&DataSource6, "DataSource6"},
         {&DataSource7, "DataSource7"},   {&DataSource8, "DataSource8"},   {&DataSource9, "DataSource9"},
         {&DataSource10, "DataSource10"}, {&DataSource11, "DataSource11"}, {&DataSource12, "DataSource12"},
-        {&DataSource13, "DataSource13"}, {&DataSource14, "DataSource14"}, {&DataSource15, "DataSource15"}};
+        {&DataSource13, "DataSource13"}, {&DataSource14, "DataSource14"}, {&DataSource15, "DataSource15"},
+        {&DataSource16, "DataSource16"}};
     for (const auto &[ds, name] : sources)
         ds->setObjectName(QString::fromLatin1(name));
 }

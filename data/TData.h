@@ -65,6 +65,9 @@ public:
     Table ProfilGeom;
     Table ProfilBox;
     DataSource DataSource14, DataSource15;
+    // The colour catalog (DataSource16), edited like the others; opened when first edited.
+    Table Color;
+    DataSource DataSource16;
 
     // Where the attribute hook writes; set by the main window. Null: the hook writes nothing.
     void setAttributeLists(IAttributeLists *lists) { m_lists = lists; }

@@ -107,6 +107,11 @@ QList<TableDef> buildAddedTables()
                        f(F::historyNote, T::String, 255), f(F::historyCancelled, T::Boolean),
                        f(F::historyCancelWhen, T::String, 19), f(F::historyCancelSeat, T::String, 100)},
                       {ix(I::historyByOrder, {F::historyOrder, F::historyKind, F::id})}});
+    // Kept in the geometry's file: a BD folder attaches no more files for it.
+    t.append(TableDef{Tb::color, Fl::profileGeometryFile,
+                      {f(F::id, T::AutoInc), f(F::colorName, T::String, 50, true), f(F::colorSurcharge, T::Float)},
+                      {},
+                      Tb::profileGeometry});
     return t;
 }
 
@@ -123,7 +128,12 @@ QString createTableFile(const QString &path, const TableDef &def)
             QSqlQuery q(file.db());
             if (!q.exec(QStringLiteral("BEGIN")))
                 error = q.lastError().text();
-            for (const QString &stmt : Schema::createStatements(def)) {
+            // The table, and those its file holds too.
+            QStringList statements = Schema::createStatements(def);
+            for (const TableDef &other : Schema::allTables())
+                if (other.inFileOf == def.table)
+                    statements += Schema::createStatements(other);
+            for (const QString &stmt : statements) {
                 if (!error.isEmpty())
                     break;
                 if (!q.exec(stmt))
@@ -193,6 +203,14 @@ const QList<TableDef> &allTables()
     return defs;
 }
 
+QString fileSchema(const QString &tableName)
+{
+    for (const TableDef &d : allTables())
+        if (d.table.compare(tableName, Qt::CaseInsensitive) == 0)
+            return d.inFileOf.isEmpty() ? d.table : d.inFileOf;
+    return tableName;
+}
+
 bool isAddedTable(const QString &tableName)
 {
     for (const TableDef &d : addedTables())
@@ -259,6 +277,8 @@ void createTables(const QString &folder)
                 throw AppError(QStringLiteral("Файл таблицы «%1» уже есть").arg(dir.filePath(e)));
 
     for (const TableDef &def : allTables()) {
+        if (!def.inFileOf.isEmpty())
+            continue; // made with the table whose file holds it
         const QString path = dir.filePath(def.file);
         const QString error = createTableFile(path, def);
         if (!error.isEmpty())
@@ -274,6 +294,8 @@ QStringList createMissingTables(const QString &folder)
         return {};
     QStringList made;
     for (const TableDef &def : addedTables()) {
+        if (!def.inFileOf.isEmpty())
+            continue; // below
         const auto present = [&] {
             for (const QString &e : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
                 if (e.compare(def.file, Qt::CaseInsensitive) == 0)
@@ -295,6 +317,48 @@ QStringList createMissingTables(const QString &folder)
         }
         QFile::remove(building);
         made.append(path);
+    }
+    // A table kept in another's file, added since that file was made: created in it.
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const TableDef &def : addedTables()) {
+        if (def.inFileOf.isEmpty())
+            continue;
+        QString path;
+        for (const QString &e : entries)
+            if (e.compare(def.file, Qt::CaseInsensitive) == 0)
+                path = dir.filePath(e);
+        if (path.isEmpty())
+            continue;
+        QString error;
+        {
+            SqliteFile file(path);
+            if (!file.isOpen()) {
+                error = file.openError().text();
+            } else {
+                QSqlQuery q(file.db());
+                q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+                q.addBindValue(def.table);
+                if (!q.exec()) {
+                    error = q.lastError().text();
+                } else if (!q.next()) {
+                    q.finish();
+                    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                        error = q.lastError().text();
+                    for (const QString &stmt : createStatements(def)) {
+                        if (!error.isEmpty())
+                            break;
+                        if (!q.exec(stmt))
+                            error = q.lastError().text();
+                    }
+                    if (error.isEmpty() && !q.exec(QStringLiteral("COMMIT")))
+                        error = q.lastError().text();
+                    if (!error.isEmpty())
+                        q.exec(QStringLiteral("ROLLBACK"));
+                }
+            }
+        }
+        if (!error.isEmpty())
+            throw AppError(QStringLiteral("Таблицу %1 не удалось создать в файле «%2»: %3").arg(def.table, path, error));
     }
     return made;
 }

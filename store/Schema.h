@@ -21,18 +21,24 @@ struct TableDef
     QString file;     // "Profil.DB", "Mexanixm.db", ...
     FieldDefs fields; // in stored order
     QList<IndexDef> indexes;
+    // The table whose file holds this one too (a folder attaches at most ten files, the order
+    // search index among them); empty: a file of its own. `file` is then that table's file.
+    QString inFileOf;
 };
 
 namespace Schema {
 // The six tables every BD folder holds.
 const QList<TableDef> &tables();
-// The tables added since (the workshop's profile geometry and box sizes): each in a file of its
+// The tables added since (the workshop's profile geometry and box sizes, the colours): each in a file of its
 // own, so that the six keep their files and fields. A store that lacks one gets it, empty, when
 // it is opened for writing (createMissingTables(), and the server's connection).
 const QList<TableDef> &addedTables();
 // The six and the added ones.
 const QList<TableDef> &allTables();
 bool isAddedTable(const QString &tableName);
+// The attached database (in a BD folder) that holds the table: the table's own name, or that of
+// the table whose file holds it (TableDef::inFileOf).
+QString fileSchema(const QString &tableName);
 const TableDef &table(const QString &tableName); // by SQL table name, any of allTables()
 FieldDefs fields(const QString &tableName, const QStringList &names); // a subset, in the given order
 

@@ -29,7 +29,10 @@ public:
         }
         return QString();
     }
-    QString tableRef(const QString &table) const override { return quoted(table) + QLatin1Char('.') + quoted(table); }
+    QString tableRef(const QString &table) const override
+    {
+        return quoted(Schema::fileSchema(table)) + QLatin1Char('.') + quoted(table);
+    }
     QString rowKey(const QString &) const override { return QStringLiteral("rowid"); }
     QString addIndexSql(const QString &table, const QString &index, const QStringList &columns) const override
     {
@@ -38,7 +41,7 @@ public:
         for (const QString &c : columns)
             cols.append(quoted(c));
         return QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
-            .arg(quoted(table), quoted(index), quoted(table), cols.join(QStringLiteral(", ")));
+            .arg(quoted(Schema::fileSchema(table)), quoted(index), quoted(table), cols.join(QStringLiteral(", ")));
     }
     // Windows that end at a LIMIT, in the order the table files give (the key after the
     // statement's own order, as rows it ranks equal come in the order they were stored): a

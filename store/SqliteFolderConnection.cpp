@@ -207,7 +207,7 @@ QStringList SqliteFolderConnection::indexColumns(const QString &table, const QSt
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno"));
         q.addBindValue(index);
-        q.addBindValue(table);
+        q.addBindValue(Schema::fileSchema(table));
         if (!q.exec())
             throw AppError(StorageError::describe(q.lastError()));
         while (q.next())
@@ -226,7 +226,7 @@ QStringList SqliteFolderConnection::missingColumns(const QString &table, const Q
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"));
         q.addBindValue(table);
-        q.addBindValue(table);
+        q.addBindValue(Schema::fileSchema(table));
         if (!q.exec())
             return {};
         while (q.next())
@@ -427,8 +427,8 @@ void SqliteFolderConnection::removeMainFile()
 void SqliteFolderConnection::attachFiles(QSqlDatabase &db)
 {
     for (const TableFile &f : m_files) {
-        if (f.path.isEmpty())
-            continue;
+        if (f.path.isEmpty() || Schema::fileSchema(f.table) != f.table)
+            continue; // a table kept in another's file comes with it (below)
         const QString uri = QUrl::fromLocalFile(QFileInfo(f.path).absoluteFilePath()).toString(QUrl::FullyEncoded)
                             + QStringLiteral("?mode=rw");
         {
@@ -463,6 +463,18 @@ void SqliteFolderConnection::attachFiles(QSqlDatabase &db)
             if (!indexes.contains(index, Qt::CaseInsensitive))
                 throw AppError(QStringLiteral("В файле таблицы «%2» нет индекса %1").arg(index, f.path));
         requireRollbackJournal(db, f);
+    }
+    // A table kept in another's file is there when that file was attached and holds it.
+    for (TableFile &f : m_files) {
+        const QString schema = Schema::fileSchema(f.table);
+        if (f.path.isEmpty() || schema == f.table)
+            continue;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+                      .arg(quoted(schema)));
+        q.addBindValue(f.table);
+        if (!q.exec() || !q.next())
+            f.path.clear();
     }
 }
 

@@ -20,6 +20,7 @@ inline constexpr Name order("Zakaz");
 inline constexpr Name profileGeometry("ProfilGeom"); // how each profile is built, for the workshop
 inline constexpr Name boxSize("ProfilBox");          // each profile's box by the shutter's height
 inline constexpr Name orderHistory("ZakazHistory");  // each order's statuses and payments, dated
+inline constexpr Name color("Color");                // the colours a profile comes in (in ProfilGeom.db)
 } // namespace Tables
 
 // One table per file.
@@ -121,6 +122,9 @@ inline constexpr Name historyNote("HNote");
 inline constexpr Name historyCancelled("HCancelled");
 inline constexpr Name historyCancelWhen("HCancelWhen");
 inline constexpr Name historyCancelSeat("HCancelSeat");
+// Colours: the name (as an item's RColor keeps it) and the surcharge in per cent of the price.
+inline constexpr Name colorName("CName");
+inline constexpr Name colorSurcharge("CPercent");
 
 // Computed by queries.
 inline constexpr Name registerRemainder("Ostatok");

@@ -428,6 +428,8 @@ void copyTable(const QString &from, const QString &to)
 void copyTablesInto(const QString &source, const QString &building)
 {
     for (const TableDef &def : Schema::allTables()) {
+        if (!def.inFileOf.isEmpty())
+            continue; // copied with the file that holds it
         const QString file = findTableFile(source, def);
         // A folder made before a table was added goes without it: opening creates it.
         if (file.isEmpty() && Schema::isAddedTable(def.table))
@@ -447,6 +449,8 @@ void checkTableFolder(const QString &folder)
     if (!QFileInfo(folder).isDir())
         throw AppError(QStringLiteral("Папка «%1» не найдена").arg(folder));
     for (const TableDef &def : Schema::allTables()) {
+        if (!def.inFileOf.isEmpty())
+            continue; // in the file of another, checked with it
         const QString path = findTableFile(folder, def);
         if (path.isEmpty() && Schema::isAddedTable(def.table))
             continue;

@@ -112,6 +112,13 @@ QList<DemoTable> demoCatalog()
                {ar45, 2000, 180}, {ar45, 2800, 205}, {ar45, 3600, 250},
                {ar55, 2400, 205}, {ar55, 3400, 250}, {ar55, 4500, 300},
                {ar77, 3000, 250}, {ar77, 4200, 300}, {ar77, 6000, 360}}});
+    // Colours and their surcharge in per cent; the first is what the profile page offers first.
+    t.append({T::color,
+              {F::colorName, F::colorSurcharge},
+              {{QStringLiteral("белый"), 0.0},
+               {QStringLiteral("коричневый"), 5.0},
+               {QStringLiteral("серый"), 5.0},
+               {QStringLiteral("под дерево (золотой дуб)"), 10.0}}});
     return t;
 }
 

@@ -36,7 +36,8 @@ Run dbtool(const QStringList &args)
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
-// The six tables and those added since (the profiles' geometry and box sizes).
+// The six tables and those added since (the profiles' geometry and box sizes, the colours in
+// the geometry's file, the orders' history).
 const QStringList kTableFiles = {"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "ProfilBox.db", "ProfilGeom.db", "Zakaz.DB", "ZakazHistory.db"};
 
 QStringList entries(const QString &folder)
@@ -56,6 +57,7 @@ void fill(BdFixture &fx)
     fx.insert("ProfilGeom", {{"GProfil", "Профиль"}, {"GSlat", 39}, {"GRollIn", 250}});
     fx.insert("ProfilBox", {{"BProfil", "Профиль"}, {"BHeight", 1700}, {"BBox", 165}});
     fx.insert("ZakazHistory", {{"HZakaz", 1}, {"HKind", 1}, {"HWhen", "2026-03-01T10:15:00"}, {"HAmount", 300.5}});
+    fx.insert("Color", {{"CName", "белый"}, {"CPercent", 0.0}});
 }
 
 } // namespace
@@ -107,11 +109,13 @@ void TstBackup::roundTrip()
     fx.exec("ProfilGeom", "UPDATE ProfilGeom SET GSlat = 45");
     fx.exec("ProfilBox", "DELETE FROM ProfilBox");
     fx.exec("ZakazHistory", "UPDATE ZakazHistory SET HCancelled = 1");
+    fx.exec("Color", "UPDATE Color SET CPercent = 7");
     const Run r = dbtool({"restore", backup, fx.bdFolder()});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(fx.rows("ProfilGeom", {"GProfil", "GSlat", "GRollIn"}), QList<QVariantList>({{"Профиль", 39, 250}}));
     QCOMPARE(fx.rows("ProfilBox", {"BHeight", "BBox"}), QList<QVariantList>({{1700, 165}}));
     QCOMPARE(fx.rows("ZakazHistory", {"HZakaz", "HAmount", "HCancelled"}), QList<QVariantList>({{1, 300.5, QVariant()}}));
+    QCOMPARE(fx.rows("Color", {"CName", "CPercent"}), QList<QVariantList>({{"белый", 0.0}}));
     QCOMPARE(fx.rows("Davirid", {"ID", "ZID", "RWidth", "RProfil"}), items);
     QCOMPARE(fx.rows("Zakaz", {"ZNumber", "ZName"}), QList<QVariantList>({{1.0, "Иванов"}}));
     QVERIFY(fx.indexes("Davirid").contains("_tamzid"));

@@ -47,6 +47,7 @@ private slots:
     void missingIndexIsAnError();
     void fileNamesMatchWithoutCase_data();
     void fileNamesMatchWithoutCase();
+    void tableAddedToAnOlderFile();
     void connectCreatesNothing();
     void serverSettingOnWindows();
     void tableFilesKeepRollbackJournals();
@@ -286,6 +287,30 @@ void TstConnection::fileNamesMatchWithoutCase_data()
     QTest::newRow("upper case") << "PROFIL.DB";
 }
 
+// A table kept in another table's file (the colours, in the geometry's), added since that file
+// was made, is created in it when the folder is opened; the file's own rows stay, and the folder
+// gets no file more.
+void TstConnection::tableAddedToAnOlderFile()
+{
+    BdFixture fx;
+    fx.exec("ProfilGeom", "DROP TABLE Color");
+    fx.insert("ProfilGeom", {{"GProfil", "p"}, {"GSlat", 39}});
+    const QStringList files = QDir(fx.bdFolder()).entryList(QDir::Files);
+    TData data;
+    data.setExecutableFile(fx.exeFile());
+    data.OpenData();
+    data.Color.open();
+    QVERIFY(data.Color.eof());
+    data.Color.insert();
+    data.Color.fieldByName("CName").setAsString("белый");
+    data.Color.fieldByName("CPercent").setAsFloat(0.0);
+    data.Color.post();
+    data.CloseData();
+    QCOMPARE(fx.rows("Color", {"CName", "CPercent"}), QList<QVariantList>({{"белый", 0.0}}));
+    QCOMPARE(fx.rows("ProfilGeom", {"GProfil", "GSlat"}), QList<QVariantList>({{"p", 39}}));
+    QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files), files);
+}
+
 void TstConnection::fileNamesMatchWithoutCase()
 {
     QFETCH(QString, fileName);
@@ -302,7 +327,10 @@ void TstConnection::fileNamesMatchWithoutCase()
     QCOMPARE(data.Db.tableFilePath("Profil"), fx.bdFolder() + "/" + fileName);
 #endif
     QCOMPARE(column(data.Profil, "PName"), QStringList({"p"}));
-    QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files).size(), Schema::allTables().size());
+    qsizetype files = 0;
+    for (const TableDef &def : Schema::allTables())
+        files += def.inFileOf.isEmpty() ? 1 : 0;
+    QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files).size(), files);
 }
 
 // The Windows build has no PostgreSQL client yet: a server setting is refused at start-up with

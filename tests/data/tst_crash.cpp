@@ -494,7 +494,8 @@ void TstCrash::killedOrderWritesLeaveOrdersWhole()
     // What the killed rounds left beside the tables went with the next opening.
     QStringList tables;
     for (const TableDef &def : Schema::allTables())
-        tables.append(QFileInfo(fx.tableFile(def.table)).fileName());
+        if (def.inFileOf.isEmpty())
+            tables.append(QFileInfo(fx.tableFile(def.table)).fileName());
     tables.sort();
     QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), tables);
 }

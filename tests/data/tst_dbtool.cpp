@@ -40,7 +40,8 @@ QStringList column(Dataset &ds, const QString &field)
     return out;
 }
 
-// The six tables and those added since (the profiles' geometry and box sizes).
+// The six tables and those added since (the profiles' geometry and box sizes, the colours in
+// the geometry's file, the orders' history).
 const QStringList kTableFiles = {"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "ProfilBox.db", "ProfilGeom.db", "Zakaz.DB", "ZakazHistory.db"};
 
 QStringList entries(const QString &dir)

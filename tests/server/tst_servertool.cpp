@@ -84,6 +84,7 @@ void fill(StoreFixture &s)
     s.insert("ZakazHistory", {{"HZakaz", 3}, {"HKind", 0}, {"HStatus", 1}, {"HWhen", "2024-03-01T10:15:00"}, {"HSeat", "касса"}});
     s.insert("ZakazHistory", {{"HZakaz", 3}, {"HKind", 1}, {"HWhen", "2024-03-01T10:15:00"}, {"HDate", QDate(2024, 3, 1)},
                               {"HAmount", 500.25}, {"HHow", 1}, {"HNote", "аванс"}, {"HCancelled", false}});
+    s.insert("Color", {{"CName", "коричневый"}, {"CPercent", 5.5}});
 }
 
 
