@@ -7,6 +7,8 @@
 #include "dbwidgets/DbGrid.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLocale>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -37,11 +39,19 @@ ProfilePage::ProfilePage(QWidget *parent) : KWizardPage(parent)
                            QStringLiteral("Площадь"));
     cbAll = makeLeftTextCheckBox(Panel3, QStringLiteral("cbAll"), QStringLiteral("Показать все виды профиля"), 448, 29, 169);
 
+    lbColor = makeLabel(Panel3, QStringLiteral("lbColor"), QStringLiteral("Цвет"), 264, 48);
+    cbColor = new QComboBox(Panel3);
+    cbColor->setObjectName(QStringLiteral("cbColor"));
+    cbColor->setAccessibleName(QStringLiteral("Цвет"));
+    cbColor->setGeometry(300, 44, 146, 22);
+    lbColor->setBuddy(cbColor);
+    setColors(m_colors);
+
     connect(seWidth, &SpinField::changed, this, &ProfilePage::dimensionChanged);
     connect(seHeight, &SpinField::changed, this, &ProfilePage::dimensionChanged);
     connect(cbAll, &QCheckBox::clicked, this, &ProfilePage::showAllClicked);
 
-    const QList<QWidget *> order{dbgProfil, seWidth, seHeight, cbAll};
+    const QList<QWidget *> order{dbgProfil, seWidth, seHeight, cbColor, cbAll};
     setTabChain(order);
     setFocusOrder(order);
 }
@@ -52,3 +62,24 @@ QString ProfilePage::widthText() const { return seWidth->text(); }
 QString ProfilePage::heightText() const { return seHeight->text(); }
 bool ProfilePage::showAll() const { return cbAll->isChecked(); }
 void ProfilePage::setAreaText(const QString &text) { setValueText(lbSqr, QStringLiteral("Площадь"), text); }
+
+void ProfilePage::setColors(const QList<ColorCatalog::Choice> &colors)
+{
+    const QString chosen = cbColor->currentIndex() >= 0 ? m_colors.value(cbColor->currentIndex()).name : QString();
+    m_colors = colors.isEmpty() ? QList<ColorCatalog::Choice>{ColorCatalog::defaultChoice()} : colors;
+    cbColor->clear();
+    int keep = 0;
+    for (int i = 0; i < m_colors.size(); ++i) {
+        const ColorCatalog::Choice &c = m_colors.at(i);
+        cbColor->addItem(c.surcharge == 0.0 ? c.name
+                                            : QStringLiteral("%1 (+%2 %)").arg(c.name, QLocale().toString(c.surcharge)));
+        if (c.name == chosen)
+            keep = i;
+    }
+    cbColor->setCurrentIndex(keep);
+}
+
+ColorCatalog::Choice ProfilePage::color() const
+{
+    return m_colors.value(std::max(0, cbColor->currentIndex()), ColorCatalog::defaultChoice());
+}

@@ -20,6 +20,8 @@
 #include "store/TableBackup.h"
 #include "dialogs/TfmKarta.h"
 #include "dialogs/TfmOptions.h"
+#include "dialogs/TfmProfilGeom.h"
+#include "pricing/ColorCatalog.h"
 #include "pricing/Calculator.h"
 #include "orders/OrderRegister.h"
 #include "report/OrderForm.h"
@@ -141,6 +143,7 @@ void TfmMain::buildMenus()
     N8 = addItem(N1, QStringLiteral("N8"), QStringLiteral("Добавить/изменить механизм управления "), &TfmMain::N8Click);
     N9 = addItem(N1, QStringLiteral("N9"), QStringLiteral("Добавить/изменить запорный механизм"), &TfmMain::N9Click);
     N10 = addItem(N1, QStringLiteral("N10"), QStringLiteral("Добавить/изменить атрибут"), &TfmMain::N10Click);
+    acColors = addItem(N1, QStringLiteral("acColors"), QStringLiteral("Добавить/изменить цвет"), &TfmMain::ColorsClick);
     N11 = addItem(N1, QStringLiteral("N11"), QStringLiteral("Параметры"), &TfmMain::N11Click);
     N7 = addItem(N1, QStringLiteral("N7"), QStringLiteral("Настройка принтера"), &TfmMain::N7Click);
     mnOrders = bar->addMenu(QStringLiteral("Заказы"));
@@ -254,6 +257,9 @@ CalcValues TfmMain::calcValues() const
     v.allMechanisms = KWizardInteriorPage2->showAll();
     v.attributes = KWizardInteriorPage3->attributes();
     v.thresholdText = m_parts.fmOptions ? m_parts.fmOptions->wholesaleThresholdText() : QString();
+    const ColorCatalog::Choice color = KWizardInteriorPage1->color();
+    v.colorName = color.name;
+    v.colorSurcharge = color.surcharge;
     return v;
 }
 
@@ -288,7 +294,26 @@ void TfmMain::OpenData()
             m_calc->order().takeMark();
     });
     m_parts.Data->OpenData();
+    refreshColors();
     offerAbandonedItems();
+}
+
+void TfmMain::refreshColors()
+{
+    if (m_parts.Data && m_parts.Data->Db.isConnected())
+        KWizardInteriorPage1->setColors(ColorCatalog::choices(m_parts.Data->Db));
+}
+
+void TfmMain::ColorsClick()
+{
+    guarded([this] {
+        if (!m_parts.Data)
+            return;
+        if (!m_colors)
+            m_colors = new TfmColor(m_parts.Data, this);
+        m_colors->edit();
+        refreshColors();
+    });
 }
 
 namespace {

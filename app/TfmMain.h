@@ -19,6 +19,7 @@ class ProfilePage;
 class ResultPage;
 class TData;
 class TfmIn;
+class TfmColor;
 class TfmKarta;
 class TfmOptions;
 class TfmPrint;
@@ -107,6 +108,10 @@ public:
     void reprintOrder(qint64 number);
     // The result page's second print command: the production sheet of the order being
     // collected, or of the order just printed once it is empty; and that of a stored order.
+    // The colour catalog's editor («Настройки» → «Добавить/изменить цвет»), then the profile
+    // page's colours read again.
+    void ColorsClick();
+    void refreshColors();
     void workshopSheetClick();
     void printWorkshopSheetOf(qint64 number);
     void refreshCurrentOrder();
@@ -132,6 +137,8 @@ private:
     QAction *N8 = nullptr;   // «Добавить/изменить механизм управления»
     QAction *N9 = nullptr;   // «Добавить/изменить запорный механизм»
     QAction *N10 = nullptr;  // «Добавить/изменить атрибут»
+    QAction *acColors = nullptr; // «Добавить/изменить цвет»
+    TfmColor *m_colors = nullptr; // the colour catalog's editor, made when first opened
     QAction *N11 = nullptr;  // «Параметры»
     QAction *N7 = nullptr;   // «Настройка принтера»
     QAction *N2 = nullptr;   // «О Программе» (on the menu bar)

@@ -1,6 +1,7 @@
 #include "TfmProfilGeom.h"
 
 #include "data/TData.h"
+#include "base/ErrorGuard.h"
 #include "store/StoredNames.h"
 
 namespace {
@@ -50,7 +51,39 @@ CatalogEditorLayout boxLayout()
     return l;
 }
 
+CatalogEditorLayout colorLayout()
+{
+    CatalogEditorLayout l;
+    l.objectName = QStringLiteral("fmColor");
+    l.caption = QStringLiteral("Цвета профиля");
+    l.clientSize = QSize(470, 298);
+    l.gridHeight = 225;
+    l.panelSize = QSize(454, 75);
+    l.okPos = QPoint(160, 40);
+    l.cancelPos = QPoint(240, 40);
+    l.navigatorHints = CatalogEditor::russianNavigatorHints();
+    l.controls = {
+        {F::colorName, QStringLiteral("Наименование:"), {56, 24}, {144, 16, 201, 21}, K::Edit},
+        {F::colorSurcharge, QStringLiteral("Надбавка (%):"), {56, 48}, {144, 40, 57, 21}, K::Edit},
+    };
+    return l;
+}
+
 } // namespace
+
+TfmColor::TfmColor(TData *data, QWidget *parent) : CatalogEditor(&data->DataSource16, colorLayout(), parent), m_data(data)
+{
+}
+
+void TfmColor::edit()
+{
+    if (!guarded([this] {
+            if (!m_data->Color.isActive())
+                m_data->Color.open();
+        }))
+        return;
+    exec();
+}
 
 TfmProfilGeom::TfmProfilGeom(TData *data, QWidget *parent) : CatalogEditor(&data->DataSource14, geometryLayout(), parent)
 {

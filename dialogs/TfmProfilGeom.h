@@ -21,3 +21,18 @@ class TfmProfilBox : public CatalogEditor
 public:
     explicit TfmProfilBox(TData *data, QWidget *parent = nullptr);
 };
+
+// The colour catalog (table Color through DataSource16): each colour's name and its surcharge
+// in per cent of the price; the profile page offers them, the first one first.
+class TfmColor : public CatalogEditor
+{
+    Q_OBJECT
+public:
+    explicit TfmColor(TData *data, QWidget *parent = nullptr);
+    // Opens the table where it is closed and shows the editor modally; an error opening it is
+    // shown instead.
+    void edit();
+
+private:
+    TData *m_data;
+};

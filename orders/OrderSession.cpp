@@ -47,6 +47,8 @@ void OrderSession::addItem(const NewItem &item)
         if (!item.attributes.isEmpty())
             items.fieldByName(F::itemAttributes).setAsString(item.attributes);
         items.fieldByName(F::itemPrice).setAsCurrency(Currency::fromDouble(item.price));
+        if (!item.color.isEmpty())
+            items.fieldByName(F::itemColor).setAsString(item.color);
         items.post();
     } catch (...) {
         // Drop the begun row: left in place it would be posted, and refused, by the next insert.

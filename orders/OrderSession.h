@@ -44,6 +44,7 @@ public:
         QString profile, mechanism, lock;
         QString attributes; // empty: none ticked
         double price = 0.0;
+        QString color; // the colour's name (RColor); empty: none chosen
     };
     // Stores an item under the order's mark (not listed yet); on failure nothing is stored.
     void addItem(const NewItem &item);

@@ -59,7 +59,9 @@ double Calculator::CalcPrice(const CalcValues &values)
     const PriceRules::ItemQuote quote = PriceRules::quoteItem(item);
     if (quote.areaShown)
         m_view.setAreaText(quote.areaText);
-    m_itemPrice = quote.price;
+    // The colour's surcharge: price x (1 + surcharge); a colour without one leaves the price as
+    // the rules give it, to the last digit.
+    m_itemPrice = values.colorSurcharge != 0.0 ? quote.price * (1.0 + values.colorSurcharge / 100.0) : quote.price;
     return m_itemPrice;
 }
 
@@ -144,6 +146,7 @@ void Calculator::AddItem(const CalcValues &values)
     }
     item.attributes = PriceRules::attributesText(ticked);
     item.price = price;
+    item.color = values.colorName;
     m_order.addItem(item);
     m_itemPending = false;
 }

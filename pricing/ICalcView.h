@@ -18,6 +18,10 @@ struct CalcValues
     bool allMechanisms = false;     // show-all box cbAllMex
     QList<Attribute> attributes;    // the attribute check list clbAtributs, entry by entry
     QString thresholdText;          // the wholesale threshold as typed in the settings
+    // The colour chosen on the profile page and its surcharge in per cent of the price (none:
+    // no colour, the price as the rules give it).
+    QString colorName;
+    double colorSurcharge = 0.0;
 };
 
 // What the order session writes into the calculator window. The main window implements it;

@@ -169,6 +169,9 @@ void buildOrderForm(BandReport &r)
         b->addLabel(QStringLiteral("QRLabel4"), mm(139.7, 6.3, 25.7, 4.5), caption, underscores(16));
         b->addLabel(QStringLiteral("QRLabel25"), mm(priceCaption, 14.8, 9.3, 4.5), arial(10, true), QStringLiteral("Цена"));
         b->addDataText(QStringLiteral("QRDBText7"), mm(169.3, 14.8, 10.6, 4.5), arial(10), F::itemPrice);
+        // The colour, under the height (a long name wraps below it).
+        b->addLabel(QStringLiteral("qlColor"), mm(0.0, 10.6, 9.0, 4.5), caption, QStringLiteral("Цвет"));
+        wrapTo(b->addDataText(QStringLiteral("qdColor"), mm(14.8, 10.6, 10.0, 4.5), data, F::itemColor), 31.8);
     }
 
     // Summary: the money lines, directly above the page footer.

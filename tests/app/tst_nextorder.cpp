@@ -157,6 +157,8 @@ private slots:
     void printToFileAsksOnce();
     void workshopSheetFromResultPage_data();
     void workshopSheetFromResultPage();
+    void colourChosenOnProfilePage_data();
+    void colourChosenOnProfilePage();
 
 private:
     // A store of the kind with the catalog the walks price from (null: skipped).
@@ -556,6 +558,58 @@ void TestNextOrder::workshopSheetFromResultPage()
     for (const QString &line : {QStringLiteral("Смирнова Анна"), QStringLiteral("Профиль А"), QStringLiteral("165 мм")})
         QVERIFY2(stored.contains(line), qPrintable(line + " not in:\n" + stored));
     QVERIFY2(!stored.contains(QStringLiteral("не сохранён")), qPrintable(stored));
+    w.fmMain->hide();
+}
+
+void TestNextOrder::colourChosenOnProfilePage_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("BD folder") << Kind::Folder;
+    QTest::newRow("server") << Kind::Server;
+}
+
+// The profile page offers the store's colours, the first one first; the colour picked from the
+// keyboard adds its surcharge to the item's price and its name to the item, and the form
+// prints it.
+void TestNextOrder::colourChosenOnProfilePage()
+{
+    QFETCH(Kind, kind);
+    const auto s = store(kind);
+    if (!s)
+        QSKIP("no PostgreSQL server programs installed");
+    QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
+    s->insert("Color", {{"CName", "белый"}, {"CPercent", 0.0}});
+    s->insert("Color", {{"CName", "дуб"}, {"CPercent", 10.0}});
+    Window w(*s);
+    QVERIFY(w.show());
+    auto *color = w.fmMain->findChild<QComboBox *>("cbColor");
+    QVERIFY(color);
+    QCOMPARE(color->accessibleName(), QStringLiteral("Цвет"));
+    QCOMPARE(color->count(), 2);
+    QCOMPARE(color->currentText(), QStringLiteral("белый"));
+    w.collect(1, 3); // the first item in white
+    w.click("SpeedButton2");
+    color->setFocus();
+    QTest::keyClick(color, Qt::Key_Down);
+    QCOMPARE(color->currentText(), QStringLiteral("дуб (+10 %)"));
+    w.wizard()->nextButton()->click();
+    w.wizard()->nextButton()->click();
+    w.wizard()->finishButton()->click();
+    QCOMPARE(m_errors, QStringList());
+    const QList<QVariantList> items = s->rows("Davirid", {"RColor", "RPrice"});
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(0).at(0).toString(), QStringLiteral("белый"));
+    QCOMPARE(items.at(1).at(0).toString(), QStringLiteral("дуб"));
+    QVERIFY(items.at(0).at(1).toDouble() > 0);
+    QCOMPARE(items.at(1).at(1).toDouble(), items.at(0).at(1).toDouble() * 1.1);
+
+    w.wizard()->nextButton()->click(); // the result page: the form with both colours
+    QStringList colours;
+    const PageSetPtr pages = w.fmMain->findChild<QRPreview *>("QRPreview1")->pageSet();
+    for (const PlacedBand &b : pages->placedBands())
+        if (pages->snapshotOf(b).name == QLatin1String("DetailBand1"))
+            colours.append(b.texts.last());
+    QCOMPARE(colours, (QStringList{QStringLiteral("белый"), QStringLiteral("дуб")}));
     w.fmMain->hide();
 }
 

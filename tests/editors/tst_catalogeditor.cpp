@@ -101,6 +101,8 @@ void TstCatalogEditor::layout_data()
     QTest::newRow("fmProfilBox") << "fmProfilBox" << "Короба по высоте ставни, мм" << QSize(546, 378)
                                  << "Первая запись" << "Отменить редактирование"
                                  << QStringList{"Профиль:", "Высота до:", "Короб:"};
+    QTest::newRow("fmColor") << "fmColor" << "Цвета профиля" << QSize(470, 298) << "Первая запись"
+                             << "Отменить редактирование" << QStringList{"Наименование:", "Надбавка (%):"};
 }
 
 void TstCatalogEditor::layout()
@@ -124,6 +126,8 @@ void TstCatalogEditor::layout()
         w = std::make_unique<TfmProfilGeom>(&data);
     else if (window == "fmProfilBox")
         w = std::make_unique<TfmProfilBox>(&data);
+    else if (window == "fmColor")
+        w = std::make_unique<TfmColor>(&data);
     else
         w = std::make_unique<TfmAtributs>(&data);
 

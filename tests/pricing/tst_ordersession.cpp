@@ -91,6 +91,8 @@ private slots:
     void typedPrice();
     void storedPrice_data();
     void storedPrice();
+    void colorSurcharge_data();
+    void colorSurcharge();
     void orderTotalText_data();
     void orderTotalText();
     void typedPriceBeyondStore_data();
@@ -519,6 +521,43 @@ void TestOrderSession::storedPrice()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().first().toDouble(), stored);
     QCOMPARE(s.calc.order().goodsTotal(), stored);
+}
+
+void TestOrderSession::colorSurcharge_data()
+{
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<double>("surcharge"); // per cent
+    QTest::addColumn<double>("price");     // as stored
+
+    // Retail 40 per sq.m x 1.5 x 1.2 = 72, mechanism 30, lock 8: 110 as the rules give it.
+    QTest::newRow("no colour") << QString() << 0.0 << 110.0;
+    QTest::newRow("white, 0 %: the price as the rules give it") << "белый" << 0.0 << 110.0;
+    QTest::newRow("10 % adds 10 %") << "под дерево" << 10.0 << 121.0;
+    QTest::newRow("2.5 %") << "серый" << 2.5 << 112.75;
+}
+
+// The colour chosen with an item: its surcharge on the whole price, its name kept in RColor.
+void TestOrderSession::colorSurcharge()
+{
+    QFETCH(QString, color);
+    QFETCH(double, surcharge);
+    QFETCH(double, price);
+
+    Session s;
+    s.addCatalog();
+    s.open();
+    s.view.width = QStringLiteral("1500");
+    s.view.height = QStringLiteral("1200");
+    s.view.allProfiles = true;
+    CalcValues v = s.view.values();
+    v.colorName = color;
+    v.colorSurcharge = surcharge;
+    s.calc.dimensionsChanged(v);
+    QCOMPARE(s.calc.CalcPrice(v), price);
+    s.calc.beginItem();
+    s.calc.addPendingItem(v);
+    const QList<QVariantList> rows = s.fx.rows("Davirid", {"RPrice", "RColor"});
+    QCOMPARE(rows, QList<QVariantList>({{price, color.isEmpty() ? QVariant() : QVariant(color)}}));
 }
 
 void TestOrderSession::orderTotalText_data()
