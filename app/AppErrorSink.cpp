@@ -16,7 +16,9 @@
 
 void showErrorBox(const QString &text)
 {
-    QMessageBox::critical(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(), text);
+    QMessageBox::critical(QApplication::activeWindow(),
+                          QGuiApplication::applicationDisplayName(),
+                          text);
 }
 
 void installAppErrorSink()
@@ -40,8 +42,9 @@ void setUpApplication()
         QCoreApplication::installTranslator(qtTranslator);
     } else {
         delete qtTranslator;
-        qWarning("Qt's Russian texts (qtbase_ru.qm) were not found in %s; Qt's dialogs stay in English",
-                 qPrintable(translations));
+        qWarning(
+            "Qt's Russian texts (qtbase_ru.qm) were not found in %s; Qt's dialogs stay in English",
+            qPrintable(translations));
     }
     QCoreApplication::installTranslator(new QtTextsRu(qApp));
 

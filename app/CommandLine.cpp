@@ -14,9 +14,23 @@ namespace {
 // The options QGuiApplication and QApplication take from the command line themselves; the
 // parser only has to know them so as not to call them unknown.
 const char *const kQtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "qwindowtitle", "qwindowicon", "style", "stylesheet", "session", "display", "geometry",
-    "qmljsdebugger", "name", "title", "visual", "dialogs",
+    "platform",
+    "platformpluginpath",
+    "platformtheme",
+    "plugin",
+    "qwindowgeometry",
+    "qwindowtitle",
+    "qwindowicon",
+    "style",
+    "stylesheet",
+    "session",
+    "display",
+    "geometry",
+    "qmljsdebugger",
+    "name",
+    "title",
+    "visual",
+    "dialogs",
 };
 const char *const kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
@@ -63,7 +77,8 @@ std::optional<int> handleCommandLine(const QStringList &arguments)
             << QStringLiteral("Параметры:\n")
             << QStringLiteral("  -h, --help     Показать эту справку и выйти.\n")
             << QStringLiteral("  -v, --version  Показать версию программы и выйти.\n\n")
-            << QStringLiteral("Принимаются и стандартные параметры Qt (-platform, -style и другие).\n");
+            << QStringLiteral(
+                   "Принимаются и стандартные параметры Qt (-platform, -style и другие).\n");
         return 0;
     }
     if (parser.isSet(version)) {
@@ -73,7 +88,8 @@ std::optional<int> handleCommandLine(const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty()) {
         err << program << ": "
-            << QStringLiteral("лишний аргумент «%1»").arg(parser.positionalArguments().first()) << "\n"
+            << QStringLiteral("лишний аргумент «%1»").arg(parser.positionalArguments().first())
+            << "\n"
             << QStringLiteral("Справка: %1 --help\n").arg(program);
         return 2;
     }

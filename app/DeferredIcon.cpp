@@ -14,8 +14,7 @@ class DeferredIconEngine final : public QIconEngine
 public:
     explicit DeferredIconEngine(std::function<QIcon()> make)
         : m_state(std::make_shared<State>(State{std::move(make), {}, false}))
-    {
-    }
+    {}
 
     QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
     QString key() const override { return QStringLiteral("DeferredIconEngine"); }
@@ -47,7 +46,10 @@ public:
     {
         own().addPixmap(pixmap, mode, state);
     }
-    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    void addFile(const QString &fileName,
+                 const QSize &size,
+                 QIcon::Mode mode,
+                 QIcon::State state) override
     {
         own().addFile(fileName, size, mode, state);
     }

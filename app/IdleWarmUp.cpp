@@ -13,7 +13,9 @@ class FirstPaintWatch : public QObject
 {
 public:
     FirstPaintWatch(QWidget *window, QList<std::function<void()>> steps)
-        : QObject(window), m_window(window), m_steps(std::move(steps))
+        : QObject(window)
+        , m_window(window)
+        , m_steps(std::move(steps))
     {
         window->installEventFilter(this);
     }

@@ -46,7 +46,8 @@ protected:
 
 } // namespace
 
-KWizardPage::KWizardPage(QWidget *parent) : QWidget(parent)
+KWizardPage::KWizardPage(QWidget *parent)
+    : QWidget(parent)
 {
     setContentsMargins(0, HeaderHeight, 0, 0);
     m_titleLabel = new QLabel(this);
@@ -93,7 +94,8 @@ void KWizardPage::setEnabledButtons(Buttons b)
 QWidget *KWizardPage::firstFocusable() const
 {
     for (QWidget *w : m_focusOrder) {
-        if (w && w->focusPolicy() != Qt::NoFocus && w->isEnabled() && w->isVisibleTo(const_cast<KWizardPage *>(this)))
+        if (w && w->focusPolicy() != Qt::NoFocus && w->isEnabled()
+            && w->isVisibleTo(const_cast<KWizardPage *>(this)))
             return w;
     }
     return nullptr;
@@ -104,7 +106,8 @@ void KWizardPage::paintEvent(QPaintEvent *)
     drawDivider(this, HeaderHeight - 2);
 }
 
-KWizard::KWizard(QWidget *parent) : QWidget(parent)
+KWizard::KWizard(QWidget *parent)
+    : QWidget(parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -232,8 +235,12 @@ void KWizard::updateButtons()
     B::Buttons enabled = m_active ? m_active->enabledButtons() : B::Buttons();
     if (m_active && !nearestEnabled(activeIndex(), -1))
         enabled &= ~B::Buttons(B::Back);
-    const struct { QPushButton *button; B::Button flag; } buttons[] = {
-        {m_back, B::Back}, {m_next, B::Next}, {m_finish, B::Finish}, {m_cancel, B::Cancel}};
+    const struct
+    {
+        QPushButton *button;
+        B::Button flag;
+    } buttons[]
+        = {{m_back, B::Back}, {m_next, B::Next}, {m_finish, B::Finish}, {m_cancel, B::Cancel}};
     for (const auto &b : buttons) {
         b.button->setVisible(visible.testFlag(b.flag));
         b.button->setEnabled(enabled.testFlag(b.flag));

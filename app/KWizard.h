@@ -65,7 +65,10 @@ protected:
     virtual void buildContents() {}
     // Runs `apply` on the built body: now, or right after buildContents(). Until then the last
     // `apply` given under a `slot` replaces the earlier ones; slots run in their order.
-    void whenBuilt(int slot, std::function<void()> apply) { m_body.whenBuilt(slot, std::move(apply)); }
+    void whenBuilt(int slot, std::function<void()> apply)
+    {
+        m_body.whenBuilt(slot, std::move(apply));
+    }
 
 private:
     friend class KWizard;
@@ -120,6 +123,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
 private:
     friend class KWizardPage;
     void backClicked();

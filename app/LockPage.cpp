@@ -3,8 +3,8 @@
 #include "PageControls.h"
 
 #include "dataset/Table.h"
-#include "dbwidgets/DbGrid.h"
 #include "dbwidgets/DBMemo.h"
+#include "dbwidgets/DbGrid.h"
 
 #include <QListWidget>
 
@@ -12,7 +12,8 @@ namespace {
 constexpr int kAttributeRowHeight = 16; // both attribute lists, so that their rows line up
 }
 
-LockPage::LockPage(QWidget *parent) : KWizardPage(parent)
+LockPage::LockPage(QWidget *parent)
+    : KWizardPage(parent)
 {
     setObjectName(QStringLiteral("KWizardInteriorPage3"));
     setTitle(QStringLiteral("Запорный механизм и аксессуары"));
@@ -21,7 +22,10 @@ LockPage::LockPage(QWidget *parent) : KWizardPage(parent)
 
 void LockPage::buildContents()
 {
-    dbgLock = makeGrid(this, QStringLiteral("dbgLock"), kCatalogGridColor, QStringLiteral("Запорные механизмы"));
+    dbgLock = makeGrid(this,
+                       QStringLiteral("dbgLock"),
+                       kCatalogGridColor,
+                       QStringLiteral("Запорные механизмы"));
     dbgLock->setSelectionVisibleWithoutFocus(true);
     dbgLock->setGeometry(16, 91, 297, 187);
 
@@ -39,13 +43,27 @@ void LockPage::buildContents()
     dbmAtributs->setGeometry(328, 288, 289, 90);
     dbmAtributs->setAccessibleName(QStringLiteral("Описание аксессуара"));
 
-    clbAtributs = makeFaceList(this, QStringLiteral("clbAtributs"), QRect(328, 96, 185, 185), QStringLiteral("Аксессуары"));
-    clbPrice = makeFaceList(this, QStringLiteral("clbPrice"), QRect(512, 96, 105, 185), QStringLiteral("Цены аксессуаров"));
+    clbAtributs = makeFaceList(this,
+                               QStringLiteral("clbAtributs"),
+                               QRect(328, 96, 185, 185),
+                               QStringLiteral("Аксессуары"));
+    clbPrice = makeFaceList(this,
+                            QStringLiteral("clbPrice"),
+                            QRect(512, 96, 105, 185),
+                            QStringLiteral("Цены аксессуаров"));
 
     // The lists show the attribute list as it is now, and follow it (a tick given in the list
     // of names goes into it first, before the page's own handling of the tick below).
-    showModelColumn(clbAtributs, &m_attributeList, AttributeList::Name, kAttributeRowHeight, ListTicks::FromModel);
-    showModelColumn(clbPrice, &m_attributeList, AttributeList::Price, kAttributeRowHeight, ListTicks::None);
+    showModelColumn(clbAtributs,
+                    &m_attributeList,
+                    AttributeList::Name,
+                    kAttributeRowHeight,
+                    ListTicks::FromModel);
+    showModelColumn(clbPrice,
+                    &m_attributeList,
+                    AttributeList::Price,
+                    kAttributeRowHeight,
+                    ListTicks::None);
 
     connect(clbAtributs, &QListWidget::itemSelectionChanged, this, &LockPage::namesClicked);
     connect(clbAtributs, &QListWidget::itemClicked, this, &LockPage::namesClicked);
@@ -74,7 +92,10 @@ void LockPage::bind(Dataset *locks, const QList<GridColumn> &columns, Table *att
 }
 
 // A page not built yet had no comment typed into it.
-bool LockPage::attributeCommentPending() const { return isBuilt() && dbmAtributs->hasPendingEdit(); }
+bool LockPage::attributeCommentPending() const
+{
+    return isBuilt() && dbmAtributs->hasPendingEdit();
+}
 
 void LockPage::mirrorAttributes(bool fromNames)
 {

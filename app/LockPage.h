@@ -2,8 +2,8 @@
 
 #include "KWizard.h"
 
-#include "pricing/AttributeList.h"
 #include "dbwidgets/DatasetModel.h"
+#include "pricing/AttributeList.h"
 
 class Dataset;
 class DbGrid;

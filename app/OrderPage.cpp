@@ -9,11 +9,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-OrderPage::OrderPage(QWidget *parent) : KWizardPage(parent)
+OrderPage::OrderPage(QWidget *parent)
+    : KWizardPage(parent)
 {
     setObjectName(QStringLiteral("KWizardInteriorPage5"));
     setTitle(QStringLiteral("Заказ № 1"));
-    setSubtitle(QStringLiteral("Список тамбен в заказе (Чтобы изменить цену щелкните два раза по нужной тамбене)"));
+    setSubtitle(QStringLiteral(
+        "Список тамбен в заказе (Чтобы изменить цену щелкните два раза по нужной тамбене)"));
 }
 
 void OrderPage::buildContents()
@@ -22,7 +24,10 @@ void OrderPage::buildContents()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    DBGrid1 = makeGrid(this, QStringLiteral("DBGrid1"), kOrderGridColor, QStringLiteral("Тамбены в заказе"));
+    DBGrid1 = makeGrid(this,
+                       QStringLiteral("DBGrid1"),
+                       kOrderGridColor,
+                       QStringLiteral("Тамбены в заказе"));
     DBGrid1->setSelectionVisibleWithoutFocus(false);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(DBGrid1, 1);
@@ -38,10 +43,26 @@ void OrderPage::buildContents()
         b->setGeometry(g);
         return b;
     };
-    SpeedButton2 = makeButton(QStringLiteral("SpeedButton2"), QStringLiteral("Добавить тамбен"), QRect(16, 16, 105, 33));
-    SpeedButton3 = makeButton(QStringLiteral("SpeedButton3"), QStringLiteral("Удалить тамбен"), QRect(136, 16, 113, 33));
-    Label4 = makeLabel(Panel4, QStringLiteral("Label4"), QStringLiteral("Общая стоимость:"), 313, 12, 19, true);
-    lbAllSum = makeValueLabel(Panel4, QStringLiteral("lbAllSum"), QStringLiteral("--"), 502, 12, 135, 19,
+    SpeedButton2 = makeButton(QStringLiteral("SpeedButton2"),
+                              QStringLiteral("Добавить тамбен"),
+                              QRect(16, 16, 105, 33));
+    SpeedButton3 = makeButton(QStringLiteral("SpeedButton3"),
+                              QStringLiteral("Удалить тамбен"),
+                              QRect(136, 16, 113, 33));
+    Label4 = makeLabel(Panel4,
+                       QStringLiteral("Label4"),
+                       QStringLiteral("Общая стоимость:"),
+                       313,
+                       12,
+                       19,
+                       true);
+    lbAllSum = makeValueLabel(Panel4,
+                              QStringLiteral("lbAllSum"),
+                              QStringLiteral("--"),
+                              502,
+                              12,
+                              135,
+                              19,
                               QStringLiteral("Общая стоимость"));
 
     connect(SpeedButton2, &QPushButton::clicked, this, &OrderPage::addClicked);
@@ -64,7 +85,8 @@ void OrderPage::bind(Dataset *items, const QList<GridColumn> &columns)
 
 void OrderPage::setTotalText(const QString &text)
 {
-    whenBuilt(Total, [this, text] { setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text); });
+    whenBuilt(Total,
+              [this, text] { setValueText(lbAllSum, QStringLiteral("Общая стоимость"), text); });
 }
 
 void OrderPage::focusItems()

@@ -41,6 +41,6 @@ private:
     QWidget *Panel4 = nullptr;           // the strip under them
     QPushButton *SpeedButton2 = nullptr; // «Добавить тамбен»
     QPushButton *SpeedButton3 = nullptr; // «Удалить тамбен»
-    QLabel *Label4 = nullptr;            // «Общая стоимость:», the caption of lbAllSum
+    QLabel *Label4 = nullptr; // «Общая стоимость:», the caption of lbAllSum
     QLabel *lbAllSum = nullptr;
 };

@@ -10,7 +10,8 @@
 #include <QLabel>
 #include <QListWidget>
 
-QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, int x, int y, int pixels, bool bold)
+QLabel *makeLabel(
+    QWidget *parent, const QString &name, const QString &text, int x, int y, int pixels, bool bold)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
@@ -21,8 +22,14 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, int
     return l;
 }
 
-QLabel *makeValueLabel(QWidget *parent, const QString &name, const QString &text, int x, int y,
-                       int width, int pixels, const QString &accessible)
+QLabel *makeValueLabel(QWidget *parent,
+                       const QString &name,
+                       const QString &text,
+                       int x,
+                       int y,
+                       int width,
+                       int pixels,
+                       const QString &accessible)
 {
     QLabel *l = makeLabel(parent, name, text, x, y, pixels, true);
     l->resize(width, l->sizeHint().height());
@@ -42,7 +49,8 @@ QWidget *makeStrip(QWidget *parent, const QString &name, int height)
     return w;
 }
 
-QCheckBox *makeLeftTextCheckBox(QWidget *parent, const QString &name, const QString &text, int x, int y, int width)
+QCheckBox *makeLeftTextCheckBox(
+    QWidget *parent, const QString &name, const QString &text, int x, int y, int width)
 {
     auto *cb = new QCheckBox(text, parent);
     cb->setObjectName(name);
@@ -55,7 +63,8 @@ QCheckBox *makeLeftTextCheckBox(QWidget *parent, const QString &name, const QStr
     return cb;
 }
 
-SpinField *makeDimensionField(QWidget *parent, const QString &name, int x, int y, const QString &accessible)
+SpinField *makeDimensionField(
+    QWidget *parent, const QString &name, int x, int y, const QString &accessible)
 {
     auto *se = new SpinField(parent);
     se->setObjectName(name);
@@ -67,7 +76,10 @@ SpinField *makeDimensionField(QWidget *parent, const QString &name, int x, int y
     return se;
 }
 
-DbGrid *makeGrid(QWidget *parent, const QString &name, const QColor &color, const QString &accessible)
+DbGrid *makeGrid(QWidget *parent,
+                 const QString &name,
+                 const QColor &color,
+                 const QString &accessible)
 {
     auto *g = new DbGrid(parent);
     g->setObjectName(name);
@@ -76,7 +88,10 @@ DbGrid *makeGrid(QWidget *parent, const QString &name, const QColor &color, cons
     return g;
 }
 
-QListWidget *makeFaceList(QWidget *parent, const QString &name, const QRect &geometry, const QString &accessible)
+QListWidget *makeFaceList(QWidget *parent,
+                          const QString &name,
+                          const QRect &geometry,
+                          const QString &accessible)
 {
     auto *l = new QListWidget(parent);
     l->setObjectName(name);
@@ -96,7 +111,11 @@ QListWidget *makeFaceList(QWidget *parent, const QString &name, const QRect &geo
 namespace {
 
 // The item of `list` for the model's row, as the model has it now.
-void showRow(QListWidget *list, QListWidgetItem *item, const QModelIndex &index, int rowHeight, ListTicks ticks)
+void showRow(QListWidget *list,
+             QListWidgetItem *item,
+             const QModelIndex &index,
+             int rowHeight,
+             ListTicks ticks)
 {
     item->setText(index.data(Qt::DisplayRole).toString());
     if (const QVariant tip = index.data(Qt::ToolTipRole); tip.isValid())
@@ -110,7 +129,8 @@ void showRow(QListWidget *list, QListWidgetItem *item, const QModelIndex &index,
 
 } // namespace
 
-void showModelColumn(QListWidget *list, QAbstractItemModel *model, int column, int rowHeight, ListTicks ticks)
+void showModelColumn(
+    QListWidget *list, QAbstractItemModel *model, int column, int rowHeight, ListTicks ticks)
 {
     // The list's own signals stay quiet while it follows the model: only what is done in the
     // list itself is reported.
@@ -132,12 +152,16 @@ void showModelColumn(QListWidget *list, QAbstractItemModel *model, int column, i
     reset();
     QObject::connect(model, &QAbstractItemModel::modelReset, list, reset);
     QObject::connect(model, &QAbstractItemModel::layoutChanged, list, reset);
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, list,
+    QObject::connect(model,
+                     &QAbstractItemModel::rowsInserted,
+                     list,
                      [=](const QModelIndex &parent, int first, int last) {
                          if (!parent.isValid())
                              insert(first, last);
                      });
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, list,
+    QObject::connect(model,
+                     &QAbstractItemModel::rowsRemoved,
+                     list,
                      [=](const QModelIndex &parent, int first, int last) {
                          if (parent.isValid())
                              return;
@@ -145,9 +169,12 @@ void showModelColumn(QListWidget *list, QAbstractItemModel *model, int column, i
                          for (int row = last; row >= first; --row)
                              delete list->takeItem(row);
                      });
-    QObject::connect(model, &QAbstractItemModel::dataChanged, list,
+    QObject::connect(model,
+                     &QAbstractItemModel::dataChanged,
+                     list,
                      [=](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                         if (topLeft.parent().isValid() || column < topLeft.column() || column > bottomRight.column())
+                         if (topLeft.parent().isValid() || column < topLeft.column()
+                             || column > bottomRight.column())
                              return;
                          const QSignalBlocker quiet(list);
                          for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {

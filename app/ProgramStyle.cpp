@@ -8,10 +8,12 @@
 
 #include <optional>
 
-QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
+QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon,
+                                 const QStyleOption *option,
                                  const QWidget *widget) const
 {
-    if (standardIcon != SP_ToolBarHorizontalExtensionButton && standardIcon != SP_ToolBarVerticalExtensionButton
+    if (standardIcon != SP_ToolBarHorizontalExtensionButton
+        && standardIcon != SP_ToolBarVerticalExtensionButton
         && standardIcon != SP_LineEditClearButton)
         return QProxyStyle::standardIcon(standardIcon, option, widget);
     // Asked for again when first drawn, with what was given now: a copy of the option (its
@@ -19,8 +21,11 @@ QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption
     std::optional<QStyleOption> copy;
     if (option)
         copy = *option;
-    return deferredIcon([style = QPointer<QStyle>(baseStyle()), standardIcon, copy,
+    return deferredIcon([style = QPointer<QStyle>(baseStyle()),
+                         standardIcon,
+                         copy,
                          owner = QPointer<const QWidget>(widget)] {
-        return style ? style->standardIcon(standardIcon, copy ? &*copy : nullptr, owner.data()) : QIcon();
+        return style ? style->standardIcon(standardIcon, copy ? &*copy : nullptr, owner.data())
+                     : QIcon();
     });
 }

@@ -12,6 +12,7 @@ class ProgramStyle : public QProxyStyle
 public:
     using QProxyStyle::QProxyStyle;
 
-    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
+    QIcon standardIcon(StandardPixmap standardIcon,
+                       const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;
 };

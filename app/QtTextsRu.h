@@ -10,7 +10,9 @@ class QtTextsRu : public QTranslator
 public:
     using QTranslator::QTranslator;
 
-    QString translate(const char *context, const char *sourceText, const char *disambiguation = nullptr,
+    QString translate(const char *context,
+                      const char *sourceText,
+                      const char *disambiguation = nullptr,
                       int n = -1) const override;
     bool isEmpty() const override { return false; }
 };

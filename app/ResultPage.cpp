@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ResultPage::ResultPage(QWidget *parent) : KWizardPage(parent)
+ResultPage::ResultPage(QWidget *parent)
+    : KWizardPage(parent)
 {
     setObjectName(QStringLiteral("KWizardInteriorPage4"));
     setTitle(QStringLiteral("Результат"));
@@ -39,7 +40,8 @@ void ResultPage::buildContents()
     SpeedButton1->setFont(f);
     SpeedButton1->setFixedSize(137, 30);
     // A flat button draws no frame, so it shows the keyboard focus with one of its own.
-    SpeedButton1->setStyleSheet(QStringLiteral("QPushButton:focus { border: 1px dotted palette(highlight); }"));
+    SpeedButton1->setStyleSheet(
+        QStringLiteral("QPushButton:focus { border: 1px dotted palette(highlight); }"));
     connect(SpeedButton1, &QPushButton::clicked, this, &ResultPage::printClicked);
     btnWorkshopSheet = new QPushButton(QStringLiteral("Заявка в цех"), Panel1);
     btnWorkshopSheet->setObjectName(QStringLiteral("btnWorkshopSheet"));

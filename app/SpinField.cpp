@@ -4,7 +4,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-SpinField::SpinField(QWidget *parent) : QAbstractSpinBox(parent)
+SpinField::SpinField(QWidget *parent)
+    : QAbstractSpinBox(parent)
 {
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
@@ -87,9 +88,7 @@ QValidator::State SpinField::validate(QString &input, int &pos) const
     return QValidator::Acceptable;
 }
 
-void SpinField::fixup(QString &) const
-{
-}
+void SpinField::fixup(QString &) const {}
 
 QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const
 {
@@ -101,7 +100,8 @@ QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const
 void SpinField::keyPressEvent(QKeyEvent *event)
 {
     const QString t = event->text();
-    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool command = event->modifiers()
+                         & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     // A key that types text (not a control key such as Backspace, Tab or Enter) types one
     // ASCII digit or nothing.
     if (!command && !t.isEmpty() && t.at(0).category() != QChar::Other_Control) {

@@ -34,6 +34,7 @@ CalculatorObjects createCalculatorObjects(const QString &executableFile)
     auto *fmIn = new TfmIn(fmMain);
     fmIn->setDiscountLimit([fmOptions] { return fmOptions->maxDiscountPercent(); });
     auto *fmAbout = new TfmAbout(fmMain);
-    fmMain->attach({Data, fmKarta, fmOptions, fmProfil, fmMex, fmLock, fmAtributs, fmPrint, fmIn, fmAbout});
+    fmMain->attach(
+        {Data, fmKarta, fmOptions, fmProfil, fmMex, fmLock, fmAtributs, fmPrint, fmIn, fmAbout});
     return o;
 }

@@ -127,7 +127,9 @@ QPixmap TfmAbout::aboutPicture()
     return pm;
 }
 
-TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmAbout>())
+TfmAbout::TfmAbout(QWidget *parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::TfmAbout>())
 {
     m_ui->setupUi(this);
     m_ui->Label1->setText(QStringLiteral("Версия: ") + QStringLiteral(SHUTTER_VERSION));

@@ -1,6 +1,7 @@
 #include "TfmMain.h"
 #include "ProgramIcon.h"
 
+#include "IdleWarmUp.h"
 #include "KWizard.h"
 #include "LockPage.h"
 #include "MechanismPage.h"
@@ -8,28 +9,27 @@
 #include "ProfilePage.h"
 #include "ResultPage.h"
 #include "WindowPlace.h"
-#include "IdleWarmUp.h"
 
-#include "store/DbFolder.h"
-#include "text/AmountInWords.h"
 #include "base/ErrorGuard.h"
-#include "store/Connection.h"
-#include "text/NumText.h"
 #include "data/SettingsStore.h"
-#include "store/StoredNames.h"
-#include "store/TableBackup.h"
 #include "dialogs/TfmKarta.h"
 #include "dialogs/TfmOptions.h"
 #include "dialogs/TfmProfilGeom.h"
-#include "pricing/ColorCatalog.h"
-#include "pricing/Calculator.h"
 #include "orders/OrderRegister.h"
+#include "pricing/Calculator.h"
+#include "pricing/ColorCatalog.h"
 #include "report/OrderForm.h"
 #include "report/view/QRPreviewBar.h"
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
 #include "report/view/WorkshopSheet.h"
+#include "store/Connection.h"
+#include "store/DbFolder.h"
+#include "store/StoredNames.h"
+#include "store/TableBackup.h"
+#include "text/AmountInWords.h"
+#include "text/NumText.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -51,7 +51,8 @@
 #include <QScopeGuard>
 #include <QScreen>
 
-TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
+TfmMain::TfmMain(QWidget *parent)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Защитные Тамбены"));
@@ -88,13 +89,24 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     connect(KWizardInteriorPage5, &OrderPage::deleteClicked, this, &TfmMain::SpeedButton3Click);
     connect(KWizardInteriorPage5, &OrderPage::itemDoubleClicked, this, &TfmMain::DBGrid1DblClick);
     connect(KWizardInteriorPage4, &ResultPage::printClicked, this, &TfmMain::SpeedButton1Click);
-    connect(KWizardInteriorPage4, &ResultPage::workshopSheetClicked, this, &TfmMain::workshopSheetClick);
+    connect(KWizardInteriorPage4,
+            &ResultPage::workshopSheetClicked,
+            this,
+            &TfmMain::workshopSheetClick);
 
     // Page events; every handler runs under the default error handler.
-    KWizardInteriorPage1->OnEnterPage = [this](KWizardPage *) { return KWizardInteriorPage1EnterPage(); };
-    KWizardInteriorPage2->OnEnterPage = [this](KWizardPage *) { return KWizardInteriorPage2EnterPage(); };
-    KWizardInteriorPage3->OnFinishButtonClick = [this](bool &stop) { KWizardInteriorPage3FinishButtonClick(stop); };
-    KWizardInteriorPage5->OnEnterPage = [this](KWizardPage *) { return KWizardInteriorPage5EnterPage(); };
+    KWizardInteriorPage1->OnEnterPage = [this](KWizardPage *) {
+        return KWizardInteriorPage1EnterPage();
+    };
+    KWizardInteriorPage2->OnEnterPage = [this](KWizardPage *) {
+        return KWizardInteriorPage2EnterPage();
+    };
+    KWizardInteriorPage3->OnFinishButtonClick = [this](bool &stop) {
+        KWizardInteriorPage3FinishButtonClick(stop);
+    };
+    KWizardInteriorPage5->OnEnterPage = [this](KWizardPage *) {
+        return KWizardInteriorPage5EnterPage();
+    };
     KWizardInteriorPage4->OnPage = [this] { KWizardInteriorPage4Page(); };
     KWizard1->OnCancelButtonClick = [this] { KWizard1CancelButtonClick(); };
 
@@ -115,12 +127,13 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     // What the result page's first entry would read and load: the preview bar's pictures, the
     // order form's fonts on the measuring devices and on the screen, its pictures; the
     // register's window made with the system (not shown, its controls not built).
-    prepareAfterFirstPaint(this, {[this] { QRPreviewBar::prepareIcons(style()); },
-                                  [this] { prepareOrderForm(logicalDpiX()); },
-                                  [this] {
-                                      if (m_parts.fmKarta)
-                                          m_parts.fmKarta->winId();
-                                  }});
+    prepareAfterFirstPaint(this,
+                           {[this] { QRPreviewBar::prepareIcons(style()); },
+                            [this] { prepareOrderForm(logicalDpiX()); },
+                            [this] {
+                                if (m_parts.fmKarta)
+                                    m_parts.fmKarta->winId();
+                            }});
 }
 
 TfmMain::~TfmMain() = default;
@@ -133,23 +146,42 @@ void TfmMain::buildMenus()
     N1 = bar->addMenu(QStringLiteral("Настройки"));
     N1->setObjectName(QStringLiteral("N1"));
     N1->menuAction()->setObjectName(QStringLiteral("N1"));
-    auto addItem = [this](QMenu *menu, const QString &name, const QString &text, void (TfmMain::*handler)()) {
-        QAction *a = menu->addAction(text);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    N6 = addItem(N1, QStringLiteral("N6"), QStringLiteral("Добавить/изменить профиль"), &TfmMain::N6Click);
-    N8 = addItem(N1, QStringLiteral("N8"), QStringLiteral("Добавить/изменить механизм управления "), &TfmMain::N8Click);
-    N9 = addItem(N1, QStringLiteral("N9"), QStringLiteral("Добавить/изменить запорный механизм"), &TfmMain::N9Click);
-    N10 = addItem(N1, QStringLiteral("N10"), QStringLiteral("Добавить/изменить атрибут"), &TfmMain::N10Click);
-    acColors = addItem(N1, QStringLiteral("acColors"), QStringLiteral("Добавить/изменить цвет"), &TfmMain::ColorsClick);
+    auto addItem =
+        [this](QMenu *menu, const QString &name, const QString &text, void (TfmMain::*handler)()) {
+            QAction *a = menu->addAction(text);
+            a->setObjectName(name);
+            connect(a, &QAction::triggered, this, handler);
+            return a;
+        };
+    N6 = addItem(N1,
+                 QStringLiteral("N6"),
+                 QStringLiteral("Добавить/изменить профиль"),
+                 &TfmMain::N6Click);
+    N8 = addItem(N1,
+                 QStringLiteral("N8"),
+                 QStringLiteral("Добавить/изменить механизм управления "),
+                 &TfmMain::N8Click);
+    N9 = addItem(N1,
+                 QStringLiteral("N9"),
+                 QStringLiteral("Добавить/изменить запорный механизм"),
+                 &TfmMain::N9Click);
+    N10 = addItem(N1,
+                  QStringLiteral("N10"),
+                  QStringLiteral("Добавить/изменить атрибут"),
+                  &TfmMain::N10Click);
+    acColors = addItem(N1,
+                       QStringLiteral("acColors"),
+                       QStringLiteral("Добавить/изменить цвет"),
+                       &TfmMain::ColorsClick);
     N11 = addItem(N1, QStringLiteral("N11"), QStringLiteral("Параметры"), &TfmMain::N11Click);
     N7 = addItem(N1, QStringLiteral("N7"), QStringLiteral("Настройка принтера"), &TfmMain::N7Click);
     mnOrders = bar->addMenu(QStringLiteral("Заказы"));
     mnOrders->setObjectName(QStringLiteral("mnOrders"));
     mnOrders->menuAction()->setObjectName(QStringLiteral("mnOrders"));
-    acOrders = addItem(mnOrders, QStringLiteral("acOrders"), QStringLiteral("Заказы…"), &TfmMain::OrdersClick);
+    acOrders = addItem(mnOrders,
+                       QStringLiteral("acOrders"),
+                       QStringLiteral("Заказы…"),
+                       &TfmMain::OrdersClick);
     acOrders->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     addAction(acOrders); // the key works wherever the focus is in the window
 #ifdef SHUTTER_REPORTS
@@ -162,7 +194,8 @@ void TfmMain::buildMenus()
         guarded([this] {
             if (!m_parts.Data)
                 return;
-            auto *reports = findChild<TfmReports *>(QStringLiteral("fmReports"), Qt::FindDirectChildrenOnly);
+            auto *reports = findChild<TfmReports *>(QStringLiteral("fmReports"),
+                                                    Qt::FindDirectChildrenOnly);
             if (!reports)
                 reports = new TfmReports(m_parts.Data->Db, this);
             if (m_parts.fmOptions)
@@ -173,7 +206,9 @@ void TfmMain::buildMenus()
         });
     });
 #endif
-    acBackup = addItem(mnOrders, QStringLiteral("acBackup"), QStringLiteral("Резервная копия базы…"),
+    acBackup = addItem(mnOrders,
+                       QStringLiteral("acBackup"),
+                       QStringLiteral("Резервная копия базы…"),
                        &TfmMain::BackupClick);
     // When the last backup was made (by this menu or by the database tool), read as the menu opens.
     acLastBackup = mnOrders->addAction(QString());
@@ -186,13 +221,23 @@ void TfmMain::buildMenus()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N14 = addItem(PopupMenu1, QStringLiteral("N14"), QStringLiteral("Изменить цену"), &TfmMain::N14Click);
-    N12 = addItem(PopupMenu1, QStringLiteral("N12"), QStringLiteral("Удалить"), &TfmMain::SpeedButton3Click);
-    N13 = addItem(PopupMenu1, QStringLiteral("N13"), QStringLiteral("Добавть"), &TfmMain::SpeedButton2Click);
+    N14 = addItem(PopupMenu1,
+                  QStringLiteral("N14"),
+                  QStringLiteral("Изменить цену"),
+                  &TfmMain::N14Click);
+    N12 = addItem(PopupMenu1,
+                  QStringLiteral("N12"),
+                  QStringLiteral("Удалить"),
+                  &TfmMain::SpeedButton3Click);
+    N13 = addItem(PopupMenu1,
+                  QStringLiteral("N13"),
+                  QStringLiteral("Добавть"),
+                  &TfmMain::SpeedButton2Click);
     // The right mouse button and the context-menu key on the order's items.
-    connect(KWizardInteriorPage5, &OrderPage::contextMenuRequested, PopupMenu1, [this](const QPoint &pos) {
-        PopupMenu1->popup(pos);
-    });
+    connect(KWizardInteriorPage5,
+            &OrderPage::contextMenuRequested,
+            PopupMenu1,
+            [this](const QPoint &pos) { PopupMenu1->popup(pos); });
 }
 
 void TfmMain::attach(const Parts &parts)
@@ -207,34 +252,44 @@ void TfmMain::attach(const Parts &parts)
     data->setAttributeLists(&KWizardInteriorPage3->attributeList());
 
     namespace F = StoredNames::Fields;
-    KWizardInteriorPage1->bind(&data->QProfil, {{F::profileName, QStringLiteral("Наименование"), 296},
-                                                {F::profileRetailPrice, QStringLiteral("Цена"), 0},
-                                                {F::profileWholesalePrice, QStringLiteral("Цена (опт)"), 0},
-                                                {F::profileMaxWidth, QStringLiteral("Макс. ширина"), 83},
-                                                {F::profileMaxArea, QStringLiteral("Макс. площадь"), 87}});
-    KWizardInteriorPage2->bind(&data->QMexanizm, {{F::mechanismName, QStringLiteral("Наименование"), 386},
-                                                  {F::mechanismPrice, QStringLiteral("Цена"), 69},
-                                                  {F::mechanismLoad, QStringLiteral("Грузоподемность"), 111}});
-    KWizardInteriorPage3->bind(&data->QLock, {{F::lockName, QStringLiteral("Наименование"), 217},
-                                              {F::lockPrice, QStringLiteral("Цена"), 61}},
+    KWizardInteriorPage1->bind(&data->QProfil,
+                               {{F::profileName, QStringLiteral("Наименование"), 296},
+                                {F::profileRetailPrice, QStringLiteral("Цена"), 0},
+                                {F::profileWholesalePrice, QStringLiteral("Цена (опт)"), 0},
+                                {F::profileMaxWidth, QStringLiteral("Макс. ширина"), 83},
+                                {F::profileMaxArea, QStringLiteral("Макс. площадь"), 87}});
+    KWizardInteriorPage2->bind(&data->QMexanizm,
+                               {{F::mechanismName, QStringLiteral("Наименование"), 386},
+                                {F::mechanismPrice, QStringLiteral("Цена"), 69},
+                                {F::mechanismLoad, QStringLiteral("Грузоподемность"), 111}});
+    KWizardInteriorPage3->bind(&data->QLock,
+                               {{F::lockName, QStringLiteral("Наименование"), 217},
+                                {F::lockPrice, QStringLiteral("Цена"), 61}},
                                &data->Atributs);
-    KWizardInteriorPage5->bind(&data->QDavirid, {{F::itemWidth, QStringLiteral("Ширина"), 57},
-                                                 {F::itemHeight, QStringLiteral("Высота"), 58},
-                                                 {F::itemProfile, QStringLiteral("Профиль"), 130},
-                                                 {F::itemMechanism, QStringLiteral("Механизм управ."), 102},
-                                                 {F::itemLock, QStringLiteral("Запор. механ."), 80},
-                                                 {F::itemAttributes, QStringLiteral("Атрибуты"), 120},
-                                                 {F::itemPrice, QStringLiteral("Цена"), 0}});
+    KWizardInteriorPage5->bind(&data->QDavirid,
+                               {{F::itemWidth, QStringLiteral("Ширина"), 57},
+                                {F::itemHeight, QStringLiteral("Высота"), 58},
+                                {F::itemProfile, QStringLiteral("Профиль"), 130},
+                                {F::itemMechanism, QStringLiteral("Механизм управ."), 102},
+                                {F::itemLock, QStringLiteral("Запор. механ."), 80},
+                                {F::itemAttributes, QStringLiteral("Атрибуты"), 120},
+                                {F::itemPrice, QStringLiteral("Цена"), 0}});
     if (parts.fmIn)
         parts.fmIn->setDatabase(&data->Db);
     if (parts.fmKarta) {
         parts.fmKarta->setDatabase(&data->Db);
         connect(parts.fmKarta, &TfmKarta::reprintRequested, this, &TfmMain::reprintOrder);
-        connect(parts.fmKarta, &TfmKarta::workshopSheetRequested, this, &TfmMain::printWorkshopSheetOf);
-        connect(parts.fmKarta, &TfmKarta::copiedIntoCurrent, this, [this] { refreshCurrentOrder(); });
+        connect(parts.fmKarta,
+                &TfmKarta::workshopSheetRequested,
+                this,
+                &TfmMain::printWorkshopSheetOf);
+        connect(parts.fmKarta, &TfmKarta::copiedIntoCurrent, this, [this] {
+            refreshCurrentOrder();
+        });
     }
     if (parts.fmOptions)
-        parts.fmOptions->setServerChange([this](const QString &server) { useServerSetting(server); });
+        parts.fmOptions->setServerChange(
+            [this](const QString &server) { useServerSetting(server); });
     // A printed order's items have left the current order (listed and totalled again by the
     // print): the next order starts, with no customer in the dialog, and the result page shows it.
     if (parts.fmPrint)
@@ -263,9 +318,18 @@ CalcValues TfmMain::calcValues() const
     return v;
 }
 
-void TfmMain::setAreaText(const QString &text) { KWizardInteriorPage1->setAreaText(text); }
-void TfmMain::setMassText(const QString &text) { KWizardInteriorPage2->setMassText(text); }
-void TfmMain::setTotalText(const QString &text) { KWizardInteriorPage5->setTotalText(text); }
+void TfmMain::setAreaText(const QString &text)
+{
+    KWizardInteriorPage1->setAreaText(text);
+}
+void TfmMain::setMassText(const QString &text)
+{
+    KWizardInteriorPage2->setMassText(text);
+}
+void TfmMain::setTotalText(const QString &text)
+{
+    KWizardInteriorPage5->setTotalText(text);
+}
 
 QString TfmMain::inputBox(const QString &caption, const QString &prompt, const QString &text)
 {
@@ -322,7 +386,11 @@ namespace {
 // Returns whether «Да» was chosen.
 bool askYesNo(QWidget *parent, const QString &objectName, const QString &text, bool yesIsDefault)
 {
-    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text, QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Question,
+                    QCoreApplication::applicationName(),
+                    text,
+                    QMessageBox::NoButton,
+                    parent);
     box.setObjectName(objectName);
     QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
@@ -342,13 +410,16 @@ void TfmMain::offerAbandonedItems()
     const int count = reg.abandonedItemCount();
     if (count == 0)
         return;
-    if (!askYesNo(this, QStringLiteral("mbAbandonedItems"),
-                  QStringLiteral("На сервере остались несохранённые позиции заказа (%1 шт.): их не сохранило "
-                                 "рабочее место, которое было закрыто без выхода из программы (например, при сбое "
-                                 "или выключении компьютера).\n\nДобавить их в текущий заказ?\n\n«Нет» оставит их "
-                                 "на сервере; программа спросит о них снова при следующем запуске.")
-                      .arg(count),
-                  true))
+    if (!askYesNo(
+            this,
+            QStringLiteral("mbAbandonedItems"),
+            QStringLiteral(
+                "На сервере остались несохранённые позиции заказа (%1 шт.): их не сохранило "
+                "рабочее место, которое было закрыто без выхода из программы (например, при сбое "
+                "или выключении компьютера).\n\nДобавить их в текущий заказ?\n\n«Нет» оставит их "
+                "на сервере; программа спросит о них снова при следующем запуске.")
+                .arg(count),
+            true))
         return;
     reg.takeAbandonedItems();
     refreshCurrentOrder();
@@ -395,7 +466,9 @@ bool TfmMain::confirmClose()
         return true;
     const QString text = QStringLiteral("В заказе %1 %2. Закрыть программу и удалить %3?")
                              .arg(items)
-                             .arg(russianPlural(items, QStringLiteral("изделие"), QStringLiteral("изделия"),
+                             .arg(russianPlural(items,
+                                                QStringLiteral("изделие"),
+                                                QStringLiteral("изделия"),
                                                 QStringLiteral("изделий")),
                                   items == 1 ? QStringLiteral("его") : QStringLiteral("их"));
     return askYesNo(this, QStringLiteral("closeConfirmation"), text, false);
@@ -501,11 +574,20 @@ void TfmMain::KWizard1CancelButtonClick()
     guarded([this] { close(); });
 }
 
-void TfmMain::seWidthChange() { runCalc(&Calculator::dimensionsChanged); }
+void TfmMain::seWidthChange()
+{
+    runCalc(&Calculator::dimensionsChanged);
+}
 
-void TfmMain::cbAllClick() { runCalc(&Calculator::filterProfiles); }
+void TfmMain::cbAllClick()
+{
+    runCalc(&Calculator::filterProfiles);
+}
 
-void TfmMain::cbAllMexClick() { runCalc(&Calculator::filterMechanisms); }
+void TfmMain::cbAllMexClick()
+{
+    runCalc(&Calculator::filterMechanisms);
+}
 
 void TfmMain::clbAtributsClick()
 {
@@ -538,24 +620,32 @@ void TfmMain::offerLastOrderAgain()
     OrderRegister reg(m_parts.Data->Db);
     const bool kept = last > 0 && reg.contains(last);
     QString text = TfmPrint::emptyOrderText() + QStringLiteral(".");
-    QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), QString(), QMessageBox::NoButton, this);
+    QMessageBox box(QMessageBox::Information,
+                    QCoreApplication::applicationName(),
+                    QString(),
+                    QMessageBox::NoButton,
+                    this);
     box.setObjectName(QStringLiteral("emptyOrderPrint"));
     QPushButton *again = nullptr;
     if (kept) {
         const OrderHeader order = reg.order(last).header;
-        const QString who = order.name.trimmed().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(order.name.trimmed());
+        const QString who = order.name.trimmed().isEmpty()
+                                ? QString()
+                                : QStringLiteral(" (%1)").arg(order.name.trimmed());
         text += QStringLiteral("\n\nРаспечатать ещё раз последний сохранённый заказ № %1%2?\n\n"
                                "Несколько экземпляров сразу: «Настройки» → «Настройка принтера» → "
                                "«Параметры >>» → «Количество копий».")
                     .arg(QString::number(last), who);
         box.setIcon(QMessageBox::Question);
-        again = box.addButton(QStringLiteral("Распечатать заказ № %1").arg(last), QMessageBox::AcceptRole);
+        again = box.addButton(QStringLiteral("Распечатать заказ № %1").arg(last),
+                              QMessageBox::AcceptRole);
         again->setObjectName(QStringLiteral("btnPrintLastOrder"));
         QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
         box.setDefaultButton(again);
         box.setEscapeButton(cancel);
     } else {
-        text += QStringLiteral("\n\nДобавьте изделия кнопкой «Добавить тамбен» на странице заказа.");
+        text += QStringLiteral(
+            "\n\nДобавьте изделия кнопкой «Добавить тамбен» на странице заказа.");
         box.setDefaultButton(box.addButton(QMessageBox::Ok));
     }
     box.setText(text);
@@ -571,7 +661,8 @@ void TfmMain::workshopSheetClick()
             return;
         // The order being collected; once it is printed (and so stored), the order just printed.
         const qint64 last = m_parts.fmPrint->lastStoredNumber();
-        if (m_calc->order().holdsNoItems() && last > 0 && OrderRegister(m_parts.Data->Db).contains(last)) {
+        if (m_calc->order().holdsNoItems() && last > 0
+            && OrderRegister(m_parts.Data->Db).contains(last)) {
             printWorkshopSheetOf(last);
             return;
         }
@@ -584,12 +675,17 @@ void TfmMain::printWorkshopSheetOf(qint64 number)
     guarded([this, number] {
         if (!m_parts.fmPrint || !m_parts.Data)
             return;
-        QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible() ? static_cast<QWidget *>(m_parts.fmKarta) : this;
+        QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible()
+                              ? static_cast<QWidget *>(m_parts.fmKarta)
+                              : this;
         printWorkshopSheet(*m_parts.fmPrint, m_parts.Data->Db, number, parent);
     });
 }
 
-void TfmMain::OrdersClick() { showModal(m_parts.fmKarta); }
+void TfmMain::OrdersClick()
+{
+    showModal(m_parts.fmKarta);
+}
 
 void TfmMain::reprintOrder(qint64 number)
 {
@@ -598,7 +694,9 @@ void TfmMain::reprintOrder(qint64 number)
             return;
         // The firm's header as the result page writes it, then the stored order's own texts.
         m_parts.fmPrint->writeResultHeader(resultPageHeader());
-        QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible() ? static_cast<QWidget *>(m_parts.fmKarta) : this;
+        QWidget *parent = m_parts.fmKarta && m_parts.fmKarta->isVisible()
+                              ? static_cast<QWidget *>(m_parts.fmKarta)
+                              : this;
         reprintStoredOrder(*m_parts.fmPrint, m_parts.Data->Db, number, parent);
     });
 }
@@ -608,20 +706,29 @@ void TfmMain::BackupClick()
     guarded([this] {
         if (!m_parts.Data)
             return;
-        const QString bd = m_parts.Data->Db.isConnected() ? m_parts.Data->Db.folder()
-                                                          : dbFolderInUse(QCoreApplication::applicationFilePath(), userDbFolder());
+        const QString bd = m_parts.Data->Db.isConnected()
+                               ? m_parts.Data->Db.folder()
+                               : dbFolderInUse(QCoreApplication::applicationFilePath(),
+                                               userDbFolder());
         SettingsStore settings;
         const QString last = settings.backupFolder();
-        const QString dest = QFileDialog::getExistingDirectory(
-            this, QStringLiteral("Куда сохранить резервную копию базы"),
-            QFileInfo(last).isDir() ? last : QFileInfo(bd).absolutePath());
+        const QString dest
+            = QFileDialog::getExistingDirectory(this,
+                                                QStringLiteral(
+                                                    "Куда сохранить резервную копию базы"),
+                                                QFileInfo(last).isDir()
+                                                    ? last
+                                                    : QFileInfo(bd).absolutePath());
         if (dest.isEmpty())
             return;
         const QString made = backupTables(bd, dest);
         settings.recordBackup(dest, QDateTime::currentDateTimeUtc());
         showLastBackup();
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Резервная копия базы"),
-                        QStringLiteral("Копия базы сохранена в папке «%1».").arg(made), QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Information,
+                        QStringLiteral("Резервная копия базы"),
+                        QStringLiteral("Копия базы сохранена в папке «%1».").arg(made),
+                        QMessageBox::Ok,
+                        this);
         box.setObjectName(QStringLiteral("mbBackupDone"));
         box.exec();
     });
@@ -632,10 +739,11 @@ void TfmMain::showLastBackup()
     guarded([this] {
         const SettingsStore settings;
         const QDateTime when = settings.lastBackup();
-        acLastBackup->setText(
-            when.isValid() ? QStringLiteral("Последняя резервная копия: %1")
-                                 .arg(QLocale().toString(when.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm")))
-                           : QStringLiteral("Резервных копий ещё не было"));
+        acLastBackup->setText(when.isValid()
+                                  ? QStringLiteral("Последняя резервная копия: %1")
+                                        .arg(QLocale().toString(when.toLocalTime(),
+                                                                QStringLiteral("dd.MM.yyyy HH:mm")))
+                                  : QStringLiteral("Резервных копий ещё не было"));
     });
 }
 
@@ -662,16 +770,24 @@ void TfmMain::SpeedButton3Click()
         runCalc(&Calculator::deleteCurrentItem);
         return;
     }
-    if (!askYesNo(this, QStringLiteral("deleteConfirmation"), QStringLiteral("Удалить выбранный тамбен из заказа?"),
+    if (!askYesNo(this,
+                  QStringLiteral("deleteConfirmation"),
+                  QStringLiteral("Удалить выбранный тамбен из заказа?"),
                   false))
         return;
     runCalc(&Calculator::deleteCurrentItem);
     KWizardInteriorPage5->focusItems();
 }
 
-void TfmMain::N14Click() { runCalc(&Calculator::ChangeItemPrice); }
+void TfmMain::N14Click()
+{
+    runCalc(&Calculator::ChangeItemPrice);
+}
 
-void TfmMain::DBGrid1DblClick() { runCalc(&Calculator::ChangeItemPrice); }
+void TfmMain::DBGrid1DblClick()
+{
+    runCalc(&Calculator::ChangeItemPrice);
+}
 
 void TfmMain::showModal(QDialog *dialog)
 {
@@ -692,17 +808,22 @@ void TfmMain::useServerSetting(const QString &setting)
         return;
     // The unsaved items of the current order would be left behind in the old store (and removed
     // from it, as at close): the new store waits for the next start.
-    if (data->Db.isConnected() && !OrderRegister(data->Db).items(OrderRegister::kCurrentOrder).isEmpty()) {
-        QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
-                        QStringLiteral("В текущем заказе есть несохранённые позиции, поэтому программа продолжает "
-                                       "работать с прежним местом хранения данных (%1). Новое (%2) будет "
-                                       "использовано при следующем запуске программы.\n\nЧтобы перейти сейчас, "
-                                       "распечатайте заказ или удалите его позиции и снова нажмите OK в "
-                                       "«Параметрах».")
-                            .arg(TData::storeName(data->server()), TData::storeName(server)),
-                        QMessageBox::Ok,
-                        m_parts.fmOptions && m_parts.fmOptions->isVisible() ? static_cast<QWidget *>(m_parts.fmOptions)
-                                                                            : this);
+    if (data->Db.isConnected()
+        && !OrderRegister(data->Db).items(OrderRegister::kCurrentOrder).isEmpty()) {
+        QMessageBox
+            box(QMessageBox::Information,
+                QCoreApplication::applicationName(),
+                QStringLiteral(
+                    "В текущем заказе есть несохранённые позиции, поэтому программа продолжает "
+                    "работать с прежним местом хранения данных (%1). Новое (%2) будет "
+                    "использовано при следующем запуске программы.\n\nЧтобы перейти сейчас, "
+                    "распечатайте заказ или удалите его позиции и снова нажмите OK в "
+                    "«Параметрах».")
+                    .arg(TData::storeName(data->server()), TData::storeName(server)),
+                QMessageBox::Ok,
+                m_parts.fmOptions && m_parts.fmOptions->isVisible()
+                    ? static_cast<QWidget *>(m_parts.fmOptions)
+                    : this);
         box.setObjectName(QStringLiteral("mbServerNextStart"));
         box.exec();
         return;
@@ -729,12 +850,30 @@ void TfmMain::switchStorage(const QString &server)
         showError(warning);
 }
 
-void TfmMain::N6Click() { showModal(m_parts.fmProfil); }
-void TfmMain::N8Click() { showModal(m_parts.fmMex); }
-void TfmMain::N9Click() { showModal(m_parts.fmLock); }
-void TfmMain::N10Click() { showModal(m_parts.fmAtributs); }
-void TfmMain::N11Click() { showModal(m_parts.fmOptions); }
-void TfmMain::N2Click() { showModal(m_parts.fmAbout); }
+void TfmMain::N6Click()
+{
+    showModal(m_parts.fmProfil);
+}
+void TfmMain::N8Click()
+{
+    showModal(m_parts.fmMex);
+}
+void TfmMain::N9Click()
+{
+    showModal(m_parts.fmLock);
+}
+void TfmMain::N10Click()
+{
+    showModal(m_parts.fmAtributs);
+}
+void TfmMain::N11Click()
+{
+    showModal(m_parts.fmOptions);
+}
+void TfmMain::N2Click()
+{
+    showModal(m_parts.fmAbout);
+}
 
 void TfmMain::N7Click()
 {

@@ -68,7 +68,8 @@ public:
     QString inputBox(const QString &caption, const QString &prompt, const QString &text) override;
 
     // The input box the price change asks; tests put their own in.
-    using InputBox = std::function<QString(const QString &caption, const QString &prompt, const QString &text)>;
+    using InputBox
+        = std::function<QString(const QString &caption, const QString &prompt, const QString &text)>;
     void setInputBox(InputBox box) { m_inputBox = std::move(box); }
 
     // Operations.
@@ -86,19 +87,19 @@ public:
     bool KWizardInteriorPage5EnterPage();
     void KWizardInteriorPage4Page();
     void KWizard1CancelButtonClick();
-    void seWidthChange(); // the width or the height typed
-    void cbAllClick(); // «Показать все виды профиля»
-    void cbAllMexClick(); // «Показать все механизмы управления»
-    void clbAtributsClick(); // an accessory ticked in the lock page's list of names
-    void clbPriceClick(); // an accessory ticked in the lock page's list of prices
+    void seWidthChange();     // the width or the height typed
+    void cbAllClick();        // «Показать все виды профиля»
+    void cbAllMexClick();     // «Показать все механизмы управления»
+    void clbAtributsClick();  // an accessory ticked in the lock page's list of names
+    void clbPriceClick();     // an accessory ticked in the lock page's list of prices
     void SpeedButton1Click(); // «Распечатать» on the result page
     void SpeedButton2Click(); // «Добавить тамбен» (and the item list's «Добавть»)
     void SpeedButton3Click(); // «Удалить тамбен» (and the item list's «Удалить»)
-    void N14Click();       // the item list's «Изменить цену»
+    void N14Click();          // the item list's «Изменить цену»
     void DBGrid1DblClick(); // an item double-clicked: its price changed
-    void N6Click();  // «Настройки» → «Добавить/изменить профиль»
-    void N8Click();  // «Настройки» → «Добавить/изменить механизм управления»
-    void N9Click();  // «Настройки» → «Добавить/изменить запорный механизм»
+    void N6Click(); // «Настройки» → «Добавить/изменить профиль»
+    void N8Click(); // «Настройки» → «Добавить/изменить механизм управления»
+    void N9Click(); // «Настройки» → «Добавить/изменить запорный механизм»
     void N10Click(); // «Настройки» → «Добавить/изменить атрибут»
     void N11Click(); // «Настройки» → «Параметры»
     void N7Click();  // «Настройки» → «Настройка принтера»
@@ -125,31 +126,31 @@ protected:
 
 private:
     // Controls.
-    KWizard *KWizard1 = nullptr; // the wizard; its pages by the design's numbers:
+    KWizard *KWizard1 = nullptr;                   // the wizard; its pages by the design's numbers:
     ProfilePage *KWizardInteriorPage1 = nullptr;   // profile, width and height
     MechanismPage *KWizardInteriorPage2 = nullptr; // lifting mechanism
     LockPage *KWizardInteriorPage3 = nullptr;      // lock and accessories
     OrderPage *KWizardInteriorPage5 = nullptr;     // the order's items and total
     ResultPage *KWizardInteriorPage4 = nullptr;    // the order form's preview and print
 
-    QMenu *N1 = nullptr;     // «Настройки»
-    QAction *N6 = nullptr;   // «Добавить/изменить профиль»
-    QAction *N8 = nullptr;   // «Добавить/изменить механизм управления»
-    QAction *N9 = nullptr;   // «Добавить/изменить запорный механизм»
-    QAction *N10 = nullptr;  // «Добавить/изменить атрибут»
-    QAction *acColors = nullptr; // «Добавить/изменить цвет»
+    QMenu *N1 = nullptr;   // «Настройки»
+    QAction *N6 = nullptr; // «Добавить/изменить профиль»
+    QAction *N8 = nullptr; // «Добавить/изменить механизм управления»
+    QAction *N9 = nullptr; // «Добавить/изменить запорный механизм»
+    QAction *N10 = nullptr;       // «Добавить/изменить атрибут»
+    QAction *acColors = nullptr;  // «Добавить/изменить цвет»
     TfmColor *m_colors = nullptr; // the colour catalog's editor, made when first opened
-    QAction *N11 = nullptr;  // «Параметры»
-    QAction *N7 = nullptr;   // «Настройка принтера»
-    QAction *N2 = nullptr;   // «О Программе» (on the menu bar)
+    QAction *N11 = nullptr;       // «Параметры»
+    QAction *N7 = nullptr;        // «Настройка принтера»
+    QAction *N2 = nullptr;        // «О Программе» (on the menu bar)
     QMenu *mnOrders = nullptr;
     QAction *acOrders = nullptr;
     QAction *acBackup = nullptr;
     QAction *acLastBackup = nullptr; // when the last backup was made (not a command)
-    QMenu *PopupMenu1 = nullptr; // the item list's context menu
-    QAction *N14 = nullptr;      // «Изменить цену»
-    QAction *N12 = nullptr;      // «Удалить»
-    QAction *N13 = nullptr;      // «Добавть»
+    QMenu *PopupMenu1 = nullptr;     // the item list's context menu
+    QAction *N14 = nullptr;          // «Изменить цену»
+    QAction *N12 = nullptr;          // «Удалить»
+    QAction *N13 = nullptr;          // «Добавть»
 
     void buildMenus();
     // The order form's header as the settings give it: logo, firm name, address, telephone.

@@ -13,19 +13,25 @@ QRect placeOnScreens(const QRect &saved, const QList<QRect> &screens, const QSiz
     if (screens.isEmpty())
         return QRect(saved.topLeft(), saved.size().expandedTo(minimum));
     for (const QRect &s : screens)
-        if (s.contains(saved) && saved.width() >= minimum.width() && saved.height() >= minimum.height())
+        if (s.contains(saved) && saved.width() >= minimum.width()
+            && saved.height() >= minimum.height())
             return saved;
     auto overlap = [&saved](const QRect &s) {
         const QRect common = s.intersected(saved);
         return common.isEmpty() ? 0LL : qint64(common.width()) * common.height();
     };
-    const QRect screen = *std::max_element(screens.begin(), screens.end(),
-                                           [&](const QRect &a, const QRect &b) { return overlap(a) < overlap(b); });
+    const QRect screen = *std::max_element(screens.begin(),
+                                           screens.end(),
+                                           [&](const QRect &a, const QRect &b) {
+                                               return overlap(a) < overlap(b);
+                                           });
     const QRect onto = overlap(screen) > 0 ? screen : screens.front();
     const QSize size = saved.size().boundedTo(onto.size()).expandedTo(minimum);
     // Inside the screen, its top left corner first where the window is larger.
-    const int x = std::max(onto.left(), std::min(saved.left(), onto.left() + onto.width() - size.width()));
-    const int y = std::max(onto.top(), std::min(saved.top(), onto.top() + onto.height() - size.height()));
+    const int x = std::max(onto.left(),
+                           std::min(saved.left(), onto.left() + onto.width() - size.width()));
+    const int y = std::max(onto.top(),
+                           std::min(saved.top(), onto.top() + onto.height() - size.height()));
     return QRect(QPoint(x, y), size);
 }
 
@@ -48,6 +54,7 @@ void restoreWindowPlace(QWidget *window, const SettingsStore &store)
 void storeWindowPlace(const QWidget *window, SettingsStore &store)
 {
     const bool maximized = window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    const QRect normal = window->windowState() == Qt::WindowNoState ? window->geometry() : window->normalGeometry();
+    const QRect normal = window->windowState() == Qt::WindowNoState ? window->geometry()
+                                                                    : window->normalGeometry();
     store.saveWindowPlacement({normal.isEmpty() ? window->geometry() : normal, maximized});
 }

@@ -23,9 +23,12 @@ bool giveUmaskModes(const QString &)
 bool makePrivate(const QString &folder)
 {
     bool ok = true;
-    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QFileInfo &f :
+         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         QFile file(f.absoluteFilePath());
-        ok = file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser) && ok;
+        ok = file.setPermissions(file.permissions() | QFileDevice::WriteOwner
+                                 | QFileDevice::WriteUser)
+             && ok;
     }
     return ok;
 }
@@ -37,7 +40,8 @@ namespace {
 bool setModes(const QString &folder, mode_t folderMode, mode_t fileMode)
 {
     bool ok = ::chmod(QFile::encodeName(folder).constData(), folderMode) == 0;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System
+                                                           | QDir::NoSymLinks);
     for (const QFileInfo &f : files)
         ok = ::chmod(QFile::encodeName(f.absoluteFilePath()).constData(), fileMode) == 0 && ok;
     return ok;

@@ -7,8 +7,11 @@
 #include <cstring>
 
 #ifdef Q_OS_WIN
+// winsock2.h before windows.h, which would otherwise bring the old winsock.h.
 #include <winsock2.h>
+// clang-format off
 #include <windows.h>
+// clang-format on
 #else
 #include <csignal>
 #include <cstdio>
@@ -75,7 +78,9 @@ RenameResult renameNoReplace(const QString &from, const QString &to, QString *wh
 
 bool renamePath(const QString &from, const QString &to, QString *why)
 {
-    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(wide(from).c_str(),
+                    wide(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     *why = lastReason();
     return false;
@@ -111,7 +116,10 @@ bool processRunning(qint64 pid)
 
 RenameResult exchangePaths(const QString &a, const QString &b, QString *why)
 {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+    if (::renameat2(AT_FDCWD,
+                    QFile::encodeName(a).constData(),
+                    AT_FDCWD,
+                    QFile::encodeName(b).constData(),
                     RENAME_EXCHANGE)
         == 0)
         return RenameResult::Done;
@@ -123,7 +131,10 @@ RenameResult exchangePaths(const QString &a, const QString &b, QString *why)
 
 RenameResult renameNoReplace(const QString &from, const QString &to, QString *why)
 {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+    if (::renameat2(AT_FDCWD,
+                    QFile::encodeName(from).constData(),
+                    AT_FDCWD,
+                    QFile::encodeName(to).constData(),
                     RENAME_NOREPLACE)
         == 0)
         return RenameResult::Done;

@@ -16,8 +16,8 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace CatalogFile {
@@ -27,7 +27,11 @@ namespace {
 namespace F = StoredNames::Fields;
 namespace T = StoredNames::Tables;
 
-void run(const Database &db, QSqlQuery &q, const QString &sql, const QVariantList &values, const QString &what)
+void run(const Database &db,
+         QSqlQuery &q,
+         const QString &sql,
+         const QVariantList &values,
+         const QString &what)
 {
     if (!q.prepare(db.dialect().namesSql(sql)))
         throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
@@ -61,7 +65,12 @@ QList<Stored> storedRows(Database &db, const QString &table, const QString &what
         names.append(d.name);
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    run(db, q, QStringLiteral("SELECT ID, %1 FROM %2 ORDER BY ID").arg(names.join(QStringLiteral(", ")), table), {}, what);
+    run(db,
+        q,
+        QStringLiteral("SELECT ID, %1 FROM %2 ORDER BY ID")
+            .arg(names.join(QStringLiteral(", ")), table),
+        {},
+        what);
     QList<Stored> out;
     while (q.next()) {
         Stored s{q.value(0).toLongLong(), {}};
@@ -123,13 +132,18 @@ QList<Column> columns(const QString &table)
                 {F::profileMaxArea, QStringLiteral("Макс. площадь")},
                 {F::profileMassPerSquareMetre, QStringLiteral("Масса")}};
     if (table == T::mechanism)
-        return {{F::mechanismName, name}, {F::mechanismPrice, QStringLiteral("Цена")},
+        return {{F::mechanismName, name},
+                {F::mechanismPrice, QStringLiteral("Цена")},
                 {F::mechanismLoad, QStringLiteral("Грузоподъёмность")}};
     if (table == T::lock)
-        return {{F::lockName, name}, {F::lockPrice, QStringLiteral("Цена")}, {F::lockComment, QStringLiteral("Примечание")}};
+        return {{F::lockName, name},
+                {F::lockPrice, QStringLiteral("Цена")},
+                {F::lockComment, QStringLiteral("Примечание")}};
     if (table == T::attribute)
-        return {{F::attributeName, name}, {F::attributePrice, QStringLiteral("Цена")},
-                {F::attributeComment, QStringLiteral("Примечание")}, {F::attributeIsPercent, QStringLiteral("В процентах")}};
+        return {{F::attributeName, name},
+                {F::attributePrice, QStringLiteral("Цена")},
+                {F::attributeComment, QStringLiteral("Примечание")},
+                {F::attributeIsPercent, QStringLiteral("В процентах")}};
     throw AppError(QStringLiteral("Таблица «%1» — не каталог").arg(table));
 }
 
@@ -165,14 +179,22 @@ SheetTable table(Database &db, const QString &tableName)
         SheetColumn::Kind kind = SheetColumn::Kind::Text;
         switch (defs.at(i).type) {
         case FieldType::Money:
-        case FieldType::Float: kind = SheetColumn::Kind::Number; break;
+        case FieldType::Float:
+            kind = SheetColumn::Kind::Number;
+            break;
         case FieldType::SmallInt:
-        case FieldType::Integer: kind = SheetColumn::Kind::Integer; break;
-        default: break;
+        case FieldType::Integer:
+            kind = SheetColumn::Kind::Integer;
+            break;
+        default:
+            break;
         }
         t.columns.append({columns(tableName).at(i).heading, kind});
     }
-    for (const Stored &s : storedRows(db, tableName, QStringLiteral("Не удалось прочитать каталог «%1»").arg(def.title))) {
+    for (const Stored &s :
+         storedRows(db,
+                    tableName,
+                    QStringLiteral("Не удалось прочитать каталог «%1»").arg(def.title))) {
         QVariantList row;
         for (int i = 0; i < defs.size(); ++i)
             row.append(defs.at(i).type == FieldType::Boolean && s.values.at(i).isValid()
@@ -211,19 +233,28 @@ Plan plan(Database &db, const QString &tableName, const QByteArray &csv)
             if (cols.at(c).heading.compare(heading, Qt::CaseInsensitive) == 0)
                 found = c;
         if (found < 0)
-            p.errors.append(QStringLiteral("строка %1: неизвестный столбец «%2»").arg(file.lines.first()).arg(heading));
+            p.errors.append(QStringLiteral("строка %1: неизвестный столбец «%2»")
+                                .arg(file.lines.first())
+                                .arg(heading));
         else if (at[found] >= 0)
-            p.errors.append(QStringLiteral("строка %1: столбец «%2» дважды").arg(file.lines.first()).arg(heading));
+            p.errors.append(QStringLiteral("строка %1: столбец «%2» дважды")
+                                .arg(file.lines.first())
+                                .arg(heading));
         else
             at[found] = h;
     }
     for (int c = 0; c < cols.size(); ++c)
         if (at.at(c) < 0)
-            p.errors.append(QStringLiteral("строка %1: нет столбца «%2»").arg(file.lines.first()).arg(cols.at(c).heading));
+            p.errors.append(QStringLiteral("строка %1: нет столбца «%2»")
+                                .arg(file.lines.first())
+                                .arg(cols.at(c).heading));
     if (!p.errors.isEmpty())
         return p;
 
-    const QList<Stored> stored = storedRows(db, tableName, QStringLiteral("Не удалось прочитать каталог «%1»").arg(def.title));
+    const QList<Stored> stored
+        = storedRows(db,
+                     tableName,
+                     QStringLiteral("Не удалось прочитать каталог «%1»").arg(def.title));
     QHash<QString, QList<int>> byName;
     for (int i = 0; i < stored.size(); ++i)
         byName[stored.at(i).values.first().toString().trimmed().toCaseFolded()].append(i);
@@ -235,7 +266,9 @@ Plan plan(Database &db, const QString &tableName, const QByteArray &csv)
     for (int r = 1; r < file.records.size(); ++r) {
         const QStringList &rec = file.records.at(r);
         const int line = file.lines.at(r);
-        const auto refuse = [&](const QString &why) { p.errors.append(QStringLiteral("строка %1: %2").arg(line).arg(why)); };
+        const auto refuse = [&](const QString &why) {
+            p.errors.append(QStringLiteral("строка %1: %2").arg(line).arg(why));
+        };
         bool bad = false;
         for (int f = 0; f < rec.size(); ++f)
             if (!at.contains(f) && !rec.at(f).trimmed().isEmpty()) {
@@ -262,12 +295,17 @@ Plan plan(Database &db, const QString &tableName, const QByteArray &csv)
                 switch (d.type) {
                 case FieldType::String:
                     if (d.size > 0 && text.size() > d.size) {
-                        refuse(QStringLiteral("«%1» — длиннее %2 знаков в поле «%3»").arg(text).arg(d.size).arg(caption));
+                        refuse(QStringLiteral("«%1» — длиннее %2 знаков в поле «%3»")
+                                   .arg(text)
+                                   .arg(d.size)
+                                   .arg(caption));
                         bad = true;
                     }
                     v = text;
                     break;
-                case FieldType::Memo: v = text; break;
+                case FieldType::Memo:
+                    v = text;
+                    break;
                 case FieldType::Money:
                 case FieldType::Float: {
                     double x = 0;
@@ -275,7 +313,8 @@ Plan plan(Database &db, const QString &tableName, const QByteArray &csv)
                         refuse(QStringLiteral("«%1» — не число в поле «%2»").arg(text, caption));
                         bad = true;
                     } else if (d.type == FieldType::Money && !Currency::fits(x)) {
-                        refuse(QStringLiteral("«%1» — вне пределов в поле «%2» (%3)").arg(text, caption, Currency::rangeText()));
+                        refuse(QStringLiteral("«%1» — вне пределов в поле «%2» (%3)")
+                                   .arg(text, caption, Currency::rangeText()));
                         bad = true;
                     } else {
                         v = d.type == FieldType::Money ? Currency::fromDouble(x).toDouble() : x;
@@ -288,7 +327,8 @@ Plan plan(Database &db, const QString &tableName, const QByteArray &csv)
                     const qlonglong n = QString(text).remove(QLatin1Char(' ')).toLongLong(&ok);
                     const qlonglong limit = d.type == FieldType::SmallInt ? 32767 : 2147483647;
                     if (!ok || n > limit || n < -limit - 1) {
-                        refuse(QStringLiteral("«%1» — не целое число в поле «%2»").arg(text, caption));
+                        refuse(
+                            QStringLiteral("«%1» — не целое число в поле «%2»").arg(text, caption));
                         bad = true;
                     }
                     v = n;
@@ -301,12 +341,15 @@ Plan plan(Database &db, const QString &tableName, const QByteArray &csv)
                     else if (QStringList{"нет", "0", "false", "ложь"}.contains(t))
                         v = false;
                     else {
-                        refuse(QStringLiteral("«%1» — не «да» и не «нет» в поле «%2»").arg(text, caption));
+                        refuse(QStringLiteral("«%1» — не «да» и не «нет» в поле «%2»")
+                                   .arg(text, caption));
                         bad = true;
                     }
                     break;
                 }
-                default: v = text; break;
+                default:
+                    v = text;
+                    break;
                 }
             }
             ch.values.append(v);
@@ -322,7 +365,9 @@ Plan plan(Database &db, const QString &tableName, const QByteArray &csv)
         seen.insert(folded, line);
         const QList<int> matches = byName.value(folded);
         if (matches.size() > 1) {
-            refuse(QStringLiteral("в каталоге %1 строки «%2»: исправьте их в редакторе").arg(matches.size()).arg(ch.name));
+            refuse(QStringLiteral("в каталоге %1 строки «%2»: исправьте их в редакторе")
+                       .arg(matches.size())
+                       .arg(ch.name));
             continue;
         }
         if (matches.isEmpty()) {
@@ -344,10 +389,12 @@ Plan plan(Database &db, const QString &tableName, const QByteArray &csv)
         }
         const QString storedName = s.values.first().toString();
         if (storedName != ch.name && ruleNames.contains(storedName.toCaseFolded()))
-            p.warnings.append(QStringLiteral("строка %1: «%2» станет «%3»; по имени «%2» считается цена этого аксессуара, "
-                                             "после переименования его цена будет считаться как у обычного")
-                                  .arg(line)
-                                  .arg(storedName, ch.name));
+            p.warnings.append(
+                QStringLiteral(
+                    "строка %1: «%2» станет «%3»; по имени «%2» считается цена этого аксессуара, "
+                    "после переименования его цена будет считаться как у обычного")
+                    .arg(line)
+                    .arg(storedName, ch.name));
         p.change.append(ch);
     }
     return p;
@@ -369,7 +416,8 @@ int apply(Database &db, const QString &tableName, const Plan &plan)
     QSqlQuery q(db.sql());
     QSqlQuery begin(db.sql());
     if (!begin.exec(db.dialect().beginWriteSql()))
-        throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(begin.lastError())));
+        throw AppError(
+            QStringLiteral("%1: %2").arg(what, StorageError::describe(begin.lastError())));
     bool done = false;
     const auto rollback = qScopeGuard([&] {
         if (!done) {
@@ -384,19 +432,28 @@ int apply(Database &db, const QString &tableName, const Plan &plan)
         return v;
     };
     for (const Change &ch : plan.add)
-        run(db, q,
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tableName, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-            bound(ch), what);
+        run(db,
+            q,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(tableName, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            bound(ch),
+            what);
     for (const Change &ch : plan.change) {
-        run(db, q, QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(tableName, sets.join(QStringLiteral(", "))),
-            bound(ch) << ch.id, what);
+        run(db,
+            q,
+            QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?")
+                .arg(tableName, sets.join(QStringLiteral(", "))),
+            bound(ch) << ch.id,
+            what);
         if (q.numRowsAffected() != 1)
-            throw AppError(QStringLiteral("%1: строки «%2» больше нет в каталоге").arg(what, ch.name));
+            throw AppError(
+                QStringLiteral("%1: строки «%2» больше нет в каталоге").arg(what, ch.name));
     }
     q.finish();
     QSqlQuery commit(db.sql());
     if (!commit.exec(QStringLiteral("COMMIT")))
-        throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(commit.lastError())));
+        throw AppError(
+            QStringLiteral("%1: %2").arg(what, StorageError::describe(commit.lastError())));
     done = true;
     return int(plan.add.size() + plan.change.size());
 }

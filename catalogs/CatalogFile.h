@@ -35,8 +35,8 @@ SheetTable table(Database &db, const QString &table);
 
 struct Change
 {
-    int line = 0;      // of the file
-    qint64 id = 0;     // the catalog's row; 0 for a row to add
+    int line = 0;  // of the file
+    qint64 id = 0; // the catalog's row; 0 for a row to add
     QString name;
     QVariantList values; // one per column, as they would be stored
     QStringList changed; // headings whose values differ (a change)

@@ -24,7 +24,11 @@ namespace {
 namespace F = StoredNames::Fields;
 namespace T = StoredNames::Tables;
 
-void run(const Database &db, QSqlQuery &q, const QString &sql, const QVariantList &values, const QString &what)
+void run(const Database &db,
+         QSqlQuery &q,
+         const QString &sql,
+         const QVariantList &values,
+         const QString &what)
 {
     if (!q.prepare(db.dialect().namesSql(sql)))
         throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
@@ -38,11 +42,14 @@ void run(const Database &db, QSqlQuery &q, const QString &sql, const QVariantLis
 class Transaction
 {
 public:
-    Transaction(const Database &db, const QString &what) : m_db(db.sql()), m_what(what)
+    Transaction(const Database &db, const QString &what)
+        : m_db(db.sql())
+        , m_what(what)
     {
         QSqlQuery q(m_db);
         if (!q.exec(db.dialect().beginWriteSql()))
-            throw AppError(QStringLiteral("%1: %2").arg(m_what, StorageError::describe(q.lastError())));
+            throw AppError(
+                QStringLiteral("%1: %2").arg(m_what, StorageError::describe(q.lastError())));
     }
     ~Transaction()
     {
@@ -55,7 +62,8 @@ public:
     {
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("COMMIT")))
-            throw AppError(QStringLiteral("%1: %2").arg(m_what, StorageError::describe(q.lastError())));
+            throw AppError(
+                QStringLiteral("%1: %2").arg(m_what, StorageError::describe(q.lastError())));
         m_done = true;
     }
 
@@ -72,15 +80,31 @@ const QString kWhat = QStringLiteral("Цены не изменены");
 const QList<CatalogDef> &CatalogDef::all()
 {
     static const QList<CatalogDef> defs{
-        {T::profile, QStringLiteral("Профили"), F::profileName, QStringLiteral("Наименование"),
-         {{F::profileRetailPrice, QStringLiteral("Цена розн.")}, {F::profileWholesalePrice, QStringLiteral("Цена опт.")}},
+        {T::profile,
+         QStringLiteral("Профили"),
+         F::profileName,
+         QStringLiteral("Наименование"),
+         {{F::profileRetailPrice, QStringLiteral("Цена розн.")},
+          {F::profileWholesalePrice, QStringLiteral("Цена опт.")}},
          QString()},
-        {T::mechanism, QStringLiteral("Механизмы"), F::mechanismName, QStringLiteral("Наименование"),
-         {{F::mechanismPrice, QStringLiteral("Цена")}}, QString()},
-        {T::lock, QStringLiteral("Замки"), F::lockName, QStringLiteral("Наименование"),
-         {{F::lockPrice, QStringLiteral("Цена")}}, QString()},
-        {T::attribute, QStringLiteral("Аксессуары"), F::attributeName, QStringLiteral("Наименование"),
-         {{F::attributePrice, QStringLiteral("Цена")}}, F::attributeIsPercent},
+        {T::mechanism,
+         QStringLiteral("Механизмы"),
+         F::mechanismName,
+         QStringLiteral("Наименование"),
+         {{F::mechanismPrice, QStringLiteral("Цена")}},
+         QString()},
+        {T::lock,
+         QStringLiteral("Замки"),
+         F::lockName,
+         QStringLiteral("Наименование"),
+         {{F::lockPrice, QStringLiteral("Цена")}},
+         QString()},
+        {T::attribute,
+         QStringLiteral("Аксессуары"),
+         F::attributeName,
+         QStringLiteral("Наименование"),
+         {{F::attributePrice, QStringLiteral("Цена")}},
+         F::attributeIsPercent},
     };
     return defs;
 }
@@ -93,7 +117,10 @@ const CatalogDef &CatalogDef::of(const QString &table)
     throw AppError(QStringLiteral("Таблица «%1» — не каталог").arg(table));
 }
 
-CatalogPrices::CatalogPrices(Database &db, const QString &table) : m_db(db), m_def(CatalogDef::of(table)) {}
+CatalogPrices::CatalogPrices(Database &db, const QString &table)
+    : m_db(db)
+    , m_def(CatalogDef::of(table))
+{}
 
 bool CatalogPrices::onServer() const
 {
@@ -138,8 +165,12 @@ QList<PriceChangeRow> CatalogPrices::preview(const PriceRule &rule) const
         columns.append(m_def.percentField);
     QSqlQuery q(m_db.sql());
     q.setForwardOnly(true);
-    run(m_db, q,
-        QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(columns.join(QStringLiteral(", ")), m_def.table), {}, what);
+    run(m_db,
+        q,
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY ID")
+            .arg(columns.join(QStringLiteral(", ")), m_def.table),
+        {},
+        what);
     QList<PriceChangeRow> out;
     while (q.next()) {
         const QString name = q.value(1).toString();
@@ -154,13 +185,20 @@ QList<PriceChangeRow> CatalogPrices::preview(const PriceRule &rule) const
             const double old = v.toDouble();
             if ((rule.minPrice && old < *rule.minPrice) || (rule.maxPrice && old > *rule.maxPrice))
                 continue;
-            const double raw = rule.mode == PriceRule::Mode::Percent ? old * (1.0 + rule.value / 100.0) : old + rule.value;
+            const double raw = rule.mode == PriceRule::Mode::Percent
+                                   ? old * (1.0 + rule.value / 100.0)
+                                   : old + rule.value;
             if (!Currency::fits(raw))
                 throw AppError(QStringLiteral("Цена «%1» вышла бы за пределы").arg(name));
             const double changed = rounded(raw, rule.roundTo);
             if (changed == old)
                 continue;
-            out.append(PriceChangeRow{q.value(0).toLongLong(), name, fields.at(i).field, fields.at(i).caption, old, changed});
+            out.append(PriceChangeRow{q.value(0).toLongLong(),
+                                      name,
+                                      fields.at(i).field,
+                                      fields.at(i).caption,
+                                      old,
+                                      changed});
         }
     }
     if (q.lastError().isValid())
@@ -174,7 +212,8 @@ QString CatalogPrices::apply(const QList<PriceChangeRow> &rows, const QString &b
         throw AppError(QStringLiteral("%1: ни одна цена не меняется").arg(kWhat));
     for (const PriceChangeRow &r : rows) {
         if (r.newPrice < 0)
-            throw AppError(QStringLiteral("%1: цена «%2» (%3) стала бы меньше нуля").arg(kWhat, r.name, r.caption));
+            throw AppError(QStringLiteral("%1: цена «%2» (%3) стала бы меньше нуля")
+                               .arg(kWhat, r.name, r.caption));
         bool known = false;
         for (const CatalogDef::Price &p : m_def.prices)
             known = known || p.field == r.field;
@@ -201,29 +240,38 @@ QString CatalogPrices::apply(const QList<PriceChangeRow> &rows, const QString &b
             // The old prices in a table of their own, in the same transaction as the change.
             // Statements without values (a server prepares none of its DDL).
             for (const QString &sql :
-                 {QStringLiteral("CREATE TABLE IF NOT EXISTS price_snapshot (snapshot bigint NOT NULL, "
-                                 "taken timestamptz NOT NULL DEFAULT now(), catalog text NOT NULL, "
-                                 "row_id integer NOT NULL, field text NOT NULL, price double precision)"),
+                 {QStringLiteral(
+                      "CREATE TABLE IF NOT EXISTS price_snapshot (snapshot bigint NOT NULL, "
+                      "taken timestamptz NOT NULL DEFAULT now(), catalog text NOT NULL, "
+                      "row_id integer NOT NULL, field text NOT NULL, price double precision)"),
                   QStringLiteral("CREATE SEQUENCE IF NOT EXISTS price_snapshot_number"),
                   QStringLiteral("SELECT nextval('price_snapshot_number')")}) {
                 if (!q.exec(sql))
-                    throw AppError(QStringLiteral("%1: %2").arg(kWhat, StorageError::describe(q.lastError())));
+                    throw AppError(
+                        QStringLiteral("%1: %2").arg(kWhat, StorageError::describe(q.lastError())));
             }
             snapshot = q.next() ? q.value(0).toLongLong() : 0;
             q.finish();
         }
         for (const PriceChangeRow &r : rows) {
             if (server) {
-                run(m_db, q,
-                    QStringLiteral("INSERT INTO price_snapshot (snapshot, catalog, row_id, field, price) "
-                                   "SELECT ?, ?, ID, ?, %1 FROM %2 WHERE ID = ?")
+                run(m_db,
+                    q,
+                    QStringLiteral(
+                        "INSERT INTO price_snapshot (snapshot, catalog, row_id, field, price) "
+                        "SELECT ?, ?, ID, ?, %1 FROM %2 WHERE ID = ?")
                         .arg(r.field, m_def.table),
-                    {snapshot, m_def.table, r.field, r.id}, kWhat);
+                    {snapshot, m_def.table, r.field, r.id},
+                    kWhat);
             }
-            run(m_db, q, QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_def.table, r.field),
-                {Currency::fromDouble(r.newPrice).toDouble(), r.id}, kWhat);
+            run(m_db,
+                q,
+                QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_def.table, r.field),
+                {Currency::fromDouble(r.newPrice).toDouble(), r.id},
+                kWhat);
             if (q.numRowsAffected() != 1)
-                throw AppError(QStringLiteral("%1: строки «%2» больше нет в каталоге").arg(kWhat, r.name));
+                throw AppError(
+                    QStringLiteral("%1: строки «%2» больше нет в каталоге").arg(kWhat, r.name));
         }
         q.finish();
         t.commit();
@@ -247,24 +295,32 @@ int CatalogPrices::undo()
     QHash<QPair<qint64, QString>, QVariant> old;
     if (m_lastSnapshot > 0) {
         QSqlQuery q(m_db.sql());
-        run(m_db, q, QStringLiteral("SELECT row_id, field, price FROM price_snapshot WHERE snapshot = ?"), {m_lastSnapshot},
+        run(m_db,
+            q,
+            QStringLiteral("SELECT row_id, field, price FROM price_snapshot WHERE snapshot = ?"),
+            {m_lastSnapshot},
             what);
         while (q.next())
             old.insert({q.value(0).toLongLong(), q.value(1).toString()}, q.value(2));
     } else {
-        const QString file = QDir(m_lastBackupFolder).filePath(QFileInfo(m_db.tableFilePath(m_def.table)).fileName());
+        const QString file = QDir(m_lastBackupFolder)
+                                 .filePath(QFileInfo(m_db.tableFilePath(m_def.table)).fileName());
         if (!QFileInfo(file).isFile())
-            throw AppError(QStringLiteral("%1: в резервной копии нет файла «%2»").arg(what, QDir::toNativeSeparators(file)));
-        const QString name = QStringLiteral("price-backup-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+            throw AppError(QStringLiteral("%1: в резервной копии нет файла «%2»")
+                               .arg(what, QDir::toNativeSeparators(file)));
+        const QString name = QStringLiteral("price-backup-")
+                             + QUuid::createUuid().toString(QUuid::WithoutBraces);
         {
             QSqlDatabase b = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             b.setDatabaseName(file);
             b.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             if (!b.open())
-                throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(b.lastError())));
+                throw AppError(
+                    QStringLiteral("%1: %2").arg(what, StorageError::describe(b.lastError())));
             QSqlQuery q(b);
             for (const PriceChangeRow &r : m_lastRows) {
-                if (!q.prepare(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE ID = ?").arg(r.field, m_def.table))) {
+                if (!q.prepare(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE ID = ?")
+                                   .arg(r.field, m_def.table))) {
                     const QString why = StorageError::describe(q.lastError());
                     q = QSqlQuery();
                     b.close();
@@ -287,7 +343,11 @@ int CatalogPrices::undo()
         const auto it = old.constFind({r.id, r.field});
         if (it == old.cend())
             continue; // a row added after the change: nothing to put back
-        run(m_db, q, QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_def.table, r.field), {*it, r.id}, what);
+        run(m_db,
+            q,
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_def.table, r.field),
+            {*it, r.id},
+            what);
         count += q.numRowsAffected() > 0 ? 1 : 0;
     }
     q.finish();

@@ -34,9 +34,9 @@ struct PriceRule
 {
     enum class Mode { Percent, Amount };
     Mode mode = Mode::Percent;
-    double value = 0.0;       // +10 (per cent or money); below 0 lowers the prices
-    QStringList fields;       // the price fields to change (empty: every price field)
-    QString nameContains;     // letter case ignored; empty: every name
+    double value = 0.0;   // +10 (per cent or money); below 0 lowers the prices
+    QStringList fields;   // the price fields to change (empty: every price field)
+    QString nameContains; // letter case ignored; empty: every name
     std::optional<double> minPrice, maxPrice; // the old price within, both ends included
     // The new price rounded to a multiple of 1, 10 or 100 (0: to kopecks), half away from zero:
     // 12,5 → 13, 125 → 130 (to 10), −12,5 → −13.

@@ -1,9 +1,9 @@
 #include "SettingsStore.h"
 
 #include "base/AppError.h"
-#include "text/NumText.h"
 #include "store/PgServerConnection.h"
 #include "store/StoredNames.h"
+#include "text/NumText.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +57,9 @@ void writeText(QSettings &settings, StoredNames::Name name, const QString &text)
 
 SettingsStore::SettingsStore() = default;
 
-SettingsStore::SettingsStore(const QString &iniFile) : m_iniFile(iniFile) {}
+SettingsStore::SettingsStore(const QString &iniFile)
+    : m_iniFile(iniFile)
+{}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -68,10 +70,13 @@ std::unique_ptr<QSettings> SettingsStore::settings() const
         settings = std::make_unique<QSettings>(m_iniFile, QSettings::IniFormat);
     } else {
 #ifdef Q_OS_WIN
-        settings = std::make_unique<QSettings>(QString(Stored::registryKey), QSettings::NativeFormat);
+        settings = std::make_unique<QSettings>(QString(Stored::registryKey),
+                                               QSettings::NativeFormat);
 #else
-        settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                               QString(Stored::organization), QString(Stored::application));
+        settings = std::make_unique<QSettings>(QSettings::IniFormat,
+                                               QSettings::UserScope,
+                                               QString(Stored::organization),
+                                               QString(Stored::application));
 #endif
     }
     return settings;
@@ -136,8 +141,9 @@ std::optional<WindowPlacement> SettingsStore::loadWindowPlacement() const
 void SettingsStore::saveWindowPlacement(const WindowPlacement &placement)
 {
     auto settings = open();
-    for (const auto &[name, value] : {std::pair{Stored::windowGeometry, QVariant(placement.geometry)},
-                                      std::pair{Stored::windowMaximized, QVariant(placement.maximized)}}) {
+    for (const auto &[name, value] :
+         {std::pair{Stored::windowGeometry, QVariant(placement.geometry)},
+          std::pair{Stored::windowMaximized, QVariant(placement.maximized)}}) {
         settings->setValue(name, value);
         settings->sync();
         if (settings->status() == QSettings::AccessError || !settings->isWritable())
@@ -193,7 +199,8 @@ QString SettingsStore::maxDiscountProblem(const QString &text, std::optional<dou
         return QString();
     double value = 0;
     if (!tryDecimalInput(text.trimmed(), &value) || !(value >= 0 && value <= 100))
-        return QStringLiteral("Наибольшая скидка — число процентов от 0 до 100 (пусто — без ограничения), а не «%1».")
+        return QStringLiteral("Наибольшая скидка — число процентов от 0 до 100 (пусто — без "
+                              "ограничения), а не «%1».")
             .arg(text.trimmed());
     if (limit)
         *limit = value;

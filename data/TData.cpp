@@ -3,11 +3,11 @@
 #include "base/AppError.h"
 #include "base/ErrorGuard.h"
 #include "store/DbFolder.h"
-#include "text/NumText.h"
 #include "store/PgServerConnection.h"
 #include "store/Schema.h"
 #include "store/SqliteFolderConnection.h"
 #include "store/StoredNames.h"
+#include "text/NumText.h"
 
 #include <QCoreApplication>
 
@@ -50,50 +50,92 @@ FieldDefs maxNumberFields()
 
 FieldDefs itemQueryFields()
 {
-    FieldDefs defs = pick(T::item, {F::id, F::itemOrderId, F::itemWidth, F::itemHeight, F::itemProfile,
-                                    F::itemMechanism, F::itemLock, F::itemAttributes, F::itemPrice, F::itemColor,
-                                    F::itemCostPrice});
+    FieldDefs defs = pick(T::item,
+                          {F::id,
+                           F::itemOrderId,
+                           F::itemWidth,
+                           F::itemHeight,
+                           F::itemProfile,
+                           F::itemMechanism,
+                           F::itemLock,
+                           F::itemAttributes,
+                           F::itemPrice,
+                           F::itemColor,
+                           F::itemCostPrice});
     defs[0].type = FieldType::Integer;
     defs[0].readOnly = false;
     return defs;
 }
 
 TData::TData(QObject *parent)
-    : QObject(parent),
-      Db(T::databaseName),
-      Profil(&Db, QStringLiteral("Profil"), T::profile, tableFields(T::profile)),
-      Mexanizm(&Db, QStringLiteral("Mexanizm"), T::mechanism, tableFields(T::mechanism)),
-      Lock(&Db, QStringLiteral("Lock"), T::lock, tableFields(T::lock)),
-      Atributs(&Db, QStringLiteral("Atributs"), T::attribute, tableFields(T::attribute)),
-      Davirid(&Db, QStringLiteral("Davirid"), T::item, tableFields(T::item)),
-      QProfil(&Db, QStringLiteral("QProfil"), Statement::ProfileFilter,
-              pick(T::profile, {F::profileRetailPrice, F::profileName, F::profileWholesalePrice, F::profileMaxArea,
-                                F::profileMaxWidth, F::profileMassPerSquareMetre})),
-      QMexanizm(&Db, QStringLiteral("QMexanizm"), Statement::MechanismFilter,
-                pick(T::mechanism, {F::mechanismName, F::mechanismPrice, F::mechanismLoad})),
-      QLock(&Db, QStringLiteral("QLock"), Statement::Locks, pick(T::lock, {F::lockName, F::lockPrice, F::lockComment})),
-      QAtributs(&Db, QStringLiteral("QAtributs"), Statement::Attributes,
-                pick(T::attribute, {F::attributeName, F::attributePrice, F::attributeComment, F::attributeIsPercent})),
-      QDavirid(&Db, QStringLiteral("QDavirid"), Statement::OrderItems, itemQueryFields()),
-      QDelZak(&Db, QStringLiteral("QDelZak"), Statement::DeleteOrderItems, {}),
-      QDelRol(&Db, QStringLiteral("QDelRol"), Statement::DeleteItem, {}),
-      QChenge(&Db, QStringLiteral("QChenge"), Statement::ChangeItemPrice, {}),
-      DataSource1(&Profil), DataSource2(&Mexanizm), DataSource3(&Lock), DataSource4(&Atributs),
-      DataSource5(&QProfil), DataSource6(&QMexanizm), DataSource7(&QLock), DataSource8(&QAtributs),
-      DataSource9(&QDavirid), DataSource12(&Davirid),
-      Zakaz(&Db, QStringLiteral("Zakaz"), T::order, tableFields(T::order)),
-      QKarta(&Db, QStringLiteral("QKarta"), Statement::Orders, orderQueryFields()),
-      QNZakaz(&Db, QStringLiteral("QNZakaz"), Statement::MaxOrderNumber, maxNumberFields()),
-      TKDavirid(&Db, QStringLiteral("TKDavirid"), T::item, tableFields(T::item)),
-      DataSource10(&Zakaz), DataSource11(&QKarta), DataSource13(&TKDavirid),
-      ProfilGeom(&Db, QStringLiteral("ProfilGeom"), T::profileGeometry, tableFields(T::profileGeometry)),
-      ProfilBox(&Db, QStringLiteral("ProfilBox"), T::boxSize, tableFields(T::boxSize)),
-      DataSource14(&ProfilGeom), DataSource15(&ProfilBox),
-      Color(&Db, QStringLiteral("Color"), T::color, tableFields(T::color)), DataSource16(&Color)
+    : QObject(parent)
+    , Db(T::databaseName)
+    , Profil(&Db, QStringLiteral("Profil"), T::profile, tableFields(T::profile))
+    , Mexanizm(&Db, QStringLiteral("Mexanizm"), T::mechanism, tableFields(T::mechanism))
+    , Lock(&Db, QStringLiteral("Lock"), T::lock, tableFields(T::lock))
+    , Atributs(&Db, QStringLiteral("Atributs"), T::attribute, tableFields(T::attribute))
+    , Davirid(&Db, QStringLiteral("Davirid"), T::item, tableFields(T::item))
+    , QProfil(&Db,
+              QStringLiteral("QProfil"),
+              Statement::ProfileFilter,
+              pick(T::profile,
+                   {F::profileRetailPrice,
+                    F::profileName,
+                    F::profileWholesalePrice,
+                    F::profileMaxArea,
+                    F::profileMaxWidth,
+                    F::profileMassPerSquareMetre}))
+    , QMexanizm(&Db,
+                QStringLiteral("QMexanizm"),
+                Statement::MechanismFilter,
+                pick(T::mechanism, {F::mechanismName, F::mechanismPrice, F::mechanismLoad}))
+    , QLock(&Db,
+            QStringLiteral("QLock"),
+            Statement::Locks,
+            pick(T::lock, {F::lockName, F::lockPrice, F::lockComment}))
+    , QAtributs(&Db,
+                QStringLiteral("QAtributs"),
+                Statement::Attributes,
+                pick(T::attribute,
+                     {F::attributeName,
+                      F::attributePrice,
+                      F::attributeComment,
+                      F::attributeIsPercent}))
+    , QDavirid(&Db, QStringLiteral("QDavirid"), Statement::OrderItems, itemQueryFields())
+    , QDelZak(&Db, QStringLiteral("QDelZak"), Statement::DeleteOrderItems, {})
+    , QDelRol(&Db, QStringLiteral("QDelRol"), Statement::DeleteItem, {})
+    , QChenge(&Db, QStringLiteral("QChenge"), Statement::ChangeItemPrice, {})
+    , DataSource1(&Profil)
+    , DataSource2(&Mexanizm)
+    , DataSource3(&Lock)
+    , DataSource4(&Atributs)
+    , DataSource5(&QProfil)
+    , DataSource6(&QMexanizm)
+    , DataSource7(&QLock)
+    , DataSource8(&QAtributs)
+    , DataSource9(&QDavirid)
+    , DataSource12(&Davirid)
+    , Zakaz(&Db, QStringLiteral("Zakaz"), T::order, tableFields(T::order))
+    , QKarta(&Db, QStringLiteral("QKarta"), Statement::Orders, orderQueryFields())
+    , QNZakaz(&Db, QStringLiteral("QNZakaz"), Statement::MaxOrderNumber, maxNumberFields())
+    , TKDavirid(&Db, QStringLiteral("TKDavirid"), T::item, tableFields(T::item))
+    , DataSource10(&Zakaz)
+    , DataSource11(&QKarta)
+    , DataSource13(&TKDavirid)
+    , ProfilGeom(&Db,
+                 QStringLiteral("ProfilGeom"),
+                 T::profileGeometry,
+                 tableFields(T::profileGeometry))
+    , ProfilBox(&Db, QStringLiteral("ProfilBox"), T::boxSize, tableFields(T::boxSize))
+    , DataSource14(&ProfilGeom)
+    , DataSource15(&ProfilBox)
+    , Color(&Db, QStringLiteral("Color"), T::color, tableFields(T::color))
+    , DataSource16(&Color)
 {
     setObjectName(QStringLiteral("Data"));
     Db.setObjectName(QStringLiteral("Db"));
-    Db.params() = {QStringLiteral("PATH="), QStringLiteral("DEFAULT DRIVER=PARADOX"),
+    Db.params() = {QStringLiteral("PATH="),
+                   QStringLiteral("DEFAULT DRIVER=PARADOX"),
                    QStringLiteral("ENABLE BCD=FALSE")};
     for (const TableDef &def : Schema::allTables())
         Db.addTableFile(def.table, def.file);
@@ -119,13 +161,22 @@ TData::TData(QObject *parent)
 
     QAtributs.afterOpen = [this](Dataset &ds) { QAtributsAfterOpen(ds); };
 
-    const std::pair<DataSource *, const char *> sources[] = {
-        {&DataSource1, "DataSource1"},   {&DataSource2, "DataSource2"},   {&DataSource3, "DataSource3"},
-        {&DataSource4, "DataSource4"},   {&DataSource5, "DataSource5"},   {&DataSource6, "DataSource6"},
-        {&DataSource7, "DataSource7"},   {&DataSource8, "DataSource8"},   {&DataSource9, "DataSource9"},
-        {&DataSource10, "DataSource10"}, {&DataSource11, "DataSource11"}, {&DataSource12, "DataSource12"},
-        {&DataSource13, "DataSource13"}, {&DataSource14, "DataSource14"}, {&DataSource15, "DataSource15"},
-        {&DataSource16, "DataSource16"}};
+    const std::pair<DataSource *, const char *> sources[] = {{&DataSource1, "DataSource1"},
+                                                             {&DataSource2, "DataSource2"},
+                                                             {&DataSource3, "DataSource3"},
+                                                             {&DataSource4, "DataSource4"},
+                                                             {&DataSource5, "DataSource5"},
+                                                             {&DataSource6, "DataSource6"},
+                                                             {&DataSource7, "DataSource7"},
+                                                             {&DataSource8, "DataSource8"},
+                                                             {&DataSource9, "DataSource9"},
+                                                             {&DataSource10, "DataSource10"},
+                                                             {&DataSource11, "DataSource11"},
+                                                             {&DataSource12, "DataSource12"},
+                                                             {&DataSource13, "DataSource13"},
+                                                             {&DataSource14, "DataSource14"},
+                                                             {&DataSource15, "DataSource15"},
+                                                             {&DataSource16, "DataSource16"}};
     for (const auto &[ds, name] : sources)
         ds->setObjectName(QString::fromLatin1(name));
 }
@@ -162,7 +213,8 @@ void TData::checkStoreSetting(const QString &setting)
 QString TData::storeName(const QString &setting)
 {
     const QString server = setting.trimmed();
-    return server.isEmpty() ? QStringLiteral("папка BD") : QStringLiteral("сервер «%1»").arg(server);
+    return server.isEmpty() ? QStringLiteral("папка BD")
+                            : QStringLiteral("сервер «%1»").arg(server);
 }
 
 QString TData::useStore(const QString &setting, const std::function<void()> &open)
@@ -190,8 +242,9 @@ QString TData::useStore(const QString &setting, const std::function<void()> &ope
     setServer(old);
     const QString back = openData();
     QString text = errorDisplayText(failure)
-                   + QStringLiteral("\n\nПрограмма продолжает работать с прежним местом хранения данных (%1); "
-                                    "настройка не сохранена")
+                   + QStringLiteral(
+                         "\n\nПрограмма продолжает работать с прежним местом хранения данных (%1); "
+                         "настройка не сохранена")
                          .arg(storeName(old));
     if (!back.isEmpty())
         text += QStringLiteral(".\n\n") + back;
@@ -221,8 +274,16 @@ void TData::OpenData()
 {
     const bool connecting = !Db.isConnected();
     Db.open();
-    Dataset *const sequence[] = {&Profil, &Mexanizm, &Lock, &Atributs, &QProfil,
-                                 &QMexanizm, &QLock, &QAtributs, &QDavirid, &Davirid};
+    Dataset *const sequence[] = {&Profil,
+                                 &Mexanizm,
+                                 &Lock,
+                                 &Atributs,
+                                 &QProfil,
+                                 &QMexanizm,
+                                 &QLock,
+                                 &QAtributs,
+                                 &QDavirid,
+                                 &Davirid};
     for (Dataset *ds : sequence)
         ds->open();
     // Everything is open and prices can be worked out; say once that orders cannot be kept (the
@@ -232,7 +293,9 @@ void TData::OpenData()
         try {
             Db.requireTable(T::order);
         } catch (const AppError &e) {
-            throw AppError(e.text() + QStringLiteral(". Цены считаются, но заказы нельзя сохранить и напечатать"));
+            throw AppError(
+                e.text()
+                + QStringLiteral(". Цены считаются, но заказы нельзя сохранить и напечатать"));
         }
         const QString problem = Db.writeProblem();
         if (!problem.isEmpty())

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dataset/DataSource.h"
-#include "store/Database.h"
 #include "dataset/Query.h"
 #include "dataset/Table.h"
+#include "store/Database.h"
 
 #include <QObject>
 
@@ -15,8 +15,8 @@ class IAttributeLists
 {
 public:
     virtual ~IAttributeLists() = default;
-    virtual void clearAttributeLists() = 0;        // removes every entry of both lists
-    virtual void appendAttributeName(const QString &name) = 0;   // new entry, unticked
+    virtual void clearAttributeLists() = 0;                    // removes every entry of both lists
+    virtual void appendAttributeName(const QString &name) = 0; // new entry, unticked
     virtual void appendAttributePrice(const QString &priceText) = 0;
 };
 

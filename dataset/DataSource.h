@@ -11,7 +11,10 @@ class DataSource : public QObject
 {
     Q_OBJECT
 public:
-    explicit DataSource(Dataset *ds = nullptr, QObject *parent = nullptr) : QObject(parent), m_ds(ds) {}
+    explicit DataSource(Dataset *ds = nullptr, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_ds(ds)
+    {}
     Dataset *dataSet() const { return m_ds; }
     void setDataSet(Dataset *ds) { m_ds = ds; }
 

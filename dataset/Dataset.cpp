@@ -3,7 +3,8 @@
 #include "base/AppError.h"
 
 Dataset::Dataset(const QString &name, const FieldDefs &fields, QObject *parent)
-    : QObject(parent), m_fields(fields)
+    : QObject(parent)
+    , m_fields(fields)
 {
     setObjectName(name);
 }
@@ -312,7 +313,10 @@ int Dataset::fetchedCount() const
     return doKnownRows() + (m_state == DatasetState::Insert ? 1 : 0);
 }
 
-bool Dataset::canFetchMore() const { return isActive() && doCanFetchMore(); }
+bool Dataset::canFetchMore() const
+{
+    return isActive() && doCanFetchMore();
+}
 
 void Dataset::fetchMore(int rows)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "text/Currency.h"
 #include "Field.h"
-#include "store/FieldDef.h"
 #include "FieldValue.h"
+#include "store/FieldDef.h"
+#include "text/Currency.h"
 
 #include <QObject>
 #include <QVariant>
@@ -61,7 +61,7 @@ public:
     // first (stored when changed, dropped when not); the rows after it then take their stored
     // positions again. Moving to cursorRow() does nothing.
     void moveToGridRow(int row);
-    int recordCount();                             // every row (fetches all for a query)
+    int recordCount(); // every row (fetches all for a query)
 
     // Rows known so far and lazy fetching (queries fetch in steps; tables know all rows).
     // A row being inserted counts (see insertPosition()); recordCount() counts stored rows.
@@ -75,7 +75,7 @@ public:
     // Editing (tables only; a query fails with "<Dataset>: Cannot modify a read-only dataset").
     void insert();
     void edit();
-    void post();   // required fields checked: "Field '%s' must have a value"
+    void post(); // required fields checked: "Field '%s' must have a value"
     void cancel();
     void remove(); // deletes the current row
     void refresh();
@@ -97,12 +97,12 @@ signals:
     void stateChanged(DatasetState state);
     void currentChanged(int row);      // the cursor moved to another row (cursorRow())
     void fieldChanged(int fieldIndex); // a value of the current row changed
-    void rowsReset();                  // the set of rows changed (open, close, post, delete, refresh)
+    void rowsReset(); // the set of rows changed (open, close, post, delete, refresh)
     void rowsFetched(int from, int to); // rows [from, to) were fetched (queries)
 
 protected:
     // Implemented by tables and queries.
-    virtual void doOpen() = 0;   // makes row 0 loadable; m_rowCount known or lazy
+    virtual void doOpen() = 0; // makes row 0 loadable; m_rowCount known or lazy
     virtual void doClose() = 0;
     virtual int doKnownRows() const = 0;
     virtual bool doCanFetchMore() const = 0;
@@ -132,10 +132,10 @@ protected:
     void checkActive() const;
     void checkBrowseOrEdit() const; // the row is being edited or inserted
     void checkWritable() const;
-    void leaveRow();                // posts pending changes, drops an unchanged new row
+    void leaveRow(); // posts pending changes, drops an unchanged new row
     // Fetches until `row` is known, at least `step` rows at a time; false when it does not exist.
     bool ensureFetched(int row, int step = 64);
-    int storedRow(int row) const;   // row of the grid numbering -> stored row (-1: the new row)
+    int storedRow(int row) const; // row of the grid numbering -> stored row (-1: the new row)
     void setFieldValue(int index, const QVariant &v);
     const QVariantList &currentValues();
     void setCurrent(int row);
@@ -148,7 +148,7 @@ protected:
     bool m_bof = true;
     bool m_modified = false;
     int m_insertAt = -1;
-    QVariantList m_buffer;  // values of the current row (edited values while editing)
+    QVariantList m_buffer; // values of the current row (edited values while editing)
     bool m_bufferValid = false;
     QVariantList m_editedFrom; // see editedFrom()
 
@@ -166,7 +166,11 @@ private:
 class DatasetControlsPause
 {
 public:
-    explicit DatasetControlsPause(Dataset &ds) : m_ds(ds) { m_ds.disableControls(); }
+    explicit DatasetControlsPause(Dataset &ds)
+        : m_ds(ds)
+    {
+        m_ds.disableControls();
+    }
     ~DatasetControlsPause() { m_ds.enableControls(); }
     DatasetControlsPause(const DatasetControlsPause &) = delete;
     DatasetControlsPause &operator=(const DatasetControlsPause &) = delete;

@@ -149,13 +149,16 @@ void Dataset::dropEditAndReread()
 void Dataset::failRowGone(RowGone when)
 {
     dropEditAndReread();
-    const QString shown = QStringLiteral("Список обновлён и показывает записи, которые есть сейчас");
+    const QString shown = QStringLiteral(
+        "Список обновлён и показывает записи, которые есть сейчас");
     switch (when) {
     case RowGone::Edit:
-        fail(QStringLiteral("Запись удалена на другом рабочем месте и больше не существует; изменить её нельзя. %1")
+        fail(QStringLiteral("Запись удалена на другом рабочем месте и больше не существует; "
+                            "изменить её нельзя. %1")
                  .arg(shown));
     case RowGone::Post:
-        fail(QStringLiteral("Запись удалена на другом рабочем месте, пока вы её правили, и больше не существует; "
+        fail(QStringLiteral("Запись удалена на другом рабочем месте, пока вы её правили, и больше "
+                            "не существует; "
                             "правка не сохранена. %1")
                  .arg(shown));
     case RowGone::Delete:

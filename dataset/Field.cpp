@@ -1,7 +1,7 @@
 #include "Field.h"
 
-#include "base/AppError.h"
 #include "Dataset.h"
+#include "base/AppError.h"
 #include "text/NumText.h"
 
 #include <QDate>
@@ -18,8 +18,9 @@ namespace {
 void checkMoney(const Dataset &ds, int index, double v, const QString &shown)
 {
     if (ds.fieldDefs().at(index).type == FieldType::Money && !Currency::fits(v))
-        throw AppError(QStringLiteral("В поле «%1» сумма вне допустимых пределов: «%2». Введите сумму %3.")
-                           .arg(ds.fieldCaption(index), shown, Currency::rangeText()));
+        throw AppError(
+            QStringLiteral("В поле «%1» сумма вне допустимых пределов: «%2». Введите сумму %3.")
+                .arg(ds.fieldCaption(index), shown, Currency::rangeText()));
 }
 
 } // namespace
@@ -40,9 +41,15 @@ QVariant Field::value() const
     return values.at(m_index);
 }
 
-bool Field::isNull() const { return isNullValue(value()); }
+bool Field::isNull() const
+{
+    return isNullValue(value());
+}
 
-QString Field::asString() const { return fieldAsText(def(), value()); }
+QString Field::asString() const
+{
+    return fieldAsText(def(), value());
+}
 
 qint32 Field::asInteger() const
 {
@@ -57,7 +64,8 @@ qint32 Field::asInteger() const
             invalidInteger(asString(), name());
         return i;
     }
-    case FieldType::Boolean: return v.toBool() ? 1 : 0;
+    case FieldType::Boolean:
+        return v.toBool() ? 1 : 0;
     case FieldType::String:
     case FieldType::Memo: {
         bool ok = false;
@@ -66,8 +74,10 @@ qint32 Field::asInteger() const
             invalidInteger(v.toString(), name());
         return i;
     }
-    case FieldType::Date: return qint32(v.toDate().toJulianDay());
-    default: return qint32(v.toLongLong());
+    case FieldType::Date:
+        return qint32(v.toDate().toJulianDay());
+    default:
+        return qint32(v.toLongLong());
     }
 }
 
@@ -84,13 +94,19 @@ double Field::asFloat() const
             invalidFloat(v.toString(), name());
         return d;
     }
-    case FieldType::Boolean: return v.toBool() ? 1.0 : 0.0;
-    case FieldType::Date: return double(v.toDate().toJulianDay());
-    default: return v.toDouble();
+    case FieldType::Boolean:
+        return v.toBool() ? 1.0 : 0.0;
+    case FieldType::Date:
+        return double(v.toDate().toJulianDay());
+    default:
+        return v.toDouble();
     }
 }
 
-Currency Field::asCurrency() const { return Currency::fromDouble(asFloat()); }
+Currency Field::asCurrency() const
+{
+    return Currency::fromDouble(asFloat());
+}
 
 bool Field::asBoolean() const
 {
@@ -99,15 +115,24 @@ bool Field::asBoolean() const
         return false;
     switch (def().type) {
     case FieldType::String:
-    case FieldType::Memo: return isTrueText(v.toString());
+    case FieldType::Memo:
+        return isTrueText(v.toString());
     case FieldType::Money:
-    case FieldType::Float: return v.toDouble() != 0.0;
-    default: return v.toBool();
+    case FieldType::Float:
+        return v.toDouble() != 0.0;
+    default:
+        return v.toBool();
     }
 }
 
-QString Field::displayText() const { return fieldDisplayText(def(), value()); }
-QString Field::editText() const { return fieldEditText(def(), value()); }
+QString Field::displayText() const
+{
+    return fieldDisplayText(def(), value());
+}
+QString Field::editText() const
+{
+    return fieldEditText(def(), value());
+}
 
 void Field::setAsString(const QString &text)
 {
@@ -182,18 +207,30 @@ void Field::setAsInteger(qint32 v)
     switch (d.type) {
     case FieldType::SmallInt:
         if (v < -32768 || v > 32767)
-            throw AppError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                               .arg(rangeNumber(v), d.name, rangeNumber(-32768), rangeNumber(32767)));
+            throw AppError(
+                QStringLiteral(
+                    "%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+                    .arg(rangeNumber(v), d.name, rangeNumber(-32768), rangeNumber(32767)));
         m_ds->setFieldValue(m_index, int(v));
         return;
     case FieldType::AutoInc:
-    case FieldType::Integer: m_ds->setFieldValue(m_index, int(v)); return;
+    case FieldType::Integer:
+        m_ds->setFieldValue(m_index, int(v));
+        return;
     case FieldType::Money:
-    case FieldType::Float: m_ds->setFieldValue(m_index, double(v)); return;
-    case FieldType::Boolean: m_ds->setFieldValue(m_index, v != 0); return;
-    case FieldType::Date: m_ds->setFieldValue(m_index, QDate::fromJulianDay(v)); return;
+    case FieldType::Float:
+        m_ds->setFieldValue(m_index, double(v));
+        return;
+    case FieldType::Boolean:
+        m_ds->setFieldValue(m_index, v != 0);
+        return;
+    case FieldType::Date:
+        m_ds->setFieldValue(m_index, QDate::fromJulianDay(v));
+        return;
     case FieldType::String:
-    case FieldType::Memo: setAsString(QString::number(v)); return;
+    case FieldType::Memo:
+        setAsString(QString::number(v));
+        return;
     }
 }
 
@@ -206,8 +243,10 @@ void Field::setAsFloat(double v)
         const double lo = d.type == FieldType::SmallInt ? -32768.0 : -2147483648.0;
         const double hi = d.type == FieldType::SmallInt ? 32767.0 : 2147483647.0;
         if (!std::isfinite(r) || r < lo || r > hi)
-            throw AppError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                               .arg(rangeNumber(v), d.name, rangeNumber(lo), rangeNumber(hi)));
+            throw AppError(
+                QStringLiteral(
+                    "%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+                    .arg(rangeNumber(v), d.name, rangeNumber(lo), rangeNumber(hi)));
         setAsInteger(qint32(r));
         return;
     }
@@ -216,24 +255,41 @@ void Field::setAsFloat(double v)
         checkMoney(*m_ds, m_index, v, generalText(v, 15));
         m_ds->setFieldValue(m_index, v);
         return;
-    case FieldType::Float: m_ds->setFieldValue(m_index, v); return;
-    case FieldType::Boolean: m_ds->setFieldValue(m_index, v != 0.0); return;
-    case FieldType::Date: m_ds->setFieldValue(m_index, QDate::fromJulianDay(qint64(v))); return;
-    default: setAsString(generalText(v, 15)); return;
+    case FieldType::Float:
+        m_ds->setFieldValue(m_index, v);
+        return;
+    case FieldType::Boolean:
+        m_ds->setFieldValue(m_index, v != 0.0);
+        return;
+    case FieldType::Date:
+        m_ds->setFieldValue(m_index, QDate::fromJulianDay(qint64(v)));
+        return;
+    default:
+        setAsString(generalText(v, 15));
+        return;
     }
 }
 
-void Field::setAsCurrency(Currency v) { setAsFloat(v.toDouble()); }
+void Field::setAsCurrency(Currency v)
+{
+    setAsFloat(v.toDouble());
+}
 
 void Field::setAsBoolean(bool v)
 {
     m_ds->checkBrowseOrEdit();
     const FieldDef &d = def();
     switch (d.type) {
-    case FieldType::Boolean: m_ds->setFieldValue(m_index, v); return;
+    case FieldType::Boolean:
+        m_ds->setFieldValue(m_index, v);
+        return;
     case FieldType::String:
-    case FieldType::Memo: setAsString(v ? QStringLiteral("True") : QStringLiteral("False")); return;
-    default: setAsInteger(v ? 1 : 0); return;
+    case FieldType::Memo:
+        setAsString(v ? QStringLiteral("True") : QStringLiteral("False"));
+        return;
+    default:
+        setAsInteger(v ? 1 : 0);
+        return;
     }
 }
 
@@ -244,7 +300,9 @@ void Field::setValue(const QVariant &v)
         return;
     }
     switch (v.typeId()) {
-    case QMetaType::Bool: setAsBoolean(v.toBool()); return;
+    case QMetaType::Bool:
+        setAsBoolean(v.toBool());
+        return;
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::UShort:
@@ -254,7 +312,9 @@ void Field::setValue(const QVariant &v)
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float: setAsFloat(v.toDouble()); return;
+    case QMetaType::Float:
+        setAsFloat(v.toDouble());
+        return;
     case QMetaType::QDate:
         if (def().type == FieldType::Date) {
             m_ds->setFieldValue(m_index, v.toDate());
@@ -262,7 +322,9 @@ void Field::setValue(const QVariant &v)
         }
         setAsString(QLocale().toString(v.toDate(), QLocale::ShortFormat));
         return;
-    default: setAsString(v.toString()); return;
+    default:
+        setAsString(v.toString());
+        return;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "text/Currency.h"
 #include "store/FieldDef.h"
+#include "text/Currency.h"
 
 #include <QString>
 #include <QVariant>
@@ -14,7 +14,10 @@ class Field
 {
 public:
     Field() = default;
-    Field(Dataset *ds, int index) : m_ds(ds), m_index(index) {}
+    Field(Dataset *ds, int index)
+        : m_ds(ds)
+        , m_index(index)
+    {}
 
     const FieldDef &def() const;
     QString name() const { return def().name; }
@@ -25,7 +28,7 @@ public:
     QVariant value() const; // null variant when the field has no value or there is no row
 
     // Typed reads; a field without a value reads as "", 0, false.
-    QString asString() const;   // value read as text: plain number text for numbers
+    QString asString() const; // value read as text: plain number text for numbers
     qint32 asInteger() const;
     double asFloat() const;
     Currency asCurrency() const;

@@ -15,13 +15,19 @@ QString variantTypeName(const QVariant &v)
     if (!v.isValid() || v.isNull())
         return QStringLiteral("Null");
     switch (v.typeId()) {
-    case QMetaType::QString: return QStringLiteral("String");
+    case QMetaType::QString:
+        return QStringLiteral("String");
     case QMetaType::Int:
-    case QMetaType::LongLong: return QStringLiteral("Integer");
-    case QMetaType::Double: return QStringLiteral("Double");
-    case QMetaType::Bool: return QStringLiteral("Boolean");
-    case QMetaType::QDate: return QStringLiteral("Date");
-    default: return QString::fromLatin1(v.typeName());
+    case QMetaType::LongLong:
+        return QStringLiteral("Integer");
+    case QMetaType::Double:
+        return QStringLiteral("Double");
+    case QMetaType::Bool:
+        return QStringLiteral("Boolean");
+    case QMetaType::QDate:
+        return QStringLiteral("Date");
+    default:
+        return QString::fromLatin1(v.typeName());
     }
 }
 
@@ -35,7 +41,10 @@ QString variantTypeName(const QVariant &v)
 
 namespace FieldValueRules {
 
-bool isNullValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 bool isIntegerType(FieldType t)
 {
@@ -43,7 +52,10 @@ bool isIntegerType(FieldType t)
 }
 
 // "%g" of a range message: integral values print as plain digits.
-QString rangeNumber(double v) { return QString::number(v, 'g', 15); }
+QString rangeNumber(double v)
+{
+    return QString::number(v, 'g', 15);
+}
 
 // A number rounded to the nearest integer; false when that lies outside 32 bits.
 bool roundToInt32(double v, qint32 *out)
@@ -65,12 +77,14 @@ bool isTrueText(const QString &text)
 
 [[noreturn]] void invalidInteger(const QString &text, const QString &field)
 {
-    throw AppError(QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(text, field));
+    throw AppError(
+        QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(text, field));
 }
 
 [[noreturn]] void invalidFloat(const QString &text, const QString &field)
 {
-    throw AppError(QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(text, field));
+    throw AppError(
+        QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(text, field));
 }
 
 } // namespace FieldValueRules
@@ -102,8 +116,10 @@ qint32 variantToInteger(const QVariant &v)
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort: return qint32(v.toLongLong());
-    case QMetaType::Bool: return v.toBool() ? -1 : 0;
+    case QMetaType::UShort:
+        return qint32(v.toLongLong());
+    case QMetaType::Bool:
+        return v.toBool() ? -1 : 0;
     case QMetaType::Double: {
         qint32 i = 0;
         if (!roundToInt32(v.toDouble(), &i))
@@ -117,7 +133,8 @@ qint32 variantToInteger(const QVariant &v)
             conversionError(v, QStringLiteral("Integer"));
         return i;
     }
-    default: conversionError(v, QStringLiteral("Integer"));
+    default:
+        conversionError(v, QStringLiteral("Integer"));
     }
 }
 
@@ -128,9 +145,11 @@ QVariant fieldValueFromSql(const FieldDef &def, const QVariant &column)
     switch (def.type) {
     case FieldType::AutoInc:
     case FieldType::Integer:
-    case FieldType::SmallInt: return QVariant(int(column.toLongLong()));
+    case FieldType::SmallInt:
+        return QVariant(int(column.toLongLong()));
     case FieldType::Money:
-    case FieldType::Float: return QVariant(column.toDouble());
+    case FieldType::Float:
+        return QVariant(column.toDouble());
     case FieldType::Boolean:
         if (column.typeId() == QMetaType::QString) {
             const QString s = column.toString();
@@ -144,7 +163,8 @@ QVariant fieldValueFromSql(const FieldDef &def, const QVariant &column)
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case FieldType::String:
-    case FieldType::Memo: return QVariant(column.toString());
+    case FieldType::Memo:
+        return QVariant(column.toString());
     }
     return {};
 }
@@ -154,15 +174,20 @@ QVariant fieldValueToSql(const FieldDef &def, const QVariant &value)
     if (isNullValue(value))
         return {};
     switch (def.type) {
-    case FieldType::Boolean: return QVariant(value.toBool() ? 1 : 0);
-    case FieldType::Date: return QVariant(value.toDate().toString(Qt::ISODate));
+    case FieldType::Boolean:
+        return QVariant(value.toBool() ? 1 : 0);
+    case FieldType::Date:
+        return QVariant(value.toDate().toString(Qt::ISODate));
     case FieldType::AutoInc:
     case FieldType::Integer:
-    case FieldType::SmallInt: return QVariant(qlonglong(value.toLongLong()));
+    case FieldType::SmallInt:
+        return QVariant(qlonglong(value.toLongLong()));
     case FieldType::Money:
-    case FieldType::Float: return QVariant(value.toDouble());
+    case FieldType::Float:
+        return QVariant(value.toDouble());
     case FieldType::String:
-    case FieldType::Memo: return QVariant(value.toString());
+    case FieldType::Memo:
+        return QVariant(value.toString());
     }
     return value;
 }
@@ -173,14 +198,19 @@ QString fieldAsText(const FieldDef &def, const QVariant &value)
         return {};
     switch (def.type) {
     case FieldType::Money:
-    case FieldType::Float: return generalText(value.toDouble(), 15);
+    case FieldType::Float:
+        return generalText(value.toDouble(), 15);
     case FieldType::AutoInc:
     case FieldType::Integer:
-    case FieldType::SmallInt: return QString::number(value.toLongLong());
-    case FieldType::Boolean: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::Date: return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+    case FieldType::SmallInt:
+        return QString::number(value.toLongLong());
+    case FieldType::Boolean:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Date:
+        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
     case FieldType::String:
-    case FieldType::Memo: return value.toString();
+    case FieldType::Memo:
+        return value.toString();
     }
     return {};
 }

@@ -10,9 +10,14 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
-Query::Query(Database *db, const QString &name, const QStringList &sqlLines, const FieldDefs &fields,
+Query::Query(Database *db,
+             const QString &name,
+             const QStringList &sqlLines,
+             const FieldDefs &fields,
              QObject *parent)
-    : Dataset(name, fields, parent), m_db(db), m_sql(sqlLines)
+    : Dataset(name, fields, parent)
+    , m_db(db)
+    , m_sql(sqlLines)
 {
     parseParams();
     if (m_db) {
@@ -21,9 +26,16 @@ Query::Query(Database *db, const QString &name, const QStringList &sqlLines, con
     }
 }
 
-Query::Query(Database *db, const QString &name, SqlDialect::Statement statement, const FieldDefs &fields,
+Query::Query(Database *db,
+             const QString &name,
+             SqlDialect::Statement statement,
+             const FieldDefs &fields,
              QObject *parent)
-    : Query(db, name, SqlDialect::folder().statement(statement).split(QLatin1Char('\n')), fields, parent)
+    : Query(db,
+            name,
+            SqlDialect::folder().statement(statement).split(QLatin1Char('\n')),
+            fields,
+            parent)
 {
     m_statement = statement;
 }

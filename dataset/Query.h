@@ -1,14 +1,14 @@
 #pragma once
 
-#include "text/Currency.h"
 #include "Dataset.h"
 #include "store/ServerSchema.h"
 #include "store/SqlDialect.h"
+#include "text/Currency.h"
 
-#include <QPointer>
-#include <QSqlQuery>
 #include <memory>
 #include <optional>
+#include <QPointer>
+#include <QSqlQuery>
 
 #include "store/Database.h"
 
@@ -31,11 +31,17 @@ class Query : public Dataset
 {
     Q_OBJECT
 public:
-    Query(Database *db, const QString &name, const QStringList &sqlLines, const FieldDefs &fields,
+    Query(Database *db,
+          const QString &name,
+          const QStringList &sqlLines,
+          const FieldDefs &fields,
           QObject *parent = nullptr);
     // One of the program's statements, run in the text of the dialect of the store in use
     // (SqlDialect::statement()); sql() is the BD folder's text.
-    Query(Database *db, const QString &name, SqlDialect::Statement statement, const FieldDefs &fields,
+    Query(Database *db,
+          const QString &name,
+          SqlDialect::Statement statement,
+          const FieldDefs &fields,
           QObject *parent = nullptr);
     ~Query() override;
     Database *database() const { return m_db; }
@@ -71,7 +77,7 @@ private:
     QStringList m_sql;
     QList<Param> m_params;
     static constexpr int kNextWindow = 256; // rows of each window after the first
-    std::unique_ptr<QSqlQuery> m_query; // the prepared text, kept from one open to the next
+    std::unique_ptr<QSqlQuery> m_query;     // the prepared text, kept from one open to the next
     // Where the statement has the shape for it: read in windows of rows (m_query the first
     // window, m_next those after), each prepared once.
     ServerSchema::SelectWindows m_windows;
@@ -82,12 +88,12 @@ private:
     // The first window: as many rows as the last run of the list was read to (a grid reads a
     // screenful and a margin), more where it was read to its end; at first a tall screenful.
     int m_firstWindow = 64;
-    QList<int> m_orderColumnOf;     // result column of each of m_windows.orderColumns
-    bool m_mapped = false;          // m_columnOf is that of the prepared statement
+    QList<int> m_orderColumnOf; // result column of each of m_windows.orderColumns
+    bool m_mapped = false;      // m_columnOf is that of the prepared statement
     QList<QVariantList> m_rows;
     QList<QVariantList> m_ahead; // read from the store, not yet given out
     bool m_more = false;
-    QString m_execSql;        // the text with its parameters as positional placeholders
+    QString m_execSql; // the text with its parameters as positional placeholders
     std::optional<SqlDialect::Statement> m_statement; // one of the program's statements
-    QList<int> m_columnOf;    // result column of each field, -1 when the result lacks it
+    QList<int> m_columnOf; // result column of each field, -1 when the result lacks it
 };

@@ -1,8 +1,8 @@
 #include "RowOrder.h"
 
 #include "base/AppError.h"
-#include "store/SqlDialect.h"
 #include "store/Schema.h"
+#include "store/SqlDialect.h"
 #include "store/StorageError.h"
 
 #include <QSqlError>
@@ -10,12 +10,18 @@
 
 namespace {
 
-bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 // "c1 = ? AND ... AND c<n> IS NULL" for the first n columns: equal to a value, or NULL where the
 // key has none, values appended to `binds`. Written apart for NULL, so that every store's index
 // serves the comparison (a server's index serves "=" and "IS NULL", not "IS NOT DISTINCT FROM").
-QStringList equalPrefix(const QStringList &fields, const QVariantList &values, int n, QVariantList *binds)
+QStringList equalPrefix(const QStringList &fields,
+                        const QVariantList &values,
+                        int n,
+                        QVariantList *binds)
 {
     QStringList terms;
     for (int i = 0; i < n; ++i) {
@@ -31,8 +37,11 @@ QStringList equalPrefix(const QStringList &fields, const QVariantList &values, i
 
 } // namespace
 
-void RowOrder::setSource(const QString &name, const QString &tableRef, const QString &rowKey,
-                         const QStringList &indexFields, const SqlDialect *dialect)
+void RowOrder::setSource(const QString &name,
+                         const QString &tableRef,
+                         const QString &rowKey,
+                         const QStringList &indexFields,
+                         const SqlDialect *dialect)
 {
     m_dialect = dialect;
     m_name = name;
@@ -65,8 +74,10 @@ int RowOrder::fetch(const QSqlDatabase &db, int rows)
 {
     if (!m_more || rows <= 0)
         return 0;
-    const QString select = QStringLiteral("SELECT ") + m_rowKey + (m_fields.isEmpty() ? QString() : QStringLiteral(", "))
-                           + m_fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_table;
+    const QString select = QStringLiteral("SELECT ") + m_rowKey
+                           + (m_fields.isEmpty() ? QString() : QStringLiteral(", "))
+                           + m_fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                           + m_table;
     // The rows after the last known key, in index order: first those that share all of its
     // index values (by rowid), then those that share one value fewer and exceed it in the
     // next column, and so on. Each step is one range of the index.
@@ -102,7 +113,8 @@ int RowOrder::fetch(const QSqlDatabase &db, int rows)
         const int wanted = rows - added;
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.prepare(select + s.where + QStringLiteral(" ORDER BY ") + m_orderBy + QStringLiteral(" LIMIT ?")))
+        if (!q.prepare(select + s.where + QStringLiteral(" ORDER BY ") + m_orderBy
+                       + QStringLiteral(" LIMIT ?")))
             fail(StorageError::describe(q.lastError()));
         for (const QVariant &b : s.binds)
             q.addBindValue(b);
@@ -133,7 +145,8 @@ bool RowOrder::readKey(const QSqlDatabase &db, qint64 rowid, Key *key) const
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT ") + m_rowKey + (m_fields.isEmpty() ? QString() : QStringLiteral(", "))
+    if (!q.prepare(QStringLiteral("SELECT ") + m_rowKey
+                   + (m_fields.isEmpty() ? QString() : QStringLiteral(", "))
                    + m_fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_table
                    + QStringLiteral(" WHERE ") + m_rowKey + QStringLiteral(" = ?")))
         fail(StorageError::describe(q.lastError()));

@@ -17,8 +17,11 @@ public:
     // `name` prefixes the error texts ("<name>: <SQL error>"); `tableRef` and `rowKey` name the
     // table and a row's key in SQL (SqlDialect::tableRef(), SqlDialect::rowKey()); `dialect`,
     // when given, words the comparisons and the order for its store (NULL first throughout).
-    void setSource(const QString &name, const QString &tableRef, const QString &rowKey,
-                   const QStringList &indexFields, const SqlDialect *dialect = nullptr);
+    void setSource(const QString &name,
+                   const QString &tableRef,
+                   const QString &rowKey,
+                   const QStringList &indexFields,
+                   const SqlDialect *dialect = nullptr);
 
     void clear(); // nothing known; the next fetch starts at the first row
     // Reads up to `rows` more rows of the order; returns how many were added.

@@ -2,9 +2,9 @@
 
 #include "base/AppError.h"
 #include "store/Connection.h"
-#include "store/SqlDialect.h"
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/SqlDialect.h"
 #include "store/StorageError.h"
 
 #include <QSqlError>
@@ -20,9 +20,14 @@ constexpr int kOrderWindow = 256; // rows of the order read at open
 
 } // namespace
 
-Table::Table(Database *db, const QString &name, const QString &tableName, const FieldDefs &fields,
+Table::Table(Database *db,
+             const QString &name,
+             const QString &tableName,
+             const FieldDefs &fields,
              QObject *parent)
-    : Dataset(name, fields, parent), m_db(db), m_tableName(tableName)
+    : Dataset(name, fields, parent)
+    , m_db(db)
+    , m_tableName(tableName)
 {
     for (const FieldDef &f : fields)
         m_columns.append(quoted(f.name));
@@ -114,8 +119,9 @@ QSqlQuery &Table::rowQuery()
     if (!m_rowQuery) {
         m_rowQuery = std::make_unique<QSqlQuery>(m_db->sql());
         m_rowQuery->setForwardOnly(true);
-        if (!m_rowQuery->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                     .arg(m_columns.join(QStringLiteral(", ")), tableRef(), rowKey()))) {
+        if (!m_rowQuery->prepare(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                    .arg(m_columns.join(QStringLiteral(", ")), tableRef(), rowKey()))) {
             const QString text = StorageError::describe(m_rowQuery->lastError());
             m_rowQuery.reset();
             fail(text);
@@ -168,7 +174,9 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
             marks.append(QStringLiteral("?"));
         // Preparing may fail too (the table held by another seat past the wait).
         if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                           .arg(tableRef(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+                           .arg(tableRef(),
+                                cols.join(QStringLiteral(", ")),
+                                marks.join(QStringLiteral(", ")),
                                 rowKey())))
             failWrite(q.lastError());
         for (const QVariant &b : binds)
@@ -205,10 +213,12 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
             // The edit is dropped: the row shows as stored now, so that nothing typed before the
             // other seat's change can be stored later over it.
             dropEditAndReread();
-            fail(QStringLiteral("Запись изменена на другом рабочем месте, пока вы её правили, и ваша правка не "
-                                "сохранена, чтобы не затереть чужую. Изменено: %1. Запись показана такой, "
-                                "какая она сейчас; внесите правку снова")
-                     .arg(changed));
+            fail(
+                QStringLiteral(
+                    "Запись изменена на другом рабочем месте, пока вы её правили, и ваша правка не "
+                    "сохранена, чтобы не затереть чужую. Изменено: %1. Запись показана такой, "
+                    "какая она сейчас; внесите правку снова")
+                    .arg(changed));
         }
     }
     m_cache.remove(rowid);
@@ -224,7 +234,10 @@ int Table::doPost(const QVariantList &values, int row, bool inserting)
     return m_order.place(m_db->sql(), rowid);
 }
 
-bool Table::update(qint64 rowid, const QStringList &columns, const QVariantList &binds, const QVariantList &before)
+bool Table::update(qint64 rowid,
+                   const QStringList &columns,
+                   const QVariantList &binds,
+                   const QVariantList &before)
 {
     QStringList sets;
     for (const QString &c : columns)
@@ -240,7 +253,8 @@ bool Table::update(qint64 rowid, const QStringList &columns, const QVariantList 
         }
     }
     QSqlQuery q(m_db->sql());
-    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tableRef(), sets.join(QStringLiteral(", ")), where)))
+    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                       .arg(tableRef(), sets.join(QStringLiteral(", ")), where)))
         failWrite(q.lastError());
     for (const QVariant &b : binds)
         q.addBindValue(b);
@@ -269,7 +283,8 @@ bool Table::rowExists(qint64 rowid)
 
 void Table::failWrite(const QSqlError &error) const
 {
-    fail(QStringLiteral("Запись не сохранена в таблице %1: %2").arg(m_tableName, StorageError::describe(error)));
+    fail(QStringLiteral("Запись не сохранена в таблице %1: %2")
+             .arg(m_tableName, StorageError::describe(error)));
 }
 
 QString Table::describeChanges(const QVariantList &before, const QVariantList &now) const
@@ -278,7 +293,9 @@ QString Table::describeChanges(const QVariantList &before, const QVariantList &n
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_fields.at(i).readOnly)
             continue;
-        const QString part = QStringLiteral("%1 = «%2»").arg(fieldCaption(i), fieldDisplayText(m_fields.at(i), now.value(i)));
+        const QString part = QStringLiteral("%1 = «%2»")
+                                 .arg(fieldCaption(i),
+                                      fieldDisplayText(m_fields.at(i), now.value(i)));
         all.append(part);
         if (before.value(i) != now.value(i))
             changed.append(part);
@@ -292,7 +309,8 @@ void Table::doDelete(int row)
     const qint64 rowid = m_order.rowid(row);
     QSqlQuery q(m_db->sql());
     const auto failDelete = [this, &q] {
-        fail(QStringLiteral("Запись не удалена из таблицы %1: %2").arg(m_tableName, StorageError::describe(q.lastError())));
+        fail(QStringLiteral("Запись не удалена из таблицы %1: %2")
+                 .arg(m_tableName, StorageError::describe(q.lastError())));
     };
     if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tableRef(), rowKey())))
         failDelete();

@@ -19,7 +19,10 @@ class Table : public Dataset
 {
     Q_OBJECT
 public:
-    Table(Database *db, const QString &name, const QString &tableName, const FieldDefs &fields,
+    Table(Database *db,
+          const QString &name,
+          const QString &tableName,
+          const FieldDefs &fields,
           QObject *parent = nullptr);
     ~Table() override;
     Database *database() const { return m_db; }
@@ -50,7 +53,10 @@ private:
     QString rowKey() const;   // a row's key in SQL
     // Stores `binds` in `columns` of the row; with `before`, only while every writable field
     // still holds its value there. False when no row was changed.
-    bool update(qint64 rowid, const QStringList &columns, const QVariantList &binds, const QVariantList &before);
+    bool update(qint64 rowid,
+                const QStringList &columns,
+                const QVariantList &binds,
+                const QVariantList &before);
     bool rowExists(qint64 rowid);
     // Throws "Запись не сохранена в таблице <table>: <why>" for a failed write of a row.
     [[noreturn]] void failWrite(const QSqlError &error) const;

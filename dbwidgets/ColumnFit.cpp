@@ -17,7 +17,9 @@ constexpr int kRowsMeasured = 200;
 } // namespace
 
 ColumnFitter::ColumnFitter(QTableView *view, QList<FitColumn> columns)
-    : QObject(view), m_view(view), m_columns(std::move(columns))
+    : QObject(view)
+    , m_view(view)
+    , m_columns(std::move(columns))
 {
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this); // narrower when a scroll bar comes up
@@ -81,12 +83,14 @@ int ColumnFitter::textWidth(int column) const
     const FitColumn &c = m_columns.at(column);
     QHeaderView *header = m_view->horizontalHeader();
     const QFontMetrics cellFont(m_view->font());
-    const int cellMargins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1);
+    const int cellMargins
+        = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1);
     int width = std::max(0, header->sectionSizeHint(column));
     if (!c.widest.isEmpty())
         width = std::max(width, cellFont.horizontalAdvance(c.widest) + cellMargins);
     const QString fontKey = m_view->font().key();
-    if (fontKey != m_measuredFont || m_textWidths.size() > 4 * kRowsMeasured * std::max<qsizetype>(1, m_columns.size())) {
+    if (fontKey != m_measuredFont
+        || m_textWidths.size() > 4 * kRowsMeasured * std::max<qsizetype>(1, m_columns.size())) {
         m_textWidths.clear();
         m_measuredFont = fontKey;
     }

@@ -2,7 +2,9 @@
 
 #include "base/ErrorGuard.h"
 
-DBCheckBox::DBCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent) {}
+DBCheckBox::DBCheckBox(const QString &text, QWidget *parent)
+    : QCheckBox(text, parent)
+{}
 
 void DBCheckBox::reload()
 {

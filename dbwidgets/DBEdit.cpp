@@ -5,7 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
+DBEdit::DBEdit(QWidget *parent)
+    : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
 }
@@ -16,7 +17,8 @@ bool DBEdit::acceptsChar(FieldType type, QChar c, const QLocale &locale)
     case FieldType::Money:
     case FieldType::Float:
         return (c.isDigit() && c.unicode() < 128) || c == QLatin1Char('+') || c == QLatin1Char('-')
-            || c == QLatin1Char('E') || c == QLatin1Char('e') || locale.decimalPoint() == QString(c);
+               || c == QLatin1Char('E') || c == QLatin1Char('e')
+               || locale.decimalPoint() == QString(c);
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::AutoInc:

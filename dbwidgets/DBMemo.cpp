@@ -4,7 +4,9 @@
 
 #include <QKeyEvent>
 
-DBMemo::DBMemo(QWidget *parent, Writing writing) : QPlainTextEdit(parent), m_writing(writing)
+DBMemo::DBMemo(QWidget *parent, Writing writing)
+    : QPlainTextEdit(parent)
+    , m_writing(writing)
 {
     setTabChangesFocus(true);
     connect(document(), &QTextDocument::contentsChanged, this, &DBMemo::onContentsChanged);
@@ -37,7 +39,9 @@ void DBMemo::bind(Dataset *dataset, const QString &fieldName)
         auto re = [this] { reload(); };
         m_connections << connect(dataset, &Dataset::currentChanged, this, re)
                       << connect(dataset, &Dataset::rowsReset, this, re)
-                      << connect(dataset, &Dataset::stateChanged, this,
+                      << connect(dataset,
+                                 &Dataset::stateChanged,
+                                 this,
                                  [this](DatasetState state) {
                                      if (state != DatasetState::Edit)
                                          m_typed = false;

@@ -4,14 +4,14 @@
 #include "GuardedText.h"
 
 #include "dataset/DataSource.h"
-#include "store/Database.h"
 #include "dataset/Dataset.h"
 #include "dataset/Table.h"
+#include "store/Database.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -125,13 +125,22 @@ QIcon sharedNavigatorIcon(DBNavigator::Button b, const QColor &ink)
     return *it;
 }
 
-const char *const kButtonNames[DBNavigator::ButtonCount] = {
-    "nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert",
-    "nbDelete", "nbEdit", "nbPost", "nbCancel", "nbRefresh"};
+const char *const kButtonNames[DBNavigator::ButtonCount] = {"nbFirst",
+                                                            "nbPrior",
+                                                            "nbNext",
+                                                            "nbLast",
+                                                            "nbInsert",
+                                                            "nbDelete",
+                                                            "nbEdit",
+                                                            "nbPost",
+                                                            "nbCancel",
+                                                            "nbRefresh"};
 
 } // namespace
 
-DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent), m_confirm(&DBNavigator::askDelete)
+DBNavigator::DBNavigator(QWidget *parent)
+    : QWidget(parent)
+    , m_confirm(&DBNavigator::askDelete)
 {
     setObjectName(QStringLiteral("DBNavigator1"));
     auto *layout = new QHBoxLayout(this);
@@ -158,11 +167,16 @@ DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent), m_confirm(&DBNaviga
 
 QStringList DBNavigator::defaultHints()
 {
-    return {QStringLiteral("First record"), QStringLiteral("Prior record"),
-            QStringLiteral("Next record"),  QStringLiteral("Last record"),
-            QStringLiteral("Insert record"), QStringLiteral("Delete record"),
-            QStringLiteral("Edit record"),  QStringLiteral("Post edit"),
-            QStringLiteral("Cancel edit"),  QStringLiteral("Refresh data")};
+    return {QStringLiteral("First record"),
+            QStringLiteral("Prior record"),
+            QStringLiteral("Next record"),
+            QStringLiteral("Last record"),
+            QStringLiteral("Insert record"),
+            QStringLiteral("Delete record"),
+            QStringLiteral("Edit record"),
+            QStringLiteral("Post edit"),
+            QStringLiteral("Cancel edit"),
+            QStringLiteral("Refresh data")};
 }
 
 void DBNavigator::setHints(const QStringList &hints)
@@ -204,8 +218,11 @@ void DBNavigator::setDataset(Dataset *ds)
 
 bool DBNavigator::askDelete(QWidget *parent)
 {
-    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                    QStringLiteral("Удалить запись?"), QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Question,
+                    QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("Удалить запись?"),
+                    QMessageBox::NoButton,
+                    parent);
     QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
@@ -286,7 +303,10 @@ void DBNavigator::updateButtons()
     const bool atFirst = !inserting && (n == 0 || cur <= 0);
     const bool atLast = !inserting && (n == 0 || (cur >= n - 1 && !more));
     const bool enable[ButtonCount] = {
-        active && !atFirst, active && !atFirst, active && !atLast, active && !atLast,
+        active && !atFirst,
+        active && !atFirst,
+        active && !atLast,
+        active && !atLast,
         canModify,
         canModify && (n > 0 || inserting),
         canModify && !editing && n > 0,

@@ -1,6 +1,8 @@
 #include "DBText.h"
 
-DBText::DBText(QWidget *parent) : QLabel(parent) {}
+DBText::DBText(QWidget *parent)
+    : QLabel(parent)
+{}
 
 void DBText::reload()
 {

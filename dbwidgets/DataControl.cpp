@@ -1,9 +1,9 @@
 #include "DataControl.h"
 
-#include "dataset/DataSource.h"
-#include "store/Database.h"
 #include "base/ErrorGuard.h"
+#include "dataset/DataSource.h"
 #include "dataset/Table.h"
+#include "store/Database.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -30,7 +30,8 @@ void DataControl::bindField(Dataset *ds, const QString &fieldName, bool followCu
     if (!ds)
         return;
     if (m_fieldIndex < 0)
-        qWarning().noquote() << ds->name() + QStringLiteral(": Field '%1' not found").arg(fieldName);
+        qWarning().noquote() << ds->name()
+                                    + QStringLiteral(": Field '%1' not found").arg(fieldName);
     DataSource::addEditor(ds, this);
     m_registered = ds;
     if (followCurrent) {
@@ -164,7 +165,8 @@ bool DataControl::isModifyingKey(QKeyEvent *e, bool multiLine)
         break;
     }
     return e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut)
-        || e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)
-        || e->matches(QKeySequence::DeleteStartOfWord) || e->matches(QKeySequence::DeleteEndOfWord)
-        || e->matches(QKeySequence::DeleteEndOfLine) || e->matches(QKeySequence::DeleteCompleteLine);
+           || e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)
+           || e->matches(QKeySequence::DeleteStartOfWord)
+           || e->matches(QKeySequence::DeleteEndOfWord) || e->matches(QKeySequence::DeleteEndOfLine)
+           || e->matches(QKeySequence::DeleteCompleteLine);
 }

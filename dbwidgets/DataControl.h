@@ -69,7 +69,7 @@ protected:
     // A key that changes the text of an edit (or, with `multiLine`, a memo).
     static bool isModifyingKey(QKeyEvent *e, bool multiLine);
 
-    QPointer<Dataset> m_ds; // null again once the dataset is gone
+    QPointer<Dataset> m_ds;          // null again once the dataset is gone
     Dataset *m_registered = nullptr; // the dataset whose data source knows the control
     int m_fieldIndex = -1;
     QString m_fieldName;

@@ -1,10 +1,12 @@
 #include "DatasetModel.h"
 
-#include "dataset/Dataset.h"
 #include "base/ErrorGuard.h"
+#include "dataset/Dataset.h"
 
 DatasetModel::DatasetModel(Dataset *dataset, const QList<GridColumn> &columns, QObject *parent)
-    : QAbstractTableModel(parent), m_ds(dataset), m_columns(columns)
+    : QAbstractTableModel(parent)
+    , m_ds(dataset)
+    , m_columns(columns)
 {
     for (const GridColumn &c : m_columns)
         m_fieldIndexes.append(dataset ? dataset->fieldIndex(c.field) : -1);

@@ -2,8 +2,8 @@
 
 #include "ColumnFit.h"
 
-#include "dataset/Dataset.h"
 #include "base/ErrorGuard.h"
+#include "dataset/Dataset.h"
 #include "text/NumText.h"
 
 #include <QApplication>
@@ -23,7 +23,8 @@ namespace {
 class RowIndicatorHeader : public QHeaderView
 {
 public:
-    explicit RowIndicatorHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    explicit RowIndicatorHeader(QWidget *parent)
+        : QHeaderView(Qt::Vertical, parent)
     {
         setSectionsClickable(true);
     }
@@ -38,7 +39,8 @@ protected:
         opt.text.clear();
         QSize size = style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
         if (marked)
-            size.rwidth() += style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, this) + markSide() + 2;
+            size.rwidth() += style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, this) + markSide()
+                             + 2;
         return size;
     }
 
@@ -59,8 +61,11 @@ protected:
         if (!marked)
             return;
         const qreal side = markSide();
-        const QPointF topLeft(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0);
-        const QPointF corners[3] = {topLeft, topLeft + QPointF(0, side), topLeft + QPointF(side, side / 2.0)};
+        const QPointF topLeft(rect.x() + (rect.width() - side) / 2.0,
+                              rect.y() + (rect.height() - side) / 2.0);
+        const QPointF corners[3] = {topLeft,
+                                    topLeft + QPointF(0, side),
+                                    topLeft + QPointF(side, side / 2.0)};
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
@@ -72,7 +77,11 @@ protected:
 private:
     bool isMarked(int logicalIndex) const
     {
-        return model() && !model()->headerData(logicalIndex, Qt::Vertical, Qt::DisplayRole).toString().isEmpty();
+        return model()
+               && !model()
+                       ->headerData(logicalIndex, Qt::Vertical, Qt::DisplayRole)
+                       .toString()
+                       .isEmpty();
     }
 
     // The glyph's ink in the window font, about two thirds of a line; as text it took a pixel
@@ -114,7 +123,8 @@ private:
 
 } // namespace
 
-DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
+DbGrid::DbGrid(QWidget *parent)
+    : QTableView(parent)
 {
     setVerticalHeader(new RowIndicatorHeader(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -151,8 +161,8 @@ void DbGrid::bind(Dataset *dataset, const QList<GridColumn> &columns)
         const int field = dataset ? dataset->fieldIndex(columns[i].field) : -1;
         if (field >= 0) {
             const FieldType type = dataset->fieldDefs().at(field).type;
-            c.amount = type != FieldType::String && type != FieldType::Memo && type != FieldType::Boolean
-                       && type != FieldType::Date;
+            c.amount = type != FieldType::String && type != FieldType::Memo
+                       && type != FieldType::Boolean && type != FieldType::Date;
             if (type == FieldType::Money)
                 c.widest = moneyDisplayText(-999999999.99);
         }
@@ -194,9 +204,14 @@ void DbGrid::updateSelectionColors()
     const QPalette standard = QApplication::palette(this);
     const bool shown = m_selectionWithoutFocus || hasFocus();
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(g, QPalette::Highlight, shown ? standard.color(QPalette::Active, QPalette::Highlight) : p.color(g, QPalette::Base));
-        p.setColor(g, QPalette::HighlightedText,
-                   shown ? standard.color(QPalette::Active, QPalette::HighlightedText) : p.color(g, QPalette::Text));
+        p.setColor(g,
+                   QPalette::Highlight,
+                   shown ? standard.color(QPalette::Active, QPalette::Highlight)
+                         : p.color(g, QPalette::Base));
+        p.setColor(g,
+                   QPalette::HighlightedText,
+                   shown ? standard.color(QPalette::Active, QPalette::HighlightedText)
+                         : p.color(g, QPalette::Text));
     }
     setPalette(p);
 }
@@ -239,9 +254,12 @@ void DbGrid::followDataset(int row)
         return;
     m_following = true;
     if (row >= 0 && row < m_model->rowCount()) {
-        const int column = currentIndex().isValid() ? currentIndex().column() : horizontalHeader()->logicalIndex(0);
+        const int column = currentIndex().isValid() ? currentIndex().column()
+                                                    : horizontalHeader()->logicalIndex(0);
         const QModelIndex idx = m_model->index(row, column);
-        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(idx,
+                                          QItemSelectionModel::ClearAndSelect
+                                              | QItemSelectionModel::Rows);
         scrollTo(idx);
     } else {
         selectionModel()->clear();

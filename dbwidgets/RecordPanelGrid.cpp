@@ -7,16 +7,16 @@
 #include "GuardedText.h"
 #include "PixelFont.h"
 
+#include "base/ErrorGuard.h"
 #include "dataset/DataSource.h"
 #include "dataset/Dataset.h"
-#include "base/ErrorGuard.h"
 #include "store/StoredNames.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScrollBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 namespace {
@@ -38,9 +38,13 @@ QString controlName(const PanelControlDef &d)
 
 // ---------------------------------------------------------------------------------------------
 
-RecordPanel::RecordPanel(RecordPanelGrid *grid, int index, const QList<PanelControlDef> &defs,
+RecordPanel::RecordPanel(RecordPanelGrid *grid,
+                         int index,
+                         const QList<PanelControlDef> &defs,
                          QWidget *parent)
-    : QFrame(parent), m_grid(grid), m_index(index)
+    : QFrame(parent)
+    , m_grid(grid)
+    , m_index(index)
 {
     setObjectName(QStringLiteral("panel%1").arg(index));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -180,7 +184,9 @@ void RecordPanel::paintEvent(QPaintEvent *e)
 
 // ---------------------------------------------------------------------------------------------
 
-RecordPanelGrid::RecordPanelGrid(QWidget *parent) : QFrame(parent), m_scroll(new QScrollBar(Qt::Vertical, this))
+RecordPanelGrid::RecordPanelGrid(QWidget *parent)
+    : QFrame(parent)
+    , m_scroll(new QScrollBar(Qt::Vertical, this))
 {
     setObjectName(QStringLiteral("DBCtrlGrid1"));
     setAccessibleName(QStringLiteral("Записи"));
@@ -275,7 +281,10 @@ void RecordPanelGrid::buildPanels()
 void RecordPanelGrid::layoutChildren()
 {
     for (int i = 0; i < m_panels.size(); ++i)
-        m_panels[i]->setGeometry(0, i * m_panelSize.height(), m_panelSize.width(), m_panelSize.height());
+        m_panels[i]->setGeometry(0,
+                                 i * m_panelSize.height(),
+                                 m_panelSize.width(),
+                                 m_panelSize.height());
     const int sbWidth = qMax(width() - m_panelSize.width(), 0);
     m_scroll->setGeometry(m_panelSize.width(), 0, sbWidth, height());
 }

@@ -2,10 +2,10 @@
 
 #include "dataset/Dataset.h"
 
-#include <QPointer>
 #include <QFrame>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -35,7 +35,9 @@ class RecordPanel : public QFrame
 {
     Q_OBJECT
 public:
-    RecordPanel(RecordPanelGrid *grid, int index, const QList<PanelControlDef> &defs,
+    RecordPanel(RecordPanelGrid *grid,
+                int index,
+                const QList<PanelControlDef> &defs,
                 QWidget *parent);
 
     int index() const { return m_index; }

@@ -10,8 +10,8 @@
 #include "dbwidgets/GuardedText.h"
 
 #include "dataset/DataSource.h"
-#include "fonts/DesignFonts.h"
 #include "dataset/Dataset.h"
+#include "fonts/DesignFonts.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -46,19 +46,25 @@ QIcon buttonGlyph(bool ok)
 
 const QStringList &CatalogEditor::russianNavigatorHints()
 {
-    static const QStringList hints = {
-        QStringLiteral("Первая запись"),        QStringLiteral("Предедущая запись"),
-        QStringLiteral("Следующая запись"),     QStringLiteral("Последняя запись"),
-        QStringLiteral("Вставить запись"),      QStringLiteral("Удалить запись"),
-        QStringLiteral("Редактировать запись"), QStringLiteral("Отправить запись"),
-        QStringLiteral("Отменить редактирование"), QStringLiteral("Обновить данные")};
+    static const QStringList hints = {QStringLiteral("Первая запись"),
+                                      QStringLiteral("Предедущая запись"),
+                                      QStringLiteral("Следующая запись"),
+                                      QStringLiteral("Последняя запись"),
+                                      QStringLiteral("Вставить запись"),
+                                      QStringLiteral("Удалить запись"),
+                                      QStringLiteral("Редактировать запись"),
+                                      QStringLiteral("Отправить запись"),
+                                      QStringLiteral("Отменить редактирование"),
+                                      QStringLiteral("Обновить данные")};
     return hints;
 }
 
 CatalogEditor::CatalogEditor(DataSource *source, const CatalogEditorLayout &layout, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_source(source), m_layout(layout)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_source(source)
+    , m_layout(layout)
 {
     setObjectName(layout.objectName);
     setWindowTitle(layout.caption);
@@ -99,7 +105,10 @@ void CatalogEditor::buildContents()
     DBNavigator1->setGeometry(0, strip, layout.clientSize.width(), 25);
     DBNavigator1->setHints(layout.navigatorHints);
     DBNavigator1->setDataSource(source);
-    connect(DBNavigator1, &DBNavigator::commandFailed, DBCtrlGrid1, &RecordPanelGrid::focusErrorField);
+    connect(DBNavigator1,
+            &DBNavigator::commandFailed,
+            DBCtrlGrid1,
+            &RecordPanelGrid::focusErrorField);
 
     BitBtn1 = new QPushButton(buttonGlyph(true), QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -117,7 +126,8 @@ void CatalogEditor::buildContents()
         btnPrices = new QPushButton(QStringLiteral("&Цены…"), this);
         btnPrices->setObjectName(QStringLiteral("btnPrices"));
         btnPrices->setAccessibleName(QStringLiteral("Изменить цены каталога"));
-        btnPrices->setToolTip(QStringLiteral("Изменить цены: на процент или на сумму, с просмотром и отменой"));
+        btnPrices->setToolTip(
+            QStringLiteral("Изменить цены: на процент или на сумму, с просмотром и отменой"));
         btnPrices->setGeometry(QRect(QPoint(8, strip + 40), QSize(80, 25)));
         btnPrices->setAutoDefault(false);
         connect(btnPrices, &QPushButton::clicked, this, &CatalogEditor::changePrices);
@@ -158,7 +168,8 @@ void CatalogEditor::catalogFile(int what)
                 table->post();
         }
         if (what == 2) {
-            if (CatalogFiles::importCatalog(*table->database(), table->tableName(), this) && table->isActive())
+            if (CatalogFiles::importCatalog(*table->database(), table->tableName(), this)
+                && table->isActive())
                 table->refresh();
         } else {
             CatalogFiles::exportCatalog(*table->database(), table->tableName(), what == 1, this);
@@ -184,11 +195,18 @@ void CatalogEditor::changePrices()
         }
         if (!m_priceChange) {
             Database &db = *table->database();
-            const QString destination = CatalogPrices::defaultBackupDestination(db.folder(), SettingsStore().backupFolder());
-            m_priceChange = new PriceChangeDialog(db, table->tableName(), destination, [table] {
-                if (table->isActive())
-                    table->refresh();
-            }, this);
+            const QString destination
+                = CatalogPrices::defaultBackupDestination(db.folder(),
+                                                          SettingsStore().backupFolder());
+            m_priceChange = new PriceChangeDialog(
+                db,
+                table->tableName(),
+                destination,
+                [table] {
+                    if (table->isActive())
+                        table->refresh();
+                },
+                this);
         }
         m_priceChange->exec();
     });

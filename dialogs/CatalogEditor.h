@@ -20,7 +20,7 @@ struct CatalogEditorLayout
     QSize clientSize;
     int gridHeight = 0;
     QSize panelSize;
-    QPoint okPos;     // within the 73-pixel button strip
+    QPoint okPos; // within the 73-pixel button strip
     QPoint cancelPos;
     QStringList navigatorHints; // empty: the navigator's default hints
     QList<PanelControlDef> controls;

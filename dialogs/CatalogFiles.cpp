@@ -23,8 +23,13 @@
 
 namespace {
 
-QString askFile(QWidget *parent, bool save, const QString &name, const QString &caption, const QString &filter,
-                const QString &suffix, const QString &suggested)
+QString askFile(QWidget *parent,
+                bool save,
+                const QString &name,
+                const QString &caption,
+                const QString &filter,
+                const QString &suffix,
+                const QString &suggested)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
@@ -39,7 +44,8 @@ QString askFile(QWidget *parent, bool save, const QString &name, const QString &
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файлов:"));
-    dialog.setLabelText(QFileDialog::Accept, save ? QStringLiteral("Сохранить") : QStringLiteral("Открыть"));
+    dialog.setLabelText(QFileDialog::Accept,
+                        save ? QStringLiteral("Сохранить") : QStringLiteral("Открыть"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
     dialog.setDirectory(folder);
     if (!suggested.isEmpty())
@@ -56,11 +62,23 @@ namespace CatalogFiles {
 bool exportCatalog(Database &db, const QString &table, bool xlsx, QWidget *parent)
 {
     const CatalogDef &def = CatalogDef::of(table);
-    const QString suggested = QStringLiteral("Каталог %1 %2").arg(def.title, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-    const QString file = xlsx ? askFile(parent, true, QStringLiteral("exportFileDialog"), QStringLiteral("Экспорт каталога в XLSX"),
-                                        QStringLiteral("Книги Excel (*.xlsx)"), QStringLiteral("xlsx"), suggested)
-                              : askFile(parent, true, QStringLiteral("exportFileDialog"), QStringLiteral("Экспорт каталога в CSV"),
-                                        QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("csv"), suggested);
+    const QString suggested = QStringLiteral("Каталог %1 %2")
+                                  .arg(def.title,
+                                       QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    const QString file = xlsx ? askFile(parent,
+                                        true,
+                                        QStringLiteral("exportFileDialog"),
+                                        QStringLiteral("Экспорт каталога в XLSX"),
+                                        QStringLiteral("Книги Excel (*.xlsx)"),
+                                        QStringLiteral("xlsx"),
+                                        suggested)
+                              : askFile(parent,
+                                        true,
+                                        QStringLiteral("exportFileDialog"),
+                                        QStringLiteral("Экспорт каталога в CSV"),
+                                        QStringLiteral("Файлы CSV (*.csv)"),
+                                        QStringLiteral("csv"),
+                                        suggested);
     if (file.isEmpty())
         return false;
     const SheetTable sheet = CatalogFile::table(db, table);
@@ -72,19 +90,26 @@ bool exportCatalog(Database &db, const QString &table, bool xlsx, QWidget *paren
 #endif
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(Csv::write(sheet)) < 0 || !out.commit())
-        throw AppError(QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
+        throw AppError(QStringLiteral("Не удалось записать файл «%1»: %2")
+                           .arg(QDir::toNativeSeparators(file), out.errorString()));
     return true;
 }
 
 bool importCatalog(Database &db, const QString &table, QWidget *parent)
 {
-    const QString file = askFile(parent, false, QStringLiteral("importFileDialog"), QStringLiteral("Импорт каталога из CSV"),
-                                 QStringLiteral("Файлы CSV (*.csv *.txt)"), QStringLiteral("csv"), QString());
+    const QString file = askFile(parent,
+                                 false,
+                                 QStringLiteral("importFileDialog"),
+                                 QStringLiteral("Импорт каталога из CSV"),
+                                 QStringLiteral("Файлы CSV (*.csv *.txt)"),
+                                 QStringLiteral("csv"),
+                                 QString());
     if (file.isEmpty())
         return false;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(QDir::toNativeSeparators(file), in.errorString()));
+        throw AppError(QStringLiteral("Не удалось открыть файл «%1»: %2")
+                           .arg(QDir::toNativeSeparators(file), in.errorString()));
     const CatalogFile::Plan plan = CatalogFile::plan(db, table, in.readAll());
     CatalogImportDialog dialog(table, file, plan, parent);
     if (dialog.exec() != QDialog::Accepted || !plan.canApply())
@@ -95,7 +120,9 @@ bool importCatalog(Database &db, const QString &table, QWidget *parent)
 
 } // namespace CatalogFiles
 
-CatalogImportDialog::CatalogImportDialog(const QString &table, const QString &file, const CatalogFile::Plan &plan,
+CatalogImportDialog::CatalogImportDialog(const QString &table,
+                                         const QString &file,
+                                         const CatalogFile::Plan &plan,
                                          QWidget *parent)
     : QDialog(parent)
 {
@@ -110,9 +137,11 @@ CatalogImportDialog::CatalogImportDialog(const QString &table, const QString &fi
     lbSummary->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QString summary = QStringLiteral("Файл «%1».\n").arg(QDir::toNativeSeparators(file));
     if (!plan.errors.isEmpty())
-        summary += QStringLiteral("Файл не загружен, в каталоге ничего не изменено: исправьте строки с ошибками.");
+        summary += QStringLiteral(
+            "Файл не загружен, в каталоге ничего не изменено: исправьте строки с ошибками.");
     else
-        summary += QStringLiteral("Добавится строк: %1, изменится: %2, без изменений: %3. Строки каталога, которых нет в "
+        summary += QStringLiteral("Добавится строк: %1, изменится: %2, без изменений: %3. Строки "
+                                  "каталога, которых нет в "
                                   "файле, останутся как есть. Ничего ещё не записано.")
                        .arg(plan.add.size())
                        .arg(plan.change.size())
@@ -125,7 +154,8 @@ CatalogImportDialog::CatalogImportDialog(const QString &table, const QString &fi
     tbPlan = new QTableWidget(0, 3, this);
     tbPlan->setObjectName(QStringLiteral("tbPlan"));
     tbPlan->setAccessibleName(QStringLiteral("Что сделает импорт"));
-    tbPlan->setHorizontalHeaderLabels({QStringLiteral("Строка"), QStringLiteral("Наименование"), QStringLiteral("Что будет")});
+    tbPlan->setHorizontalHeaderLabels(
+        {QStringLiteral("Строка"), QStringLiteral("Наименование"), QStringLiteral("Что будет")});
     tbPlan->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tbPlan->setTabKeyNavigation(false);
     tbPlan->verticalHeader()->hide();
@@ -147,12 +177,17 @@ CatalogImportDialog::CatalogImportDialog(const QString &table, const QString &fi
         for (const CatalogFile::Change &c : plan.change) {
             QStringList parts;
             for (int i = 0; i < c.changed.size(); ++i)
-                parts.append(QStringLiteral("%1: «%2» → «%3»").arg(c.changed.at(i), c.before.value(i), c.after.value(i)));
-            rows.append({c.line, {c.name, QStringLiteral("изменится: ") + parts.join(QStringLiteral("; "))}});
+                parts.append(QStringLiteral("%1: «%2» → «%3»")
+                                 .arg(c.changed.at(i), c.before.value(i), c.after.value(i)));
+            rows.append(
+                {c.line,
+                 {c.name, QStringLiteral("изменится: ") + parts.join(QStringLiteral("; "))}});
         }
         for (const CatalogFile::Change &c : plan.same)
             rows.append({c.line, {c.name, QStringLiteral("без изменений")}});
-        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+            return a.first < b.first;
+        });
         for (const auto &r : rows)
             add(QString::number(r.first), r.second.first, r.second.second);
     }

@@ -29,7 +29,10 @@ class CatalogImportDialog : public QDialog
 {
     Q_OBJECT
 public:
-    CatalogImportDialog(const QString &table, const QString &file, const CatalogFile::Plan &plan, QWidget *parent);
+    CatalogImportDialog(const QString &table,
+                        const QString &file,
+                        const CatalogFile::Plan &plan,
+                        QWidget *parent);
 
 private:
     QTableWidget *tbPlan = nullptr;

@@ -18,18 +18,24 @@ quint32 le32(const char *p)
     const auto *u = reinterpret_cast<const uchar *>(p);
     return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
 }
-qint32 les32(const char *p) { return qint32(le32(p)); }
+qint32 les32(const char *p)
+{
+    return qint32(le32(p));
+}
 quint16 le16(const char *p)
 {
     const auto *u = reinterpret_cast<const uchar *>(p);
     return quint16(u[0] | u[1] << 8);
 }
-qint16 les16(const char *p) { return qint16(le16(p)); }
+qint16 les16(const char *p)
+{
+    return qint16(le16(p));
+}
 
 [[noreturn]] void damaged(const QString &fileName, const QString &why)
 {
-    throw AppError(QStringLiteral("Метафайл «%1» повреждён: %2.")
-                       .arg(QDir::toNativeSeparators(fileName), why));
+    throw AppError(
+        QStringLiteral("Метафайл «%1» повреждён: %2.").arg(QDir::toNativeSeparators(fileName), why));
 }
 
 [[noreturn]] void tooLarge(const QString &fileName, qint64 width, qint64 height)
@@ -47,9 +53,11 @@ class EmfRecord
 {
 public:
     EmfRecord(const char *data, quint32 size, quint32 at, const QString &fileName)
-        : m_data(data), m_size(size), m_at(at), m_fileName(fileName)
-    {
-    }
+        : m_data(data)
+        , m_size(size)
+        , m_at(at)
+        , m_fileName(fileName)
+    {}
 
     quint32 type() const { return le32(m_data); }
     quint32 u32(quint32 offset) const { return offset + 4 <= m_size ? le32(m_data + offset) : 0; }
@@ -57,7 +65,8 @@ public:
 
     [[noreturn]] void fail(const QString &why) const
     {
-        damaged(m_fileName, QStringLiteral("запись %1 по смещению %2: %3").arg(type()).arg(m_at).arg(why));
+        damaged(m_fileName,
+                QStringLiteral("запись %1 по смещению %2: %3").arg(type()).arg(m_at).arg(why));
     }
     void needSize(quint64 bytes) const
     {
@@ -123,7 +132,12 @@ void EmfRecord::needBitmap(quint32 bmiField, quint32 bitsField) const
         if (!packed)
             fail(QStringLiteral("0 бит на точку"));
         break;
-    case 1: case 4: case 8: case 16: case 24: case 32:
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
         break;
     default:
         fail(QStringLiteral("%1 бит на точку").arg(bitCount));
@@ -145,7 +159,8 @@ void EmfRecord::needBitmap(quint32 bmiField, quint32 bitsField) const
             fail(QStringLiteral("маски цветов при %1 битах на точку").arg(bitCount));
         const quint64 stride = (quint64(width) * bitCount + 31) / 32 * 4;
         if (stride * quint64(rows) > cbBits)
-            fail(QStringLiteral("точек рисунка меньше, чем нужно для %1 × %2").arg(width).arg(height));
+            fail(
+                QStringLiteral("точек рисунка меньше, чем нужно для %1 × %2").arg(width).arg(height));
         break;
     }
     case kRle8:
@@ -173,21 +188,60 @@ void EmfRecord::needRegion(quint32 at, quint32 cbRgnData) const
 
 // Record types whose drawing reads fields past the first eight bytes.
 enum : quint32 {
-    EmrHeader = 1, EmrPolyBezier = 2, EmrPolygon = 3, EmrPolyline = 4, EmrPolyBezierTo = 5,
-    EmrPolylineTo = 6, EmrPolyPolyline = 7, EmrPolyPolygon = 8, EmrEof = 14,
-    EmrSelectObject = 37, EmrCreatePen = 38, EmrCreateBrushIndirect = 39, EmrDeleteObject = 40,
-    EmrSelectPalette = 48, EmrCreatePalette = 49, EmrSetPaletteEntries = 50,
-    EmrResizePalette = 51, EmrPolyDraw = 56, EmrComment = 70, EmrFillRgn = 71, EmrFrameRgn = 72,
-    EmrInvertRgn = 73, EmrPaintRgn = 74, EmrExtSelectClipRgn = 75, EmrBitBlt = 76,
-    EmrStretchBlt = 77, EmrMaskBlt = 78, EmrPlgBlt = 79, EmrSetDiBitsToDevice = 80,
-    EmrStretchDiBits = 81, EmrExtCreateFontIndirectW = 82, EmrExtTextOutA = 83,
-    EmrExtTextOutW = 84, EmrPolyBezier16 = 85, EmrPolygon16 = 86, EmrPolyline16 = 87,
-    EmrPolyBezierTo16 = 88, EmrPolylineTo16 = 89, EmrPolyPolyline16 = 90,
-    EmrPolyPolygon16 = 91, EmrPolyDraw16 = 92, EmrCreateMonoBrush = 93,
-    EmrCreateDibPatternBrushPt = 94, EmrExtCreatePen = 95, EmrPolyTextOutA = 96,
-    EmrPolyTextOutW = 97, EmrCreateColorSpace = 99, EmrSetColorSpace = 100,
-    EmrDeleteColorSpace = 101, EmrSmallTextOut = 108, EmrAlphaBlend = 114,
-    EmrTransparentBlt = 116, EmrGradientFill = 118, EmrCreateColorSpaceW = 122,
+    EmrHeader = 1,
+    EmrPolyBezier = 2,
+    EmrPolygon = 3,
+    EmrPolyline = 4,
+    EmrPolyBezierTo = 5,
+    EmrPolylineTo = 6,
+    EmrPolyPolyline = 7,
+    EmrPolyPolygon = 8,
+    EmrEof = 14,
+    EmrSelectObject = 37,
+    EmrCreatePen = 38,
+    EmrCreateBrushIndirect = 39,
+    EmrDeleteObject = 40,
+    EmrSelectPalette = 48,
+    EmrCreatePalette = 49,
+    EmrSetPaletteEntries = 50,
+    EmrResizePalette = 51,
+    EmrPolyDraw = 56,
+    EmrComment = 70,
+    EmrFillRgn = 71,
+    EmrFrameRgn = 72,
+    EmrInvertRgn = 73,
+    EmrPaintRgn = 74,
+    EmrExtSelectClipRgn = 75,
+    EmrBitBlt = 76,
+    EmrStretchBlt = 77,
+    EmrMaskBlt = 78,
+    EmrPlgBlt = 79,
+    EmrSetDiBitsToDevice = 80,
+    EmrStretchDiBits = 81,
+    EmrExtCreateFontIndirectW = 82,
+    EmrExtTextOutA = 83,
+    EmrExtTextOutW = 84,
+    EmrPolyBezier16 = 85,
+    EmrPolygon16 = 86,
+    EmrPolyline16 = 87,
+    EmrPolyBezierTo16 = 88,
+    EmrPolylineTo16 = 89,
+    EmrPolyPolyline16 = 90,
+    EmrPolyPolygon16 = 91,
+    EmrPolyDraw16 = 92,
+    EmrCreateMonoBrush = 93,
+    EmrCreateDibPatternBrushPt = 94,
+    EmrExtCreatePen = 95,
+    EmrPolyTextOutA = 96,
+    EmrPolyTextOutW = 97,
+    EmrCreateColorSpace = 99,
+    EmrSetColorSpace = 100,
+    EmrDeleteColorSpace = 101,
+    EmrSmallTextOut = 108,
+    EmrAlphaBlend = 114,
+    EmrTransparentBlt = 116,
+    EmrGradientFill = 118,
+    EmrCreateColorSpaceW = 122,
 };
 
 // The fixed part of each record type, in bytes (MS-EMF); types not listed need only the
@@ -195,53 +249,144 @@ enum : quint32 {
 quint32 fixedSize(quint32 type)
 {
     switch (type) {
-    case 9: case 10: case 11: case 12: case 13: case 26: case 27: case 54: return 16;
-    case EmrEof: case 15: return 20;
-    case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 24: case 25:
-    case 34: case 57: case 58: case 67: case 98: case 115: return 12;
-    case 23: return 32;
-    case 29: case 30: case 31: case 32: case 42: case 43: case 53:
-    case 62: case 63: case 64: return 24;
-    case 35: return 32;
-    case 36: return 36;
-    case EmrSelectObject: case EmrDeleteObject: case EmrSelectPalette:
-    case EmrSetColorSpace: case EmrDeleteColorSpace: return 12;
-    case EmrCreatePen: return 28;
-    case EmrCreateBrushIndirect: return 24;
-    case 41: return 28;
-    case 44: return 32;
-    case 45: case 46: case 47: case 55: return 40;
-    case EmrCreatePalette: return 16;
-    case EmrSetPaletteEntries: return 20;
-    case EmrResizePalette: return 16;
-    case EmrPolyBezier: case EmrPolygon: case EmrPolyline: case EmrPolyBezierTo:
-    case EmrPolylineTo: case EmrPolyDraw: case EmrPolyBezier16: case EmrPolygon16:
-    case EmrPolyline16: case EmrPolyBezierTo16: case EmrPolylineTo16: case EmrPolyDraw16:
-        return 28;
-    case EmrPolyPolyline: case EmrPolyPolygon: case EmrPolyPolyline16: case EmrPolyPolygon16:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 26:
+    case 27:
+    case 54:
+        return 16;
+    case EmrEof:
+    case 15:
+        return 20;
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 24:
+    case 25:
+    case 34:
+    case 57:
+    case 58:
+    case 67:
+    case 98:
+    case 115:
+        return 12;
+    case 23:
         return 32;
-    case EmrComment: return 12;
-    case EmrFillRgn: return 32;
-    case EmrFrameRgn: return 40;
-    case EmrInvertRgn: case EmrPaintRgn: return 28;
-    case EmrExtSelectClipRgn: return 16;
-    case EmrBitBlt: return 100;
-    case EmrStretchBlt: case EmrAlphaBlend: case EmrTransparentBlt: return 108;
-    case EmrMaskBlt: return 128;
-    case EmrPlgBlt: return 140;
-    case EmrSetDiBitsToDevice: return 76;
-    case EmrStretchDiBits: return 80;
-    case EmrExtCreateFontIndirectW: return 104;
-    case EmrExtTextOutA: case EmrExtTextOutW: return 76;
-    case EmrCreateMonoBrush: case EmrCreateDibPatternBrushPt: return 32;
-    case EmrExtCreatePen: return 52;
-    case EmrPolyTextOutA: case EmrPolyTextOutW: return 40;
-    case EmrCreateColorSpace: return 12 + 328;
-    case EmrCreateColorSpaceW: return 12 + 588 + 8;
-    case EmrSmallTextOut: return 36;
-    case EmrGradientFill: return 36;
-    case 102: return 48; // EMR_PIXELFORMAT
-    default: return 8;
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+    case 42:
+    case 43:
+    case 53:
+    case 62:
+    case 63:
+    case 64:
+        return 24;
+    case 35:
+        return 32;
+    case 36:
+        return 36;
+    case EmrSelectObject:
+    case EmrDeleteObject:
+    case EmrSelectPalette:
+    case EmrSetColorSpace:
+    case EmrDeleteColorSpace:
+        return 12;
+    case EmrCreatePen:
+        return 28;
+    case EmrCreateBrushIndirect:
+        return 24;
+    case 41:
+        return 28;
+    case 44:
+        return 32;
+    case 45:
+    case 46:
+    case 47:
+    case 55:
+        return 40;
+    case EmrCreatePalette:
+        return 16;
+    case EmrSetPaletteEntries:
+        return 20;
+    case EmrResizePalette:
+        return 16;
+    case EmrPolyBezier:
+    case EmrPolygon:
+    case EmrPolyline:
+    case EmrPolyBezierTo:
+    case EmrPolylineTo:
+    case EmrPolyDraw:
+    case EmrPolyBezier16:
+    case EmrPolygon16:
+    case EmrPolyline16:
+    case EmrPolyBezierTo16:
+    case EmrPolylineTo16:
+    case EmrPolyDraw16:
+        return 28;
+    case EmrPolyPolyline:
+    case EmrPolyPolygon:
+    case EmrPolyPolyline16:
+    case EmrPolyPolygon16:
+        return 32;
+    case EmrComment:
+        return 12;
+    case EmrFillRgn:
+        return 32;
+    case EmrFrameRgn:
+        return 40;
+    case EmrInvertRgn:
+    case EmrPaintRgn:
+        return 28;
+    case EmrExtSelectClipRgn:
+        return 16;
+    case EmrBitBlt:
+        return 100;
+    case EmrStretchBlt:
+    case EmrAlphaBlend:
+    case EmrTransparentBlt:
+        return 108;
+    case EmrMaskBlt:
+        return 128;
+    case EmrPlgBlt:
+        return 140;
+    case EmrSetDiBitsToDevice:
+        return 76;
+    case EmrStretchDiBits:
+        return 80;
+    case EmrExtCreateFontIndirectW:
+        return 104;
+    case EmrExtTextOutA:
+    case EmrExtTextOutW:
+        return 76;
+    case EmrCreateMonoBrush:
+    case EmrCreateDibPatternBrushPt:
+        return 32;
+    case EmrExtCreatePen:
+        return 52;
+    case EmrPolyTextOutA:
+    case EmrPolyTextOutW:
+        return 40;
+    case EmrCreateColorSpace:
+        return 12 + 328;
+    case EmrCreateColorSpaceW:
+        return 12 + 588 + 8;
+    case EmrSmallTextOut:
+        return 36;
+    case EmrGradientFill:
+        return 36;
+    case 102:
+        return 48; // EMR_PIXELFORMAT
+    default:
+        return 8;
     }
 }
 
@@ -268,23 +413,34 @@ void checkEmfRecord(const EmfRecord &r, quint32 handles)
     r.needSize(fixedSize(type));
     constexpr quint32 kStock = 0x80000000u;
     switch (type) {
-    case EmrSelectObject: case EmrDeleteObject: case EmrSelectPalette:
-    case EmrSetColorSpace: case EmrDeleteColorSpace: {
+    case EmrSelectObject:
+    case EmrDeleteObject:
+    case EmrSelectPalette:
+    case EmrSetColorSpace:
+    case EmrDeleteColorSpace: {
         const quint32 index = r.u32(8);
         if (!(index & kStock) && index >= handles)
             r.fail(QStringLiteral("объект %1 при %2 объектах в заголовке").arg(index).arg(handles));
         break;
     }
-    case EmrCreatePen: case EmrCreateBrushIndirect: case EmrCreatePalette:
-    case EmrSetPaletteEntries: case EmrResizePalette: case EmrExtCreateFontIndirectW:
-    case EmrCreateMonoBrush: case EmrCreateDibPatternBrushPt: case EmrExtCreatePen:
-    case EmrCreateColorSpace: case EmrCreateColorSpaceW: {
+    case EmrCreatePen:
+    case EmrCreateBrushIndirect:
+    case EmrCreatePalette:
+    case EmrSetPaletteEntries:
+    case EmrResizePalette:
+    case EmrExtCreateFontIndirectW:
+    case EmrCreateMonoBrush:
+    case EmrCreateDibPatternBrushPt:
+    case EmrExtCreatePen:
+    case EmrCreateColorSpace:
+    case EmrCreateColorSpaceW: {
         const quint32 index = r.u32(8);
         if (index == 0 || index >= handles)
             r.fail(QStringLiteral("объект %1 при %2 объектах в заголовке").arg(index).arg(handles));
         break;
     }
-    case EmrFillRgn: case EmrFrameRgn: {
+    case EmrFillRgn:
+    case EmrFrameRgn: {
         const quint32 brush = r.u32(28);
         if (!(brush & kStock) && brush >= handles)
             r.fail(QStringLiteral("объект %1 при %2 объектах в заголовке").arg(brush).arg(handles));
@@ -297,11 +453,17 @@ void checkEmfRecord(const EmfRecord &r, quint32 handles)
     case EmrEof:
         r.needArray(r.u32(12), r.u32(8), 4);
         break;
-    case EmrPolyBezier: case EmrPolygon: case EmrPolyline: case EmrPolyBezierTo:
+    case EmrPolyBezier:
+    case EmrPolygon:
+    case EmrPolyline:
+    case EmrPolyBezierTo:
     case EmrPolylineTo:
         r.needArray(28, r.u32(24), 8);
         break;
-    case EmrPolyBezier16: case EmrPolygon16: case EmrPolyline16: case EmrPolyBezierTo16:
+    case EmrPolyBezier16:
+    case EmrPolygon16:
+    case EmrPolyline16:
+    case EmrPolyBezierTo16:
     case EmrPolylineTo16:
         r.needArray(28, r.u32(24), 4);
         break;
@@ -311,7 +473,10 @@ void checkEmfRecord(const EmfRecord &r, quint32 handles)
     case EmrPolyDraw16:
         r.needArray(28, r.u32(24), 5);
         break;
-    case EmrPolyPolyline: case EmrPolyPolygon: case EmrPolyPolyline16: case EmrPolyPolygon16: {
+    case EmrPolyPolyline:
+    case EmrPolyPolygon:
+    case EmrPolyPolyline16:
+    case EmrPolyPolygon16: {
         const quint32 polygons = r.u32(24);
         const quint32 points = r.u32(28);
         const quint64 pointBytes = type == EmrPolyPolyline || type == EmrPolyPolygon ? 8 : 4;
@@ -338,14 +503,18 @@ void checkEmfRecord(const EmfRecord &r, quint32 handles)
     case EmrFrameRgn:
         r.needRegion(40, r.u32(24));
         break;
-    case EmrInvertRgn: case EmrPaintRgn:
+    case EmrInvertRgn:
+    case EmrPaintRgn:
         r.needRegion(28, r.u32(24));
         break;
     case EmrExtSelectClipRgn:
         if (r.u32(8) != 0)
             r.needRegion(16, r.u32(8));
         break;
-    case EmrBitBlt: case EmrStretchBlt: case EmrAlphaBlend: case EmrTransparentBlt:
+    case EmrBitBlt:
+    case EmrStretchBlt:
+    case EmrAlphaBlend:
+    case EmrTransparentBlt:
         r.needBitmap(84, 92);
         break;
     case EmrMaskBlt:
@@ -356,10 +525,12 @@ void checkEmfRecord(const EmfRecord &r, quint32 handles)
         r.needBitmap(96, 104);
         r.needBitmap(124, 132);
         break;
-    case EmrSetDiBitsToDevice: case EmrStretchDiBits:
+    case EmrSetDiBitsToDevice:
+    case EmrStretchDiBits:
         r.needBitmap(48, 56);
         break;
-    case EmrCreateMonoBrush: case EmrCreateDibPatternBrushPt:
+    case EmrCreateMonoBrush:
+    case EmrCreateDibPatternBrushPt:
         r.needBitmap(16, 24);
         break;
     case EmrExtCreatePen:
@@ -372,7 +543,8 @@ void checkEmfRecord(const EmfRecord &r, quint32 handles)
     case EmrExtTextOutW:
         needText(r, 36, 2);
         break;
-    case EmrPolyTextOutA: case EmrPolyTextOutW: {
+    case EmrPolyTextOutA:
+    case EmrPolyTextOutW: {
         const quint32 strings = r.u32(36);
         r.needArray(40, strings, 40);
         for (quint32 i = 0; i < strings; ++i)
@@ -434,19 +606,24 @@ QByteArray checkedEmf(const QByteArray &bytes, const QString &fileName)
 
     const quint32 headerSize = le32(d + 4);
     if (headerSize < 88 || headerSize % 4 != 0 || headerSize > fileSize)
-        damaged(fileName, QStringLiteral("длина заголовка %1 байт при длине файла %2 байт")
-                              .arg(headerSize).arg(fileSize));
+        damaged(fileName,
+                QStringLiteral("длина заголовка %1 байт при длине файла %2 байт")
+                    .arg(headerSize)
+                    .arg(fileSize));
     const quint32 total = le32(d + 48);
     if (total < headerSize || total % 4 != 0 || total > fileSize)
-        damaged(fileName, QStringLiteral("заголовок называет длину %1 байт, а в файле %2 байт")
-                              .arg(total).arg(fileSize));
+        damaged(fileName,
+                QStringLiteral("заголовок называет длину %1 байт, а в файле %2 байт")
+                    .arg(total)
+                    .arg(fileSize));
     const quint32 handles = le16(d + 56);
     if (handles == 0)
         damaged(fileName, QStringLiteral("таблица объектов в заголовке пуста"));
     const quint32 descriptionChars = le32(d + 60);
     const quint32 descriptionAt = le32(d + 64);
     if (descriptionChars != 0
-        && (descriptionAt < 88 || quint64(descriptionAt) + 2 * quint64(descriptionChars) > headerSize))
+        && (descriptionAt < 88
+            || quint64(descriptionAt) + 2 * quint64(descriptionChars) > headerSize))
         damaged(fileName, QStringLiteral("описание выходит за конец заголовка"));
     if (descriptionAt != 0 && !descriptionReadable(d, total, descriptionAt, descriptionChars))
         damaged(fileName, QStringLiteral("описание выходит за конец файла"));
@@ -485,9 +662,12 @@ QByteArray checkedEmf(const QByteArray &bytes, const QString &fileName)
             damaged(fileName, QStringLiteral("нет записи конца метафайла"));
         const quint32 size = le32(d + at + 4);
         if (size < 8 || size % 4 != 0 || size > total - at)
-            damaged(fileName, QStringLiteral("запись %1 по смещению %2 длиной %3 байт выходит "
-                                             "за конец файла или не кратна 4")
-                                  .arg(le32(d + at)).arg(at).arg(size));
+            damaged(fileName,
+                    QStringLiteral("запись %1 по смещению %2 длиной %3 байт выходит "
+                                   "за конец файла или не кратна 4")
+                        .arg(le32(d + at))
+                        .arg(at)
+                        .arg(size));
         const EmfRecord record(d + at, size, at, fileName);
         if (record.type() == EmrHeader)
             record.fail(QStringLiteral("второй заголовок"));
@@ -531,11 +711,15 @@ QByteArray checkedWmf(const QByteArray &bytes, const QString &fileName)
     const quint64 totalBytes = quint64(le32(h + 6)) * 2;
     const quint64 maxRecordBytes = quint64(le32(h + 12)) * 2;
     if (totalBytes < 18 || totalBytes > fileSize - start)
-        damaged(fileName, QStringLiteral("заголовок называет длину %1 байт, а в файле %2 байт")
-                              .arg(totalBytes).arg(fileSize - start));
+        damaged(fileName,
+                QStringLiteral("заголовок называет длину %1 байт, а в файле %2 байт")
+                    .arg(totalBytes)
+                    .arg(fileSize - start));
     if (maxRecordBytes < 6 || maxRecordBytes > totalBytes - 18)
-        damaged(fileName, QStringLiteral("наибольшая запись в заголовке — %1 байт при длине %2 байт")
-                              .arg(maxRecordBytes).arg(totalBytes));
+        damaged(fileName,
+                QStringLiteral("наибольшая запись в заголовке — %1 байт при длине %2 байт")
+                    .arg(maxRecordBytes)
+                    .arg(totalBytes));
 
     quint64 at = 18;
     for (;;) {
@@ -544,9 +728,12 @@ QByteArray checkedWmf(const QByteArray &bytes, const QString &fileName)
         const quint64 size = quint64(le32(h + at)) * 2;
         const quint16 function = le16(h + at + 4);
         if (size < 6 || size > totalBytes - at || size > maxRecordBytes)
-            damaged(fileName, QStringLiteral("запись %1 по смещению %2 длиной %3 байт выходит "
-                                             "за конец файла или за наибольшую запись")
-                                  .arg(function).arg(start + at).arg(size));
+            damaged(fileName,
+                    QStringLiteral("запись %1 по смещению %2 длиной %3 байт выходит "
+                                   "за конец файла или за наибольшую запись")
+                        .arg(function)
+                        .arg(start + at)
+                        .arg(size));
         at += size;
         if (function == 0)
             break;

@@ -36,10 +36,13 @@ Module loadModule(const QStringList &files)
             problems << library.errorString();
             continue;
         }
-        const auto version = reinterpret_cast<VersionFunction>(library.resolve(SHUTTER_METAFILE_VERSION_ENTRY));
-        const auto convert = reinterpret_cast<MetafileConvertFunction>(library.resolve(SHUTTER_METAFILE_ENTRY));
+        const auto version = reinterpret_cast<VersionFunction>(
+            library.resolve(SHUTTER_METAFILE_VERSION_ENTRY));
+        const auto convert = reinterpret_cast<MetafileConvertFunction>(
+            library.resolve(SHUTTER_METAFILE_ENTRY));
         if (!version || !convert || version() != kMetafileModuleVersion) {
-            problems << QStringLiteral("«%1» — модуль другой версии программы").arg(QDir::toNativeSeparators(file));
+            problems << QStringLiteral("«%1» — модуль другой версии программы")
+                            .arg(QDir::toNativeSeparators(file));
             library.unload();
             continue;
         }
@@ -60,9 +63,10 @@ MetafileConvertFunction moduleOf(const QStringList &files)
         return loaded.convert;
     const Module module = loadModule(files);
     if (!module.convert) {
-        throw AppError(QStringLiteral("Рисунки EMF и WMF не читаются: не загружается модуль метафайлов "
-                                      "«%1» (%2). Переустановите программу.")
-                           .arg(QDir::toNativeSeparators(files.value(0)), module.problem));
+        throw AppError(
+            QStringLiteral("Рисунки EMF и WMF не читаются: не загружается модуль метафайлов "
+                           "«%1» (%2). Переустановите программу.")
+                .arg(QDir::toNativeSeparators(files.value(0)), module.problem));
     }
     if (isDefault)
         loaded = module;
@@ -78,7 +82,8 @@ QStringList metafileModuleFiles()
     if (QCoreApplication::instance()) {
         const QDir here(QCoreApplication::applicationDirPath());
         files << here.filePath(name)
-              << QDir::cleanPath(here.filePath(QStringLiteral(SHUTTER_METAFILE_INSTALLED_DIR) + QLatin1Char('/') + name));
+              << QDir::cleanPath(here.filePath(QStringLiteral(SHUTTER_METAFILE_INSTALLED_DIR)
+                                               + QLatin1Char('/') + name));
     }
     const QString built = QDir(QStringLiteral(SHUTTER_METAFILE_BUILD_DIR)).filePath(name);
     if (!files.contains(built))
@@ -91,7 +96,9 @@ void loadMetafileModule()
     moduleOf(metafileModuleFiles());
 }
 
-QImage convertMetafile(MetafileKind kind, const QByteArray &bytes, const QString &fileName,
+QImage convertMetafile(MetafileKind kind,
+                       const QByteArray &bytes,
+                       const QString &fileName,
                        const QStringList &moduleFiles)
 {
     const MetafileConvertFunction convert = moduleOf(moduleFiles);
@@ -104,14 +111,16 @@ QImage convertMetafile(MetafileKind kind, const QByteArray &bytes, const QString
         checkMetafilePictureSize(result.pictureSize, fileName);
         break;
     case MetafileConversion::LibraryNotStarted:
-        throw AppError(QStringLiteral("Метафайл «%1» не прочитан: библиотека метафайлов не запустилась "
-                                      "(не хватило памяти?).")
-                           .arg(QDir::toNativeSeparators(fileName)));
+        throw AppError(
+            QStringLiteral("Метафайл «%1» не прочитан: библиотека метафайлов не запустилась "
+                           "(не хватило памяти?).")
+                .arg(QDir::toNativeSeparators(fileName)));
     case MetafileConversion::NotValid:
         break;
     }
-    throw AppError(QStringLiteral("Метафайл «%1» не читается: библиотека метафайлов не нашла в нём рисунка.")
-                       .arg(QDir::toNativeSeparators(fileName)));
+    throw AppError(
+        QStringLiteral("Метафайл «%1» не читается: библиотека метафайлов не нашла в нём рисунка.")
+            .arg(QDir::toNativeSeparators(fileName)));
 }
 
 QImage convertMetafile(MetafileKind kind, const QByteArray &bytes, const QString &fileName)

@@ -17,7 +17,9 @@
 QImage convertMetafile(MetafileKind kind, const QByteArray &bytes, const QString &fileName);
 
 // The same with the module looked for in `moduleFiles`, in their order.
-QImage convertMetafile(MetafileKind kind, const QByteArray &bytes, const QString &fileName,
+QImage convertMetafile(MetafileKind kind,
+                       const QByteArray &bytes,
+                       const QString &fileName,
                        const QStringList &moduleFiles);
 
 // Where the module is looked for, in order.

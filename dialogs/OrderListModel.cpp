@@ -7,9 +7,14 @@
 #include <QFont>
 #include <QLocale>
 
-OrderListModel::OrderListModel(QObject *parent) : QAbstractTableModel(parent) {}
+OrderListModel::OrderListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{}
 
-void OrderListModel::search(OrderRegister *reg, const QString &text, const QDate &from, const QDate &to)
+void OrderListModel::search(OrderRegister *reg,
+                            const QString &text,
+                            const QDate &from,
+                            const QDate &to)
 {
     OrderRegister::Window w;
     if (reg)
@@ -70,20 +75,28 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
         return {};
     const bool rowless = o.missing == OrderSummary::Missing::Row;
     switch (index.column()) {
-    case Number: return QString::number(o.header.number);
-    case Date: return QLocale().toString(o.header.taken, QLocale::ShortFormat);
+    case Number:
+        return QString::number(o.header.number);
+    case Date:
+        return QLocale().toString(o.header.taken, QLocale::ShortFormat);
     case Customer:
         if (rowless)
             return QStringLiteral("Неполный заказ: только изделия");
         if (o.incomplete())
             return QStringLiteral("%1 — неполный заказ: без изделий").arg(o.header.name).trimmed();
         return o.header.name;
-    case Telephone: return o.header.telephone;
-    case Total: return moneyText2(o.total());
-    case Advance: return rowless ? QString() : moneyText2(o.header.advance);
-    case Remainder: return rowless ? QString() : moneyText2(o.header.remainder);
-    case Status: return rowless ? QString() : OrderProgress::statusText(o.status);
-    default: return {};
+    case Telephone:
+        return o.header.telephone;
+    case Total:
+        return moneyText2(o.total());
+    case Advance:
+        return rowless ? QString() : moneyText2(o.header.advance);
+    case Remainder:
+        return rowless ? QString() : moneyText2(o.header.remainder);
+    case Status:
+        return rowless ? QString() : OrderProgress::statusText(o.status);
+    default:
+        return {};
     }
 }
 
@@ -91,15 +104,19 @@ QString OrderListModel::incompleteText(const OrderSummary &o)
 {
     switch (o.missing) {
     case OrderSummary::Missing::Row:
-        return QStringLiteral("Неполный заказ: сохранение или удаление заказа № %1 было прервано, и от него остались "
-                              "только изделия, без данных заказчика. Его можно напечатать, скопировать в текущий "
+        return QStringLiteral("Неполный заказ: сохранение или удаление заказа № %1 было прервано, "
+                              "и от него остались "
+                              "только изделия, без данных заказчика. Его можно напечатать, "
+                              "скопировать в текущий "
                               "заказ или удалить")
             .arg(o.header.number);
     case OrderSummary::Missing::Items:
-        return QStringLiteral("Неполный заказ: сохранение или удаление заказа № %1 было прервано, и у него нет изделий. "
+        return QStringLiteral("Неполный заказ: сохранение или удаление заказа № %1 было прервано, "
+                              "и у него нет изделий. "
                               "Его можно напечатать или удалить")
             .arg(o.header.number);
-    case OrderSummary::Missing::Nothing: break;
+    case OrderSummary::Missing::Nothing:
+        break;
     }
     return QString();
 }
@@ -108,7 +125,8 @@ QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const names[] = {"Номер", "Дата", "Заказчик", "Телефон", "Сумма", "Аванс", "Остаток", "Статус"};
+    static const char *const names[]
+        = {"Номер", "Дата", "Заказчик", "Телефон", "Сумма", "Аванс", "Остаток", "Статус"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(names[section]) : QVariant();
 }
 

@@ -11,7 +11,17 @@ class OrderListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Number, Date, Customer, Telephone, Total, Advance, Remainder, Status, ColumnCount };
+    enum Column {
+        Number,
+        Date,
+        Customer,
+        Telephone,
+        Total,
+        Advance,
+        Remainder,
+        Status,
+        ColumnCount
+    };
     static constexpr int kWindow = 100;
 
     explicit OrderListModel(QObject *parent = nullptr);
@@ -32,7 +42,9 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section,
+                        Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 

@@ -60,7 +60,8 @@ QByteArray readPictureFile(const QString &fileName)
         notRegularFile(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(shownPath(fileName), file.errorString()));
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2")
+                           .arg(shownPath(fileName), file.errorString()));
     if (file.isSequential())
         notRegularFile(fileName);
     if (file.size() > kMaxPictureFileBytes)
@@ -84,7 +85,8 @@ QByteArray readPictureFile(const QString &fileName)
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         cannotOpen(fileName, errno);
-    struct Closer {
+    struct Closer
+    {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
@@ -158,8 +160,12 @@ QString checkedExtension(const QString &extension)
 
 QStringList pictureExtensions()
 {
-    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
-            QStringLiteral("ico"), QStringLiteral("emf"), QStringLiteral("wmf")};
+    return {QStringLiteral("jpg"),
+            QStringLiteral("jpeg"),
+            QStringLiteral("bmp"),
+            QStringLiteral("ico"),
+            QStringLiteral("emf"),
+            QStringLiteral("wmf")};
 }
 
 QImage decodePicture(const QByteArray &bytes, const QString &extension, const QString &fileName)

@@ -27,7 +27,10 @@ QLineEdit *edit(QWidget *parent, const QString &name, const QString &accessible)
     return e;
 }
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &text, const QString &accessible)
+QPushButton *button(QWidget *parent,
+                    const QString &name,
+                    const QString &text,
+                    const QString &accessible)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -53,9 +56,15 @@ std::optional<double> amount(const QLineEdit *e, const QString &caption, bool re
 
 } // namespace
 
-PriceChangeDialog::PriceChangeDialog(Database &db, const QString &table, const QString &backupDestination,
-                                     std::function<void()> changed, QWidget *parent)
-    : QDialog(parent), m_prices(db, table), m_backupDestination(backupDestination), m_changed(std::move(changed))
+PriceChangeDialog::PriceChangeDialog(Database &db,
+                                     const QString &table,
+                                     const QString &backupDestination,
+                                     std::function<void()> changed,
+                                     QWidget *parent)
+    : QDialog(parent)
+    , m_prices(db, table)
+    , m_backupDestination(backupDestination)
+    , m_changed(std::move(changed))
 {
     const CatalogDef &def = CatalogDef::of(table);
     setObjectName(QStringLiteral("fmPriceChange"));
@@ -89,7 +98,9 @@ PriceChangeDialog::PriceChangeDialog(Database &db, const QString &table, const Q
     which->addStretch();
     form->addRow(QStringLiteral("Цены:"), which);
 
-    edName = edit(this, QStringLiteral("edName"), QStringLiteral("Только строки, чьё наименование содержит"));
+    edName = edit(this,
+                  QStringLiteral("edName"),
+                  QStringLiteral("Только строки, чьё наименование содержит"));
     auto *lbName = new QLabel(QStringLiteral("&Наименование содержит:"), this);
     lbName->setBuddy(edName);
     form->addRow(lbName, edName);
@@ -114,11 +125,14 @@ PriceChangeDialog::PriceChangeDialog(Database &db, const QString &table, const Q
     lbRound->setBuddy(cbRound);
     auto *roundRow = new QHBoxLayout;
     roundRow->addWidget(cbRound);
-    roundRow->addWidget(new QLabel(QStringLiteral("половина — от нуля: 12,5 → 13, 125 → 130"), this), 1);
+    roundRow->addWidget(new QLabel(QStringLiteral("половина — от нуля: 12,5 → 13, 125 → 130"), this),
+                        1);
     form->addRow(lbRound, roundRow);
     layout->addLayout(form);
 
-    btnPreview = button(this, QStringLiteral("btnPreview"), QStringLiteral("&Показать"),
+    btnPreview = button(this,
+                        QStringLiteral("btnPreview"),
+                        QStringLiteral("&Показать"),
                         QStringLiteral("Показать старые и новые цены"));
     layout->addWidget(btnPreview, 0, Qt::AlignLeft);
     tbPreview = new QTableWidget(0, 4, this);
@@ -138,11 +152,18 @@ PriceChangeDialog::PriceChangeDialog(Database &db, const QString &table, const Q
     layout->addWidget(lbResult);
 
     auto *buttons = new QHBoxLayout;
-    btnApply = button(this, QStringLiteral("btnApply"), QStringLiteral("Изменить &цены"),
+    btnApply = button(this,
+                      QStringLiteral("btnApply"),
+                      QStringLiteral("Изменить &цены"),
                       QStringLiteral("Записать новые цены"));
-    btnUndo = button(this, QStringLiteral("btnUndo"), QStringLiteral("&Отменить изменение"),
+    btnUndo = button(this,
+                     QStringLiteral("btnUndo"),
+                     QStringLiteral("&Отменить изменение"),
                      QStringLiteral("Вернуть цены до последнего изменения"));
-    btnClose = button(this, QStringLiteral("btnClose"), QStringLiteral("&Закрыть"), QStringLiteral("Закрыть окно"));
+    btnClose = button(this,
+                      QStringLiteral("btnClose"),
+                      QStringLiteral("&Закрыть"),
+                      QStringLiteral("Закрыть окно"));
     buttons->addWidget(btnApply);
     buttons->addWidget(btnUndo);
     buttons->addStretch();
@@ -200,8 +221,10 @@ void PriceChangeDialog::showPreview()
         }
     }
     tbPreview->resizeColumnsToContents();
-    lbResult->setText(m_rows.isEmpty() ? QStringLiteral("Ни одна цена не меняется.")
-                                       : QStringLiteral("Изменится цен: %1. Ничего ещё не записано.").arg(m_rows.size()));
+    lbResult->setText(
+        m_rows.isEmpty()
+            ? QStringLiteral("Ни одна цена не меняется.")
+            : QStringLiteral("Изменится цен: %1. Ничего ещё не записано.").arg(m_rows.size()));
     updateButtons();
 }
 
@@ -210,13 +233,17 @@ void PriceChangeDialog::applyClick()
     guarded([this] {
         if (m_rows.isEmpty())
             return;
-        const QString where =
-            m_prices.onServer()
-                ? QStringLiteral("в снимке на сервере (таблица price_snapshot)")
-                : QStringLiteral("в резервной копии базы в папке «%1»").arg(QDir::toNativeSeparators(m_backupDestination));
-        QMessageBox ask(QMessageBox::Question, windowTitle(),
-                        QStringLiteral("Изменить цен: %1? Прежние цены будут сохранены %2.").arg(m_rows.size()).arg(where),
-                        QMessageBox::Yes | QMessageBox::No, this);
+        const QString where = m_prices.onServer()
+                                  ? QStringLiteral("в снимке на сервере (таблица price_snapshot)")
+                                  : QStringLiteral("в резервной копии базы в папке «%1»")
+                                        .arg(QDir::toNativeSeparators(m_backupDestination));
+        QMessageBox ask(QMessageBox::Question,
+                        windowTitle(),
+                        QStringLiteral("Изменить цен: %1? Прежние цены будут сохранены %2.")
+                            .arg(m_rows.size())
+                            .arg(where),
+                        QMessageBox::Yes | QMessageBox::No,
+                        this);
         ask.setObjectName(QStringLiteral("askApply"));
         ask.setDefaultButton(QMessageBox::No);
         if (ask.exec() != QMessageBox::Yes)
@@ -225,7 +252,8 @@ void PriceChangeDialog::applyClick()
         const QString kept = m_prices.apply(m_rows, m_backupDestination);
         m_rows.clear();
         tbPreview->setRowCount(0);
-        lbResult->setText(QStringLiteral("Цены изменены: %1. Прежние цены сохранены: %2.").arg(count).arg(kept));
+        lbResult->setText(
+            QStringLiteral("Цены изменены: %1. Прежние цены сохранены: %2.").arg(count).arg(kept));
         updateButtons();
         if (m_changed)
             m_changed();
@@ -237,7 +265,8 @@ void PriceChangeDialog::undoClick()
     guarded([this] {
         const QString kept = m_prices.lastBackup();
         const int count = m_prices.undo();
-        lbResult->setText(QStringLiteral("Изменение отменено: возвращено цен %1 (из %2).").arg(count).arg(kept));
+        lbResult->setText(
+            QStringLiteral("Изменение отменено: возвращено цен %1 (из %2).").arg(count).arg(kept));
         updateButtons();
         if (m_changed)
             m_changed();

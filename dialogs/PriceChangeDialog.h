@@ -25,8 +25,11 @@ class PriceChangeDialog : public QDialog
     Q_OBJECT
 public:
     // `changed` runs after the catalog's prices were written (the editor shows them again).
-    PriceChangeDialog(Database &db, const QString &table, const QString &backupDestination,
-                      std::function<void()> changed, QWidget *parent = nullptr);
+    PriceChangeDialog(Database &db,
+                      const QString &table,
+                      const QString &backupDestination,
+                      std::function<void()> changed,
+                      QWidget *parent = nullptr);
 
     // The rule as the controls give it; throws AppError naming the control that is wrong.
     PriceRule rule() const;

@@ -1,7 +1,7 @@
 #include "TfmAtributs.h"
 
-#include "store/StoredNames.h"
 #include "data/TData.h"
+#include "store/StoredNames.h"
 
 namespace {
 
@@ -31,5 +31,4 @@ CatalogEditorLayout atributsLayout()
 
 TfmAtributs::TfmAtributs(TData *data, QWidget *parent)
     : CatalogEditor(&data->DataSource4, atributsLayout(), parent)
-{
-}
+{}

@@ -3,35 +3,35 @@
 #include "OrderListModel.h"
 
 #include "base/AppError.h"
-#include "store/Database.h"
 #include "base/ErrorGuard.h"
-#include "text/NumText.h"
 #include "dbwidgets/ColumnFit.h"
 #include "orders/OrderProgress.h"
 #include "orders/OrderRegister.h"
 #include "orders/RegisterCsv.h"
+#include "store/Database.h"
+#include "text/NumText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QMenu>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableView>
@@ -73,7 +73,10 @@ void fitDateEdit(QDateEdit *edit)
     option.editable = true;
     option.subControls = QStyle::SC_ComboBoxEditField;
     option.rect = QRect(0, 0, 1000, edit->sizeHint().height());
-    const QRect field = edit->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, edit);
+    const QRect field = edit->style()->subControlRect(QStyle::CC_ComboBox,
+                                                      &option,
+                                                      QStyle::SC_ComboBoxEditField,
+                                                      edit);
     const QFontMetrics fm(edit->font());
     int digit = 0;
     for (char c = '0'; c <= '9'; ++c)
@@ -89,27 +92,36 @@ void fitDateEdit(QDateEdit *edit)
 class PaymentDialog : public QDialog
 {
 public:
-    PaymentDialog(qint64 number, double remainder, QWidget *parent) : QDialog(parent)
+    PaymentDialog(qint64 number, double remainder, QWidget *parent)
+        : QDialog(parent)
     {
         setObjectName(QStringLiteral("fmPayment"));
         setWindowTitle(QStringLiteral("Оплата заказа № %1").arg(number));
         amount = named(new QLineEdit(this), "edPayAmount", QStringLiteral("Сумма оплаты"));
-        date = named(new QDateEdit(QDate::currentDate(), this), "dePayDate", QStringLiteral("Дата оплаты"));
+        date = named(new QDateEdit(QDate::currentDate(), this),
+                     "dePayDate",
+                     QStringLiteral("Дата оплаты"));
         date->setCalendarPopup(true);
         date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         fitDateEdit(date);
         how = named(new QComboBox(this), "cbPayHow", QStringLiteral("Способ оплаты"));
-        for (auto way : {OrderProgress::PaidBy::Cash, OrderProgress::PaidBy::Card, OrderProgress::PaidBy::Transfer})
+        for (auto way : {OrderProgress::PaidBy::Cash,
+                         OrderProgress::PaidBy::Card,
+                         OrderProgress::PaidBy::Transfer})
             how->addItem(OrderProgress::paidByText(way), int(way));
         note = named(new QLineEdit(this), "edPayNote", QStringLiteral("Примечание к оплате"));
-        auto *buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "bbPayment",
+        auto *buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                                   this),
+                              "bbPayment",
                               QStringLiteral("Записать или отменить оплату"));
         buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Записать"));
         buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         auto *form = new QFormLayout(this);
-        auto *left = new QLabel(QStringLiteral("Остаток %1. Введите сумму оплаты:").arg(moneyText2(remainder)), this);
+        auto *left = new QLabel(QStringLiteral("Остаток %1. Введите сумму оплаты:")
+                                    .arg(moneyText2(remainder)),
+                                this);
         left->setObjectName(QStringLiteral("lbPayRemainder"));
         form->addRow(left);
         form->addRow(QStringLiteral("&Сумма:"), amount);
@@ -126,7 +138,8 @@ public:
 
 } // namespace
 
-TfmKarta::TfmKarta(QWidget *parent) : QDialog(parent)
+TfmKarta::TfmKarta(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmKarta"));
     setWindowTitle(QStringLiteral("Заказы"));
@@ -145,14 +158,18 @@ void TfmKarta::buildContents()
     m_orders = new OrderListModel(this);
     m_items = new QStandardItemModel(this);
     m_steps = new QStandardItemModel(this);
-    m_search = named(new QLineEdit, "edSearch", QStringLiteral("Поиск по номеру, заказчику или телефону"));
+    m_search = named(new QLineEdit,
+                     "edSearch",
+                     QStringLiteral("Поиск по номеру, заказчику или телефону"));
     m_search->setPlaceholderText(QStringLiteral("Номер, заказчик или телефон"));
     m_search->setClearButtonEnabled(true);
     auto *searchLabel = new QLabel(QStringLiteral("&Найти:"));
     searchLabel->setObjectName(QStringLiteral("lbSearch"));
     searchLabel->setBuddy(m_search);
 
-    m_period = named(new QCheckBox(QStringLiteral("Пе&риод с")), "cbPeriod", QStringLiteral("Только заказы за период"));
+    m_period = named(new QCheckBox(QStringLiteral("Пе&риод с")),
+                     "cbPeriod",
+                     QStringLiteral("Только заказы за период"));
     m_from = named(new QDateEdit, "deFrom", QStringLiteral("Начало периода"));
     m_to = named(new QDateEdit, "deTo", QStringLiteral("Конец периода"));
     auto *toLabel = new QLabel(QStringLiteral("по"));
@@ -177,7 +194,8 @@ void TfmKarta::buildContents()
 
     m_orderView = grid("gridOrders", QStringLiteral("Заказы"));
     m_orderView->setModel(m_orders);
-    m_orderView->horizontalHeader()->setSectionResizeMode(OrderListModel::Customer, QHeaderView::Stretch);
+    m_orderView->horizontalHeader()->setSectionResizeMode(OrderListModel::Customer,
+                                                          QHeaderView::Stretch);
     m_orderView->setColumnWidth(OrderListModel::Number, 70);
     m_orderView->setColumnWidth(OrderListModel::Date, 90);
     m_found = named(new QLabel, "lbFound", QString());
@@ -186,39 +204,59 @@ void TfmKarta::buildContents()
     m_details->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // The item grid's columns are named once, before the grid shows the model: naming them
     // in a shown header lays the header out again for every name.
-    m_items->setHorizontalHeaderLabels({QStringLiteral("Ширина"), QStringLiteral("Высота"), QStringLiteral("Профиль"),
-                                        QStringLiteral("Механизм"), QStringLiteral("Замок"),
-                                        QStringLiteral("Дополнительно"), QStringLiteral("Цвет"),
+    m_items->setHorizontalHeaderLabels({QStringLiteral("Ширина"),
+                                        QStringLiteral("Высота"),
+                                        QStringLiteral("Профиль"),
+                                        QStringLiteral("Механизм"),
+                                        QStringLiteral("Замок"),
+                                        QStringLiteral("Дополнительно"),
+                                        QStringLiteral("Цвет"),
                                         QStringLiteral("Цена")});
     m_itemView = grid("gridItems", QStringLiteral("Изделия заказа"));
     m_itemView->setModel(m_items);
     // The dimensions and the price, right-aligned, as wide as their values (the price at least
     // nine digits with the suffix); the texts as wide as theirs, sharing what is left.
-    new ColumnFitter(m_itemView, {{0, true, {}}, {0, true, {}}, {}, {}, {}, {}, {},
-                                  {0, true, moneyText2(-999999999.99)}});
+    new ColumnFitter(
+        m_itemView,
+        {{0, true, {}}, {0, true, {}}, {}, {}, {}, {}, {}, {0, true, moneyText2(-999999999.99)}});
 
     // The order's history: its statuses and payments as they were written.
-    m_steps->setHorizontalHeaderLabels({QStringLiteral("Когда"), QStringLiteral("Событие"), QStringLiteral("Сумма"),
-                                        QStringLiteral("Способ"), QStringLiteral("Примечание"),
+    m_steps->setHorizontalHeaderLabels({QStringLiteral("Когда"),
+                                        QStringLiteral("Событие"),
+                                        QStringLiteral("Сумма"),
+                                        QStringLiteral("Способ"),
+                                        QStringLiteral("Примечание"),
                                         QStringLiteral("Рабочее место")});
     m_stepView = grid("gridHistory", QStringLiteral("Статусы и оплаты заказа"));
     m_stepView->setModel(m_steps);
     m_stepView->horizontalHeader()->setStretchLastSection(true);
 
-    m_reprint = named(new QPushButton(QStringLiteral("&Печать")), "btnReprint", QStringLiteral("Напечатать заказ снова"));
-    m_sheet = named(new QPushButton(QStringLiteral("&Заявка в цех")), "btnWorkshopSheet",
+    m_reprint = named(new QPushButton(QStringLiteral("&Печать")),
+                      "btnReprint",
+                      QStringLiteral("Напечатать заказ снова"));
+    m_sheet = named(new QPushButton(QStringLiteral("&Заявка в цех")),
+                    "btnWorkshopSheet",
                     QStringLiteral("Напечатать заявку в цех"));
-    m_payment = named(new QPushButton(QStringLiteral("&Оплата…")), "btnPayment", QStringLiteral("Записать оплату"));
-    m_copy = named(new QPushButton(QStringLiteral("&Копировать в текущий")), "btnCopy",
+    m_payment = named(new QPushButton(QStringLiteral("&Оплата…")),
+                      "btnPayment",
+                      QStringLiteral("Записать оплату"));
+    m_copy = named(new QPushButton(QStringLiteral("&Копировать в текущий")),
+                   "btnCopy",
                    QStringLiteral("Копировать изделия в текущий заказ"));
-    m_delete = named(new QPushButton(QStringLiteral("&Удалить…")), "btnDelete", QStringLiteral("Удалить заказ"));
-    m_cancelPayment = named(new QPushButton(QStringLiteral("Отменить оп&лату…")), "btnCancelPayment",
+    m_delete = named(new QPushButton(QStringLiteral("&Удалить…")),
+                     "btnDelete",
+                     QStringLiteral("Удалить заказ"));
+    m_cancelPayment = named(new QPushButton(QStringLiteral("Отменить оп&лату…")),
+                            "btnCancelPayment",
                             QStringLiteral("Отменить оплату, выбранную в истории заказа"));
-    m_statusButton = named(new QPushButton(QStringLiteral("&Сменить статус")), "btnStatus",
+    m_statusButton = named(new QPushButton(QStringLiteral("&Сменить статус")),
+                           "btnStatus",
                            QStringLiteral("Сменить статус заказа"));
-    m_debtors = named(new QPushButton(QStringLiteral("&Должники…")), "btnDebtors",
+    m_debtors = named(new QPushButton(QStringLiteral("&Должники…")),
+                      "btnDebtors",
                       QStringLiteral("Заказы с неоплаченным остатком"));
-    m_exportCsv = named(new QPushButton(QStringLiteral("&Экспорт в CSV…")), "btnExportCsv",
+    m_exportCsv = named(new QPushButton(QStringLiteral("&Экспорт в CSV…")),
+                        "btnExportCsv",
                         QStringLiteral("Экспорт всех заказов в файл CSV"));
     // The statuses a button's menu and the list's context menu set (Menu key or Shift+F10).
     m_statusMenu = new QMenu(this);
@@ -227,7 +265,9 @@ void TfmKarta::buildContents()
     for (OrderStatus st : OrderProgress::orderStatuses()) {
         QAction *a = m_statusMenu->addAction(OrderProgress::statusText(st));
         a->setObjectName(QStringLiteral("acStatus%1").arg(int(st)));
-        connect(a, &QAction::triggered, this, [this, st] { guarded([this, st] { setOrderStatus(st); }); });
+        connect(a, &QAction::triggered, this, [this, st] {
+            guarded([this, st] { setOrderStatus(st); });
+        });
     }
     m_statusButton->setMenu(m_statusMenu);
     m_orderView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -235,10 +275,19 @@ void TfmKarta::buildContents()
         if (currentNumber() != 0 && m_statusButton->isEnabled())
             m_statusMenu->exec(m_orderView->viewport()->mapToGlobal(at));
     });
-    m_close = named(new QPushButton(QStringLiteral("Закрыть")), "btnClose", QStringLiteral("Закрыть журнал заказов"));
+    m_close = named(new QPushButton(QStringLiteral("Закрыть")),
+                    "btnClose",
+                    QStringLiteral("Закрыть журнал заказов"));
     m_reprint->setDefault(true); // Enter reprints the selected order
     m_reprint->setAutoDefault(false);
-    for (QPushButton *b : {m_sheet, m_payment, m_copy, m_delete, m_close, m_cancelPayment, m_statusButton, m_debtors,
+    for (QPushButton *b : {m_sheet,
+                           m_payment,
+                           m_copy,
+                           m_delete,
+                           m_close,
+                           m_cancelPayment,
+                           m_statusButton,
+                           m_debtors,
                            m_exportCsv})
         b->setAutoDefault(false);
 
@@ -252,7 +301,14 @@ void TfmKarta::buildContents()
     filter->addWidget(statusLabel);
     filter->addWidget(m_status);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_reprint, m_sheet, m_payment, m_cancelPayment, m_statusButton, m_copy, m_delete, m_debtors,
+    for (QPushButton *b : {m_reprint,
+                           m_sheet,
+                           m_payment,
+                           m_cancelPayment,
+                           m_statusButton,
+                           m_copy,
+                           m_delete,
+                           m_debtors,
                            m_exportCsv})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -298,22 +354,38 @@ void TfmKarta::buildContents()
     connect(m_status, &QComboBox::currentIndexChanged, this, [this, refreshGuarded] {
         const int code = m_status->currentData().toInt();
         if (m_reg)
-            m_reg->setStatusFilter(code < 0 ? std::nullopt : std::optional<OrderStatus>(OrderStatus(code)));
+            m_reg->setStatusFilter(code < 0 ? std::nullopt
+                                            : std::optional<OrderStatus>(OrderStatus(code)));
         refreshGuarded();
     });
-    connect(m_stepView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
-        m_cancelPayment->setEnabled(i.isValid() && m_steps->item(i.row(), 0)->data(Qt::UserRole).toLongLong() >= 0
-                                    && !m_steps->item(i.row(), 0)->data(Qt::UserRole + 1).toBool());
+    connect(m_stepView->selectionModel(),
+            &QItemSelectionModel::currentRowChanged,
+            this,
+            [this](const QModelIndex &i) {
+                m_cancelPayment->setEnabled(
+                    i.isValid() && m_steps->item(i.row(), 0)->data(Qt::UserRole).toLongLong() >= 0
+                    && !m_steps->item(i.row(), 0)->data(Qt::UserRole + 1).toBool());
+            });
+    connect(m_cancelPayment, &QPushButton::clicked, this, [this] {
+        guarded([this] { cancelPayment(); });
     });
-    connect(m_cancelPayment, &QPushButton::clicked, this, [this] { guarded([this] { cancelPayment(); }); });
     connect(m_debtors, &QPushButton::clicked, this, [this] { guarded([this] { showDebtors(); }); });
-    connect(m_exportCsv, &QPushButton::clicked, this, [this] { guarded([this] { askExportCsv(); }); });
-    connect(m_orderView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { guarded([this] { showCurrentOrder(); }); });
-    connect(m_orderView, &QTableView::doubleClicked, this, [this] { guarded([this] { reprint(); }); });
+    connect(m_exportCsv, &QPushButton::clicked, this, [this] {
+        guarded([this] { askExportCsv(); });
+    });
+    connect(m_orderView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        guarded([this] { showCurrentOrder(); });
+    });
+    connect(m_orderView, &QTableView::doubleClicked, this, [this] {
+        guarded([this] { reprint(); });
+    });
     connect(m_reprint, &QPushButton::clicked, this, [this] { guarded([this] { reprint(); }); });
-    connect(m_sheet, &QPushButton::clicked, this, [this] { guarded([this] { printWorkshopSheet(); }); });
-    connect(m_payment, &QPushButton::clicked, this, [this] { guarded([this] { recordPayment(); }); });
+    connect(m_sheet, &QPushButton::clicked, this, [this] {
+        guarded([this] { printWorkshopSheet(); });
+    });
+    connect(m_payment, &QPushButton::clicked, this, [this] {
+        guarded([this] { recordPayment(); });
+    });
     connect(m_copy, &QPushButton::clicked, this, [this] { guarded([this] { copyIntoCurrent(); }); });
     connect(m_delete, &QPushButton::clicked, this, [this] { guarded([this] { deleteOrder(); }); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
@@ -376,7 +448,10 @@ void TfmKarta::refresh()
     OrderRegister *reg = m_reg && m_db->isConnected() ? m_reg.get() : nullptr;
     const bool period = m_period->isChecked();
     const int shown = m_ordersShown;
-    m_orders->search(reg, m_search->text(), period ? m_from->date() : QDate(), period ? m_to->date() : QDate());
+    m_orders->search(reg,
+                     m_search->text(),
+                     period ? m_from->date() : QDate(),
+                     period ? m_to->date() : QDate());
     if (!(keep && selectOrder(keep)) && m_orders->rowCount() > 0)
         m_orderView->setCurrentIndex(m_orders->index(0, 0));
     showFound();
@@ -391,7 +466,8 @@ void TfmKarta::continueSearch()
 {
     // Too few orders found yet: the next window is read in a later turn of the event loop,
     // so that typing goes on between windows; scrolling asks for the ones after a full list.
-    if (m_continuePending || !m_orders->searching() || m_orders->rowCount() >= OrderListModel::kWindow)
+    if (m_continuePending || !m_orders->searching()
+        || m_orders->rowCount() >= OrderListModel::kWindow)
         return;
     m_continuePending = true;
     QTimer::singleShot(0, this, [this] {
@@ -404,13 +480,16 @@ void TfmKarta::showFound()
 {
     const int count = m_orders->rowCount();
     if (m_orders->searching())
-        setLabel(m_found, count == 0 ? QStringLiteral("Идёт поиск в более ранних заказах…")
-                                     : QStringLiteral("Показаны последние найденные заказы: %1; прокрутите список, "
-                                                      "чтобы увидеть более ранние")
-                                           .arg(count));
+        setLabel(m_found,
+                 count == 0
+                     ? QStringLiteral("Идёт поиск в более ранних заказах…")
+                     : QStringLiteral("Показаны последние найденные заказы: %1; прокрутите список, "
+                                      "чтобы увидеть более ранние")
+                           .arg(count));
     else
-        setLabel(m_found, count == 0 ? QStringLiteral("Заказы не найдены")
-                                     : QStringLiteral("Найдено заказов: %1").arg(count));
+        setLabel(m_found,
+                 count == 0 ? QStringLiteral("Заказы не найдены")
+                            : QStringLiteral("Найдено заказов: %1").arg(count));
 }
 
 qint64 TfmKarta::currentNumber() const
@@ -419,7 +498,8 @@ qint64 TfmKarta::currentNumber() const
     if (!m_parts.isBuilt())
         return 0;
     const QModelIndex i = m_orderView->currentIndex();
-    return i.isValid() && i.row() < m_orders->rowCount() ? m_orders->order(i.row()).header.number : 0;
+    return i.isValid() && i.row() < m_orders->rowCount() ? m_orders->order(i.row()).header.number
+                                                         : 0;
 }
 
 bool TfmKarta::selectOrder(qint64 number)
@@ -464,8 +544,14 @@ void TfmKarta::showCurrentOrder()
     setLabel(m_details, details);
     for (const OrderItem &i : m_reg->items(number)) {
         QList<QStandardItem *> row;
-        for (const QString &t : {QString::number(i.width), QString::number(i.height), i.profile, i.mechanism, i.lock,
-                                 i.attributes, i.color, moneyText2(i.price)})
+        for (const QString &t : {QString::number(i.width),
+                                 QString::number(i.height),
+                                 i.profile,
+                                 i.mechanism,
+                                 i.lock,
+                                 i.attributes,
+                                 i.color,
+                                 moneyText2(i.price)})
             row.append(new QStandardItem(t));
         for (int amount : {0, 1, 7})
             row.at(amount)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -489,9 +575,14 @@ void TfmKarta::showSteps(qint64 number)
     const QString format = QStringLiteral("dd.MM.yyyy HH:mm");
     for (const OrderProgress::StatusChange &c : m_progress->history(number))
         steps.append({c.id,
-                      {QLocale().toString(c.when, format), QStringLiteral("Статус: ") + OrderProgress::statusText(c.status),
-                       QString(), QString(), QString(), c.seat},
-                      -1, false});
+                      {QLocale().toString(c.when, format),
+                       QStringLiteral("Статус: ") + OrderProgress::statusText(c.status),
+                       QString(),
+                       QString(),
+                       QString(),
+                       c.seat},
+                      -1,
+                      false});
     for (const OrderProgress::Payment &p : m_progress->payments(number)) {
         QString what = p.amount < 0 ? QStringLiteral("Поправка оплаты") : QStringLiteral("Оплата");
         QString seat = p.seat;
@@ -500,11 +591,18 @@ void TfmKarta::showSteps(qint64 number)
             seat += QStringLiteral(", отменена: ") + p.cancelledSeat;
         }
         steps.append({p.id,
-                      {QLocale().toString(p.date, QStringLiteral("dd.MM.yyyy")), what, moneyText2(p.amount),
-                       OrderProgress::paidByText(p.how), p.note, seat},
-                      p.id, p.cancelled});
+                      {QLocale().toString(p.date, QStringLiteral("dd.MM.yyyy")),
+                       what,
+                       moneyText2(p.amount),
+                       OrderProgress::paidByText(p.how),
+                       p.note,
+                       seat},
+                      p.id,
+                      p.cancelled});
     }
-    std::stable_sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return a.id < b.id; });
+    std::stable_sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) {
+        return a.id < b.id;
+    });
     for (const Step &st : steps) {
         QList<QStandardItem *> row;
         for (const QString &t : st.texts)
@@ -556,11 +654,15 @@ void TfmKarta::cancelPayment()
     const qint64 payment = m_steps->item(i.row(), 0)->data(Qt::UserRole).toLongLong();
     if (payment < 0 || m_steps->item(i.row(), 0)->data(Qt::UserRole + 1).toBool())
         return;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Отмена оплаты"),
-                    QStringLiteral("Отменить оплату %1 от %2 по заказу № %3? Она останется в истории как отменённая.")
-                        .arg(m_steps->item(i.row(), 2)->text(), m_steps->item(i.row(), 0)->text())
-                        .arg(currentNumber()),
-                    QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox
+        box(QMessageBox::Question,
+            QStringLiteral("Отмена оплаты"),
+            QStringLiteral(
+                "Отменить оплату %1 от %2 по заказу № %3? Она останется в истории как отменённая.")
+                .arg(m_steps->item(i.row(), 2)->text(), m_steps->item(i.row(), 0)->text())
+                .arg(currentNumber()),
+            QMessageBox::Yes | QMessageBox::No,
+            this);
     box.setObjectName(QStringLiteral("mbCancelPayment"));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
@@ -601,8 +703,12 @@ bool TfmKarta::exportCsv(const QString &file)
 {
     if (!m_db)
         return false;
-    QProgressDialog progress(QStringLiteral("Экспорт заказов в «%1»…").arg(QFileInfo(file).fileName()),
-                             QStringLiteral("Отмена"), 0, 0, this);
+    QProgressDialog progress(QStringLiteral("Экспорт заказов в «%1»…")
+                                 .arg(QFileInfo(file).fileName()),
+                             QStringLiteral("Отмена"),
+                             0,
+                             0,
+                             this);
     progress.setObjectName(QStringLiteral("dlgExportCsvProgress"));
     progress.setAccessibleName(QStringLiteral("Ход экспорта заказов"));
     progress.setWindowTitle(QStringLiteral("Экспорт в CSV"));
@@ -610,14 +716,14 @@ bool TfmKarta::exportCsv(const QString &file)
     progress.setMinimumDuration(300);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
-    const RegisterCsv::Outcome outcome =
-        RegisterCsv::write(*m_db, file, [&progress](qint64 done, qint64 whole) {
-            // The dialog counts in int: the numbers are scaled to thousandths.
-            progress.setMaximum(1000);
-            progress.setValue(whole > 0 ? int(done * 1000 / whole) : 1000);
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
+    const RegisterCsv::Outcome outcome
+        = RegisterCsv::write(*m_db, file, [&progress](qint64 done, qint64 whole) {
+              // The dialog counts in int: the numbers are scaled to thousandths.
+              progress.setMaximum(1000);
+              progress.setValue(whole > 0 ? int(done * 1000 / whole) : 1000);
+              QCoreApplication::processEvents();
+              return !progress.wasCanceled();
+          });
     return outcome == RegisterCsv::Outcome::Written;
 }
 
@@ -631,12 +737,19 @@ void TfmKarta::showDebtors()
     dialog.setWindowTitle(QStringLiteral("Должники"));
     dialog.resize(640, 420);
     auto *model = new QStandardItemModel(&dialog);
-    model->setHorizontalHeaderLabels({QStringLiteral("Номер"), QStringLiteral("Дата"), QStringLiteral("Заказчик"),
-                                      QStringLiteral("Телефон"), QStringLiteral("Статус"), QStringLiteral("Остаток")});
+    model->setHorizontalHeaderLabels({QStringLiteral("Номер"),
+                                      QStringLiteral("Дата"),
+                                      QStringLiteral("Заказчик"),
+                                      QStringLiteral("Телефон"),
+                                      QStringLiteral("Статус"),
+                                      QStringLiteral("Остаток")});
     for (const OrderSummary &o : d.orders) {
         QList<QStandardItem *> row;
-        for (const QString &t : {QString::number(o.header.number), QLocale().toString(o.header.taken, QLocale::ShortFormat),
-                                 o.header.name, o.header.telephone, OrderProgress::statusText(o.status),
+        for (const QString &t : {QString::number(o.header.number),
+                                 QLocale().toString(o.header.taken, QLocale::ShortFormat),
+                                 o.header.name,
+                                 o.header.telephone,
+                                 OrderProgress::statusText(o.status),
                                  moneyText2(o.header.remainder)})
             row.append(new QStandardItem(t));
         row.at(0)->setData(o.header.number, Qt::UserRole);
@@ -644,7 +757,8 @@ void TfmKarta::showDebtors()
             row.at(right)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         model->appendRow(row);
     }
-    QTableView *view = grid("gridDebtors", QStringLiteral("Заказы с неоплаченным остатком, сначала самые старые"));
+    QTableView *view = grid("gridDebtors",
+                            QStringLiteral("Заказы с неоплаченным остатком, сначала самые старые"));
     view->setParent(&dialog);
     view->setModel(model);
     view->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
@@ -654,9 +768,11 @@ void TfmKarta::showDebtors()
                                   .arg(moneyText2(d.total));
     total->setText(totalText);
     total->setAccessibleName(totalText);
-    auto *open = named(new QPushButton(QStringLiteral("&Перейти к заказу"), &dialog), "btnDebtorOpen",
+    auto *open = named(new QPushButton(QStringLiteral("&Перейти к заказу"), &dialog),
+                       "btnDebtorOpen",
                        QStringLiteral("Показать выбранный заказ в журнале"));
-    auto *close = named(new QPushButton(QStringLiteral("Закрыть"), &dialog), "btnDebtorsClose",
+    auto *close = named(new QPushButton(QStringLiteral("Закрыть"), &dialog),
+                        "btnDebtorsClose",
                         QStringLiteral("Закрыть список должников"));
     open->setDefault(true);
     qint64 chosen = 0;
@@ -714,8 +830,10 @@ void TfmKarta::recordPayment()
     const QString typed = dialog.amount->text();
     OrderProgress::NewPayment p;
     if (!tryDecimalInput(typed.trimmed(), &p.amount))
-        throw AppError(QStringLiteral("«%1» — не сумма. Введите число, например %2")
-                           .arg(typed, QStringLiteral("1500") + QLocale().decimalPoint() + QStringLiteral("50")));
+        throw AppError(
+            QStringLiteral("«%1» — не сумма. Введите число, например %2")
+                .arg(typed,
+                     QStringLiteral("1500") + QLocale().decimalPoint() + QStringLiteral("50")));
     p.date = dialog.date->date();
     p.how = OrderProgress::PaidBy(dialog.how->currentData().toInt());
     p.note = dialog.note->text().trimmed();
@@ -736,9 +854,11 @@ void TfmKarta::deleteOrder()
     const qint64 number = currentNumber();
     if (!number)
         return;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Удаление заказа"),
+    QMessageBox box(QMessageBox::Question,
+                    QStringLiteral("Удаление заказа"),
                     QStringLiteral("Удалить заказ № %1 вместе с его изделиями?").arg(number),
-                    QMessageBox::Yes | QMessageBox::No, this);
+                    QMessageBox::Yes | QMessageBox::No,
+                    this);
     box.setObjectName(QStringLiteral("mbDeleteOrder"));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
@@ -762,7 +882,8 @@ bool TfmKarta::eventFilter(QObject *watched, QEvent *event)
     // does not turn them into a context-menu event).
     if (watched == m_orderView && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+        if (key->key() == Qt::Key_Menu
+            || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
             if (currentNumber() != 0 && m_statusButton->isEnabled()) {
                 const QRect row = m_orderView->visualRect(m_orderView->currentIndex());
                 m_statusMenu->exec(m_orderView->viewport()->mapToGlobal(row.bottomLeft()));

@@ -103,7 +103,7 @@ private:
     QTableView *m_orderView = nullptr, *m_itemView = nullptr, *m_stepView = nullptr;
     QMenu *m_statusMenu = nullptr;
     QLabel *m_found = nullptr, *m_details = nullptr;
-    QPushButton *m_reprint = nullptr, *m_sheet = nullptr, *m_payment = nullptr, *m_copy = nullptr, *m_delete = nullptr,
-                *m_close = nullptr, *m_cancelPayment = nullptr, *m_statusButton = nullptr, *m_debtors = nullptr,
-                *m_exportCsv = nullptr;
+    QPushButton *m_reprint = nullptr, *m_sheet = nullptr, *m_payment = nullptr, *m_copy = nullptr,
+                *m_delete = nullptr, *m_close = nullptr, *m_cancelPayment = nullptr,
+                *m_statusButton = nullptr, *m_debtors = nullptr, *m_exportCsv = nullptr;
 };

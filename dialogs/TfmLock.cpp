@@ -1,7 +1,7 @@
 #include "TfmLock.h"
 
-#include "store/StoredNames.h"
 #include "data/TData.h"
+#include "store/StoredNames.h"
 
 namespace {
 
@@ -28,6 +28,6 @@ CatalogEditorLayout lockLayout()
 
 } // namespace
 
-TfmLock::TfmLock(TData *data, QWidget *parent) : CatalogEditor(&data->DataSource3, lockLayout(), parent)
-{
-}
+TfmLock::TfmLock(TData *data, QWidget *parent)
+    : CatalogEditor(&data->DataSource3, lockLayout(), parent)
+{}

@@ -1,7 +1,7 @@
 #include "TfmMex.h"
 
-#include "store/StoredNames.h"
 #include "data/TData.h"
+#include "store/StoredNames.h"
 
 namespace {
 
@@ -28,6 +28,6 @@ CatalogEditorLayout mexLayout()
 
 } // namespace
 
-TfmMex::TfmMex(TData *data, QWidget *parent) : CatalogEditor(&data->DataSource2, mexLayout(), parent)
-{
-}
+TfmMex::TfmMex(TData *data, QWidget *parent)
+    : CatalogEditor(&data->DataSource2, mexLayout(), parent)
+{}

@@ -79,9 +79,9 @@ QPixmap defaultLogoPicture()
 }
 
 TfmOptions::TfmOptions(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_ui(std::make_unique<Ui::TfmOptions>())
 {
     setFont(dialogFont()); // the dialogs' one font
@@ -150,7 +150,9 @@ QString TfmOptions::wholesaleThresholdText() const
 
 FirmHeader TfmOptions::firmHeader() const
 {
-    return {logoPicture(), m_ui->edFirmName->text(), m_ui->edFirmAdress->text(),
+    return {logoPicture(),
+            m_ui->edFirmName->text(),
+            m_ui->edFirmAdress->text(),
             m_ui->edFirmTelephone->text()};
 }
 
@@ -212,7 +214,8 @@ QFileDialog *TfmOptions::pictureDialog()
     odOpen->setOption(QFileDialog::DontUseNativeDialog);
     odOpen->setAcceptMode(QFileDialog::AcceptOpen);
     odOpen->setFileMode(QFileDialog::ExistingFile);
-    odOpen->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs); // names match case-blind
+    odOpen->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot
+                      | QDir::AllDirs); // names match case-blind
     odOpen->setNameFilters(pictureFilters());
     // The dialog speaks Russian like the rest of the program, whether or not Qt's own
     // translations are installed.
@@ -232,8 +235,9 @@ QFileDialog *TfmOptions::pictureDialog()
     if (auto *grid = qobject_cast<QGridLayout *>(odOpen->layout()))
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1, Qt::AlignTop);
 
-    connect(odOpen, &QFileDialog::currentChanged, preview,
-            [preview](const QString &path) { showPreview(preview, path); });
+    connect(odOpen, &QFileDialog::currentChanged, preview, [preview](const QString &path) {
+        showPreview(preview, path);
+    });
     return odOpen;
 }
 
@@ -277,7 +281,8 @@ void TfmOptions::done(int result)
     if (result == QDialog::Accepted) {
         if (!guarded([this] {
                 const QString server = m_ui->edServer->text().trimmed();
-                const QString discountProblem = SettingsStore::maxDiscountProblem(m_ui->edMaxDiscount->text());
+                const QString discountProblem = SettingsStore::maxDiscountProblem(
+                    m_ui->edMaxDiscount->text());
                 if (!discountProblem.isEmpty()) {
                     m_ui->edMaxDiscount->setFocus(Qt::OtherFocusReason);
                     m_ui->edMaxDiscount->selectAll();
@@ -301,8 +306,11 @@ void TfmOptions::done(int result)
 void TfmOptions::rememberShown()
 {
     m_shown.texts.clear();
-    for (SettingsField f : {SettingsField::FirmName, SettingsField::FirmAddress, SettingsField::FirmTelephone,
-                            SettingsField::Opt, SettingsField::Money})
+    for (SettingsField f : {SettingsField::FirmName,
+                            SettingsField::FirmAddress,
+                            SettingsField::FirmTelephone,
+                            SettingsField::Opt,
+                            SettingsField::Money})
         m_shown.texts.append(fieldText(f));
     m_shown.server = m_ui->edServer->text();
     m_shown.maxDiscount = m_ui->edMaxDiscount->text();
@@ -316,8 +324,11 @@ void TfmOptions::restoreShown()
     if (!m_shown.valid)
         return;
     int i = 0;
-    for (SettingsField f : {SettingsField::FirmName, SettingsField::FirmAddress, SettingsField::FirmTelephone,
-                            SettingsField::Opt, SettingsField::Money})
+    for (SettingsField f : {SettingsField::FirmName,
+                            SettingsField::FirmAddress,
+                            SettingsField::FirmTelephone,
+                            SettingsField::Opt,
+                            SettingsField::Money})
         setFieldText(f, m_shown.texts.value(i++));
     m_ui->edServer->setText(m_shown.server);
     m_ui->edMaxDiscount->setText(m_shown.maxDiscount);

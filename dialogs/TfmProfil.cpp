@@ -26,10 +26,26 @@ CatalogEditorLayout profilLayout()
     l.controls = {
         {F::profileName, QStringLiteral("Наименование:"), {72, 24}, {152, 16, 145, 21}, K::Edit},
         {F::profileRetailPrice, QStringLiteral("Цена:"), {72, 48}, {152, 40, 73, 21}, K::Edit},
-        {F::profileWholesalePrice, QStringLiteral("Цена (опт):"), {72, 72}, {152, 64, 73, 21}, K::Edit},
-        {F::profileMaxWidth, QStringLiteral("Макс. ширена (мм):"), {304, 24}, {424, 16, 81, 21}, K::Edit},
-        {F::profileMaxArea, QStringLiteral("Макс. площадь (кв.м):"), {304, 48}, {424, 40, 81, 21}, K::Edit},
-        {F::profileMassPerSquareMetre, QStringLiteral("Масса 1кв.м:"), {304, 72}, {424, 64, 81, 21}, K::Edit},
+        {F::profileWholesalePrice,
+         QStringLiteral("Цена (опт):"),
+         {72, 72},
+         {152, 64, 73, 21},
+         K::Edit},
+        {F::profileMaxWidth,
+         QStringLiteral("Макс. ширена (мм):"),
+         {304, 24},
+         {424, 16, 81, 21},
+         K::Edit},
+        {F::profileMaxArea,
+         QStringLiteral("Макс. площадь (кв.м):"),
+         {304, 48},
+         {424, 40, 81, 21},
+         K::Edit},
+        {F::profileMassPerSquareMetre,
+         QStringLiteral("Масса 1кв.м:"),
+         {304, 72},
+         {424, 64, 81, 21},
+         K::Edit},
     };
     return l;
 }
@@ -50,9 +66,9 @@ void openAndEdit(Dataset &table, CatalogEditor &editor)
 } // namespace
 
 TfmProfil::TfmProfil(TData *data, QWidget *parent)
-    : CatalogEditor(&data->DataSource1, profilLayout(), parent), m_data(data)
-{
-}
+    : CatalogEditor(&data->DataSource1, profilLayout(), parent)
+    , m_data(data)
+{}
 
 void TfmProfil::setVisible(bool visible)
 {

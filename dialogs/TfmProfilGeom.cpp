@@ -1,7 +1,7 @@
 #include "TfmProfilGeom.h"
 
-#include "data/TData.h"
 #include "base/ErrorGuard.h"
+#include "data/TData.h"
 #include "store/StoredNames.h"
 
 namespace {
@@ -23,10 +23,26 @@ CatalogEditorLayout geometryLayout()
     l.controls = {
         {F::geometryProfile, QStringLiteral("Профиль:"), {72, 24}, {152, 16, 353, 21}, K::Edit},
         {F::geometrySlatHeight, QStringLiteral("Шаг ламели:"), {8, 48}, {120, 40, 49, 21}, K::Edit},
-        {F::geometryEndSlatHeight, QStringLiteral("Концевая ламель:"), {8, 72}, {120, 64, 49, 21}, K::Edit},
-        {F::geometryWidthDeduction, QStringLiteral("Ламель короче на:"), {184, 48}, {296, 40, 49, 21}, K::Edit},
-        {F::geometryGuideWidth, QStringLiteral("Ширина шины:"), {184, 72}, {296, 64, 49, 21}, K::Edit},
-        {F::geometryShaftDeduction, QStringLiteral("Вал короче на:"), {360, 48}, {456, 40, 49, 21}, K::Edit},
+        {F::geometryEndSlatHeight,
+         QStringLiteral("Концевая ламель:"),
+         {8, 72},
+         {120, 64, 49, 21},
+         K::Edit},
+        {F::geometryWidthDeduction,
+         QStringLiteral("Ламель короче на:"),
+         {184, 48},
+         {296, 40, 49, 21},
+         K::Edit},
+        {F::geometryGuideWidth,
+         QStringLiteral("Ширина шины:"),
+         {184, 72},
+         {296, 64, 49, 21},
+         K::Edit},
+        {F::geometryShaftDeduction,
+         QStringLiteral("Вал короче на:"),
+         {360, 48},
+         {456, 40, 49, 21},
+         K::Edit},
         {F::geometryRollIn, QStringLiteral("Запас в короб:"), {360, 72}, {456, 64, 49, 21}, K::Edit},
     };
     return l;
@@ -71,9 +87,10 @@ CatalogEditorLayout colorLayout()
 
 } // namespace
 
-TfmColor::TfmColor(TData *data, QWidget *parent) : CatalogEditor(&data->DataSource16, colorLayout(), parent), m_data(data)
-{
-}
+TfmColor::TfmColor(TData *data, QWidget *parent)
+    : CatalogEditor(&data->DataSource16, colorLayout(), parent)
+    , m_data(data)
+{}
 
 void TfmColor::edit()
 {
@@ -85,10 +102,10 @@ void TfmColor::edit()
     exec();
 }
 
-TfmProfilGeom::TfmProfilGeom(TData *data, QWidget *parent) : CatalogEditor(&data->DataSource14, geometryLayout(), parent)
-{
-}
+TfmProfilGeom::TfmProfilGeom(TData *data, QWidget *parent)
+    : CatalogEditor(&data->DataSource14, geometryLayout(), parent)
+{}
 
-TfmProfilBox::TfmProfilBox(TData *data, QWidget *parent) : CatalogEditor(&data->DataSource15, boxLayout(), parent)
-{
-}
+TfmProfilBox::TfmProfilBox(TData *data, QWidget *parent)
+    : CatalogEditor(&data->DataSource15, boxLayout(), parent)
+{}

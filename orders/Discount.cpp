@@ -32,14 +32,16 @@ QString discountProblem(const QString &text, DiscountUnit unit, double itemsTota
         return QString();
     double value = 0;
     if (!tryDecimalInput(text.trimmed(), &value) || !std::isfinite(value))
-        return QStringLiteral("В поле «Скидка» не число: «%1». Введите скидку цифрами, например 10 или 1500.")
+        return QStringLiteral(
+                   "В поле «Скидка» не число: «%1». Введите скидку цифрами, например 10 или 1500.")
             .arg(text.trimmed());
     if (value < 0)
         return QStringLiteral("Скидка не может быть меньше нуля: «%1».").arg(text.trimmed());
     if (unit == DiscountUnit::Percent && value > 100)
         return QStringLiteral("Скидка больше 100 %: «%1».").arg(text.trimmed());
     if (unit == DiscountUnit::Amount && toKopeck(value) > toKopeck(itemsTotal))
-        return QStringLiteral("Скидка %1 больше суммы изделий %2.").arg(generalText(value, 10), generalText(itemsTotal, 10));
+        return QStringLiteral("Скидка %1 больше суммы изделий %2.")
+            .arg(generalText(value, 10), generalText(itemsTotal, 10));
     return QString();
 }
 
@@ -51,7 +53,9 @@ double discountInput(const QString &text, DiscountUnit unit, double itemsTotal)
     return text.trimmed().isEmpty() ? 0.0 : decimalInput(text.trimmed());
 }
 
-QString discountLimitProblem(double itemsTotal, double goodsPrice, std::optional<double> limitPercent)
+QString discountLimitProblem(double itemsTotal,
+                             double goodsPrice,
+                             std::optional<double> limitPercent)
 {
     if (!limitPercent || itemsTotal <= 0)
         return QString();
@@ -60,7 +64,10 @@ QString discountLimitProblem(double itemsTotal, double goodsPrice, std::optional
     if (discount <= toKopeck(itemsTotal * *limitPercent / 100.0))
         return QString();
     const double percent = discount / itemsTotal * 100.0;
-    return QStringLiteral("Скидка %1 (%2 % от суммы изделий) больше разрешённой: не более %3 %. "
-                          "Уменьшите скидку или измените наибольшую скидку в «Настройки» → «Параметры».")
-        .arg(generalText(discount, 10), QLocale().toString(percent, 'f', 1), generalText(*limitPercent, 10));
+    return QStringLiteral(
+               "Скидка %1 (%2 % от суммы изделий) больше разрешённой: не более %3 %. "
+               "Уменьшите скидку или измените наибольшую скидку в «Настройки» → «Параметры».")
+        .arg(generalText(discount, 10),
+             QLocale().toString(percent, 'f', 1),
+             generalText(*limitPercent, 10));
 }

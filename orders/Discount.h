@@ -21,4 +21,6 @@ QString discountProblem(const QString &text, DiscountUnit unit, double itemsTota
 double discountInput(const QString &text, DiscountUnit unit, double itemsTotal);
 // What refuses a goods price whose discount goes beyond the salesperson's limit, in per cent of
 // the items' sum (empty: within the limit, or no limit).
-QString discountLimitProblem(double itemsTotal, double goodsPrice, std::optional<double> limitPercent);
+QString discountLimitProblem(double itemsTotal,
+                             double goodsPrice,
+                             std::optional<double> limitPercent);

@@ -37,17 +37,32 @@ qint64 rawMoney(double v)
 
 void insertStatus(const Database &db, Q &q, qint64 number, OrderStatus status, const QString &what)
 {
-    run(db, q, QStringLiteral("INSERT INTO \"ZakazHistory\" (\"HZakaz\", \"HKind\", \"HStatus\", \"HWhen\", \"HSeat\") VALUES (?, 0, ?, ?, ?)"),
-        {qint32(number), int(status), nowText(), OrderProgress::seat()}, what);
+    run(db,
+        q,
+        QStringLiteral("INSERT INTO \"ZakazHistory\" (\"HZakaz\", \"HKind\", \"HStatus\", "
+                       "\"HWhen\", \"HSeat\") VALUES (?, 0, ?, ?, ?)"),
+        {qint32(number), int(status), nowText(), OrderProgress::seat()},
+        what);
     q.finish();
 }
 
-void insertPayment(const Database &db, Q &q, qint64 number, const OrderProgress::NewPayment &p, const QString &what)
+void insertPayment(const Database &db,
+                   Q &q,
+                   qint64 number,
+                   const OrderProgress::NewPayment &p,
+                   const QString &what)
 {
-    run(db, q,
-        QStringLiteral("INSERT INTO \"ZakazHistory\" (\"HZakaz\", \"HKind\", \"HDate\", \"HAmount\", \"HHow\", \"HNote\", \"HWhen\", "
+    run(db,
+        q,
+        QStringLiteral("INSERT INTO \"ZakazHistory\" (\"HZakaz\", \"HKind\", \"HDate\", "
+                       "\"HAmount\", \"HHow\", \"HNote\", \"HWhen\", "
                        "\"HSeat\", \"HCancelled\") VALUES (?, 1, ?, ?, ?, ?, ?, ?, 0)"),
-        {qint32(number), p.date.toString(Qt::ISODate), money(p.amount), int(p.how), p.note, nowText(),
+        {qint32(number),
+         p.date.toString(Qt::ISODate),
+         money(p.amount),
+         int(p.how),
+         p.note,
+         nowText(),
          OrderProgress::seat()},
         what);
     q.finish();
@@ -57,19 +72,29 @@ void insertPayment(const Database &db, Q &q, qint64 number, const OrderProgress:
 // same order waits for it (on the server; a BD folder has one writer); false: no such order row.
 bool holdOrder(const Database &db, Q &q, qint64 number, const QString &what)
 {
-    run(db, q, QStringLiteral("UPDATE \"Zakaz\" SET \"ZNumber\" = \"ZNumber\" WHERE \"ZNumber\" = ?"), {double(number)}, what);
+    run(db,
+        q,
+        QStringLiteral("UPDATE \"Zakaz\" SET \"ZNumber\" = \"ZNumber\" WHERE \"ZNumber\" = ?"),
+        {double(number)},
+        what);
     const bool held = q.numRowsAffected() > 0;
     q.finish();
     return held;
 }
 
 // The order's status now and its history row (0: none).
-std::pair<OrderStatus, qint64> statusNow(const Database &db, Q &q, qint64 number, const QString &what)
+std::pair<OrderStatus, qint64> statusNow(const Database &db,
+                                         Q &q,
+                                         qint64 number,
+                                         const QString &what)
 {
-    run(db, q,
-        QStringLiteral("SELECT \"HStatus\", \"ZakazHistory\".\"ID\" FROM \"ZakazHistory\" WHERE \"HZakaz\" = ? AND \"HKind\" = 0 ORDER BY "
+    run(db,
+        q,
+        QStringLiteral("SELECT \"HStatus\", \"ZakazHistory\".\"ID\" FROM \"ZakazHistory\" WHERE "
+                       "\"HZakaz\" = ? AND \"HKind\" = 0 ORDER BY "
                        "\"ZakazHistory\".\"ID\" DESC LIMIT 1"),
-        {qint32(number)}, what);
+        {qint32(number)},
+        what);
     std::pair<OrderStatus, qint64> out{OrderStatus::Accepted, 0};
     if (q.next())
         out = {OrderStatus(q.value(0).toInt()), q.value(1).toLongLong()};
@@ -80,8 +105,12 @@ std::pair<OrderStatus, qint64> statusNow(const Database &db, Q &q, qint64 number
 // The sums stored in the order's row: paid, and left to pay.
 std::pair<double, double> storedSums(const Database &db, Q &q, qint64 number, const QString &what)
 {
-    run(db, q, QStringLiteral("SELECT COALESCE(\"ZAvans\", 0), COALESCE(\"ZOstatok\", 0) FROM \"Zakaz\" WHERE \"ZNumber\" = ?"),
-        {double(number)}, what);
+    run(db,
+        q,
+        QStringLiteral("SELECT COALESCE(\"ZAvans\", 0), COALESCE(\"ZOstatok\", 0) FROM \"Zakaz\" "
+                       "WHERE \"ZNumber\" = ?"),
+        {double(number)},
+        what);
     std::pair<double, double> out{0.0, 0.0};
     if (q.next())
         out = {q.value(0).toDouble(), q.value(1).toDouble()};
@@ -93,12 +122,21 @@ std::pair<double, double> storedSums(const Database &db, Q &q, qint64 number, co
 // order's first payment, dated the day the order was taken, before any other is written.
 void keepEarlierAdvance(const Database &db, Q &q, qint64 number, const QString &what)
 {
-    run(db, q, QStringLiteral("SELECT 1 FROM \"ZakazHistory\" WHERE \"HZakaz\" = ? AND \"HKind\" = 1 LIMIT 1"), {qint32(number)}, what);
+    run(db,
+        q,
+        QStringLiteral(
+            "SELECT 1 FROM \"ZakazHistory\" WHERE \"HZakaz\" = ? AND \"HKind\" = 1 LIMIT 1"),
+        {qint32(number)},
+        what);
     const bool any = q.next();
     q.finish();
     if (any)
         return;
-    run(db, q, QStringLiteral("SELECT COALESCE(\"ZAvans\", 0), \"ZDateIn\" FROM \"Zakaz\" WHERE \"ZNumber\" = ?"), {double(number)},
+    run(db,
+        q,
+        QStringLiteral(
+            "SELECT COALESCE(\"ZAvans\", 0), \"ZDateIn\" FROM \"Zakaz\" WHERE \"ZNumber\" = ?"),
+        {double(number)},
         what);
     if (!q.next()) {
         q.finish();
@@ -118,32 +156,47 @@ void keepEarlierAdvance(const Database &db, Q &q, qint64 number, const QString &
 
 QString changedElsewhereText(qint64 number)
 {
-    return QStringLiteral("Заказ № %1 изменён на другом рабочем месте, пока вы с ним работали, и ваше изменение не "
-                          "сохранено, чтобы не затереть чужое. Журнал показывает заказ таким, какой он сейчас; "
+    return QStringLiteral("Заказ № %1 изменён на другом рабочем месте, пока вы с ним работали, и "
+                          "ваше изменение не "
+                          "сохранено, чтобы не затереть чужое. Журнал показывает заказ таким, "
+                          "какой он сейчас; "
                           "повторите")
         .arg(numberText(number));
 }
 
 } // namespace
 
-OrderProgress::OrderProgress(Database &db) : m_db(db) {}
+OrderProgress::OrderProgress(Database &db)
+    : m_db(db)
+{}
 
 QList<OrderStatus> OrderProgress::orderStatuses()
 {
-    return {OrderStatus::Accepted, OrderStatus::Measuring, OrderStatus::InProduction, OrderStatus::Ready,
-            OrderStatus::Installed, OrderStatus::Closed};
+    return {OrderStatus::Accepted,
+            OrderStatus::Measuring,
+            OrderStatus::InProduction,
+            OrderStatus::Ready,
+            OrderStatus::Installed,
+            OrderStatus::Closed};
 }
 
 QString OrderProgress::statusText(OrderStatus status)
 {
     switch (status) {
-    case OrderStatus::Quote: return QStringLiteral("Расчёт");
-    case OrderStatus::Accepted: return QStringLiteral("Принят");
-    case OrderStatus::Measuring: return QStringLiteral("Замер");
-    case OrderStatus::InProduction: return QStringLiteral("В производстве");
-    case OrderStatus::Ready: return QStringLiteral("Готов");
-    case OrderStatus::Installed: return QStringLiteral("Установлен");
-    case OrderStatus::Closed: return QStringLiteral("Закрыт");
+    case OrderStatus::Quote:
+        return QStringLiteral("Расчёт");
+    case OrderStatus::Accepted:
+        return QStringLiteral("Принят");
+    case OrderStatus::Measuring:
+        return QStringLiteral("Замер");
+    case OrderStatus::InProduction:
+        return QStringLiteral("В производстве");
+    case OrderStatus::Ready:
+        return QStringLiteral("Готов");
+    case OrderStatus::Installed:
+        return QStringLiteral("Установлен");
+    case OrderStatus::Closed:
+        return QStringLiteral("Закрыт");
     }
     return QStringLiteral("Неизвестный статус %1").arg(int(status));
 }
@@ -151,9 +204,12 @@ QString OrderProgress::statusText(OrderStatus status)
 QString OrderProgress::paidByText(PaidBy how)
 {
     switch (how) {
-    case PaidBy::Cash: return QStringLiteral("наличные");
-    case PaidBy::Card: return QStringLiteral("карта");
-    case PaidBy::Transfer: return QStringLiteral("перевод");
+    case PaidBy::Cash:
+        return QStringLiteral("наличные");
+    case PaidBy::Card:
+        return QStringLiteral("карта");
+    case PaidBy::Transfer:
+        return QStringLiteral("перевод");
     }
     return QString();
 }
@@ -178,8 +234,8 @@ bool OrderProgress::kept() const
     return kept(m_db);
 }
 
-void OrderProgress::writeFirstSteps(const Database &db, qint64 number, const QDate &taken, double advance,
-                                    const QString &what)
+void OrderProgress::writeFirstSteps(
+    const Database &db, qint64 number, const QDate &taken, double advance, const QString &what)
 {
     if (!kept(db))
         return;
@@ -199,7 +255,11 @@ void OrderProgress::eraseSteps(const Database &db, qint64 number, const QString 
     if (!kept(db))
         return;
     Q q(db.sql());
-    run(db, q, QStringLiteral("DELETE FROM \"ZakazHistory\" WHERE \"HZakaz\" = ?"), {qint32(number)}, what);
+    run(db,
+        q,
+        QStringLiteral("DELETE FROM \"ZakazHistory\" WHERE \"HZakaz\" = ?"),
+        {qint32(number)},
+        what);
     q.finish();
 }
 
@@ -208,18 +268,27 @@ void OrderProgress::moveSteps(const Database &db, qint64 from, qint64 to, const 
     if (!kept(db))
         return;
     Q q(db.sql());
-    run(db, q, QStringLiteral("UPDATE \"ZakazHistory\" SET \"HZakaz\" = ? WHERE \"HZakaz\" = ?"), {qint32(to), qint32(from)}, what);
+    run(db,
+        q,
+        QStringLiteral("UPDATE \"ZakazHistory\" SET \"HZakaz\" = ? WHERE \"HZakaz\" = ?"),
+        {qint32(to), qint32(from)},
+        what);
     q.finish();
 }
 
-void OrderProgress::writeAdvanceChange(const Database &db, qint64 number, double before, double now,
-                                       const QString &what)
+void OrderProgress::writeAdvanceChange(
+    const Database &db, qint64 number, double before, double now, const QString &what)
 {
     if (!kept(db) || rawMoney(before) == rawMoney(now))
         return;
     Q q(db.sql());
     // The earlier advance as a payment first, then the difference.
-    run(db, q, QStringLiteral("SELECT 1 FROM \"ZakazHistory\" WHERE \"HZakaz\" = ? AND \"HKind\" = 1 LIMIT 1"), {qint32(number)}, what);
+    run(db,
+        q,
+        QStringLiteral(
+            "SELECT 1 FROM \"ZakazHistory\" WHERE \"HZakaz\" = ? AND \"HKind\" = 1 LIMIT 1"),
+        {qint32(number)},
+        what);
     const bool any = q.next();
     q.finish();
     if (!any && rawMoney(before) != 0) {
@@ -244,12 +313,18 @@ QList<OrderProgress::StatusChange> OrderProgress::history(qint64 number) const
     const QString what = QStringLiteral("Не удалось прочитать статусы заказа");
     Q q(m_db.sql());
     q.setForwardOnly(true);
-    run(m_db, q,
-        QStringLiteral("SELECT \"ZakazHistory\".\"ID\", \"HStatus\", \"HWhen\", \"HSeat\" FROM \"ZakazHistory\" WHERE \"HZakaz\" = ? AND \"HKind\" = 0 "
+    run(m_db,
+        q,
+        QStringLiteral("SELECT \"ZakazHistory\".\"ID\", \"HStatus\", \"HWhen\", \"HSeat\" FROM "
+                       "\"ZakazHistory\" WHERE \"HZakaz\" = ? AND \"HKind\" = 0 "
                        "ORDER BY \"ZakazHistory\".\"ID\""),
-        {qint32(number)}, what);
+        {qint32(number)},
+        what);
     while (q.next())
-        out.append({q.value(0).toLongLong(), OrderStatus(q.value(1).toInt()), whenOf(q.value(2)), q.value(3).toString()});
+        out.append({q.value(0).toLongLong(),
+                    OrderStatus(q.value(1).toInt()),
+                    whenOf(q.value(2)),
+                    q.value(3).toString()});
     checkRead(q, what);
     return out;
 }
@@ -261,15 +336,18 @@ OrderSummary OrderProgress::setStatus(const OrderSummary &seen, OrderStatus stat
     if (!orderStatuses().contains(status))
         throw AppError(QStringLiteral("%1: такого статуса заказа нет").arg(what));
     if (!kept())
-        throw AppError(QStringLiteral("%1: в базе нет таблицы статусов, а создать её нельзя (база открыта только "
-                                      "для чтения)")
-                           .arg(what));
+        throw AppError(
+            QStringLiteral(
+                "%1: в базе нет таблицы статусов, а создать её нельзя (база открыта только "
+                "для чтения)")
+                .arg(what));
     OrderRegister reg(m_db);
     {
         Q q(m_db.sql()); // freed after the rollback of a failed transaction
         Transaction t(m_db, what);
         if (!holdOrder(m_db, q, number, what))
-            throw AppError(QStringLiteral("%1: заказа нет в журнале (он неполный или удалён)").arg(what));
+            throw AppError(
+                QStringLiteral("%1: заказа нет в журнале (он неполный или удалён)").arg(what));
         const auto [now, change] = statusNow(m_db, q, number, what);
         if (change != seen.statusChange)
             throw AppError(changedElsewhereText(number));
@@ -277,7 +355,8 @@ OrderSummary OrderProgress::setStatus(const OrderSummary &seen, OrderStatus stat
             return reg.order(number);
         insertStatus(m_db, q, number, status, what);
         // Installed with nothing left to pay: the order closes by itself.
-        if (status == OrderStatus::Installed && rawMoney(storedSums(m_db, q, number, what).second) <= 0)
+        if (status == OrderStatus::Installed
+            && rawMoney(storedSums(m_db, q, number, what).second) <= 0)
             insertStatus(m_db, q, number, OrderStatus::Closed, what);
         t.commit();
     }
@@ -291,10 +370,14 @@ QList<OrderProgress::Payment> OrderProgress::payments(qint64 number) const
     if (kept()) {
         Q q(m_db.sql());
         q.setForwardOnly(true);
-        run(m_db, q,
-            QStringLiteral("SELECT \"ZakazHistory\".\"ID\", \"HDate\", \"HAmount\", \"HHow\", \"HNote\", \"HWhen\", \"HSeat\", \"HCancelled\", "
-                           "\"HCancelWhen\", \"HCancelSeat\" FROM \"ZakazHistory\" WHERE \"HZakaz\" = ? AND \"HKind\" = 1 ORDER BY \"ZakazHistory\".\"ID\""),
-            {qint32(number)}, what);
+        run(m_db,
+            q,
+            QStringLiteral("SELECT \"ZakazHistory\".\"ID\", \"HDate\", \"HAmount\", \"HHow\", "
+                           "\"HNote\", \"HWhen\", \"HSeat\", \"HCancelled\", "
+                           "\"HCancelWhen\", \"HCancelSeat\" FROM \"ZakazHistory\" WHERE "
+                           "\"HZakaz\" = ? AND \"HKind\" = 1 ORDER BY \"ZakazHistory\".\"ID\""),
+            {qint32(number)},
+            what);
         while (q.next()) {
             Payment p;
             p.id = q.value(0).toLongLong();
@@ -330,14 +413,17 @@ OrderSummary OrderProgress::recordPayment(const OrderSummary &seen, const NewPay
     const qint64 number = seen.header.number;
     const QString what = QStringLiteral("Оплата не записана");
     if (seen.missing == OrderSummary::Missing::Row)
-        throw AppError(QStringLiteral("Заказ № %1 неполный: от него остались только изделия, без записи заказа, и "
-                                      "оплату записать некуда. Скопируйте изделия в текущий заказ и напечатайте "
-                                      "его заново или удалите неполный заказ")
-                           .arg(numberText(number)));
+        throw AppError(
+            QStringLiteral(
+                "Заказ № %1 неполный: от него остались только изделия, без записи заказа, и "
+                "оплату записать некуда. Скопируйте изделия в текущий заказ и напечатайте "
+                "его заново или удалите неполный заказ")
+                .arg(numberText(number)));
     // An amount no money field holds is more than any remainder, or not above zero.
     const Currency paid = Currency::fits(payment.amount)
                               ? Currency::fromDouble(payment.amount)
-                              : Currency::fromRaw(payment.amount > 0 ? std::numeric_limits<qint64>::max() : 0);
+                              : Currency::fromRaw(
+                                  payment.amount > 0 ? std::numeric_limits<qint64>::max() : 0);
     if (paid.raw <= 0)
         throw AppError(QStringLiteral("Сумма оплаты должна быть больше нуля"));
     if (!payment.date.isValid())
@@ -350,7 +436,8 @@ OrderSummary OrderProgress::recordPayment(const OrderSummary &seen, const NewPay
         if (!holdOrder(m_db, q, number, what))
             throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
         const auto [advance, remainder] = storedSums(m_db, q, number, what);
-        if (rawMoney(advance) != rawMoney(seen.header.advance) || rawMoney(remainder) != rawMoney(seen.header.remainder))
+        if (rawMoney(advance) != rawMoney(seen.header.advance)
+            || rawMoney(remainder) != rawMoney(seen.header.remainder))
             throw AppError(changedElsewhereText(number));
         if (paid.raw > rawMoney(remainder))
             throw AppError(QStringLiteral("Сумма оплаты больше остатка по заказу"));
@@ -360,14 +447,18 @@ OrderSummary OrderProgress::recordPayment(const OrderSummary &seen, const NewPay
             p.amount = paid.toDouble();
             insertPayment(m_db, q, number, p, what);
         }
-        run(m_db, q,
-            QStringLiteral("UPDATE \"Zakaz\" SET \"ZAvans\" = %1, \"ZOstatok\" = %2 WHERE \"ZNumber\" = ?")
+        run(m_db,
+            q,
+            QStringLiteral(
+                "UPDATE \"Zakaz\" SET \"ZAvans\" = %1, \"ZOstatok\" = %2 WHERE \"ZNumber\" = ?")
                 .arg(m_db.dialect().roundedSql(QStringLiteral("COALESCE(\"ZAvans\", 0) + ?"), 4),
                      m_db.dialect().roundedSql(QStringLiteral("COALESCE(\"ZOstatok\", 0) - ?"), 4)),
-            {paid.toDouble(), paid.toDouble(), double(number)}, what);
+            {paid.toDouble(), paid.toDouble(), double(number)},
+            what);
         q.finish();
         // Paid in full after the installation: the order closes by itself.
-        if (keep && paid.raw == rawMoney(remainder) && statusNow(m_db, q, number, what).first == OrderStatus::Installed)
+        if (keep && paid.raw == rawMoney(remainder)
+            && statusNow(m_db, q, number, what).first == OrderStatus::Installed)
             insertStatus(m_db, q, number, OrderStatus::Closed, what);
         t.commit();
     }
@@ -379,9 +470,11 @@ OrderSummary OrderProgress::cancelPayment(const OrderSummary &seen, qint64 payme
     const qint64 number = seen.header.number;
     const QString what = QStringLiteral("Оплата не отменена");
     if (!kept())
-        throw AppError(QStringLiteral("%1: в базе нет таблицы оплат, а создать её нельзя (база открыта только для "
-                                      "чтения)")
-                           .arg(what));
+        throw AppError(
+            QStringLiteral(
+                "%1: в базе нет таблицы оплат, а создать её нельзя (база открыта только для "
+                "чтения)")
+                .arg(what));
     OrderRegister reg(m_db);
     {
         Q q(m_db.sql());
@@ -389,35 +482,52 @@ OrderSummary OrderProgress::cancelPayment(const OrderSummary &seen, qint64 payme
         if (!holdOrder(m_db, q, number, what))
             throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
         const auto [advance, remainder] = storedSums(m_db, q, number, what);
-        if (rawMoney(advance) != rawMoney(seen.header.advance) || rawMoney(remainder) != rawMoney(seen.header.remainder))
+        if (rawMoney(advance) != rawMoney(seen.header.advance)
+            || rawMoney(remainder) != rawMoney(seen.header.remainder))
             throw AppError(changedElsewhereText(number));
         if (paymentId == 0) {
             // The advance of an order stored before payments were kept: written as its first
             // payment, then cancelled.
             keepEarlierAdvance(m_db, q, number, what);
-            run(m_db, q, QStringLiteral("SELECT MIN(\"ZakazHistory\".\"ID\") FROM \"ZakazHistory\" WHERE \"HZakaz\" = ? AND \"HKind\" = 1"), {qint32(number)},
+            run(m_db,
+                q,
+                QStringLiteral("SELECT MIN(\"ZakazHistory\".\"ID\") FROM \"ZakazHistory\" WHERE "
+                               "\"HZakaz\" = ? AND \"HKind\" = 1"),
+                {qint32(number)},
                 what);
             paymentId = q.next() ? q.value(0).toLongLong() : 0;
             q.finish();
         }
-        run(m_db, q, QStringLiteral("SELECT \"HAmount\", \"HCancelled\" FROM \"ZakazHistory\" WHERE \"ZakazHistory\".\"ID\" = ? AND \"HZakaz\" = ? AND \"HKind\" = 1"),
-            {paymentId, qint32(number)}, what);
+        run(m_db,
+            q,
+            QStringLiteral("SELECT \"HAmount\", \"HCancelled\" FROM \"ZakazHistory\" WHERE "
+                           "\"ZakazHistory\".\"ID\" = ? AND \"HZakaz\" = ? AND \"HKind\" = 1"),
+            {paymentId, qint32(number)},
+            what);
         if (!q.next())
-            throw AppError(QStringLiteral("%1: у заказа № %2 нет такой оплаты").arg(what, numberText(number)));
+            throw AppError(
+                QStringLiteral("%1: у заказа № %2 нет такой оплаты").arg(what, numberText(number)));
         const Currency amount = Currency::fromDouble(q.value(0).toDouble());
         const bool cancelled = q.value(1).toInt() != 0;
         q.finish();
         if (cancelled)
-            throw AppError(QStringLiteral("%1: эта оплата заказа № %2 уже отменена").arg(what, numberText(number)));
-        run(m_db, q,
-            QStringLiteral("UPDATE \"ZakazHistory\" SET \"HCancelled\" = 1, \"HCancelWhen\" = ?, \"HCancelSeat\" = ? WHERE "
+            throw AppError(QStringLiteral("%1: эта оплата заказа № %2 уже отменена")
+                               .arg(what, numberText(number)));
+        run(m_db,
+            q,
+            QStringLiteral("UPDATE \"ZakazHistory\" SET \"HCancelled\" = 1, \"HCancelWhen\" = ?, "
+                           "\"HCancelSeat\" = ? WHERE "
                            "\"ZakazHistory\".\"ID\" = ?"),
-            {nowText(), seat(), paymentId}, what);
-        run(m_db, q,
-            QStringLiteral("UPDATE \"Zakaz\" SET \"ZAvans\" = %1, \"ZOstatok\" = %2 WHERE \"ZNumber\" = ?")
+            {nowText(), seat(), paymentId},
+            what);
+        run(m_db,
+            q,
+            QStringLiteral(
+                "UPDATE \"Zakaz\" SET \"ZAvans\" = %1, \"ZOstatok\" = %2 WHERE \"ZNumber\" = ?")
                 .arg(m_db.dialect().roundedSql(QStringLiteral("COALESCE(\"ZAvans\", 0) - ?"), 4),
                      m_db.dialect().roundedSql(QStringLiteral("COALESCE(\"ZOstatok\", 0) + ?"), 4)),
-            {amount.toDouble(), amount.toDouble(), double(number)}, what);
+            {amount.toDouble(), amount.toDouble(), double(number)},
+            what);
         q.finish();
         // Something to pay again: a closed order is installed, not closed.
         if (amount.raw > 0 && statusNow(m_db, q, number, what).first == OrderStatus::Closed)

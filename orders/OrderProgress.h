@@ -83,15 +83,16 @@ public:
 
     // Within a transaction of the caller (OrderRegister storing a new order): the order's first
     // status, and its advance as its first payment.
-    static void writeFirstSteps(const Database &db, qint64 number, const QDate &taken, double advance,
-                                const QString &what);
+    static void writeFirstSteps(
+        const Database &db, qint64 number, const QDate &taken, double advance, const QString &what);
     // Within a transaction: an order's steps go with it (its store taken back, or it is deleted).
     static void eraseSteps(const Database &db, qint64 number, const QString &what);
     // Within a transaction: the order's advance changed when it was stored again, kept as a
     // payment of the difference.
     // Within a transaction: an order stored again under another number takes its steps along.
     static void moveSteps(const Database &db, qint64 from, qint64 to, const QString &what);
-    static void writeAdvanceChange(const Database &db, qint64 number, double before, double now, const QString &what);
+    static void writeAdvanceChange(
+        const Database &db, qint64 number, double before, double now, const QString &what);
     static bool kept(const Database &db);
 
 private:

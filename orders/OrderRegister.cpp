@@ -5,13 +5,13 @@
 
 #include "base/AppError.h"
 #include "store/Connection.h"
-#include "store/SqlDialect.h"
-#include "text/Currency.h"
 #include "store/Database.h"
 #include "store/OrderSearchIndex.h"
 #include "store/Schema.h"
+#include "store/SqlDialect.h"
 #include "store/StorageError.h"
 #include "store/StoredNames.h"
+#include "text/Currency.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -70,7 +70,8 @@ const QHash<char32_t, QString> &spellingGroups()
 QString spellingPattern(const QString &text, bool anywhere, bool regex)
 {
     const QHash<char32_t, QString> &groups = spellingGroups();
-    QString p = regex ? (anywhere ? QString() : QStringLiteral("^")) : (anywhere ? QStringLiteral("*") : QString());
+    QString p = regex ? (anywhere ? QString() : QStringLiteral("^"))
+                      : (anywhere ? QStringLiteral("*") : QString());
     for (char32_t c : text.toUcs4()) {
         const QString s = QString::fromUcs4(&c, 1);
         const auto group = groups.constFind(c);
@@ -132,19 +133,23 @@ QString indexPattern(const QString &needle, const QString &digits)
         return QString(); // a number written otherwise: the entry holds it as digits alone
     QString part = OrderSearchIndex::searchFold(needle);
     if (!digits.isEmpty())
-        part = digits.size() > 1 && (digits.startsWith(QLatin1Char('7')) || digits.startsWith(QLatin1Char('8')))
+        part = digits.size() > 1
+                       && (digits.startsWith(QLatin1Char('7'))
+                           || digits.startsWith(QLatin1Char('8')))
                    ? digits.mid(1)
                    : digits;
     if (part.toUcs4().size() < 3)
         return QString();
     for (const QChar c : part)
-        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') || c.category() == QChar::Other_Control)
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[')
+            || c.category() == QChar::Other_Control)
             return QString();
     return QLatin1Char('*') + part + QLatin1Char('*');
 }
 
 const QString kColumns = QStringLiteral(
-    "\"ZNumber\", \"ZName\", \"ZAdres\", \"ZTelephone\", \"ZDateIn\", \"ZDateOut\", \"ZPrice\", \"ZDostavka\", \"ZAvans\", \"ZOstatok\", \"ZSelfPrice\"");
+    "\"ZNumber\", \"ZName\", \"ZAdres\", \"ZTelephone\", \"ZDateIn\", \"ZDateOut\", \"ZPrice\", "
+    "\"ZDostavka\", \"ZAvans\", \"ZOstatok\", \"ZSelfPrice\"");
 
 OrderSummary readSummary(const Q &q)
 {
@@ -170,8 +175,9 @@ OrderSummary readSummary(const Q &q)
 }
 
 // After kColumns: whether the order's items are there, through the item index.
-const QString kHasItems =
-    QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM \"Davirid\" WHERE \"Davirid\".\"ZID\" = CAST(\"ZNumber\" AS INTEGER)) THEN 1 ELSE 0 END");
+const QString kHasItems = QStringLiteral(
+    ", CASE WHEN EXISTS (SELECT 1 FROM \"Davirid\" WHERE \"Davirid\".\"ZID\" = CAST(\"ZNumber\" AS "
+    "INTEGER)) THEN 1 ELSE 0 END");
 
 // Items under number `number` (count, sum of prices) that have no order row: what is read of an
 // order whose store or delete was cut off between the two tables.
@@ -186,15 +192,19 @@ OrderSummary rowlessOrder(qint64 number, double price)
 
 } // namespace
 
-OrderRegister::OrderRegister(Database &db) : m_db(db) {}
+OrderRegister::OrderRegister(Database &db)
+    : m_db(db)
+{}
 
 QString OrderRegister::summarySelect() const
 {
     // The status now: the order's latest history row, through the index on (HZakaz, ID).
-    const QString latest = QStringLiteral("(SELECT %2 FROM \"ZakazHistory\" WHERE \"HZakaz\" = CAST(\"ZNumber\" AS INTEGER) "
-                                          "AND \"HKind\" = 0 ORDER BY \"ZakazHistory\".\"ID\" DESC LIMIT 1)");
+    const QString latest = QStringLiteral(
+        "(SELECT %2 FROM \"ZakazHistory\" WHERE \"HZakaz\" = CAST(\"ZNumber\" AS INTEGER) "
+        "AND \"HKind\" = 0 ORDER BY \"ZakazHistory\".\"ID\" DESC LIMIT 1)");
     const QString status = OrderProgress::kept(m_db)
-                               ? QStringLiteral(", ") + latest.arg(QStringLiteral("\"HStatus\"")) + QStringLiteral(", ")
+                               ? QStringLiteral(", ") + latest.arg(QStringLiteral("\"HStatus\""))
+                                     + QStringLiteral(", ")
                                      + latest.arg(QStringLiteral("\"ZakazHistory\".\"ID\""))
                                : QStringLiteral(", NULL, NULL");
     return QStringLiteral("SELECT ") + kColumns + kHasItems + status;
@@ -212,7 +222,8 @@ bool OrderRegister::isStoredNumber(qint64 number)
 
 QString OrderRegister::textMatch(const QString &column, bool) const
 {
-    return column + (onServer(m_db) ? QStringLiteral(" ~ CAST(? AS text)") : QStringLiteral(" GLOB ?"));
+    return column
+           + (onServer(m_db) ? QStringLiteral(" ~ CAST(? AS text)") : QStringLiteral(" GLOB ?"));
 }
 
 QVariant OrderRegister::textPattern(const QString &text, bool anywhere) const
@@ -244,9 +255,14 @@ qint64 OrderRegister::firstFree() const
     // Both maxima come from an index (ZakazNumber, _tamzid). Items numbered without an order
     // row are left by a store that was cut off between the two files: their number stays used.
     Q q(m_db.sql());
-    run(m_db, q, QStringLiteral("SELECT (SELECT MAX(\"ZNumber\") FROM \"Zakaz\"), (SELECT MAX(\"ZID\") FROM \"Davirid\")"), {},
+    run(m_db,
+        q,
+        QStringLiteral("SELECT (SELECT MAX(\"ZNumber\") FROM \"Zakaz\"), (SELECT MAX(\"ZID\") FROM "
+                       "\"Davirid\")"),
+        {},
         QStringLiteral("Не удалось прочитать номера заказов"));
-    const qint64 highest = q.next() ? qMax(qint64(q.value(0).toDouble()), q.value(1).toLongLong()) : 0;
+    const qint64 highest = q.next() ? qMax(qint64(q.value(0).toDouble()), q.value(1).toLongLong())
+                                    : 0;
     return highest < 1 ? 1 : highest + 1;
 }
 
@@ -259,7 +275,10 @@ bool OrderRegister::contains(qint64 number) const
 bool OrderRegister::holds(qint64 number) const
 {
     Q q(m_db.sql());
-    run(m_db, q, QStringLiteral("SELECT 1 FROM \"Zakaz\" WHERE \"ZNumber\" = ? LIMIT 1"), {double(number)},
+    run(m_db,
+        q,
+        QStringLiteral("SELECT 1 FROM \"Zakaz\" WHERE \"ZNumber\" = ? LIMIT 1"),
+        {double(number)},
         QStringLiteral("Не удалось прочитать заказ"));
     return q.next();
 }
@@ -286,7 +305,8 @@ void OrderRegister::requireOrderNumber(qint64 number)
 
 QString OrderRegister::takenNumberText(qint64 number)
 {
-    return QStringLiteral("Номер заказа %1 уже занят другим заказом. Введите другой номер").arg(numberText(number));
+    return QStringLiteral("Номер заказа %1 уже занят другим заказом. Введите другой номер")
+        .arg(numberText(number));
 }
 
 qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenNumber taken)
@@ -317,9 +337,16 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
         Q q(m_db.sql());
         Transaction t(m_db, what);
         if (fromNumber != number)
-            run(m_db, q, QStringLiteral("UPDATE \"Davirid\" SET \"ZID\" = ? WHERE \"ZID\" = ?"), {itemMark(number), itemMark(fromNumber)},
+            run(m_db,
+                q,
+                QStringLiteral("UPDATE \"Davirid\" SET \"ZID\" = ? WHERE \"ZID\" = ?"),
+                {itemMark(number), itemMark(fromNumber)},
                 what);
-        run(m_db, q, QStringLiteral("SELECT COALESCE(SUM(\"PSelfPrice\"), 0) FROM \"Davirid\" WHERE \"ZID\" = ?"), {itemMark(number)},
+        run(m_db,
+            q,
+            QStringLiteral(
+                "SELECT COALESCE(SUM(\"PSelfPrice\"), 0) FROM \"Davirid\" WHERE \"ZID\" = ?"),
+            {itemMark(number)},
             what);
         const double cost = q.next() ? q.value(0).toDouble() : 0.0;
         q.finish();
@@ -331,36 +358,58 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
             continue; // taken meanwhile, before this transaction began: the next number
         double storedAdvance = 0.0;
         if (stored) {
-            run(m_db, q, QStringLiteral("SELECT COALESCE(\"ZAvans\", 0) FROM \"Zakaz\" WHERE \"ZNumber\" = ?"), {double(stored)}, what);
+            run(m_db,
+                q,
+                QStringLiteral(
+                    "SELECT COALESCE(\"ZAvans\", 0) FROM \"Zakaz\" WHERE \"ZNumber\" = ?"),
+                {double(stored)},
+                what);
             storedAdvance = q.next() ? q.value(0).toDouble() : 0.0;
             q.finish();
         }
         QString sql;
         if (stored) {
-            sql = QStringLiteral("UPDATE \"Zakaz\" SET \"ZNumber\" = ?, \"ZName\" = ?, \"ZAdres\" = ?, \"ZTelephone\" = ?, \"ZDateIn\" = ?, "
-                                 "\"ZDateOut\" = ?, \"ZPrice\" = ?, \"ZDostavka\" = ?, \"ZAvans\" = ?, \"ZOstatok\" = ?, \"ZSelfPrice\" = ? "
+            sql = QStringLiteral("UPDATE \"Zakaz\" SET \"ZNumber\" = ?, \"ZName\" = ?, \"ZAdres\" "
+                                 "= ?, \"ZTelephone\" = ?, \"ZDateIn\" = ?, "
+                                 "\"ZDateOut\" = ?, \"ZPrice\" = ?, \"ZDostavka\" = ?, \"ZAvans\" "
+                                 "= ?, \"ZOstatok\" = ?, \"ZSelfPrice\" = ? "
                                  "WHERE \"ZNumber\" = ?");
         } else {
-            sql = QStringLiteral("INSERT INTO \"Zakaz\" (\"ZNumber\", \"ZName\", \"ZAdres\", \"ZTelephone\", \"ZDateIn\", \"ZDateOut\", \"ZPrice\", "
-                                 "\"ZDostavka\", \"ZAvans\", \"ZOstatok\", \"ZSelfPrice\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            sql = QStringLiteral("INSERT INTO \"Zakaz\" (\"ZNumber\", \"ZName\", \"ZAdres\", "
+                                 "\"ZTelephone\", \"ZDateIn\", \"ZDateOut\", \"ZPrice\", "
+                                 "\"ZDostavka\", \"ZAvans\", \"ZOstatok\", \"ZSelfPrice\") VALUES "
+                                 "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         }
         if (!q.prepare(sql))
-            throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
-        for (const QVariant &v : {QVariant(double(number)), QVariant(h.name), QVariant(h.address), QVariant(h.telephone),
-                                  dateValue(h.taken), dateValue(h.due), price, delivery, advance, remainder, money(cost)})
+            throw AppError(
+                QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
+        for (const QVariant &v : {QVariant(double(number)),
+                                  QVariant(h.name),
+                                  QVariant(h.address),
+                                  QVariant(h.telephone),
+                                  dateValue(h.taken),
+                                  dateValue(h.due),
+                                  price,
+                                  delivery,
+                                  advance,
+                                  remainder,
+                                  money(cost)})
             q.addBindValue(v);
         if (stored)
             q.addBindValue(double(stored));
         if (!q.exec()) {
             if (mayMove && m_db.dialect().isUniqueViolation(q.lastError()))
                 continue; // rolled back; the next number
-            throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
+            throw AppError(
+                QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
         }
         q.finish();
         // The order's steps in the same transaction: a new order is accepted, with its advance
         // as its first payment; one stored again keeps its payments, a changed advance among them.
         if (!stored) {
-            OrderProgress::eraseSteps(m_db, number, what); // left by an order deleted by an earlier version
+            OrderProgress::eraseSteps(m_db,
+                                      number,
+                                      what); // left by an order deleted by an earlier version
             OrderProgress::writeFirstSteps(m_db, number, h.taken, advance.toDouble(), what);
         } else {
             if (stored != number)
@@ -375,8 +424,8 @@ qint64 OrderRegister::storeOrder(const OrderHeader &h, qint64 fromNumber, TakenN
                        .arg(kStoreAttempts));
 }
 
-QList<OrderSummary> OrderRegister::search(const QString &text, const QDate &from, const QDate &to, int limit,
-                                          qint64 below) const
+QList<OrderSummary> OrderRegister::search(
+    const QString &text, const QDate &from, const QDate &to, int limit, qint64 below) const
 {
     QList<OrderSummary> out;
     qint64 next = below;
@@ -388,8 +437,8 @@ QList<OrderSummary> OrderRegister::search(const QString &text, const QDate &from
     return out;
 }
 
-OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDate &from, const QDate &to, int limit,
-                                                  qint64 below, int scan) const
+OrderRegister::Window OrderRegister::searchWindow(
+    const QString &text, const QDate &from, const QDate &to, int limit, qint64 below, int scan) const
 {
     const QString what = QStringLiteral("Не удалось найти заказы");
     Window w;
@@ -409,7 +458,8 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     } else if (!needle.isEmpty()) {
         indexed = indexPattern(needle, typedDigits);
         if (!indexed.isEmpty()
-            && !OrderSearchIndex::ready(m_db.sql(), m_db.tableFilePath(QString(StoredNames::Tables::order))))
+            && !OrderSearchIndex::ready(m_db.sql(),
+                                        m_db.tableFilePath(QString(StoredNames::Tables::order))))
             indexed.clear();
     }
 
@@ -425,10 +475,13 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         if (below > 0)
             binds << double(below);
         binds << scan - 1;
-        run(m_db, q,
-            QStringLiteral("SELECT \"ZNumber\" FROM \"Zakaz\" WHERE \"ZNumber\" IS NOT NULL%1 ORDER BY \"ZNumber\" DESC LIMIT 1 OFFSET ?")
+        run(m_db,
+            q,
+            QStringLiteral("SELECT \"ZNumber\" FROM \"Zakaz\" WHERE \"ZNumber\" IS NOT NULL%1 "
+                           "ORDER BY \"ZNumber\" DESC LIMIT 1 OFFSET ?")
                 .arg(below > 0 ? QStringLiteral(" AND \"ZNumber\" < ?") : QString()),
-            binds, what);
+            binds,
+            what);
         if (q.next())
             low = q.value(0).toDouble();
     }
@@ -450,8 +503,9 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         bool isNumber = false;
         const qint64 n = needle.toLongLong(&isNumber);
         const QVariant pattern = textPattern(needle, true);
-        where += QStringLiteral(" AND (\"ZNumber\" = ? OR %1 OR %2").arg(textMatch(QStringLiteral("\"ZName\""), true),
-                                                                     textMatch(QStringLiteral("\"ZTelephone\""), true));
+        where += QStringLiteral(" AND (\"ZNumber\" = ? OR %1 OR %2")
+                     .arg(textMatch(QStringLiteral("\"ZName\""), true),
+                          textMatch(QStringLiteral("\"ZTelephone\""), true));
         binds << (isNumber ? QVariant(double(n)) : QVariant()) << pattern << pattern;
         // A telephone number matches on its digits, whatever is written between them; a
         // leading 7 or 8 (of +7 or 8) stands for the country, so what follows it is looked for
@@ -460,15 +514,18 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         if (!digits.isEmpty()) {
             const bool server = onServer(m_db);
             const QString stored = telephoneDigitsSql(server);
-            const QString national = QStringLiteral("(CASE WHEN length(%1) = 11 AND substr(%1, 1, 1) IN ('7', '8') "
-                                                    "THEN substr(%1, 2) ELSE %1 END)")
-                                         .arg(stored);
+            const QString national
+                = QStringLiteral("(CASE WHEN length(%1) = 11 AND substr(%1, 1, 1) IN ('7', '8') "
+                                 "THEN substr(%1, 2) ELSE %1 END)")
+                      .arg(stored);
             // (On the server as LIKE of the digits, which its trigram index serves.)
             where += server ? QStringLiteral(" OR %1 LIKE CAST(? AS text)").arg(stored)
                             : QStringLiteral(" OR instr(%1, ?) > 0").arg(stored);
             binds << (server ? QLatin1Char('%') + digits + QLatin1Char('%') : digits);
-            if (digits.size() > 1 && (digits.startsWith(QLatin1Char('7')) || digits.startsWith(QLatin1Char('8')))) {
-                where += server ? QStringLiteral(" OR (%1 LIKE CAST(? AS text) AND starts_with(%2, CAST(? AS text)))")
+            if (digits.size() > 1
+                && (digits.startsWith(QLatin1Char('7')) || digits.startsWith(QLatin1Char('8')))) {
+                where += server ? QStringLiteral(" OR (%1 LIKE CAST(? AS text) AND starts_with(%2, "
+                                                 "CAST(? AS text)))")
                                       .arg(stored, national)
                                 : QStringLiteral(" OR substr(%1, 1, ?) = ?").arg(national);
                 if (server)
@@ -492,8 +549,10 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         // An order without a history counts as accepted.
         const bool kept = OrderProgress::kept(m_db);
         if (kept)
-            where += QStringLiteral(" AND COALESCE((SELECT \"HStatus\" FROM \"ZakazHistory\" WHERE \"HZakaz\" = CAST(\"ZNumber\" AS "
-                                    "INTEGER) AND \"HKind\" = 0 ORDER BY \"ZakazHistory\".\"ID\" DESC LIMIT 1), ?) = ?");
+            where += QStringLiteral(" AND COALESCE((SELECT \"HStatus\" FROM \"ZakazHistory\" WHERE "
+                                    "\"HZakaz\" = CAST(\"ZNumber\" AS "
+                                    "INTEGER) AND \"HKind\" = 0 ORDER BY \"ZakazHistory\".\"ID\" "
+                                    "DESC LIMIT 1), ?) = ?");
         else
             where += QStringLiteral(" AND ? = ?");
         binds << int(OrderStatus::Accepted) << int(*m_statusFilter);
@@ -505,14 +564,17 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         // Over the whole history on the server, the matches are gathered through the trigram
         // indexes and then ranked (not found by walking the number index).
         sql = summarySelect()
-              + QStringLiteral(" FROM \"Zakaz\" WHERE %1 IN (SELECT %1 FROM \"Zakaz\"").arg(key) + where
-              + (serverIndexed && !low ? QStringLiteral(" ORDER BY \"ZNumber\" + 0 DESC") : QStringLiteral(" ORDER BY \"ZNumber\" DESC"))
+              + QStringLiteral(" FROM \"Zakaz\" WHERE %1 IN (SELECT %1 FROM \"Zakaz\"").arg(key)
+              + where
+              + (serverIndexed && !low ? QStringLiteral(" ORDER BY \"ZNumber\" + 0 DESC")
+                                       : QStringLiteral(" ORDER BY \"ZNumber\" DESC"))
               + QStringLiteral(" LIMIT ?) ORDER BY \"ZNumber\" DESC");
     } else {
         // The numbers whose entry holds the text, newest first, each kept only where one of
         // its orders matches as a search without the index would find it; then their rows.
         QVariantList all{indexed};
-        QString inner = QStringLiteral("SELECT rowid FROM ZakazSearch.ZakazSearch WHERE Words GLOB ?");
+        QString inner = QStringLiteral(
+            "SELECT rowid FROM ZakazSearch.ZakazSearch WHERE Words GLOB ?");
         if (below > 0) {
             inner += QStringLiteral(" AND rowid < ?");
             all << below;
@@ -522,13 +584,15 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
             all << *low;
         }
         const QString conditions = where.mid(QStringLiteral(" WHERE ").size());
-        inner += QStringLiteral(" AND EXISTS (SELECT 1 FROM \"Zakaz\" WHERE \"ZNumber\" = ZakazSearch.rowid AND %1) "
+        inner += QStringLiteral(" AND EXISTS (SELECT 1 FROM \"Zakaz\" WHERE \"ZNumber\" = "
+                                "ZakazSearch.rowid AND %1) "
                                 "ORDER BY rowid DESC LIMIT ?")
                      .arg(conditions);
         all << binds << limit << binds;
         binds = all;
-        sql = summarySelect() + QStringLiteral(" FROM \"Zakaz\" WHERE \"ZNumber\" IN (")
-              + inner + QStringLiteral(") AND ") + conditions + QStringLiteral(" ORDER BY \"ZNumber\" DESC");
+        sql = summarySelect() + QStringLiteral(" FROM \"Zakaz\" WHERE \"ZNumber\" IN (") + inner
+              + QStringLiteral(") AND ") + conditions
+              + QStringLiteral(" ORDER BY \"ZNumber\" DESC");
     }
     {
         Q q(m_db.sql());
@@ -548,7 +612,9 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
     const qint64 typedNumber = needle.toLongLong(&isNumber);
     if (!from.isValid() && !to.isValid() && !m_statusFilter && (needle.isEmpty() || isNumber)) {
         // Below the last order of a full list, the next window looks.
-        const qint64 lowest = w.orders.size() >= limit ? w.orders.last().header.number : low ? qint64(*low) : 1;
+        const qint64 lowest = w.orders.size() >= limit ? w.orders.last().header.number
+                              : low                    ? qint64(*low)
+                                                       : 1;
         QString range = QStringLiteral("\"ZID\" >= ?");
         QVariantList rangeBinds{itemMark(qMax<qint64>(1, lowest))};
         if (below > 0) {
@@ -561,15 +627,20 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         }
         Q q(m_db.sql());
         q.setForwardOnly(true);
-        run(m_db, q,
-            QStringLiteral("SELECT \"ZID\", SUM(\"RPrice\") FROM \"Davirid\" WHERE %1 AND NOT EXISTS (SELECT 1 FROM \"Zakaz\" WHERE "
-                           "\"ZNumber\" = \"Davirid\".\"ZID\") GROUP BY \"ZID\" ORDER BY \"ZID\" DESC LIMIT ?")
+        run(m_db,
+            q,
+            QStringLiteral(
+                "SELECT \"ZID\", SUM(\"RPrice\") FROM \"Davirid\" WHERE %1 AND NOT EXISTS (SELECT "
+                "1 FROM \"Zakaz\" WHERE "
+                "\"ZNumber\" = \"Davirid\".\"ZID\") GROUP BY \"ZID\" ORDER BY \"ZID\" DESC LIMIT ?")
                 .arg(range),
-            rangeBinds << limit, what);
+            rangeBinds << limit,
+            what);
         QList<OrderSummary> merged;
         qsizetype at = 0;
         while (q.next()) {
-            const OrderSummary rowless = rowlessOrder(q.value(0).toLongLong(), q.value(1).toDouble());
+            const OrderSummary rowless = rowlessOrder(q.value(0).toLongLong(),
+                                                      q.value(1).toDouble());
             while (at < w.orders.size() && w.orders.at(at).header.number > rowless.header.number)
                 merged.append(w.orders.at(at++));
             merged.append(rowless);
@@ -586,10 +657,13 @@ OrderRegister::Window OrderRegister::searchWindow(const QString &text, const QDa
         // Not enough found: the next step starts after the last order looked at, if any order
         // or numbered item is left below it.
         Q q(m_db.sql());
-        run(m_db, q,
-            QStringLiteral("SELECT 1 FROM \"Zakaz\" WHERE \"ZNumber\" < ? UNION ALL SELECT 1 FROM \"Davirid\" WHERE \"ZID\" >= 1 AND "
+        run(m_db,
+            q,
+            QStringLiteral("SELECT 1 FROM \"Zakaz\" WHERE \"ZNumber\" < ? UNION ALL SELECT 1 FROM "
+                           "\"Davirid\" WHERE \"ZID\" >= 1 AND "
                            "\"ZID\" < ? LIMIT 1"),
-            {*low, itemMark(qint64(*low))}, what);
+            {*low, itemMark(qint64(*low))},
+            what);
         w.continueBelow = q.next() ? qint64(*low) : 0;
     }
     return w;
@@ -601,7 +675,12 @@ QList<OrderSummary> OrderRegister::withRemainder() const
     Q q(live());
     q.setForwardOnly(true);
     // Half a hundredth and more: what the money texts show as left to pay.
-    run(m_db, q, summarySelect() + QStringLiteral(" FROM \"Zakaz\" WHERE \"ZOstatok\" >= 0.005 ORDER BY \"ZNumber\""), {}, what);
+    run(m_db,
+        q,
+        summarySelect()
+            + QStringLiteral(" FROM \"Zakaz\" WHERE \"ZOstatok\" >= 0.005 ORDER BY \"ZNumber\""),
+        {},
+        what);
     QList<OrderSummary> out;
     while (q.next())
         out.append(readSummary(q));
@@ -612,7 +691,10 @@ QList<OrderSummary> OrderRegister::withRemainder() const
 bool OrderRegister::hasItems(qint64 number) const
 {
     Q q(m_db.sql());
-    run(m_db, q, QStringLiteral("SELECT 1 FROM \"Davirid\" WHERE \"ZID\" = ? LIMIT 1"), {itemMark(number)},
+    run(m_db,
+        q,
+        QStringLiteral("SELECT 1 FROM \"Davirid\" WHERE \"ZID\" = ? LIMIT 1"),
+        {itemMark(number)},
         QStringLiteral("Не удалось прочитать изделия заказа"));
     return q.next();
 }
@@ -622,8 +704,10 @@ QList<OrderItem> OrderRegister::items(qint64 number) const
     Q q(live());
     q.setForwardOnly(true);
     // Through the item index _tamzid.
-    run(m_db, q,
-        QStringLiteral("SELECT \"ID\", \"RWidth\", \"RHeigth\", \"RProfil\", \"RMexanizm\", \"RLock\", \"RAtributs\", \"RColor\", \"RPrice\" "
+    run(m_db,
+        q,
+        QStringLiteral("SELECT \"ID\", \"RWidth\", \"RHeigth\", \"RProfil\", \"RMexanizm\", "
+                       "\"RLock\", \"RAtributs\", \"RColor\", \"RPrice\" "
                        "FROM \"Davirid\" WHERE \"ZID\" = ? ORDER BY \"ID\""),
         {itemMark(number == kCurrentOrder ? currentOrder() : number)},
         QStringLiteral("Не удалось прочитать изделия заказа"));
@@ -650,14 +734,21 @@ OrderSummary OrderRegister::order(qint64 number) const
     const QString what = QStringLiteral("Не удалось прочитать заказ");
     {
         Q q(live());
-        run(m_db, q, summarySelect() + QStringLiteral(" FROM \"Zakaz\" WHERE \"ZNumber\" = ? LIMIT 1"),
-            {double(number)}, what);
+        run(m_db,
+            q,
+            summarySelect() + QStringLiteral(" FROM \"Zakaz\" WHERE \"ZNumber\" = ? LIMIT 1"),
+            {double(number)},
+            what);
         if (q.next())
             return readSummary(q);
     }
     if (isStoredNumber(number)) {
         Q q(m_db.sql());
-        run(m_db, q, QStringLiteral("SELECT COUNT(*), SUM(\"RPrice\") FROM \"Davirid\" WHERE \"ZID\" = ?"), {itemMark(number)}, what);
+        run(m_db,
+            q,
+            QStringLiteral("SELECT COUNT(*), SUM(\"RPrice\") FROM \"Davirid\" WHERE \"ZID\" = ?"),
+            {itemMark(number)},
+            what);
         if (q.next() && q.value(0).toLongLong() > 0)
             return rowlessOrder(number, q.value(1).toDouble());
     }
@@ -678,11 +769,16 @@ int OrderRegister::copyIntoCurrent(qint64 number)
         throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
     Q q(live());
     // One statement on one file: every item or none.
-    run(m_db, q,
-        QStringLiteral("INSERT INTO \"Davirid\" (\"ZID\", \"RWidth\", \"RHeigth\", \"RProfil\", \"RMexanizm\", \"RLock\", \"RAtributs\", \"RPrice\", "
-                       "\"RColor\", \"PSelfPrice\") SELECT ?, \"RWidth\", \"RHeigth\", \"RProfil\", \"RMexanizm\", \"RLock\", \"RAtributs\", \"RPrice\", "
-                       "\"RColor\", \"PSelfPrice\" FROM \"Davirid\" WHERE \"ZID\" = ? ORDER BY \"ID\""),
-        {itemMark(currentOrder()), itemMark(number)}, QStringLiteral("Заказ не скопирован"));
+    run(m_db,
+        q,
+        QStringLiteral(
+            "INSERT INTO \"Davirid\" (\"ZID\", \"RWidth\", \"RHeigth\", \"RProfil\", "
+            "\"RMexanizm\", \"RLock\", \"RAtributs\", \"RPrice\", "
+            "\"RColor\", \"PSelfPrice\") SELECT ?, \"RWidth\", \"RHeigth\", \"RProfil\", "
+            "\"RMexanizm\", \"RLock\", \"RAtributs\", \"RPrice\", "
+            "\"RColor\", \"PSelfPrice\" FROM \"Davirid\" WHERE \"ZID\" = ? ORDER BY \"ID\""),
+        {itemMark(currentOrder()), itemMark(number)},
+        QStringLiteral("Заказ не скопирован"));
     return q.numRowsAffected();
 }
 
@@ -696,8 +792,16 @@ void OrderRegister::deleteOrder(qint64 number)
     const QSqlDatabase db = m_db.sql();
     Q q(db); // freed after the rollback of a failed transaction
     Transaction t(m_db, what);
-    run(m_db, q, QStringLiteral("DELETE FROM \"Zakaz\" WHERE \"ZNumber\" = ?"), {double(number)}, what);
-    run(m_db, q, QStringLiteral("DELETE FROM \"Davirid\" WHERE \"ZID\" = ?"), {itemMark(number)}, what);
+    run(m_db,
+        q,
+        QStringLiteral("DELETE FROM \"Zakaz\" WHERE \"ZNumber\" = ?"),
+        {double(number)},
+        what);
+    run(m_db,
+        q,
+        QStringLiteral("DELETE FROM \"Davirid\" WHERE \"ZID\" = ?"),
+        {itemMark(number)},
+        what);
     q.finish();
     OrderProgress::eraseSteps(m_db, number, what);
     t.commit();
@@ -707,15 +811,23 @@ void OrderRegister::withdrawOrder(qint64 number, qint64 backTo)
 {
     if (backTo == kCurrentOrder)
         backTo = currentOrder();
-    const QString what = QStringLiteral("Заказ № %1 сохранён, но не напечатан").arg(numberText(number));
+    const QString what
+        = QStringLiteral("Заказ № %1 сохранён, но не напечатан").arg(numberText(number));
     if (!isStoredNumber(number) || isStoredNumber(backTo))
         throw AppError(QStringLiteral("Заказ № %1 не найден").arg(numberText(number)));
     // The items' move and the row's removal in one transaction, committed both or neither.
     Q q(live()); // freed after the rollback of a failed transaction
     Transaction t(m_db, what);
-    run(m_db, q, QStringLiteral("UPDATE \"Davirid\" SET \"ZID\" = ? WHERE \"ZID\" = ?"), {itemMark(backTo), itemMark(number)},
+    run(m_db,
+        q,
+        QStringLiteral("UPDATE \"Davirid\" SET \"ZID\" = ? WHERE \"ZID\" = ?"),
+        {itemMark(backTo), itemMark(number)},
         what);
-    run(m_db, q, QStringLiteral("DELETE FROM \"Zakaz\" WHERE \"ZNumber\" = ?"), {double(number)}, what);
+    run(m_db,
+        q,
+        QStringLiteral("DELETE FROM \"Zakaz\" WHERE \"ZNumber\" = ?"),
+        {double(number)},
+        what);
     q.finish();
     OrderProgress::eraseSteps(m_db, number, what);
     t.commit();
@@ -726,8 +838,12 @@ QList<std::pair<qint32, int>> OrderRegister::otherMarks() const
     // Along the item index _tamzid: marks are below every order number.
     Q q(m_db.sql());
     q.setForwardOnly(true);
-    run(m_db, q, QStringLiteral("SELECT \"ZID\", COUNT(*) FROM \"Davirid\" WHERE \"ZID\" < 0 AND \"ZID\" <> ? GROUP BY \"ZID\" ORDER BY \"ZID\""),
-        {itemMark(currentOrder())}, QStringLiteral("Не удалось прочитать несохранённые изделия"));
+    run(m_db,
+        q,
+        QStringLiteral("SELECT \"ZID\", COUNT(*) FROM \"Davirid\" WHERE \"ZID\" < 0 AND \"ZID\" <> "
+                       "? GROUP BY \"ZID\" ORDER BY \"ZID\""),
+        {itemMark(currentOrder())},
+        QStringLiteral("Не удалось прочитать несохранённые изделия"));
     QList<std::pair<qint32, int>> out;
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toInt()});
@@ -760,8 +876,11 @@ int OrderRegister::takeAbandonedItems()
             continue;
         try {
             Q q(m_db.sql());
-            run(m_db, q, QStringLiteral("UPDATE \"Davirid\" SET \"ZID\" = ? WHERE \"ZID\" = ?"),
-                {itemMark(currentOrder()), itemMark(mark)}, QStringLiteral("Изделия не добавлены в заказ"));
+            run(m_db,
+                q,
+                QStringLiteral("UPDATE \"Davirid\" SET \"ZID\" = ? WHERE \"ZID\" = ?"),
+                {itemMark(currentOrder()), itemMark(mark)},
+                QStringLiteral("Изделия не добавлены в заказ"));
             taken += q.numRowsAffected();
         } catch (...) {
             c.releaseMark(mark);
@@ -782,10 +901,13 @@ QList<OrderHeader> OrderRegister::customers(const QString &prefix, int limit) co
     // enough for repeat customers and never reads the whole history.
     Q q(live());
     q.setForwardOnly(true);
-    run(m_db, q,
-        QStringLiteral("SELECT \"ZName\", \"ZAdres\", \"ZTelephone\" FROM \"Zakaz\" WHERE %1 ORDER BY \"ZNumber\" DESC LIMIT ?")
+    run(m_db,
+        q,
+        QStringLiteral("SELECT \"ZName\", \"ZAdres\", \"ZTelephone\" FROM \"Zakaz\" WHERE %1 ORDER "
+                       "BY \"ZNumber\" DESC LIMIT ?")
             .arg(textMatch(QStringLiteral("\"ZName\""), false)),
-        {textPattern(p, false), limit * 10}, QStringLiteral("Не удалось прочитать заказчиков"));
+        {textPattern(p, false), limit * 10},
+        QStringLiteral("Не удалось прочитать заказчиков"));
     QStringList seen;
     while (q.next() && out.size() < limit) {
         const QString name = q.value(0).toString();
@@ -827,7 +949,8 @@ void OrderRegister::ensureIndexes()
             continue;
         Q q(m_db.sql());
         if (!q.exec(sql))
-            throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
+            throw AppError(
+                QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
     }
 }
 
@@ -851,7 +974,8 @@ void OrderRegister::addServerTrigramIndexes()
         return;
     for (const auto &[index, column] : kTrigramIndexes) {
         const QString expression = column ? QString::fromLatin1(column) : telephoneDigitsSql(true);
-        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Zakaz\" USING gin (%2 gin_trgm_ops)")
+        if (!q.exec(QStringLiteral(
+                        "CREATE INDEX IF NOT EXISTS %1 ON \"Zakaz\" USING gin (%2 gin_trgm_ops)")
                         .arg(QLatin1String(index), expression)))
             return;
     }
@@ -865,7 +989,8 @@ bool OrderRegister::serverTrigramIndexes() const
         QVariantList names;
         for (const auto &entry : kTrigramIndexes)
             names << QString::fromLatin1(entry[0]);
-        m_serverTrigram = q.prepare(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname IN (?, ?, ?)"))
+        m_serverTrigram = q.prepare(QStringLiteral(
+                              "SELECT count(*) FROM pg_indexes WHERE indexname IN (?, ?, ?)"))
                           && [&] {
                                  for (const QVariant &n : names)
                                      q.addBindValue(n);

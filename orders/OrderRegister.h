@@ -18,7 +18,7 @@ struct OrderHeader
     qint64 number = 0;
     QString name, address, telephone;
     QDate taken, due;
-    double price = 0.0;    // goods
+    double price = 0.0; // goods
     double delivery = 0.0;
     double advance = 0.0;
     double remainder = 0.0;
@@ -107,7 +107,8 @@ public:
     // and one that belongs to another order (or, with TakeNext for an order not stored yet,
     // takes the next free number; on a server the unique index on ZNumber turns away a number
     // another seat stores at the same moment). Returns the number stored.
-    qint64 storeOrder(const OrderHeader &header, qint64 fromNumber = kCurrentOrder,
+    qint64 storeOrder(const OrderHeader &header,
+                      qint64 fromNumber = kCurrentOrder,
                       TakenNumber taken = TakenNumber::Refuse);
 
     // Only the orders with this status now, in search() and searchWindow() (none: every order).
@@ -119,8 +120,11 @@ public:
     // without its row is found by its number, and by no period), at most `limit` of them and only those numbered below `below`
     // (0: no bound). Reads window after window until `limit` orders are found or the history
     // ends.
-    QList<OrderSummary> search(const QString &text, const QDate &from = {}, const QDate &to = {},
-                               int limit = 200, qint64 below = 0) const;
+    QList<OrderSummary> search(const QString &text,
+                               const QDate &from = {},
+                               const QDate &to = {},
+                               int limit = 200,
+                               qint64 below = 0) const;
 
     // One step of a search, for a view that reads as it scrolls: looks at no more than the
     // `scan` newest orders numbered below `below` (0: no bound) and returns those of them that
@@ -134,7 +138,11 @@ public:
         qint64 continueBelow = 0; // where the next step starts; 0: no older order is left
     };
     static constexpr int kScanWindow = 2000;
-    Window searchWindow(const QString &text, const QDate &from, const QDate &to, int limit, qint64 below,
+    Window searchWindow(const QString &text,
+                        const QDate &from,
+                        const QDate &to,
+                        int limit,
+                        qint64 below,
                         int scan = kScanWindow) const;
     // The orders with something left to pay (ZOstatok above 0), the oldest (lowest number) first.
     QList<OrderSummary> withRemainder() const;
@@ -176,8 +184,8 @@ public:
     void ensureIndexes();
 
 private:
-    QSqlDatabase live() const; // the connection, opened again first where it was found broken
-    qint64 firstFree() const;  // nextFreeNumber() on the session as it is
+    QSqlDatabase live() const;       // the connection, opened again first where it was found broken
+    qint64 firstFree() const;        // nextFreeNumber() on the session as it is
     bool holds(qint64 number) const; // contains() on the session as it is
     // The marks of unsaved items other than this session's, with how many items each holds.
     QList<std::pair<qint32, int>> otherMarks() const;

@@ -11,7 +11,9 @@
 namespace F = StoredNames::Fields;
 namespace P = StoredNames::Params;
 
-OrderSession::OrderSession(TData &data) : m_data(data) {}
+OrderSession::OrderSession(TData &data)
+    : m_data(data)
+{}
 
 void OrderSession::takeMark()
 {
@@ -153,7 +155,8 @@ QString OrderSession::emptyOrderText()
     return QStringLiteral("В заказе нет изделий: пустой заказ не сохраняется и не печатается");
 }
 
-OrderSession::StoredNumber OrderSession::storeAndPrint(const CustomerInput &customer, const Printer &print)
+OrderSession::StoredNumber OrderSession::storeAndPrint(const CustomerInput &customer,
+                                                       const Printer &print)
 {
     if (holdsNoItems())
         throw AppError(emptyOrderText());
@@ -164,7 +167,8 @@ OrderSession::StoredNumber OrderSession::storeAndPrint(const CustomerInput &cust
     stored.asked = header.number;
     // The number the customer dialog proposed may have gone to another seat since; one the
     // salesperson typed (and may have told the customer) is never changed.
-    stored.number = reg.storeOrder(header, m_mark,
+    stored.number = reg.storeOrder(header,
+                                   m_mark,
                                    customer.numberProposed ? OrderRegister::TakenNumber::TakeNext
                                                            : OrderRegister::TakenNumber::Refuse);
     try {
@@ -175,7 +179,8 @@ OrderSession::StoredNumber OrderSession::storeAndPrint(const CustomerInput &cust
             reg.withdrawOrder(stored.number, m_mark);
         } catch (const AppError &undo) {
             relist();
-            throw AppError(QStringLiteral("%1. %2. Напечатайте его из журнала заказов").arg(e.text(), undo.text()));
+            throw AppError(QStringLiteral("%1. %2. Напечатайте его из журнала заказов")
+                               .arg(e.text(), undo.text()));
         }
         relist();
         throw;

@@ -14,11 +14,16 @@ namespace {
 using Kind = SheetColumn::Kind;
 
 const SheetColumn kColumns[] = {
-    {QStringLiteral("Номер"), Kind::Integer},   {QStringLiteral("Дата"), Kind::Date},
-    {QStringLiteral("Заказчик"), Kind::Text},   {QStringLiteral("Адрес"), Kind::Text},
-    {QStringLiteral("Телефон"), Kind::Text},    {QStringLiteral("Изделия"), Kind::Money},
-    {QStringLiteral("Доставка"), Kind::Money},  {QStringLiteral("Сумма"), Kind::Money},
-    {QStringLiteral("Аванс"), Kind::Money},     {QStringLiteral("Остаток"), Kind::Money},
+    {QStringLiteral("Номер"), Kind::Integer},
+    {QStringLiteral("Дата"), Kind::Date},
+    {QStringLiteral("Заказчик"), Kind::Text},
+    {QStringLiteral("Адрес"), Kind::Text},
+    {QStringLiteral("Телефон"), Kind::Text},
+    {QStringLiteral("Изделия"), Kind::Money},
+    {QStringLiteral("Доставка"), Kind::Money},
+    {QStringLiteral("Сумма"), Kind::Money},
+    {QStringLiteral("Аванс"), Kind::Money},
+    {QStringLiteral("Остаток"), Kind::Money},
     {QStringLiteral("Статус"), Kind::Text},
 };
 
@@ -39,27 +44,48 @@ QVariantList valuesOf(const OrderSummary &o)
     const OrderHeader &h = o.header;
     // An order of which only the items are left has only its number and their price.
     if (o.missing == OrderSummary::Missing::Row)
-        return {h.number, QVariant(), QVariant(), QVariant(), QVariant(), h.price, QVariant(), o.total(),
-                QVariant(), QVariant(), QVariant()};
-    return {h.number,     h.taken.isValid() ? QVariant(h.taken) : QVariant(), h.name, h.address, h.telephone,
-            h.price,      h.delivery, o.total(), h.advance, h.remainder, OrderProgress::statusText(o.status)};
+        return {h.number,
+                QVariant(),
+                QVariant(),
+                QVariant(),
+                QVariant(),
+                h.price,
+                QVariant(),
+                o.total(),
+                QVariant(),
+                QVariant(),
+                QVariant()};
+    return {h.number,
+            h.taken.isValid() ? QVariant(h.taken) : QVariant(),
+            h.name,
+            h.address,
+            h.telephone,
+            h.price,
+            h.delivery,
+            o.total(),
+            h.advance,
+            h.remainder,
+            OrderProgress::statusText(o.status)};
 }
 
 void put(QSaveFile &out, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
     if (out.write(bytes) != bytes.size())
-        throw AppError(QStringLiteral("Не удалось записать файл «%1»: %2").arg(out.fileName(), out.errorString()));
+        throw AppError(QStringLiteral("Не удалось записать файл «%1»: %2")
+                           .arg(out.fileName(), out.errorString()));
 }
 
 } // namespace
 
-Outcome write(Database &db, const QString &file, const Progress &progress, const QLocale &locale, int window)
+Outcome write(
+    Database &db, const QString &file, const Progress &progress, const QLocale &locale, int window)
 {
     OrderRegister reg(db); // its own, without the status filter of a window
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Не удалось создать файл «%1»: %2").arg(file, out.errorString()));
+        throw AppError(
+            QStringLiteral("Не удалось создать файл «%1»: %2").arg(file, out.errorString()));
     QString text = QString(QChar(0xFEFF));
     {
         bool first = true;
@@ -87,7 +113,8 @@ Outcome write(Database &db, const QString &file, const Progress &progress, const
         }
     } while (below > 0);
     if (!out.commit())
-        throw AppError(QStringLiteral("Не удалось записать файл «%1»: %2").arg(file, out.errorString()));
+        throw AppError(
+            QStringLiteral("Не удалось записать файл «%1»: %2").arg(file, out.errorString()));
     return Outcome::Written;
 }
 

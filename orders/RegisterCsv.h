@@ -22,7 +22,10 @@ using Progress = std::function<bool(qint64 done, qint64 whole)>;
 enum class Outcome { Written, Stopped };
 
 // Throws AppError (in Russian) when the register cannot be read or the file written.
-Outcome write(Database &db, const QString &file, const Progress &progress = {}, const QLocale &locale = QLocale(),
+Outcome write(Database &db,
+              const QString &file,
+              const Progress &progress = {},
+              const QLocale &locale = QLocale(),
               int window = 2000);
 
 } // namespace RegisterCsv

@@ -34,7 +34,8 @@ inline QVariant dateValue(const QDate &d)
 // The statements name the tables and fields quoted as stored ("Zakaz", "ZNumber"), which both
 // stores read alike (the server folds unquoted names to lower case); where the stores differ,
 // the text is the dialect's (SqlDialect) or the room's own for each store.
-inline void run(const Database &, Q &q, const QString &sql, const QVariantList &values, const QString &what)
+inline void run(
+    const Database &, Q &q, const QString &sql, const QVariantList &values, const QString &what)
 {
     if (!q.prepare(sql))
         throw AppError(QStringLiteral("%1: %2").arg(what, StorageError::describe(q.lastError())));
@@ -56,11 +57,14 @@ inline void checkRead(const Q &q, const QString &what)
 class Transaction
 {
 public:
-    Transaction(const Database &store, const QString &what) : m_db(store.sql()), m_what(what)
+    Transaction(const Database &store, const QString &what)
+        : m_db(store.sql())
+        , m_what(what)
     {
         Q q(m_db);
         if (!q.exec(store.dialect().beginWriteSql()))
-            throw AppError(QStringLiteral("%1: %2").arg(m_what, StorageError::describe(q.lastError())));
+            throw AppError(
+                QStringLiteral("%1: %2").arg(m_what, StorageError::describe(q.lastError())));
     }
     ~Transaction()
     {
@@ -73,7 +77,8 @@ public:
     {
         Q q(m_db);
         if (!q.exec(QStringLiteral("COMMIT")))
-            throw AppError(QStringLiteral("%1: %2").arg(m_what, StorageError::describe(q.lastError())));
+            throw AppError(
+                QStringLiteral("%1: %2").arg(m_what, StorageError::describe(q.lastError())));
         m_done = true;
     }
 

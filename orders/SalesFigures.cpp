@@ -3,8 +3,8 @@
 #include "OrderProgress.h"
 
 #include "base/AppError.h"
-#include "store/SqlDialect.h"
 #include "store/Database.h"
+#include "store/SqlDialect.h"
 #include "store/StorageError.h"
 #include "text/Currency.h"
 
@@ -46,14 +46,16 @@ void checkRead(const QSqlQuery &q)
 QDate dateOf(const QVariant &v)
 {
     // A date on the server, ISO text in a table file.
-    return v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString(), Qt::ISODate);
+    return v.typeId() == QMetaType::QDate ? v.toDate()
+                                          : QDate::fromString(v.toString(), Qt::ISODate);
 }
 
 // One read transaction: the statements of a report see the tables as they were at one moment.
 class Reading
 {
 public:
-    explicit Reading(const Database &db) : m_db(db.sql())
+    explicit Reading(const Database &db)
+        : m_db(db.sql())
     {
         QSqlQuery q(m_db);
         m_open = q.exec(QStringLiteral("BEGIN"));
@@ -126,7 +128,9 @@ QString ReportPeriod::text() const
     return QStringLiteral("%1 — %2").arg(from.toString(f), to.toString(f));
 }
 
-SalesFigures::SalesFigures(Database &db) : m_db(db) {}
+SalesFigures::SalesFigures(Database &db)
+    : m_db(db)
+{}
 
 QStringList SalesFigures::accessoryNames(const QString &attributesText)
 {
@@ -153,9 +157,11 @@ SalesReport SalesFigures::report(const ReportPeriod &period) const
     q.setForwardOnly(true);
 
     // The orders of the period, day by day; the totals are their sum.
-    run(m_db, q,
-        QStringLiteral("SELECT ZDateIn, COUNT(*), COALESCE(SUM(ZPrice), 0), COALESCE(SUM(ZDostavka), 0), "
-                       "COALESCE(SUM(ZAvans), 0), COALESCE(SUM(ZOstatok), 0) FROM Zakaz WHERE")
+    run(m_db,
+        q,
+        QStringLiteral(
+            "SELECT ZDateIn, COUNT(*), COALESCE(SUM(ZPrice), 0), COALESCE(SUM(ZDostavka), 0), "
+            "COALESCE(SUM(ZAvans), 0), COALESCE(SUM(ZOstatok), 0) FROM Zakaz WHERE")
             + kInPeriod + QStringLiteral(" GROUP BY ZDateIn ORDER BY ZDateIn"),
         range);
     QList<SalesStep> days;
@@ -198,24 +204,34 @@ SalesReport SalesFigures::report(const ReportPeriod &period) const
             t.count += count;
             t.sum += sum;
         };
-        run(m_db, q,
-            QStringLiteral("SELECT HDate, HHow, COUNT(*), COALESCE(SUM(HAmount), 0) FROM ZakazHistory "
-                           "WHERE HKind = 1 AND (HCancelled IS NULL OR HCancelled = 0) AND HDate >= ? AND HDate <= ? "
-                           "GROUP BY HDate, HHow"),
+        run(m_db,
+            q,
+            QStringLiteral(
+                "SELECT HDate, HHow, COUNT(*), COALESCE(SUM(HAmount), 0) FROM ZakazHistory "
+                "WHERE HKind = 1 AND (HCancelled IS NULL OR HCancelled = 0) AND HDate >= ? AND "
+                "HDate <= ? "
+                "GROUP BY HDate, HHow"),
             range);
         while (q.next())
-            addPaid(dateOf(q.value(0)), OrderProgress::paidByText(OrderProgress::PaidBy(q.value(1).toInt())),
-                    q.value(2).toInt(), q.value(3).toDouble());
+            addPaid(dateOf(q.value(0)),
+                    OrderProgress::paidByText(OrderProgress::PaidBy(q.value(1).toInt())),
+                    q.value(2).toInt(),
+                    q.value(3).toDouble());
         checkRead(q);
-        run(m_db, q,
-            QStringLiteral("SELECT ZDateIn, COUNT(*), COALESCE(SUM(ZAvans), 0) FROM Zakaz WHERE") + kInPeriod
-                + QStringLiteral(" AND ZAvans <> 0 AND CAST(ZNumber AS INTEGER) NOT IN "
-                                 "(SELECT HZakaz FROM ZakazHistory WHERE HKind = 1) GROUP BY ZDateIn"),
+        run(m_db,
+            q,
+            QStringLiteral("SELECT ZDateIn, COUNT(*), COALESCE(SUM(ZAvans), 0) FROM Zakaz WHERE")
+                + kInPeriod
+                + QStringLiteral(
+                    " AND ZAvans <> 0 AND CAST(ZNumber AS INTEGER) NOT IN "
+                    "(SELECT HZakaz FROM ZakazHistory WHERE HKind = 1) GROUP BY ZDateIn"),
             range);
         while (q.next())
             addPaid(dateOf(q.value(0)), noRecord, q.value(1).toInt(), q.value(2).toDouble());
         checkRead(q);
-        std::sort(days.begin(), days.end(), [](const SalesStep &a, const SalesStep &b) { return a.first < b.first; });
+        std::sort(days.begin(), days.end(), [](const SalesStep &a, const SalesStep &b) {
+            return a.first < b.first;
+        });
     }
     r.payments = ranked(byHow);
     r.totals.goods = money(goods);
@@ -224,7 +240,8 @@ SalesReport SalesFigures::report(const ReportPeriod &period) const
     r.totals.owed = money(owed);
 
     // Every day (or month) of the period, those without orders too.
-    r.step = period.days() > SalesReport::kDailyUpTo ? SalesReport::Step::Month : SalesReport::Step::Day;
+    r.step = period.days() > SalesReport::kDailyUpTo ? SalesReport::Step::Month
+                                                     : SalesReport::Step::Day;
     const auto stepOf = [&](const QDate &d) {
         if (r.step == SalesReport::Step::Day)
             return d;
@@ -232,7 +249,8 @@ SalesReport SalesFigures::report(const ReportPeriod &period) const
         return first < period.from ? period.from : first;
     };
     for (QDate d = period.from; d <= period.to;
-         d = r.step == SalesReport::Step::Day ? d.addDays(1) : QDate(d.year(), d.month(), 1).addMonths(1))
+         d = r.step == SalesReport::Step::Day ? d.addDays(1)
+                                              : QDate(d.year(), d.month(), 1).addMonths(1))
         r.steps.append(SalesStep{stepOf(d)});
     int at = 0;
     for (const SalesStep &day : days) {
@@ -254,9 +272,11 @@ SalesReport SalesFigures::report(const ReportPeriod &period) const
     }
 
     // The items of those orders, by profile, mechanism and accessories.
-    run(m_db, q,
-        QStringLiteral("SELECT RProfil, RMexanizm, RAtributs, COUNT(*), COALESCE(SUM(RPrice), 0) FROM Davirid "
-                       "WHERE ZID IN (SELECT CAST(ZNumber AS INTEGER) FROM Zakaz WHERE")
+    run(m_db,
+        q,
+        QStringLiteral(
+            "SELECT RProfil, RMexanizm, RAtributs, COUNT(*), COALESCE(SUM(RPrice), 0) FROM Davirid "
+            "WHERE ZID IN (SELECT CAST(ZNumber AS INTEGER) FROM Zakaz WHERE")
             + kInPeriod + QStringLiteral(") GROUP BY RProfil, RMexanizm, RAtributs"),
         range);
     QHash<QString, Tally> profiles, mechanisms, accessories;
@@ -281,8 +301,10 @@ SalesReport SalesFigures::report(const ReportPeriod &period) const
     r.accessories = ranked(accessories);
 
     // What is still owed, most first.
-    run(m_db, q,
-        QStringLiteral("SELECT ZNumber, ZName, ZTelephone, ZDateIn, ZPrice, ZDostavka, ZAvans, ZOstatok FROM Zakaz "
+    run(m_db,
+        q,
+        QStringLiteral("SELECT ZNumber, ZName, ZTelephone, ZDateIn, ZPrice, ZDostavka, ZAvans, "
+                       "ZOstatok FROM Zakaz "
                        "WHERE")
             + kInPeriod + QStringLiteral(" AND ZOstatok > 0 ORDER BY ZOstatok DESC, ZNumber"),
         range);

@@ -30,8 +30,8 @@ struct ReportPeriod
 struct SalesTotals
 {
     int orders = 0;
-    double goods = 0.0;     // the orders' prices (ZPrice)
-    double delivery = 0.0;  // ZDostavka
+    double goods = 0.0;    // the orders' prices (ZPrice)
+    double delivery = 0.0; // ZDostavka
     // No order holds a discount yet: always 0 until one is stored.
     double discounts = 0.0;
     // What the customers paid within the period, for any order: the payments by the day they

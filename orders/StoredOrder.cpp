@@ -8,7 +8,8 @@ OrderHeader printedOrderHeader(const CustomerInput &in, double orderTotal, const
 {
     OrderHeader h;
     // The number as the customer dialog checked it; read here only where nobody checked it.
-    h.number = in.checkedNumber > 0 ? in.checkedNumber : OrderRegister::numberFromText(in.orderNumber);
+    h.number = in.checkedNumber > 0 ? in.checkedNumber
+                                    : OrderRegister::numberFromText(in.orderNumber);
     h.name = in.name;
     h.address = in.address;
     h.telephone = in.telephone;

@@ -40,7 +40,8 @@ std::optional<Production::ProfileGeometry> profileGeometry(Database &db, const Q
     db.open();
     if (!hasTable(db, T::profileGeometry))
         return std::nullopt;
-    Query geometry(&db, QStringLiteral("QWorkshopGeometry"),
+    Query geometry(&db,
+                   QStringLiteral("QWorkshopGeometry"),
                    {QStringLiteral("SELECT * FROM ProfilGeom WHERE GProfil=:Profile ORDER BY ID")},
                    Schema::table(T::profileGeometry).fields);
     geometry.paramByName(QStringLiteral("Profile")).setValue(profile);
@@ -57,14 +58,16 @@ std::optional<Production::ProfileGeometry> profileGeometry(Database &db, const Q
     geometry.close();
     if (!hasTable(db, T::boxSize))
         return g;
-    Query boxes(&db, QStringLiteral("QWorkshopBoxes"),
+    Query boxes(&db,
+                QStringLiteral("QWorkshopBoxes"),
                 {QStringLiteral("SELECT * FROM ProfilBox WHERE BProfil=:Profile ORDER BY BHeight")},
                 Schema::table(T::boxSize).fields);
     boxes.paramByName(QStringLiteral("Profile")).setValue(profile);
     for (boxes.open(); !boxes.eof(); boxes.next()) {
         // A row without its height or box makes the whole table unusable (the cut list then
         // gives no box): which row a shutter falls in would be a guess.
-        g.boxSizes.append({boxes.fieldByName(F::boxUpToHeight).asInteger(), boxes.fieldByName(F::boxBox).asInteger()});
+        g.boxSizes.append({boxes.fieldByName(F::boxUpToHeight).asInteger(),
+                           boxes.fieldByName(F::boxBox).asInteger()});
     }
     return g;
 }
@@ -72,7 +75,9 @@ std::optional<Production::ProfileGeometry> profileGeometry(Database &db, const Q
 std::optional<double> profileMass(Database &db, const QString &profile)
 {
     db.open();
-    Query q(&db, QStringLiteral("QWorkshopMass"), {QStringLiteral("SELECT PMas FROM Profil WHERE PName=:Profile ORDER BY ID")},
+    Query q(&db,
+            QStringLiteral("QWorkshopMass"),
+            {QStringLiteral("SELECT PMas FROM Profil WHERE PName=:Profile ORDER BY ID")},
             Schema::fields(T::profile, {F::profileMassPerSquareMetre}));
     q.paramByName(QStringLiteral("Profile")).setValue(profile);
     q.open();

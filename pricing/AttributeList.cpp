@@ -1,6 +1,8 @@
 #include "AttributeList.h"
 
-AttributeList::AttributeList(QObject *parent) : QAbstractTableModel(parent) {}
+AttributeList::AttributeList(QObject *parent)
+    : QAbstractTableModel(parent)
+{}
 
 QList<CalcValues::Attribute> AttributeList::attributes() const
 {

@@ -1,12 +1,12 @@
 #include "Calculator.h"
 
 #include "base/AppError.h"
-#include "store/Connection.h"
-#include "text/Currency.h"
-#include "text/NumText.h"
-#include "store/StoredNames.h"
 #include "data/TData.h"
 #include "pricing/PriceRules.h"
+#include "store/Connection.h"
+#include "store/StoredNames.h"
+#include "text/Currency.h"
+#include "text/NumText.h"
 
 #include <exception>
 #include <optional>
@@ -14,7 +14,10 @@
 namespace F = StoredNames::Fields;
 namespace P = StoredNames::Params;
 
-Calculator::Calculator(TData &data, ICalcView &view) : m_data(data), m_view(view), m_order(data)
+Calculator::Calculator(TData &data, ICalcView &view)
+    : m_data(data)
+    , m_view(view)
+    , m_order(data)
 {
     m_order.setTotalShown([this](double total) { m_view.setTotalText(moneyText2(total)); });
 }
@@ -61,7 +64,8 @@ double Calculator::CalcPrice(const CalcValues &values)
         m_view.setAreaText(quote.areaText);
     // The colour's surcharge: price x (1 + surcharge); a colour without one leaves the price as
     // the rules give it, to the last digit.
-    m_itemPrice = values.colorSurcharge != 0.0 ? quote.price * (1.0 + values.colorSurcharge / 100.0) : quote.price;
+    m_itemPrice = values.colorSurcharge != 0.0 ? quote.price * (1.0 + values.colorSurcharge / 100.0)
+                                               : quote.price;
     return m_itemPrice;
 }
 
@@ -119,7 +123,8 @@ void Calculator::filterMechanisms(const CalcValues &values)
     if (values.allMechanisms)
         q.param(0).setAsInteger(0);
     else
-        q.param(0).setAsFloat(CalcArea(values) * m_data.QProfil.fieldByName(F::profileMassPerSquareMetre).asFloat());
+        q.param(0).setAsFloat(CalcArea(values)
+                              * m_data.QProfil.fieldByName(F::profileMassPerSquareMetre).asFloat());
     q.open();
 }
 
@@ -130,9 +135,10 @@ void Calculator::AddItem(const CalcValues &values)
     // stored: the item is refused before it is begun, and what was chosen stays.
     const double price = CalcPrice(values);
     if (!Currency::fits(price))
-        throw AppError(QStringLiteral("Цена изделия вне допустимых пределов (%1), и изделие не сохранить. "
-                                      "Проверьте ширину и высоту изделия и цены в справочниках")
-                           .arg(Currency::rangeText()));
+        throw AppError(
+            QStringLiteral("Цена изделия вне допустимых пределов (%1), и изделие не сохранить. "
+                           "Проверьте ширину и высоту изделия и цены в справочниках")
+                .arg(Currency::rangeText()));
     OrderSession::NewItem item;
     item.width = PriceRules::dimensionValue(values.widthText);
     item.height = PriceRules::dimensionValue(values.heightText);
@@ -168,11 +174,15 @@ void Calculator::ChangeItemPrice()
     openData();
     Query &list = m_data.QDavirid;
     const Field price = list.fieldByName(F::itemPrice);
-    const QString offered = price.isNull() ? QString() : generalText(price.asCurrency().toDouble(), 15);
-    const QString typed = m_view.inputBox(QStringLiteral("Изменение цены"), QStringLiteral("Введите цену"), offered);
+    const QString offered = price.isNull() ? QString()
+                                           : generalText(price.asCurrency().toDouble(), 15);
+    const QString typed = m_view.inputBox(QStringLiteral("Изменение цены"),
+                                          QStringLiteral("Введите цену"),
+                                          offered);
     const double value = decimalInput(typed);
     if (!Currency::fits(value))
-        throw AppError(QStringLiteral("Цена «%1» вне допустимых пределов. Введите цену %2").arg(typed, Currency::rangeText()));
+        throw AppError(QStringLiteral("Цена «%1» вне допустимых пределов. Введите цену %2")
+                           .arg(typed, Currency::rangeText()));
 
     m_order.setCurrentItemPrice(value);
 }

@@ -24,11 +24,14 @@ QList<Choice> choices(Database &db)
     } catch (const AppError &) {
         return {defaultChoice()};
     }
-    Query q(&db, QStringLiteral("QColorChoices"), {QStringLiteral("SELECT CName, CPercent FROM Color ORDER BY ID")},
+    Query q(&db,
+            QStringLiteral("QColorChoices"),
+            {QStringLiteral("SELECT CName, CPercent FROM Color ORDER BY ID")},
             Schema::fields(T::color, {F::colorName, F::colorSurcharge}));
     QList<Choice> out;
     for (q.open(); !q.eof(); q.next())
-        out.append({q.fieldByName(F::colorName).asString(), q.fieldByName(F::colorSurcharge).asFloat()});
+        out.append(
+            {q.fieldByName(F::colorName).asString(), q.fieldByName(F::colorSurcharge).asFloat()});
     if (out.isEmpty())
         out.append(defaultChoice());
     return out;

@@ -13,11 +13,11 @@ struct CalcValues
         bool ticked = false;
     };
 
-    QString widthText, heightText;  // the dimension fields seWidth / seHeight
-    bool allProfiles = false;       // show-all box cbAll
-    bool allMechanisms = false;     // show-all box cbAllMex
-    QList<Attribute> attributes;    // the attribute check list clbAtributs, entry by entry
-    QString thresholdText;          // the wholesale threshold as typed in the settings
+    QString widthText, heightText; // the dimension fields seWidth / seHeight
+    bool allProfiles = false;      // show-all box cbAll
+    bool allMechanisms = false;    // show-all box cbAllMex
+    QList<Attribute> attributes;   // the attribute check list clbAtributs, entry by entry
+    QString thresholdText;         // the wholesale threshold as typed in the settings
     // The colour chosen on the profile page and its surcharge in per cent of the price (none:
     // no colour, the price as the rules give it).
     QString colorName;

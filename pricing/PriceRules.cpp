@@ -9,7 +9,7 @@ namespace PriceRules {
 namespace {
 
 // The attributes priced by their own rule, matched against the whole entry text exactly.
-const QString kCornerTrim = QStringLiteral("Уголок декоративный"); // per metre of width
+const QString kCornerTrim = QStringLiteral("Уголок декоративный");    // per metre of width
 const QString kCornerGuide = QStringLiteral("Угловый панправляющие"); // per square metre
 
 constexpr int kAttributeTextSize = 255; // RAtributs is text(255)

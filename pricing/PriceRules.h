@@ -33,10 +33,10 @@ struct ItemQuote
 {
     qint32 width = 0, height = 0; // the dimensions as stored
     double area = 0.0;            // square metres; 0 when a dimension field is empty
-    bool areaShown = false;       // false when a dimension field is empty: the area label keeps its text
-    QString areaText;             // "1,80 кв.м." (when shown)
+    bool areaShown = false; // false when a dimension field is empty: the area label keeps its text
+    QString areaText;       // "1,80 кв.м." (when shown)
     double price = 0.0;
-    QString attributesText;       // "Ручка, Замок, ", cut to the stored size
+    QString attributesText; // "Ручка, Замок, ", cut to the stored size
 };
 
 // A dimension field's value: the whole number in its text; anything else (empty text,

@@ -38,8 +38,9 @@ Mm boxFor(const QList<BoxSize> &table, int height)
     for (const BoxSize &r : rows)
         if (r.upToHeight <= 0 || r.box <= 0)
             return std::nullopt;
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const BoxSize &a, const BoxSize &b) { return a.upToHeight < b.upToHeight; });
+    std::stable_sort(rows.begin(), rows.end(), [](const BoxSize &a, const BoxSize &b) {
+        return a.upToHeight < b.upToHeight;
+    });
     for (const BoxSize &r : rows)
         if (height <= r.upToHeight)
             return r.box;
@@ -76,10 +77,11 @@ CutList cutList(const CutItem &item)
     }
     if (item.width > 0 && shaftDeduction)
         c.shaftLength = positive(qint64(item.width) - *shaftDeduction);
-    if (item.width > 0 && item.height > 0 && item.massPerSquareMetre && *item.massPerSquareMetre >= 0) {
+    if (item.width > 0 && item.height > 0 && item.massPerSquareMetre
+        && *item.massPerSquareMetre >= 0) {
         // The mass the calculator shows on the mechanism page and filters the mechanisms by.
-        const std::optional<double> area =
-            PriceRules::itemArea(QString::number(item.width), QString::number(item.height));
+        const std::optional<double> area = PriceRules::itemArea(QString::number(item.width),
+                                                                QString::number(item.height));
         if (area)
             c.mass = *area * *item.massPerSquareMetre;
     }

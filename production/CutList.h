@@ -40,15 +40,15 @@ struct CutItem
 
 struct CutList
 {
-    std::optional<int> box;            // box size from the table, by the shutter's height
-    std::optional<int> guideLength;    // each of the two guide rails: height - box
-    std::optional<int> guideWidth;     // as the profile gives it
-    std::optional<int> curtainHeight;  // height - box + roll-in allowance
-    std::optional<int> slatCount;      // (curtain height - end slat) / pitch, rounded up
-    std::optional<int> slatLength;     // width - width deduction
-    std::optional<int> endSlatLength;  // width - width deduction, as the slats
-    std::optional<int> shaftLength;    // width - shaft deduction
-    std::optional<double> mass;        // kg: width x height in square metres x PMas, unrounded
+    std::optional<int> box;           // box size from the table, by the shutter's height
+    std::optional<int> guideLength;   // each of the two guide rails: height - box
+    std::optional<int> guideWidth;    // as the profile gives it
+    std::optional<int> curtainHeight; // height - box + roll-in allowance
+    std::optional<int> slatCount;     // (curtain height - end slat) / pitch, rounded up
+    std::optional<int> slatLength;    // width - width deduction
+    std::optional<int> endSlatLength; // width - width deduction, as the slats
+    std::optional<int> shaftLength;   // width - shaft deduction
+    std::optional<double> mass;       // kg: width x height in square metres x PMas, unrounded
 };
 
 CutList cutList(const CutItem &item);

@@ -15,8 +15,8 @@ enum class ControlSide { Unknown, Left, Right };
 // One item as the workshop makes it.
 struct WorkshopItem
 {
-    int width = 0;  // mm
-    int height = 0; // mm
+    int width = 0;                                       // mm
+    int height = 0;                                      // mm
     QString profile, color, mechanism, lock, attributes; // as the item names them
     ControlSide side = ControlSide::Unknown;
     CutList cut; // from the profile's geometry; lines it cannot give are empty

@@ -72,7 +72,9 @@ double widthMm(const QString &text, const QFont &font)
 {
     double width = 0;
     for (const Measure &m : measures())
-        width = std::max(width, QFontMetricsF(QFont(font, &m.device), &m.device).horizontalAdvance(text) / m.pxPerMm);
+        width = std::max(width,
+                         QFontMetricsF(QFont(font, &m.device), &m.device).horizontalAdvance(text)
+                             / m.pxPerMm);
     return width;
 }
 
@@ -80,7 +82,8 @@ double lineStepMm(const QFont &font)
 {
     double step = 0;
     for (const Measure &m : measures())
-        step = std::max(step, QFontMetricsF(QFont(font, &m.device), &m.device).lineSpacing() / m.pxPerMm);
+        step = std::max(step,
+                        QFontMetricsF(QFont(font, &m.device), &m.device).lineSpacing() / m.pxPerMm);
     return step;
 }
 
@@ -136,7 +139,9 @@ QStringList breakLines(const QString &text, const QFont &font, double maxMm)
         QHash<QString, QStringList> lines;
     };
     thread_local std::vector<Kept> kept; // one entry for each font and width a band wraps in
-    auto at = std::find_if(kept.begin(), kept.end(), [&](const Kept &k) { return k.maxMm == maxMm && k.font == font; });
+    auto at = std::find_if(kept.begin(), kept.end(), [&](const Kept &k) {
+        return k.maxMm == maxMm && k.font == font;
+    });
     if (at == kept.end()) {
         if (kept.size() >= 64)
             kept.clear();
@@ -297,23 +302,25 @@ std::shared_ptr<PageSet> BandReport::generate(IRowSource *rows, const QDate &dat
     const ReportBand *footer = band(BandKind::PageFooter);
 
     const double pageTop = margins.top();
-    const double footerTop = ps->paperSize.height() - margins.bottom() - (footer ? footer->height() : 0);
+    const double footerTop = ps->paperSize.height() - margins.bottom()
+                             - (footer ? footer->height() : 0);
 
     int page = 0;
     double y = pageTop;
     bool pageHasBody = false; // a band other than the page header is on the current page
 
-    auto place = [&](BandKind kind, double top, int row = -1, QStringList texts = {}, Flow flow = {}) {
-        PlacedBand p;
-        p.band = snapIndex[slot(kind)];
-        p.page = page;
-        p.top = top;
-        p.row = row;
-        p.texts = std::move(texts);
-        p.height = flow.height > 0 ? flow.height : band(kind)->height();
-        p.shifts = std::move(flow.shifts);
-        ps->m_placed.push_back(std::move(p));
-    };
+    auto place =
+        [&](BandKind kind, double top, int row = -1, QStringList texts = {}, Flow flow = {}) {
+            PlacedBand p;
+            p.band = snapIndex[slot(kind)];
+            p.page = page;
+            p.top = top;
+            p.row = row;
+            p.texts = std::move(texts);
+            p.height = flow.height > 0 ? flow.height : band(kind)->height();
+            p.shifts = std::move(flow.shifts);
+            ps->m_placed.push_back(std::move(p));
+        };
     auto closePage = [&] {
         if (footer)
             place(BandKind::PageFooter, footerTop);
@@ -351,9 +358,11 @@ std::shared_ptr<PageSet> BandReport::generate(IRowSource *rows, const QDate &dat
             texts.reserve(n);
             for (int i = 0; i < n; ++i) {
                 const ReportElement &e = detail->element(i);
-                const bool rowDrawing = e.kind == ReportElement::Kind::ShutterDrawing && !e.field.isEmpty();
-                texts.append(e.kind == ReportElement::Kind::DataText || rowDrawing ? rows->displayText(e.field)
-                                                                                   : QString());
+                const bool rowDrawing = e.kind == ReportElement::Kind::ShutterDrawing
+                                        && !e.field.isEmpty();
+                texts.append(e.kind == ReportElement::Kind::DataText || rowDrawing
+                                 ? rows->displayText(e.field)
+                                 : QString());
             }
             Flow flow = flowRow(*detail, texts);
             const double height = flow.height;

@@ -32,12 +32,13 @@ public:
     ReportElement *findElement(const QString &name) const;
     ReportElement &element(const QString &name) const; // asserts that the element exists
 
-    QSizeF paperSize() const;   // mm, as oriented
-    double bandWidth() const;   // mm
+    QSizeF paperSize() const; // mm, as oriented
+    double bandWidth() const; // mm
 
     // Lays out the pages from the elements' current texts and the rows of `rows` (walked
     // from the first row to the end; null: no rows).
-    std::shared_ptr<PageSet> generate(IRowSource *rows, const QDate &date = QDate::currentDate()) const;
+    std::shared_ptr<PageSet> generate(IRowSource *rows,
+                                      const QDate &date = QDate::currentDate()) const;
 
 private:
     std::unique_ptr<ReportBand> m_bands[5];

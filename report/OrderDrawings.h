@@ -19,7 +19,9 @@ void build(BandReport &report);
 class Rows : public IRowSource
 {
 public:
-    explicit Rows(IRowSource &items) : m_items(items) {}
+    explicit Rows(IRowSource &items)
+        : m_items(items)
+    {}
     void first() override;
     bool eof() const override { return m_at >= m_pairs.size(); }
     void next() override { ++m_at; }

@@ -33,7 +33,9 @@ QString underscores(int count);
 // (goods + delivery) in figures and in words, advance,
 // remainder (delivery + orderTotal - advance), report title. A text that is not a number
 // stops the writing at its step with the conversion error; what was written stays.
-void writeCustomerDetails(BandReport &form, const CustomerInput &in, double orderTotal,
+void writeCustomerDetails(BandReport &form,
+                          const CustomerInput &in,
+                          double orderTotal,
                           const QString &currencySuffix);
 
 // The discount's line «Скидка:» between the goods and the delivery lines: shown, the lines

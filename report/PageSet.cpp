@@ -21,8 +21,8 @@ struct DeviceScale
     double pt(double points) const { return points / 72.0 * kMmPerInch * y; }
 };
 
-void paintText(QPainter &p, const DeviceScale &s, const QRectF &boxMm, const QFont &font,
-               const QString &text)
+void paintText(
+    QPainter &p, const DeviceScale &s, const QRectF &boxMm, const QFont &font, const QString &text)
 {
     if (text.isEmpty())
         return;
@@ -73,9 +73,13 @@ void paintFrame(QPainter &p, const DeviceScale &s, const BandFrame &f, const QRe
     };
     // Lines run inside the band, along its edges.
     line(f.top, {r.left(), r.top() + s.pt(f.top) / 2}, {r.right(), r.top() + s.pt(f.top) / 2});
-    line(f.bottom, {r.left(), r.bottom() - s.pt(f.bottom) / 2}, {r.right(), r.bottom() - s.pt(f.bottom) / 2});
+    line(f.bottom,
+         {r.left(), r.bottom() - s.pt(f.bottom) / 2},
+         {r.right(), r.bottom() - s.pt(f.bottom) / 2});
     line(f.left, {r.left() + s.pt(f.left) / 2, r.top()}, {r.left() + s.pt(f.left) / 2, r.bottom()});
-    line(f.right, {r.right() - s.pt(f.right) / 2, r.top()}, {r.right() - s.pt(f.right) / 2, r.bottom()});
+    line(f.right,
+         {r.right() - s.pt(f.right) / 2, r.top()},
+         {r.right() - s.pt(f.right) / 2, r.bottom()});
 }
 } // namespace
 
@@ -100,7 +104,8 @@ std::vector<const PlacedBand *> PageSet::bandsOnPage(int page) const
     if (page < 0 || page >= m_pageCount)
         return out;
     const size_t from = m_pageStart[size_t(page)];
-    const size_t to = size_t(page + 1) < m_pageStart.size() ? m_pageStart[size_t(page + 1)] : m_placed.size();
+    const size_t to = size_t(page + 1) < m_pageStart.size() ? m_pageStart[size_t(page + 1)]
+                                                            : m_placed.size();
     for (size_t i = from; i < to; ++i)
         out.push_back(&m_placed[i]);
     return out;
@@ -151,13 +156,21 @@ void PageSet::paintPage(QPainter &painter, int page) const
                 paintImage(painter, s, e, origin + QPointF(0, shift));
                 break;
             case ReportElement::Kind::ShutterDrawing:
-                paintShutterDrawing(painter, QSizeF(s.x, s.y), box, e.font,
+                paintShutterDrawing(painter,
+                                    QSizeF(s.x, s.y),
+                                    box,
+                                    e.font,
                                     e.field.isEmpty() ? e.drawing
-                                                      : ShutterDrawing::fromRowText(placed->texts.value(qsizetype(i))));
+                                                      : ShutterDrawing::fromRowText(
+                                                          placed->texts.value(qsizetype(i))));
                 break;
             }
         }
-        paintFrame(painter, s, band.frame, QRectF(origin, QSizeF(bandWidth, placed->height > 0 ? placed->height : band.height)));
+        paintFrame(painter,
+                   s,
+                   band.frame,
+                   QRectF(origin,
+                          QSizeF(bandWidth, placed->height > 0 ? placed->height : band.height)));
     }
     painter.restore();
 }

@@ -27,13 +27,13 @@ struct BandSnapshot
 // One band placed on a page. `top` is in millimetres from the paper's top edge.
 struct PlacedBand
 {
-    int band = -1;  // index into PageSet::bandSnapshots()
-    int page = 0;   // 0-based page index
-    double top = 0; // mm
-    int row = -1;   // detail bands: the row number, from 0
-    QStringList texts; // detail bands: the data texts, one per element (empty for others);
-                       // a wrapped text holds its lines separated by '\n'
-    double height = 0; // mm, as placed: a detail band grows with its wrapped texts
+    int band = -1;              // index into PageSet::bandSnapshots()
+    int page = 0;               // 0-based page index
+    double top = 0;             // mm
+    int row = -1;               // detail bands: the row number, from 0
+    QStringList texts;          // detail bands: the data texts, one per element (empty for others);
+                                // a wrapped text holds its lines separated by '\n'
+    double height = 0;          // mm, as placed: a detail band grows with its wrapped texts
     std::vector<double> shifts; // mm, per element: how far it moved down (empty: none moved)
 };
 
@@ -42,15 +42,18 @@ class PageSet
 {
 public:
     QString title;
-    QDate date;               // the date of generation, printed by date fields
-    QSizeF paperSize;         // mm, as oriented
-    QMarginsF margins;        // mm
+    QDate date;        // the date of generation, printed by date fields
+    QSizeF paperSize;  // mm, as oriented
+    QMarginsF margins; // mm
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
 
     int pageCount() const { return m_pageCount; }
     const std::vector<BandSnapshot> &bandSnapshots() const { return m_snapshots; }
     const std::vector<PlacedBand> &placedBands() const { return m_placed; }
-    const BandSnapshot &snapshotOf(const PlacedBand &p) const { return m_snapshots[size_t(p.band)]; }
+    const BandSnapshot &snapshotOf(const PlacedBand &p) const
+    {
+        return m_snapshots[size_t(p.band)];
+    }
     // The placed bands of one page (0-based), top to bottom.
     std::vector<const PlacedBand *> bandsOnPage(int page) const;
 

@@ -5,11 +5,16 @@
 QString bandKindName(BandKind kind)
 {
     switch (kind) {
-    case BandKind::PageHeader: return QStringLiteral("page header");
-    case BandKind::Title: return QStringLiteral("title");
-    case BandKind::Detail: return QStringLiteral("detail");
-    case BandKind::Summary: return QStringLiteral("summary");
-    case BandKind::PageFooter: return QStringLiteral("page footer");
+    case BandKind::PageHeader:
+        return QStringLiteral("page header");
+    case BandKind::Title:
+        return QStringLiteral("title");
+    case BandKind::Detail:
+        return QStringLiteral("detail");
+    case BandKind::Summary:
+        return QStringLiteral("summary");
+    case BandKind::PageFooter:
+        return QStringLiteral("page footer");
     }
     return {};
 }
@@ -21,7 +26,9 @@ ReportElement *ReportBand::addElement(const ReportElement &element)
 }
 
 namespace {
-ReportElement makeElement(ReportElement::Kind kind, const QString &name, const QRectF &mm,
+ReportElement makeElement(ReportElement::Kind kind,
+                          const QString &name,
+                          const QRectF &mm,
                           const QFont &font = {})
 {
     ReportElement e;
@@ -33,7 +40,9 @@ ReportElement makeElement(ReportElement::Kind kind, const QString &name, const Q
 }
 } // namespace
 
-ReportElement *ReportBand::addLabel(const QString &name, const QRectF &mm, const QFont &font,
+ReportElement *ReportBand::addLabel(const QString &name,
+                                    const QRectF &mm,
+                                    const QFont &font,
                                     const QString &text)
 {
     ReportElement e = makeElement(ReportElement::Kind::Label, name, mm, font);
@@ -41,7 +50,9 @@ ReportElement *ReportBand::addLabel(const QString &name, const QRectF &mm, const
     return addElement(e);
 }
 
-ReportElement *ReportBand::addDataText(const QString &name, const QRectF &mm, const QFont &font,
+ReportElement *ReportBand::addDataText(const QString &name,
+                                       const QRectF &mm,
+                                       const QFont &font,
                                        const QString &field)
 {
     ReportElement e = makeElement(ReportElement::Kind::DataText, name, mm, font);
@@ -60,7 +71,9 @@ QImage ReportElement::picture() const
     return *it;
 }
 
-ReportElement *ReportBand::addImageFile(const QString &name, const QRectF &mm, const QString &file,
+ReportElement *ReportBand::addImageFile(const QString &name,
+                                        const QRectF &mm,
+                                        const QString &file,
                                         ReportElement::ImageMode mode)
 {
     ReportElement e = makeElement(ReportElement::Kind::Image, name, mm);
@@ -69,7 +82,9 @@ ReportElement *ReportBand::addImageFile(const QString &name, const QRectF &mm, c
     return addElement(e);
 }
 
-ReportElement *ReportBand::addImage(const QString &name, const QRectF &mm, const QImage &image,
+ReportElement *ReportBand::addImage(const QString &name,
+                                    const QRectF &mm,
+                                    const QImage &image,
                                     ReportElement::ImageMode mode)
 {
     ReportElement e = makeElement(ReportElement::Kind::Image, name, mm);
@@ -78,7 +93,9 @@ ReportElement *ReportBand::addImage(const QString &name, const QRectF &mm, const
     return addElement(e);
 }
 
-ReportElement *ReportBand::addSystemData(const QString &name, const QRectF &mm, const QFont &font,
+ReportElement *ReportBand::addSystemData(const QString &name,
+                                         const QRectF &mm,
+                                         const QFont &font,
                                          ReportElement::Kind kind)
 {
     return addElement(makeElement(kind, name, mm, font));

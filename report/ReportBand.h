@@ -11,9 +11,11 @@ class ReportBand
 {
 public:
     ReportBand(QString name, BandKind kind, double heightMm, BandFrame frame = {})
-        : m_name(std::move(name)), m_kind(kind), m_height(heightMm), m_frame(frame)
-    {
-    }
+        : m_name(std::move(name))
+        , m_kind(kind)
+        , m_height(heightMm)
+        , m_frame(frame)
+    {}
     ReportBand(const ReportBand &) = delete;
     ReportBand &operator=(const ReportBand &) = delete;
 
@@ -25,16 +27,26 @@ public:
 
     // The returned element stays valid as long as the band lives.
     ReportElement *addElement(const ReportElement &element);
-    ReportElement *addLabel(const QString &name, const QRectF &mm, const QFont &font,
+    ReportElement *addLabel(const QString &name,
+                            const QRectF &mm,
+                            const QFont &font,
                             const QString &text);
-    ReportElement *addDataText(const QString &name, const QRectF &mm, const QFont &font,
+    ReportElement *addDataText(const QString &name,
+                               const QRectF &mm,
+                               const QFont &font,
                                const QString &field);
-    ReportElement *addImage(const QString &name, const QRectF &mm, const QImage &image,
+    ReportElement *addImage(const QString &name,
+                            const QRectF &mm,
+                            const QImage &image,
                             ReportElement::ImageMode mode);
     // An image whose picture file is read when the report is first laid out, not now.
-    ReportElement *addImageFile(const QString &name, const QRectF &mm, const QString &file,
+    ReportElement *addImageFile(const QString &name,
+                                const QRectF &mm,
+                                const QString &file,
                                 ReportElement::ImageMode mode);
-    ReportElement *addSystemData(const QString &name, const QRectF &mm, const QFont &font,
+    ReportElement *addSystemData(const QString &name,
+                                 const QRectF &mm,
+                                 const QFont &font,
                                  ReportElement::Kind kind);
 
     int elementCount() const { return int(m_elements.size()); }

@@ -22,9 +22,9 @@ struct ReportElement
     QString name;
     QRectF geometry; // mm
     QFont font;
-    QString text;    // labels: the current text
-    QString field;   // data texts: the field whose display text is printed
-    QImage image;    // images: the picture (null: nothing drawn, unless imageFile names one)
+    QString text;      // labels: the current text
+    QString field;     // data texts: the field whose display text is printed
+    QImage image;      // images: the picture (null: nothing drawn, unless imageFile names one)
     QString imageFile; // images: a picture file read when the element is first laid out
     ImageMode imageMode = ImageMode::Stretch;
     // Data texts of the detail band: a text wider than this (mm) breaks into lines of at most
@@ -48,8 +48,18 @@ struct BandFrame
     double top = 0, bottom = 0, left = 0, right = 0; // 0: no line
 
     static BandFrame none() { return {}; }
-    static BandFrame bottomLine(double pt) { BandFrame f; f.bottom = pt; return f; }
-    static BandFrame topLine(double pt) { BandFrame f; f.top = pt; return f; }
+    static BandFrame bottomLine(double pt)
+    {
+        BandFrame f;
+        f.bottom = pt;
+        return f;
+    }
+    static BandFrame topLine(double pt)
+    {
+        BandFrame f;
+        f.top = pt;
+        return f;
+    }
     static BandFrame box(double pt) { return {pt, pt, pt, pt}; }
 };
 

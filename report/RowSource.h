@@ -22,7 +22,9 @@ public:
 class DatasetRowSource : public IRowSource
 {
 public:
-    explicit DatasetRowSource(Dataset &dataset) : m_ds(dataset) {}
+    explicit DatasetRowSource(Dataset &dataset)
+        : m_ds(dataset)
+    {}
     void first() override;
     bool eof() const override;
     void next() override;
@@ -38,11 +40,17 @@ class ListRowSource : public IRowSource
 {
 public:
     using Row = QHash<QString, QString>;
-    explicit ListRowSource(QList<Row> rows = {}) : m_rows(std::move(rows)) {}
+    explicit ListRowSource(QList<Row> rows = {})
+        : m_rows(std::move(rows))
+    {}
     void append(const Row &row) { m_rows.append(row); }
     void first() override { m_pos = 0; }
     bool eof() const override { return m_pos >= m_rows.size(); }
-    void next() override { if (m_pos < m_rows.size()) ++m_pos; }
+    void next() override
+    {
+        if (m_pos < m_rows.size())
+            ++m_pos;
+    }
     QString displayText(const QString &field) override { return m_rows.value(m_pos).value(field); }
 
 private:

@@ -45,8 +45,10 @@ QSizeF textSizeMm(const QString &text, const QFont &font)
 // Moves `r` inside `bounds` where it fits, along each axis.
 QRectF keptInside(QRectF r, const QRectF &bounds)
 {
-    r.moveLeft(std::clamp(r.left(), bounds.left(), std::max(bounds.left(), bounds.right() - r.width())));
-    r.moveTop(std::clamp(r.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() - r.height())));
+    r.moveLeft(
+        std::clamp(r.left(), bounds.left(), std::max(bounds.left(), bounds.right() - r.width())));
+    r.moveTop(
+        std::clamp(r.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() - r.height())));
     return r;
 }
 
@@ -80,18 +82,29 @@ void dimensionLine(QPainter &p, const QLineF &line, double arrow)
 QString ShutterDrawing::controlText() const
 {
     switch (controlSide) {
-    case Side::Left: return QStringLiteral("Управление слева");
-    case Side::Right: return QStringLiteral("Управление справа");
-    case Side::Unknown: break;
+    case Side::Left:
+        return QStringLiteral("Управление слева");
+    case Side::Right:
+        return QStringLiteral("Управление справа");
+    case Side::Unknown:
+        break;
     }
     return QStringLiteral("Сторона не указана");
 }
 
 QString ShutterDrawing::rowText() const
 {
-    const auto part = [](const std::optional<int> &v) { return v ? QString::number(*v) : QString(); };
-    const QChar side = controlSide == Side::Left ? QLatin1Char('L') : controlSide == Side::Right ? QLatin1Char('R') : QLatin1Char('?');
-    return QStringLiteral("%1;%2;%3;%4;%5").arg(width).arg(height).arg(part(box), part(guideWidth)).arg(side);
+    const auto part = [](const std::optional<int> &v) {
+        return v ? QString::number(*v) : QString();
+    };
+    const QChar side = controlSide == Side::Left    ? QLatin1Char('L')
+                       : controlSide == Side::Right ? QLatin1Char('R')
+                                                    : QLatin1Char('?');
+    return QStringLiteral("%1;%2;%3;%4;%5")
+        .arg(width)
+        .arg(height)
+        .arg(part(box), part(guideWidth))
+        .arg(side);
 }
 
 ShutterDrawing ShutterDrawing::fromRowText(const QString &text)
@@ -115,7 +128,9 @@ ShutterDrawing ShutterDrawing::fromRowText(const QString &text)
     return d;
 }
 
-ShutterDrawingLayout shutterDrawingLayout(const ShutterDrawing &d, const QRectF &boxMm, const QFont &font)
+ShutterDrawingLayout shutterDrawingLayout(const ShutterDrawing &d,
+                                          const QRectF &boxMm,
+                                          const QFont &font)
 {
     ShutterDrawingLayout l;
     if (d.width <= 0 || d.height <= 0)
@@ -123,17 +138,22 @@ ShutterDrawingLayout shutterDrawingLayout(const ShutterDrawing &d, const QRectF 
     const QSizeF widthText = textSizeMm(d.widthText(), font);
     const QSizeF heightText = textSizeMm(d.heightText(), font);
     const QSizeF controlText = textSizeMm(d.controlText(), font);
-    const double lineHeight = std::max({widthText.height(), heightText.height(), controlText.height()});
+    const double lineHeight = std::max(
+        {widthText.height(), heightText.height(), controlText.height()});
 
     // Room for the control text above, the height's dimension to the left and the width's
     // below; the outline's pen stays clear of the right edge.
-    const QRectF room = boxMm.adjusted(kDimOffset + kGap + lineHeight, lineHeight + kGap,
-                                       -kOutlinePen, -(kDimOffset + kGap + lineHeight));
+    const QRectF room = boxMm.adjusted(kDimOffset + kGap + lineHeight,
+                                       lineHeight + kGap,
+                                       -kOutlinePen,
+                                       -(kDimOffset + kGap + lineHeight));
     if (room.width() <= 0 || room.height() <= 0)
         return l;
     l.scale = std::min(room.width() / d.width, room.height() / d.height);
     const QSizeF size(d.width * l.scale, d.height * l.scale);
-    l.outline = QRectF(QPointF(room.center().x() - size.width() / 2, room.center().y() - size.height() / 2), size);
+    l.outline = QRectF(QPointF(room.center().x() - size.width() / 2,
+                               room.center().y() - size.height() / 2),
+                       size);
     l.drawn = true;
 
     const QRectF &o = l.outline;
@@ -154,19 +174,28 @@ ShutterDrawingLayout shutterDrawingLayout(const ShutterDrawing &d, const QRectF 
 
     const double widthY = o.bottom() + kDimOffset;
     l.widthLine = QLineF(o.left(), widthY, o.right(), widthY);
-    l.widthText = keptInside(QRectF(o.center().x() - widthText.width() / 2, widthY + kGap / 2,
-                                    widthText.width(), widthText.height()), boxMm);
+    l.widthText = keptInside(QRectF(o.center().x() - widthText.width() / 2,
+                                    widthY + kGap / 2,
+                                    widthText.width(),
+                                    widthText.height()),
+                             boxMm);
     const double heightX = o.left() - kDimOffset;
     l.heightLine = QLineF(heightX, o.bottom(), heightX, o.top());
-    l.heightText = keptInside(QRectF(heightX - kGap / 2 - heightText.height(), o.center().y() - heightText.width() / 2,
-                                     heightText.height(), heightText.width()), boxMm);
+    l.heightText = keptInside(QRectF(heightX - kGap / 2 - heightText.height(),
+                                     o.center().y() - heightText.width() / 2,
+                                     heightText.height(),
+                                     heightText.width()),
+                              boxMm);
 
     const bool left = d.controlSide == ShutterDrawing::Side::Left;
     const bool unknown = d.controlSide == ShutterDrawing::Side::Unknown;
     const double controlLeft = unknown ? o.center().x() - controlText.width() / 2
                                : left  ? o.left()
                                        : o.right() - controlText.width();
-    const QRectF control(controlLeft, o.top() - kGap - controlText.height(), controlText.width(), controlText.height());
+    const QRectF control(controlLeft,
+                         o.top() - kGap - controlText.height(),
+                         controlText.width(),
+                         controlText.height());
     l.controlText = keptInside(control, boxMm);
     if (unknown)
         return l; // no cord: no side to hang it on
@@ -176,7 +205,10 @@ ShutterDrawingLayout shutterDrawingLayout(const ShutterDrawing &d, const QRectF 
     return l;
 }
 
-void paintShutterDrawing(QPainter &p, const QSizeF &pxPerMm, const QRectF &boxMm, const QFont &font,
+void paintShutterDrawing(QPainter &p,
+                         const QSizeF &pxPerMm,
+                         const QRectF &boxMm,
+                         const QFont &font,
                          const ShutterDrawing &d)
 {
     const ShutterDrawingLayout l = shutterDrawingLayout(d, boxMm, font);
@@ -196,7 +228,8 @@ void paintShutterDrawing(QPainter &p, const QSizeF &pxPerMm, const QRectF &boxMm
     // The curtain: light, with a line at every slat of the sketch and the end slat heavier.
     p.fillRect(l.curtain, QColor(0xf2, 0xf2, 0xf2));
     pen(kSlatPen, QColor(0x80, 0x80, 0x80));
-    for (double y = l.curtain.top() + kSlatStep; y < l.curtain.bottom() - kSlatStep / 2; y += kSlatStep)
+    for (double y = l.curtain.top() + kSlatStep; y < l.curtain.bottom() - kSlatStep / 2;
+         y += kSlatStep)
         p.drawLine(QPointF(l.curtain.left(), y), QPointF(l.curtain.right(), y));
     pen(kThinPen);
     p.drawRect(l.curtain);
@@ -238,20 +271,27 @@ void paintShutterDrawing(QPainter &p, const QSizeF &pxPerMm, const QRectF &boxMm
     p.setFont(QFont(font, p.device()));
     p.setPen(Qt::black);
     auto device = [pxPerMm](const QRectF &mm) {
-        return QRectF(mm.left() * pxPerMm.width(), mm.top() * pxPerMm.height(),
-                      mm.width() * pxPerMm.width(), mm.height() * pxPerMm.height());
+        return QRectF(mm.left() * pxPerMm.width(),
+                      mm.top() * pxPerMm.height(),
+                      mm.width() * pxPerMm.width(),
+                      mm.height() * pxPerMm.height());
     };
     p.drawText(device(l.widthText), Qt::AlignCenter, d.widthText());
     p.drawText(device(l.controlText), Qt::AlignCenter, d.controlText());
     const QRectF h = device(l.heightText);
     p.translate(h.center());
     p.rotate(-90);
-    p.drawText(QRectF(-h.height() / 2, -h.width() / 2, h.height(), h.width()), Qt::AlignCenter, d.heightText());
+    p.drawText(QRectF(-h.height() / 2, -h.width() / 2, h.height(), h.width()),
+               Qt::AlignCenter,
+               d.heightText());
     p.restore();
 }
 
-ReportElement *addShutterDrawing(ReportBand &band, const QString &name, const QRectF &mm,
-                                 const QFont &font, const ShutterDrawing &d)
+ReportElement *addShutterDrawing(ReportBand &band,
+                                 const QString &name,
+                                 const QRectF &mm,
+                                 const QFont &font,
+                                 const ShutterDrawing &d)
 {
     ReportElement e;
     e.kind = ReportElement::Kind::ShutterDrawing;

@@ -20,7 +20,7 @@ struct ShutterDrawing
     // Unknown: the item does not say; no side is marked and the text says so.
     enum class Side { Left, Right, Unknown };
 
-    int width = 0;  // the whole shutter; nothing is drawn unless both are positive
+    int width = 0; // the whole shutter; nothing is drawn unless both are positive
     int height = 0;
     std::optional<int> box;        // the box's height; none: no box drawn
     std::optional<int> guideWidth; // none, or two guides as wide as the shutter: no guides drawn
@@ -28,7 +28,7 @@ struct ShutterDrawing
 
     QString widthText() const { return QString::number(width); }
     QString heightText() const { return QString::number(height); }
-    QString controlText() const;   // «Управление слева» / «Управление справа» / «Сторона не указана»
+    QString controlText() const; // «Управление слева» / «Управление справа» / «Сторона не указана»
 
     // The drawing as a row of a report gives it to a drawing element of the detail band (see
     // ReportElement::field): the sizes and the side in one text, and back (nothing drawn from
@@ -44,17 +44,25 @@ struct ShutterDrawingLayout
 {
     bool drawn = false; // false: the box or the sizes leave nothing to draw
     QRectF outline, box, leftGuide, rightGuide, curtain; // box and guides may be empty
-    QLineF widthLine, heightLine;                         // the dimension lines
+    QLineF widthLine, heightLine;                        // the dimension lines
     QRectF widthText, heightText, controlText; // the texts' boxes; the height's reads upwards
     QLineF cord;                               // hangs from the box on the control side
     double scale = 0;                          // page millimetres per millimetre of shutter
 };
 
-ShutterDrawingLayout shutterDrawingLayout(const ShutterDrawing &d, const QRectF &boxMm, const QFont &font);
+ShutterDrawingLayout shutterDrawingLayout(const ShutterDrawing &d,
+                                          const QRectF &boxMm,
+                                          const QFont &font);
 
 // Draws into `boxMm` on a painter whose device has `pxPerMm` units per millimetre across and down.
-void paintShutterDrawing(QPainter &p, const QSizeF &pxPerMm, const QRectF &boxMm, const QFont &font,
+void paintShutterDrawing(QPainter &p,
+                         const QSizeF &pxPerMm,
+                         const QRectF &boxMm,
+                         const QFont &font,
                          const ShutterDrawing &d);
 
-ReportElement *addShutterDrawing(ReportBand &band, const QString &name, const QRectF &mm,
-                                 const QFont &font, const ShutterDrawing &d);
+ReportElement *addShutterDrawing(ReportBand &band,
+                                 const QString &name,
+                                 const QRectF &mm,
+                                 const QFont &font,
+                                 const ShutterDrawing &d);

@@ -31,7 +31,11 @@ namespace {
 
 SheetTable parts(const QString &title, const QString &what, const QList<SalesLine> &lines)
 {
-    SheetTable t{title, {{what, K::Text}, {QStringLiteral("Изделий"), K::Integer}, {QStringLiteral("Сумма"), K::Money}}, {}};
+    SheetTable t{title,
+                 {{what, K::Text},
+                  {QStringLiteral("Изделий"), K::Integer},
+                  {QStringLiteral("Сумма"), K::Money}},
+                 {}};
     for (const SalesLine &l : lines)
         t.rows.append({partName(l.name), l.count, l.sum});
     return t;
@@ -43,19 +47,21 @@ QList<SheetTable> tables(const SalesReport &r)
 {
     QList<SheetTable> out(Count);
     const SalesTotals &s = r.totals;
-    out[Totals] = SheetTable{QStringLiteral("Итоги"),
-                             {{QStringLiteral("Заказов"), K::Integer},
-                              {QStringLiteral("Товары"), K::Money},
-                              {QStringLiteral("Доставка"), K::Money},
-                              {QStringLiteral("Скидки"), K::Money},
-                              {QStringLiteral("Всего"), K::Money},
-                              {QStringLiteral("Получено"), K::Money},
-                              {QStringLiteral("Остаток долга"), K::Money}},
-                             {{s.orders, s.goods, s.delivery, s.discounts, s.total(), s.received, s.owed}}};
+    out[Totals]
+        = SheetTable{QStringLiteral("Итоги"),
+                     {{QStringLiteral("Заказов"), K::Integer},
+                      {QStringLiteral("Товары"), K::Money},
+                      {QStringLiteral("Доставка"), K::Money},
+                      {QStringLiteral("Скидки"), K::Money},
+                      {QStringLiteral("Всего"), K::Money},
+                      {QStringLiteral("Получено"), K::Money},
+                      {QStringLiteral("Остаток долга"), K::Money}},
+                     {{s.orders, s.goods, s.delivery, s.discounts, s.total(), s.received, s.owed}}};
 
     const bool byDay = r.step == SalesReport::Step::Day;
     SheetTable steps{byDay ? QStringLiteral("По дням") : QStringLiteral("По месяцам"),
-                     {{byDay ? QStringLiteral("День") : QStringLiteral("Месяц"), byDay ? K::Date : K::Text},
+                     {{byDay ? QStringLiteral("День") : QStringLiteral("Месяц"),
+                       byDay ? K::Date : K::Text},
                       {QStringLiteral("Заказов"), K::Integer},
                       {QStringLiteral("Товары"), K::Money},
                       {QStringLiteral("Доставка"), K::Money},
@@ -63,13 +69,19 @@ QList<SheetTable> tables(const SalesReport &r)
                       {QStringLiteral("Получено"), K::Money}},
                      {}};
     for (const SalesStep &st : r.steps)
-        steps.rows.append({byDay ? QVariant(st.first) : QVariant(monthText(st.first)), st.orders, st.goods, st.delivery,
-                           st.total(), st.received});
+        steps.rows.append({byDay ? QVariant(st.first) : QVariant(monthText(st.first)),
+                           st.orders,
+                           st.goods,
+                           st.delivery,
+                           st.total(),
+                           st.received});
     out[Steps] = steps;
 
     out[Profiles] = parts(QStringLiteral("Профили"), QStringLiteral("Профиль"), r.profiles);
     out[Mechanisms] = parts(QStringLiteral("Механизмы"), QStringLiteral("Механизм"), r.mechanisms);
-    out[Accessories] = parts(QStringLiteral("Аксессуары"), QStringLiteral("Аксессуар"), r.accessories);
+    out[Accessories] = parts(QStringLiteral("Аксессуары"),
+                             QStringLiteral("Аксессуар"),
+                             r.accessories);
 
     SheetTable debtors{QStringLiteral("Должники"),
                        {{QStringLiteral("№ заказа"), K::Integer},

@@ -66,7 +66,8 @@ QStringList stepLabels(const SalesReport &r)
     QStringList out;
     for (const SalesStep &s : r.steps) {
         if (r.step == SalesReport::Step::Month) {
-            out.append(r.steps.size() > 6 ? s.first.toString(QStringLiteral("MM.yyyy")) : ReportSheets::monthText(s.first));
+            out.append(r.steps.size() > 6 ? s.first.toString(QStringLiteral("MM.yyyy"))
+                                          : ReportSheets::monthText(s.first));
             continue;
         }
         const QString day = QString::number(s.first.day());
@@ -80,7 +81,8 @@ QStringList stepLabels(const SalesReport &r)
 QChart *salesChart(const SalesReport &r, const QLocale &locale)
 {
     auto *chart = new QChart;
-    chart->setTitle(r.step == SalesReport::Step::Day ? QStringLiteral("Продажи по дням") : QStringLiteral("Продажи по месяцам"));
+    chart->setTitle(r.step == SalesReport::Step::Day ? QStringLiteral("Продажи по дням")
+                                                     : QStringLiteral("Продажи по месяцам"));
     chart->legend()->hide();
     auto *set = new QBarSet(QStringLiteral("Сумма заказов"));
     const QStringList labels = stepLabels(r);
@@ -95,8 +97,9 @@ QChart *salesChart(const SalesReport &r, const QLocale &locale)
     chart->addSeries(series);
 
     auto *x = new QBarCategoryAxis;
-    x->setTitleText((r.step == SalesReport::Step::Day ? QStringLiteral("День, ") : QStringLiteral("Месяц, "))
-                    + r.period.text());
+    x->setTitleText(
+        (r.step == SalesReport::Step::Day ? QStringLiteral("День, ") : QStringLiteral("Месяц, "))
+        + r.period.text());
     x->append(labels);
     if (r.step == SalesReport::Step::Month && labels.size() > 6)
         x->setLabelsAngle(-90);
@@ -139,7 +142,9 @@ QChart *profilesChart(const SalesReport &r, const QLocale &locale)
         if (l.sum <= 0)
             continue;
         QPieSlice *slice = series->append(ReportSheets::partName(l.name), l.sum);
-        slice->setLabel(QStringLiteral("%1: %2 %").arg(ReportSheets::partName(l.name), locale.toString(100.0 * l.sum / all, 'f', 1)));
+        slice->setLabel(
+            QStringLiteral("%1: %2 %")
+                .arg(ReportSheets::partName(l.name), locale.toString(100.0 * l.sum / all, 'f', 1)));
         slice->setLabelVisible(true);
     }
     if (series->count() == 0)
@@ -149,7 +154,10 @@ QChart *profilesChart(const SalesReport &r, const QLocale &locale)
     return chart;
 }
 
-TfmReports::TfmReports(Database &db, QWidget *parent) : QDialog(parent), m_db(db), m_today(QDate::currentDate())
+TfmReports::TfmReports(Database &db, QWidget *parent)
+    : QDialog(parent)
+    , m_db(db)
+    , m_today(QDate::currentDate())
 {
     setObjectName(QStringLiteral("fmReports"));
     setWindowTitle(QStringLiteral("Отчёты"));
@@ -163,7 +171,9 @@ TfmReports::TfmReports(Database &db, QWidget *parent) : QDialog(parent), m_db(db
     cbPeriod = new QComboBox(this);
     cbPeriod->setObjectName(QStringLiteral("cbPeriod"));
     cbPeriod->setAccessibleName(QStringLiteral("Период отчёта"));
-    cbPeriod->addItems({QStringLiteral("Сегодня"), QStringLiteral("Эта неделя"), QStringLiteral("Этот месяц"),
+    cbPeriod->addItems({QStringLiteral("Сегодня"),
+                        QStringLiteral("Эта неделя"),
+                        QStringLiteral("Этот месяц"),
                         QStringLiteral("Выбранные дни")});
     cbPeriod->setCurrentIndex(ThisMonth);
     lbPeriod->setBuddy(cbPeriod);
@@ -206,17 +216,20 @@ TfmReports::TfmReports(Database &db, QWidget *parent) : QDialog(parent), m_db(db
     pcReports = new QTabWidget(this);
     pcReports->setObjectName(QStringLiteral("pcReports"));
     pcReports->setAccessibleName(QStringLiteral("Разделы отчёта"));
-    const QList<std::pair<QString, QString>> grids{
-        {QStringLiteral("tbTotals"), QStringLiteral("&Итоги")},
-        {QStringLiteral("tbSteps"), QStringLiteral("Продажи по &дням")},
-        {QStringLiteral("tbProfiles"), QStringLiteral("П&рофили")},
-        {QStringLiteral("tbMechanisms"), QStringLiteral("&Механизмы")},
-        {QStringLiteral("tbAccessories"), QStringLiteral("&Аксессуары")},
-        {QStringLiteral("tbDebtors"), QStringLiteral("Дол&жники")},
-        {QStringLiteral("tbPayments"), QStringLiteral("Оп&латы")}};
-    const QStringList accessible{QStringLiteral("Итоги"), QStringLiteral("Продажи по дням"),
-                                 QStringLiteral("Продажи по профилям"), QStringLiteral("Продажи по механизмам"),
-                                 QStringLiteral("Продажи по аксессуарам"), QStringLiteral("Должники"),
+    const QList<std::pair<QString, QString>>
+        grids{{QStringLiteral("tbTotals"), QStringLiteral("&Итоги")},
+              {QStringLiteral("tbSteps"), QStringLiteral("Продажи по &дням")},
+              {QStringLiteral("tbProfiles"), QStringLiteral("П&рофили")},
+              {QStringLiteral("tbMechanisms"), QStringLiteral("&Механизмы")},
+              {QStringLiteral("tbAccessories"), QStringLiteral("&Аксессуары")},
+              {QStringLiteral("tbDebtors"), QStringLiteral("Дол&жники")},
+              {QStringLiteral("tbPayments"), QStringLiteral("Оп&латы")}};
+    const QStringList accessible{QStringLiteral("Итоги"),
+                                 QStringLiteral("Продажи по дням"),
+                                 QStringLiteral("Продажи по профилям"),
+                                 QStringLiteral("Продажи по механизмам"),
+                                 QStringLiteral("Продажи по аксессуарам"),
+                                 QStringLiteral("Должники"),
                                  QStringLiteral("Оплаты по способу")};
     for (int i = 0; i < grids.size(); ++i) {
         auto *grid = new QTableWidget(this);
@@ -233,9 +246,11 @@ TfmReports::TfmReports(Database &db, QWidget *parent) : QDialog(parent), m_db(db
             page = new QWidget(this);
             auto *row = new QHBoxLayout(page);
             auto *view = new QChartView(page);
-            view->setObjectName(i == ReportSheets::Steps ? QStringLiteral("chSales") : QStringLiteral("chProfiles"));
-            view->setAccessibleName(i == ReportSheets::Steps ? QStringLiteral("График продаж")
-                                                             : QStringLiteral("Доля профилей в продажах"));
+            view->setObjectName(i == ReportSheets::Steps ? QStringLiteral("chSales")
+                                                         : QStringLiteral("chProfiles"));
+            view->setAccessibleName(i == ReportSheets::Steps
+                                        ? QStringLiteral("График продаж")
+                                        : QStringLiteral("Доля профилей в продажах"));
             view->setRenderHint(QPainter::Antialiasing);
             view->setMinimumWidth(420);
             row->addWidget(grid, 1);
@@ -255,28 +270,46 @@ TfmReports::TfmReports(Database &db, QWidget *parent) : QDialog(parent), m_db(db
     pcReports->addTab(previewPage, QStringLiteral("Просмо&тр"));
     layout->addWidget(pcReports, 1);
 
-    lbNotes = new QLabel(QStringLiteral(
-                             "Скидок в заказах пока нет: их сумма — 0. «Получено» — оплаты за период по дню оплаты, "
-                             "отменённые не считаются; аванс заказа, сохранённого до учёта оплат, — в день его приёма."),
-                         this);
+    lbNotes = new QLabel(
+        QStringLiteral(
+            "Скидок в заказах пока нет: их сумма — 0. «Получено» — оплаты за период по дню оплаты, "
+            "отменённые не считаются; аванс заказа, сохранённого до учёта оплат, — в день его "
+            "приёма."),
+        this);
     lbNotes->setObjectName(QStringLiteral("lbNotes"));
     lbNotes->setWordWrap(true);
     layout->addWidget(lbNotes);
 
     auto *buttons = new QHBoxLayout;
-    const auto button = [&](QPushButton *&b, const QString &name, const QString &text, const QString &access) {
-        b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAccessibleName(access);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    };
-    button(btnPrint, QStringLiteral("btnPrint"), QStringLiteral("&Печать…"), QStringLiteral("Печать отчёта"));
-    button(btnPdf, QStringLiteral("btnPdf"), QStringLiteral("P&DF…"), QStringLiteral("Сохранить отчёт в PDF"));
-    button(btnCsv, QStringLiteral("btnCsv"), QStringLiteral("&CSV…"), QStringLiteral("Выгрузить таблицу в CSV"));
-    button(btnXlsx, QStringLiteral("btnXlsx"), QStringLiteral("&XLSX…"), QStringLiteral("Выгрузить все таблицы в XLSX"));
+    const auto button =
+        [&](QPushButton *&b, const QString &name, const QString &text, const QString &access) {
+            b = new QPushButton(text, this);
+            b->setObjectName(name);
+            b->setAccessibleName(access);
+            b->setAutoDefault(false);
+            buttons->addWidget(b);
+        };
+    button(btnPrint,
+           QStringLiteral("btnPrint"),
+           QStringLiteral("&Печать…"),
+           QStringLiteral("Печать отчёта"));
+    button(btnPdf,
+           QStringLiteral("btnPdf"),
+           QStringLiteral("P&DF…"),
+           QStringLiteral("Сохранить отчёт в PDF"));
+    button(btnCsv,
+           QStringLiteral("btnCsv"),
+           QStringLiteral("&CSV…"),
+           QStringLiteral("Выгрузить таблицу в CSV"));
+    button(btnXlsx,
+           QStringLiteral("btnXlsx"),
+           QStringLiteral("&XLSX…"),
+           QStringLiteral("Выгрузить все таблицы в XLSX"));
     buttons->addStretch();
-    button(btnClose, QStringLiteral("btnClose"), QStringLiteral("&Закрыть"), QStringLiteral("Закрыть отчёты"));
+    button(btnClose,
+           QStringLiteral("btnClose"),
+           QStringLiteral("&Закрыть"),
+           QStringLiteral("Закрыть отчёты"));
     layout->addLayout(buttons);
 
     auto *print = new QShortcut(QKeySequence::Print, this);
@@ -288,7 +321,9 @@ TfmReports::TfmReports(Database &db, QWidget *parent) : QDialog(parent), m_db(db
     connect(btnCsv, &QPushButton::clicked, this, &TfmReports::csvClick);
     connect(btnXlsx, &QPushButton::clicked, this, &TfmReports::xlsxClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(pcReports, &QTabWidget::currentChanged, this, [this] { btnCsv->setEnabled(currentTable() >= 0); });
+    connect(pcReports, &QTabWidget::currentChanged, this, [this] {
+        btnCsv->setEnabled(currentTable() >= 0);
+    });
 
     setTabOrder(cbPeriod, deFrom);
     setTabOrder(deFrom, deTo);
@@ -339,12 +374,20 @@ void TfmReports::refresh()
     m_report = SalesFigures(m_db).report(chosenPeriod());
     m_tables = ReportSheets::tables(m_report);
     const SalesTotals &s = m_report.totals;
-    lbSummary->setText(QStringLiteral("%1: заказов %2 на %3 (товары %4, доставка %5, скидки %6); получено %7, остаток долга %8")
-                           .arg(m_report.period.text(), QLocale().toString(s.orders), moneyText2(s.total()),
-                                moneyText2(s.goods), moneyText2(s.delivery), moneyText2(s.discounts),
-                                moneyText2(s.received), moneyText2(s.owed)));
-    pcReports->setTabText(ReportSheets::Steps, m_report.step == SalesReport::Step::Day ? QStringLiteral("Продажи по &дням")
-                                                                                       : QStringLiteral("Продажи по меся&цам"));
+    lbSummary->setText(QStringLiteral("%1: заказов %2 на %3 (товары %4, доставка %5, скидки %6); "
+                                      "получено %7, остаток долга %8")
+                           .arg(m_report.period.text(),
+                                QLocale().toString(s.orders),
+                                moneyText2(s.total()),
+                                moneyText2(s.goods),
+                                moneyText2(s.delivery),
+                                moneyText2(s.discounts),
+                                moneyText2(s.received),
+                                moneyText2(s.owed)));
+    pcReports->setTabText(ReportSheets::Steps,
+                          m_report.step == SalesReport::Step::Day
+                              ? QStringLiteral("Продажи по &дням")
+                              : QStringLiteral("Продажи по меся&цам"));
     showTables();
     showCharts();
     showPreview();
@@ -367,8 +410,9 @@ void TfmReports::showTables()
             for (int c = 0; c < t.columns.size(); ++c) {
                 const SheetColumn::Kind kind = t.columns.at(c).kind;
                 const QVariant v = t.rows.at(r).value(c);
-                auto *item = new QTableWidgetItem(kind == SheetColumn::Kind::Money ? moneyText2(v.toDouble(), locale)
-                                                                                   : cellText(v, kind, locale));
+                auto *item = new QTableWidgetItem(kind == SheetColumn::Kind::Money
+                                                      ? moneyText2(v.toDouble(), locale)
+                                                      : cellText(v, kind, locale));
                 if (kind != SheetColumn::Kind::Text && kind != SheetColumn::Kind::Date)
                     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 grid->setItem(r, c, item);
@@ -426,7 +470,10 @@ void TfmReports::guarded(const std::function<void()> &action)
     }
 }
 
-QString TfmReports::askFile(const QString &name, const QString &caption, const QString &filter, const QString &suffix,
+QString TfmReports::askFile(const QString &name,
+                            const QString &caption,
+                            const QString &filter,
+                            const QString &suffix,
                             const QString &suggested)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -470,8 +517,10 @@ void TfmReports::writeCsv(int table, const QString &file) const
     if (table < 0 || table >= m_tables.size())
         return;
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(Csv::write(m_tables.at(table))) < 0 || !out.commit())
-        throw AppError(QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(file), out.errorString()));
+    if (!out.open(QIODevice::WriteOnly) || out.write(Csv::write(m_tables.at(table))) < 0
+        || !out.commit())
+        throw AppError(QStringLiteral("Не удалось записать файл «%1»: %2")
+                           .arg(QDir::toNativeSeparators(file), out.errorString()));
 }
 
 void TfmReports::writeXlsx(const QString &file) const
@@ -499,8 +548,10 @@ void TfmReports::printClick()
 void TfmReports::pdfClick()
 {
     guarded([this] {
-        const QString file = askFile(QStringLiteral("pdfFileDialog"), QStringLiteral("Сохранить отчёт в PDF"),
-                                     QStringLiteral("Файлы PDF (*.pdf)"), QStringLiteral("pdf"),
+        const QString file = askFile(QStringLiteral("pdfFileDialog"),
+                                     QStringLiteral("Сохранить отчёт в PDF"),
+                                     QStringLiteral("Файлы PDF (*.pdf)"),
+                                     QStringLiteral("pdf"),
                                      ReportSheets::fileBase(m_report, QStringLiteral("о продажах")));
         if (!file.isEmpty())
             writePdf(file);
@@ -513,8 +564,10 @@ void TfmReports::csvClick()
         const int table = currentTable();
         if (table < 0 || table >= m_tables.size())
             return;
-        const QString file = askFile(QStringLiteral("csvFileDialog"), QStringLiteral("Выгрузить таблицу в CSV"),
-                                     QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("csv"),
+        const QString file = askFile(QStringLiteral("csvFileDialog"),
+                                     QStringLiteral("Выгрузить таблицу в CSV"),
+                                     QStringLiteral("Файлы CSV (*.csv)"),
+                                     QStringLiteral("csv"),
                                      ReportSheets::fileBase(m_report, m_tables.at(table).title));
         if (!file.isEmpty())
             writeCsv(table, file);
@@ -524,8 +577,10 @@ void TfmReports::csvClick()
 void TfmReports::xlsxClick()
 {
     guarded([this] {
-        const QString file = askFile(QStringLiteral("xlsxFileDialog"), QStringLiteral("Выгрузить таблицы в XLSX"),
-                                     QStringLiteral("Книги Excel (*.xlsx)"), QStringLiteral("xlsx"),
+        const QString file = askFile(QStringLiteral("xlsxFileDialog"),
+                                     QStringLiteral("Выгрузить таблицы в XLSX"),
+                                     QStringLiteral("Книги Excel (*.xlsx)"),
+                                     QStringLiteral("xlsx"),
                                      ReportSheets::fileBase(m_report, QStringLiteral("о продажах")));
         if (!file.isEmpty())
             writeXlsx(file);

@@ -60,7 +60,10 @@ private:
     void pdfClick();
     void csvClick();
     void xlsxClick();
-    QString askFile(const QString &name, const QString &caption, const QString &filter, const QString &suffix,
+    QString askFile(const QString &name,
+                    const QString &caption,
+                    const QString &filter,
+                    const QString &suffix,
                     const QString &suggested);
     void guarded(const std::function<void()> &action);
 
@@ -79,7 +82,8 @@ private:
     QList<QTableWidget *> m_grids;
     QChartView *chSales = nullptr, *chProfiles = nullptr;
     QRPreview *pvReport = nullptr;
-    QPushButton *btnPrint = nullptr, *btnPdf = nullptr, *btnCsv = nullptr, *btnXlsx = nullptr, *btnClose = nullptr;
+    QPushButton *btnPrint = nullptr, *btnPdf = nullptr, *btnCsv = nullptr, *btnXlsx = nullptr,
+                *btnClose = nullptr;
 };
 
 // The charts of a report: its sales per day (or month) as bars over Russian axis labels, the

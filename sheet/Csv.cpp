@@ -58,7 +58,8 @@ QByteArray write(const SheetTable &table, const QLocale &locale)
     for (const QVariantList &row : table.rows) {
         QStringList fields;
         for (int i = 0; i < table.columns.size(); ++i)
-            fields.append(i < row.size() ? valueText(row.at(i), table.columns.at(i).kind, locale) : QString());
+            fields.append(i < row.size() ? valueText(row.at(i), table.columns.at(i).kind, locale)
+                                         : QString());
         line(fields);
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
@@ -82,7 +83,9 @@ Records read(const QByteArray &bytes)
                 break;
             ++line;
         }
-        out.error = QStringLiteral("строка %1: текст не в кодировке UTF-8; сохраните файл как CSV в UTF-8").arg(line);
+        out.error = QStringLiteral(
+                        "строка %1: текст не в кодировке UTF-8; сохраните файл как CSV в UTF-8")
+                        .arg(line);
         return out;
     }
 
@@ -127,7 +130,8 @@ Records read(const QByteArray &bytes)
         } else if (c == QLatin1Char(';')) {
             any = true;
             endField();
-        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size()
+                   && text.at(i + 1) == QLatin1Char('\n')) {
             continue; // the CR of a CR LF
         } else if (c == QLatin1Char('\n')) {
             endRecord();

@@ -21,7 +21,8 @@ QString numbered(const QString &name, int n)
 
 bool read(const QString &name, QString *stampText, int *number)
 {
-    static const QRegularExpression re(QStringLiteral("^BD-(\\d{4}-\\d{2}-\\d{2}-\\d{6})(?:-(\\d+))?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^BD-(\\d{4}-\\d{2}-\\d{2}-\\d{6})(?:-(\\d+))?$"));
     const QRegularExpressionMatch m = re.match(name);
     if (!m.hasMatch())
         return false;

@@ -20,7 +20,10 @@ public:
     virtual const SqlDialect &dialect() const = 0;
 
     // The tables to serve: SQL name, stored name (a table file here), indexes that must exist.
-    virtual void addTable(const QString &table, const QString &storedName, const QStringList &requiredIndexes) = 0;
+    virtual void addTable(const QString &table,
+                          const QString &storedName,
+                          const QStringList &requiredIndexes)
+        = 0;
 
     virtual void open(const QString &location) = 0; // does nothing when open
     virtual void close() = 0;                       // statements on sql() must be gone by then

@@ -1,8 +1,8 @@
 #include "Database.h"
 
+#include "SqlDialect.h"
 #include "SqlText.h"
 #include "SqliteFolderConnection.h"
-#include "SqlDialect.h"
 
 QString dbFolderForExecutable(const QString &executableFile)
 {
@@ -15,9 +15,10 @@ QString dbFolderForExecutable(const QString &executableFile)
 }
 
 Database::Database(const QString &databaseName, QObject *parent)
-    : QObject(parent), m_name(databaseName), m_connection(std::make_unique<SqliteFolderConnection>(databaseName))
-{
-}
+    : QObject(parent)
+    , m_name(databaseName)
+    , m_connection(std::make_unique<SqliteFolderConnection>(databaseName))
+{}
 
 Database::~Database()
 {
@@ -45,7 +46,9 @@ void Database::setParamValue(const QString &key, const QString &value)
     m_params.append(prefix + value);
 }
 
-void Database::addTableFile(const QString &tableName, const QString &declaredFile, const QStringList &requiredIndexes)
+void Database::addTableFile(const QString &tableName,
+                            const QString &declaredFile,
+                            const QStringList &requiredIndexes)
 {
     m_files.append(TableFile{tableName, declaredFile, requiredIndexes});
     m_connection->addTable(tableName, declaredFile, requiredIndexes);

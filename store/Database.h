@@ -23,7 +23,8 @@ class Database : public QObject
 {
     Q_OBJECT
 public:
-    explicit Database(const QString &databaseName = StoredNames::Tables::databaseName, QObject *parent = nullptr);
+    explicit Database(const QString &databaseName = StoredNames::Tables::databaseName,
+                      QObject *parent = nullptr);
     ~Database() override;
 
     QString databaseName() const { return m_name; }
@@ -47,7 +48,9 @@ public:
     const SqlDialect &dialect() const;
 
     // The table files this database attaches: SQL table name -> declared file name.
-    void addTableFile(const QString &tableName, const QString &declaredFile, const QStringList &requiredIndexes = {});
+    void addTableFile(const QString &tableName,
+                      const QString &declaredFile,
+                      const QStringList &requiredIndexes = {});
 
     QSqlDatabase sql() const; // valid while connected
     // The file found for a table while connected (its real path), else empty.
@@ -79,7 +82,12 @@ signals:
     void aboutToDisconnect();
 
 private:
-    struct TableFile { QString table; QString file; QStringList indexes; };
+    struct TableFile
+    {
+        QString table;
+        QString file;
+        QStringList indexes;
+    };
     QString m_name;
     QStringList m_params;
     QList<TableFile> m_files;

@@ -1,9 +1,9 @@
 #include "DbFolder.h"
 
-#include "base/AppError.h"
 #include "Database.h"
-#include "base/FileModes.h"
 #include "FolderLock.h"
+#include "base/AppError.h"
+#include "base/FileModes.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,11 +29,13 @@ void copyFolder(const QString &from, const QString &to)
     };
     const QFileInfo target(to);
     if (!QDir().mkpath(target.absolutePath()))
-        fail(QStringLiteral("папка «%1» не создаётся").arg(QDir::toNativeSeparators(target.absolutePath())));
+        fail(QStringLiteral("папка «%1» не создаётся")
+                 .arg(QDir::toNativeSeparators(target.absolutePath())));
     QTemporaryDir partial(target.absoluteFilePath() + QStringLiteral(".part-XXXXXX"));
     if (!partial.isValid())
         fail(partial.errorString());
-    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Readable | QDir::Hidden);
+    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Readable
+                                                         | QDir::Hidden);
     for (const QFileInfo &f : files) {
         if (f.fileName() == QLatin1String(FolderLock::fileName))
             continue; // a program's lock, not the data

@@ -57,11 +57,22 @@ Opened openLockFile(const QString &file, Handle *h, bool *writable, QString *why
 {
     constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     *writable = true;
-    *h = CreateFileW(native(file).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
-                     FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (*h == INVALID_HANDLE_VALUE && (GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_WRITE_PROTECT)) {
+    *h = CreateFileW(native(file).c_str(),
+                     GENERIC_READ | GENERIC_WRITE,
+                     share,
+                     nullptr,
+                     OPEN_ALWAYS,
+                     FILE_ATTRIBUTE_HIDDEN,
+                     nullptr);
+    if (*h == INVALID_HANDLE_VALUE
+        && (GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_WRITE_PROTECT)) {
         *writable = false;
-        *h = CreateFileW(native(file).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+        *h = CreateFileW(native(file).c_str(),
+                         GENERIC_READ,
+                         share,
+                         nullptr,
+                         OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL,
                          nullptr);
         if (*h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND)
             return Opened::Missing;
@@ -99,13 +110,18 @@ Locked lockFile(Handle h, QString *why)
 bool sameFile(Handle h, const QString &path)
 {
     BY_HANDLE_FILE_INFORMATION a, b;
-    HANDLE other = CreateFileW(native(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE other = CreateFileW(native(path).c_str(),
+                               0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr,
+                               OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
     if (other == INVALID_HANDLE_VALUE)
         return false;
     const bool same = GetFileInformationByHandle(h, &a) && GetFileInformationByHandle(other, &b)
-                      && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh
-                      && a.nFileIndexLow == b.nFileIndexLow;
+                      && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber
+                      && a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
     CloseHandle(other);
     return same;
 }
@@ -198,8 +214,8 @@ Locked lockFile(Handle fd, QString *why)
 bool sameFile(Handle fd, const QString &path)
 {
     struct stat a, b;
-    return ::fstat(fd, &a) == 0 && ::stat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev
-           && a.st_ino == b.st_ino;
+    return ::fstat(fd, &a) == 0 && ::stat(QFile::encodeName(path).constData(), &b) == 0
+           && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 QByteArray readText(Handle fd)
@@ -214,7 +230,7 @@ void writeText(Handle fd, const QByteArray &text)
 {
     if (::ftruncate(fd, 0) == 0) {
         const ssize_t ignored = ::pwrite(fd, text.constData(), size_t(text.size()), 0);
-        (void)ignored;
+        (void) ignored;
     }
 }
 
@@ -267,8 +283,10 @@ void writeHolder(Handle h)
     const QString program = QCoreApplication::instance()
                                 ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
                                 : QString();
-    writeText(h, QSysInfo::machineHostName().toUtf8() + '\n' + QByteArray::number(QCoreApplication::applicationPid())
-                     + '\n' + program.toUtf8() + '\n');
+    writeText(h,
+              QSysInfo::machineHostName().toUtf8() + '\n'
+                  + QByteArray::number(QCoreApplication::applicationPid()) + '\n' + program.toUtf8()
+                  + '\n');
 }
 
 } // namespace
@@ -282,17 +300,19 @@ QString FolderLockHolder::describe() const
         parts.append(QStringLiteral("компьютер «%1»").arg(host));
     if (pid > 0)
         parts.append(QStringLiteral("процесс %1").arg(pid));
-    return parts.isEmpty() ? QStringLiteral("кем — не удалось узнать") : parts.join(QStringLiteral(", "));
+    return parts.isEmpty() ? QStringLiteral("кем — не удалось узнать")
+                           : parts.join(QStringLiteral(", "));
 }
 
 QString folderInUseText(const QString &folder, const FolderLockHolder &holder)
 {
-    return QStringLiteral("Папка базы данных «%1» уже открыта другой программой (%2). С одной папкой базы "
-                          "работает только одна копия программы: вторая копия на той же папке теряла бы "
-                          "несохранённые позиции первой. Закройте ту программу или, чтобы работать на "
-                          "нескольких рабочих местах, храните таблицы на сервере PostgreSQL («Настройки» → "
-                          "«Параметры» → «Сервер базы данных»; см. раздел README «Several seats: the tables "
-                          "on a PostgreSQL server»)")
+    return QStringLiteral(
+               "Папка базы данных «%1» уже открыта другой программой (%2). С одной папкой базы "
+               "работает только одна копия программы: вторая копия на той же папке теряла бы "
+               "несохранённые позиции первой. Закройте ту программу или, чтобы работать на "
+               "нескольких рабочих местах, храните таблицы на сервере PostgreSQL («Настройки» → "
+               "«Параметры» → «Сервер базы данных»; см. раздел README «Several seats: the tables "
+               "on a PostgreSQL server»)")
         .arg(QDir::toNativeSeparators(folder), holder.describe());
 }
 
@@ -321,9 +341,12 @@ FolderLock::Result FolderLock::take(const QString &folder)
         Handle h{};
         bool writable = true;
         switch (openLockFile(file, &h, &writable, &m_why)) {
-        case Opened::Missing: return Result::ReadOnly;
-        case Opened::Failed: return Result::Failed;
-        case Opened::Yes: break;
+        case Opened::Missing:
+            return Result::ReadOnly;
+        case Opened::Failed:
+            return Result::Failed;
+        case Opened::Yes:
+            break;
         }
         if (!isRegularFile(h)) {
             closeFile(h);
@@ -335,8 +358,11 @@ FolderLock::Result FolderLock::take(const QString &folder)
             m_holder = readHolder(h);
             closeFile(h);
             return Result::Held;
-        case Locked::Failed: closeFile(h); return Result::Failed;
-        case Locked::Yes: break;
+        case Locked::Failed:
+            closeFile(h);
+            return Result::Failed;
+        case Locked::Yes:
+            break;
         }
         if (!sameFile(h, file)) {
             closeFile(h);
@@ -348,7 +374,8 @@ FolderLock::Result FolderLock::take(const QString &folder)
         m_key = key;
         return Result::Taken;
     }
-    m_why = QStringLiteral("файл блокировки «%1» всё время заменяется").arg(QDir::toNativeSeparators(file));
+    m_why = QStringLiteral("файл блокировки «%1» всё время заменяется")
+                .arg(QDir::toNativeSeparators(file));
     return Result::Failed;
 }
 
@@ -358,14 +385,17 @@ void FolderLock::holdToReplace(const QString &folder)
         return;
     switch (take(folder)) {
     case Result::Taken:
-    case Result::ReadOnly: return;
+    case Result::ReadOnly:
+        return;
     case Result::Held:
-        throw AppError(QStringLiteral("Папка базы данных «%1» открыта (%2). Закройте программу, которая с ней "
-                                      "работает, и повторите команду; ничего не изменено")
-                           .arg(QDir::toNativeSeparators(folder), m_holder.describe()));
+        throw AppError(
+            QStringLiteral("Папка базы данных «%1» открыта (%2). Закройте программу, которая с ней "
+                           "работает, и повторите команду; ничего не изменено")
+                .arg(QDir::toNativeSeparators(folder), m_holder.describe()));
     case Result::Failed:
-        throw AppError(QStringLiteral("Папку базы данных «%1» не удалось закрепить: %2; ничего не изменено")
-                           .arg(QDir::toNativeSeparators(folder), m_why));
+        throw AppError(
+            QStringLiteral("Папку базы данных «%1» не удалось закрепить: %2; ничего не изменено")
+                .arg(QDir::toNativeSeparators(folder), m_why));
     }
 }
 

@@ -25,10 +25,10 @@ public:
     static constexpr const char *fileName = ".shutter-calc.lock";
 
     enum class Result {
-        Taken,       // this process holds the folder now
-        Held,        // another process holds it (see holder())
-        ReadOnly,    // no lock file can be made (the folder cannot be written): nothing to hold
-        Failed       // the lock file cannot be used (see why())
+        Taken,    // this process holds the folder now
+        Held,     // another process holds it (see holder())
+        ReadOnly, // no lock file can be made (the folder cannot be written): nothing to hold
+        Failed    // the lock file cannot be used (see why())
     };
 
     FolderLock() = default;

@@ -19,7 +19,10 @@ QString systemReason(int error)
 
 } // namespace
 
-bool swapFolderIn(const QString &built, const QString &target, FolderSwapResult *result, QString *why)
+bool swapFolderIn(const QString &built,
+                  const QString &target,
+                  FolderSwapResult *result,
+                  QString *why)
 {
     *result = {};
     const bool exists = QFileInfo::exists(target);

@@ -1,11 +1,11 @@
 #include "PgServerConnection.h"
 #include "base/ToolCommand.h"
 
-#include "base/AppError.h"
-#include "base/Platform.h"
 #include "Schema.h"
 #include "ServerSchema.h"
 #include "SqlDialect.h"
+#include "base/AppError.h"
+#include "base/Platform.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -15,7 +15,6 @@
 #include <QVariant>
 
 #include <atomic>
-
 
 namespace {
 
@@ -35,9 +34,10 @@ struct Setting
 
 QString badSetting(const QString &setting)
 {
-    return QStringLiteral("Строка подключения к серверу «%1» не разобрана: ожидается имя службы (например, "
-                          "«service=shutters») или пары «ключ=значение» через пробел (например, "
-                          "«host=server dbname=shutters user=anna»)")
+    return QStringLiteral(
+               "Строка подключения к серверу «%1» не разобрана: ожидается имя службы (например, "
+               "«service=shutters») или пары «ключ=значение» через пробел (например, "
+               "«host=server dbname=shutters user=anna»)")
         .arg(setting);
 }
 
@@ -103,15 +103,18 @@ QString secretRefusal(Secret secret)
 {
     switch (secret) {
     case Secret::Password:
-        return QStringLiteral("Программа не хранит пароль: уберите «password=…» из строки подключения "
-                              "и запишите пароль в файл ~/.pgpass (или в файл служб PostgreSQL)");
+        return QStringLiteral(
+            "Программа не хранит пароль: уберите «password=…» из строки подключения "
+            "и запишите пароль в файл ~/.pgpass (или в файл служб PostgreSQL)");
     case Secret::KeyPassword:
-        return QStringLiteral("Программа не хранит пароль ключа SSL: уберите «sslpassword=…» из строки "
-                              "подключения и запишите его в файл служб PostgreSQL (~/.pg_service.conf) "
-                              "или снимите пароль с ключа");
+        return QStringLiteral(
+            "Программа не хранит пароль ключа SSL: уберите «sslpassword=…» из строки "
+            "подключения и запишите его в файл служб PostgreSQL (~/.pg_service.conf) "
+            "или снимите пароль с ключа");
     case Secret::UriPassword:
-        return QStringLiteral("Программа не хранит пароль: уберите пароль из адреса сервера (после «имя:») "
-                              "и запишите его в файл ~/.pgpass (или в файл служб PostgreSQL)");
+        return QStringLiteral(
+            "Программа не хранит пароль: уберите пароль из адреса сервера (после «имя:») "
+            "и запишите его в файл ~/.pgpass (или в файл служб PostgreSQL)");
     case Secret::None:
         break;
     }
@@ -166,11 +169,17 @@ QString quotedValue(const QString &v)
 bool connectionBroken(const QSqlDatabase &db)
 {
     using IntFn = int (*)(const void *);
-    struct Libpq { IntFn status = nullptr; IntFn socket = nullptr; };
+    struct Libpq
+    {
+        IntFn status = nullptr;
+        IntFn socket = nullptr;
+    };
     static const Libpq pq = [] {
         Libpq l;
-        l.status = reinterpret_cast<IntFn>(Platform::loadedLibraryFunction("libpq.so.5", "libpq.dll", "PQstatus"));
-        l.socket = reinterpret_cast<IntFn>(Platform::loadedLibraryFunction("libpq.so.5", "libpq.dll", "PQsocket"));
+        l.status = reinterpret_cast<IntFn>(
+            Platform::loadedLibraryFunction("libpq.so.5", "libpq.dll", "PQstatus"));
+        l.socket = reinterpret_cast<IntFn>(
+            Platform::loadedLibraryFunction("libpq.so.5", "libpq.dll", "PQsocket"));
         return l;
     }();
     if (!pq.status || !pq.socket || !db.driver())
@@ -207,9 +216,11 @@ QString PgServerConnection::connectOptions(const QString &setting)
         throw AppError(badSetting(s));
     // The driver turns every ";" into a space before libpq reads the string.
     if (s.contains(QLatin1Char(';')))
-        throw AppError(QStringLiteral("Строка подключения к серверу «%1» содержит «;», который драйвер базы данных "
-                                      "не передаёт; уберите его")
-                           .arg(s));
+        throw AppError(
+            QStringLiteral(
+                "Строка подключения к серверу «%1» содержит «;», который драйвер базы данных "
+                "не передаёт; уберите его")
+                .arg(s));
     QList<Setting> settings;
     if (!s.contains(QLatin1Char('=')) && !s.contains(QLatin1Char(' ')))
         settings.append(Setting{QStringLiteral("service"), s});
@@ -218,23 +229,27 @@ QString PgServerConnection::connectOptions(const QString &setting)
     QStringList parts;
     for (const Setting &p : settings) {
         if (p.key == QLatin1String("password") || p.key == QLatin1String("sslpassword"))
-            throw AppError(secretRefusal(p.key == QLatin1String("password") ? Secret::Password : Secret::KeyPassword));
+            throw AppError(secretRefusal(p.key == QLatin1String("password") ? Secret::Password
+                                                                            : Secret::KeyPassword));
         parts.append(p.key + QLatin1Char('=') + quotedValue(p.value));
     }
     return parts.join(QLatin1Char(' '));
 }
 
 PgServerConnection::PgServerConnection(const QString &databaseName, const QString &connectionString)
-    : m_name(databaseName), m_setting(connectionString.trimmed()), m_connectionName(nextConnectionName(databaseName))
-{
-}
+    : m_name(databaseName)
+    , m_setting(connectionString.trimmed())
+    , m_connectionName(nextConnectionName(databaseName))
+{}
 
 PgServerConnection::~PgServerConnection()
 {
     close();
 }
 
-void PgServerConnection::addTable(const QString &table, const QString &, const QStringList &requiredIndexes)
+void PgServerConnection::addTable(const QString &table,
+                                  const QString &,
+                                  const QStringList &requiredIndexes)
 {
     m_tables.append(ServedTable{table, requiredIndexes, false, {}});
 }
@@ -246,10 +261,12 @@ QSqlDatabase PgServerConnection::sql() const
 
 QString PgServerConnection::unreachable(const QString &why) const
 {
-    return QStringLiteral("Сервер базы данных «%1» недоступен: %2\nПроверьте, что сервер запущен и принимает "
-                          "подключения, что строка подключения в «Параметрах» верна (узел, порт, имя базы, "
-                          "пользователь) и что пароль этого пользователя записан в файле ~/.pgpass (или в файле "
-                          "служб). Ничего не сохранено и не потеряно.")
+    return QStringLiteral(
+               "Сервер базы данных «%1» недоступен: %2\nПроверьте, что сервер запущен и принимает "
+               "подключения, что строка подключения в «Параметрах» верна (узел, порт, имя базы, "
+               "пользователь) и что пароль этого пользователя записан в файле ~/.pgpass (или в "
+               "файле "
+               "служб). Ничего не сохранено и не потеряно.")
         .arg(m_setting, why.simplified());
 }
 
@@ -259,15 +276,19 @@ void PgServerConnection::connectDriver()
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
 #ifdef Q_OS_WIN
         // The Windows build has no PostgreSQL client library yet.
-        throw AppError(QStringLiteral("Программа для Windows пока не работает с сервером базы данных: к серверу "
-                                      "«%1» подключиться нельзя. Чтобы работать с папкой BD, очистите поле "
-                                      "«Сервер базы данных» в «Настройки» → «Параметры»; с сервером работает "
-                                      "программа для Linux.")
-                           .arg(m_setting));
+        throw AppError(
+            QStringLiteral(
+                "Программа для Windows пока не работает с сервером базы данных: к серверу "
+                "«%1» подключиться нельзя. Чтобы работать с папкой BD, очистите поле "
+                "«Сервер базы данных» в «Настройки» → «Параметры»; с сервером работает "
+                "программа для Linux.")
+                .arg(m_setting));
 #else
-        throw AppError(QStringLiteral("Нет драйвера сервера базы данных QPSQL (пакет libqt6sql6-psql): к серверу "
-                                      "«%1» подключиться нельзя")
-                           .arg(m_setting));
+        throw AppError(
+            QStringLiteral(
+                "Нет драйвера сервера базы данных QPSQL (пакет libqt6sql6-psql): к серверу "
+                "«%1» подключиться нельзя")
+                .arg(m_setting));
 #endif
     QString error;
     {
@@ -299,10 +320,11 @@ void PgServerConnection::readCatalog()
     }
     QSqlQuery q(sql());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT c.relname, i.relname FROM pg_class c "
-                               "LEFT JOIN pg_index x ON x.indrelid = c.oid "
-                               "LEFT JOIN pg_class i ON i.oid = x.indexrelid "
-                               "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p')")))
+    if (!q.exec(QStringLiteral(
+            "SELECT c.relname, i.relname FROM pg_class c "
+            "LEFT JOIN pg_index x ON x.indrelid = c.oid "
+            "LEFT JOIN pg_class i ON i.oid = x.indexrelid "
+            "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p')")))
         throw AppError(unreachable(q.lastError().text()));
     while (q.next()) {
         const QString table = q.value(0).toString();
@@ -320,7 +342,8 @@ void PgServerConnection::readCatalog()
             continue;
         for (const QString &index : t.indexes)
             if (!t.serverIndexes.contains(index, Qt::CaseInsensitive))
-                throw AppError(QStringLiteral("В таблице %2 нет индекса %1").arg(index, tableLocation(t.table)));
+                throw AppError(QStringLiteral("В таблице %2 нет индекса %1")
+                                   .arg(index, tableLocation(t.table)));
     }
 }
 
@@ -376,14 +399,16 @@ void PgServerConnection::takeMark()
     q.setForwardOnly(true);
     if (m_mark == 0) {
         // The mark and its lock in one statement: no item carries a mark before its lock is held.
-        q.prepare(QStringLiteral("SELECT s.mark, pg_try_advisory_lock(?, -s.mark) "
-                                 "FROM (SELECT CAST(-nextval(CAST(? AS regclass)) AS integer) AS mark) s"));
+        q.prepare(QStringLiteral(
+            "SELECT s.mark, pg_try_advisory_lock(?, -s.mark) "
+            "FROM (SELECT CAST(-nextval(CAST(? AS regclass)) AS integer) AS mark) s"));
         q.addBindValue(kMarkLockClass);
         q.addBindValue(quoted(ServerSchema::sessionMarkSequence));
         if (!q.exec() || !q.next())
-            throw AppError(QStringLiteral("На сервере «%1» нет таблиц программы (%2). Создайте их командой:\n"
-                                          "%3 create --server \"%1\"")
-                               .arg(m_setting, q.lastError().databaseText().trimmed(), dbtoolCommand()));
+            throw AppError(
+                QStringLiteral("На сервере «%1» нет таблиц программы (%2). Создайте их командой:\n"
+                               "%3 create --server \"%1\"")
+                    .arg(m_setting, q.lastError().databaseText().trimmed(), dbtoolCommand()));
         m_mark = q.value(0).toInt();
         m_markHeld = q.value(1).toBool();
         return;
@@ -525,7 +550,8 @@ QStringList PgServerConnection::indexColumns(const QString &table, const QString
 {
     const ServedTable *t = served(table);
     if (!t || !t->serverIndexes.contains(index, Qt::CaseInsensitive))
-        throw AppError(QStringLiteral("В таблице %2 нет индекса %1").arg(index, tableLocation(table)));
+        throw AppError(
+            QStringLiteral("В таблице %2 нет индекса %1").arg(index, tableLocation(table)));
     // The server's index was made from the schema's definition.
     for (const IndexDef &ix : Schema::table(table).indexes)
         if (ix.name.compare(index, Qt::CaseInsensitive) == 0)
@@ -533,7 +559,8 @@ QStringList PgServerConnection::indexColumns(const QString &table, const QString
     return {};
 }
 
-QStringList PgServerConnection::missingColumns(const QString &table, const QStringList &columns) const
+QStringList PgServerConnection::missingColumns(const QString &table,
+                                               const QStringList &columns) const
 {
     QStringList present;
     {
@@ -562,8 +589,10 @@ QString PgServerConnection::writeProblem() const
     q.setForwardOnly(true);
     if (q.exec(QStringLiteral("SELECT current_setting('transaction_read_only')")) && q.next()
         && q.value(0).toString() == QLatin1String("on"))
-        return QStringLiteral("Сервер «%1» открыт только для чтения (например, это копия основного сервера). Цены "
-                              "считаются, но позиции заказа, заказы и правки каталогов не сохранятся")
+        return QStringLiteral(
+                   "Сервер «%1» открыт только для чтения (например, это копия основного сервера). "
+                   "Цены "
+                   "считаются, но позиции заказа, заказы и правки каталогов не сохранятся")
             .arg(m_setting);
     q.finish();
     for (const ServedTable &t : m_tables) {
@@ -576,7 +605,8 @@ QString PgServerConnection::writeProblem() const
         for (int i = 0; i < 3; ++i)
             q.addBindValue(quoted(t.table));
         if (q.exec() && q.next() && !q.value(0).toBool())
-            return QStringLiteral("На сервере «%1» у пользователя нет права изменять таблицу «%2». Цены считаются, "
+            return QStringLiteral("На сервере «%1» у пользователя нет права изменять таблицу «%2». "
+                                  "Цены считаются, "
                                   "но позиции заказа, заказы и правки каталогов не сохранятся")
                 .arg(m_setting, t.table);
         q.finish();

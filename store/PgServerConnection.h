@@ -27,7 +27,9 @@ public:
 
     const SqlDialect &dialect() const override; // SqlDialect::server()
 
-    void addTable(const QString &table, const QString &storedName, const QStringList &requiredIndexes) override;
+    void addTable(const QString &table,
+                  const QString &storedName,
+                  const QStringList &requiredIndexes) override;
     void open(const QString &location) override; // the location (the BD folder) is not used
     void close() override;
     bool isOpen() const override { return m_open; }
@@ -40,7 +42,10 @@ public:
     QString writeProblem() const override;
 
     bool transactionsSpanTables() const override { return true; }
-    bool readsRowsApart() const override { return false; } // the driver streams one result at a time
+    bool readsRowsApart() const override
+    {
+        return false;
+    } // the driver streams one result at a time
     qint32 sessionOrderMark() const override { return m_mark; }
     bool isLost() const override;
     void reconnect() override;
@@ -50,10 +55,16 @@ public:
     QString server() const { return m_setting; }
 
 private:
-    struct ServedTable { QString table; QStringList indexes; bool present = false; QStringList serverIndexes; };
+    struct ServedTable
+    {
+        QString table;
+        QStringList indexes;
+        bool present = false;
+        QStringList serverIndexes;
+    };
     void connectDriver();
     void dropDriver();
-    void takeMark(); // the session's mark (a new one on the first connection) and its lock
+    void takeMark();          // the session's mark (a new one on the first connection) and its lock
     void holdOwnMark() const; // tries to take the lock of the session's mark
     void readCatalog();
     void createAddedTables(); // the added tables the server lacks (Schema::addedTables())

@@ -50,7 +50,8 @@ void createTables(const QString &folder);
 // AppError naming the file when one cannot be made although the folder is writable.
 QStringList createMissingTables(const QString &folder);
 // The SQL that creates one table (and its indexes) in a database attached as `schemaName`.
-QStringList createStatements(const TableDef &def, const QString &schemaName = QStringLiteral("main"));
+QStringList createStatements(const TableDef &def,
+                             const QString &schemaName = QStringLiteral("main"));
 // An identifier of the schema (table, column, index name) quoted for SQL.
 QString quoted(const QString &identifier);
 } // namespace Schema

@@ -42,7 +42,9 @@ public:
     virtual QString rowKey(const QString &table) const = 0;
     // The statement that adds an index of the given columns to the table, doing nothing when
     // an index of that name is there.
-    virtual QString addIndexSql(const QString &table, const QString &index, const QStringList &columns) const = 0;
+    virtual QString addIndexSql(const QString &table,
+                                const QString &index,
+                                const QStringList &columns) const = 0;
 
     // A statement a caller wrote for the table files at run time, in this dialect (the BD
     // folder's: as it is; see ServerSchema::nativeSql()). The program's own statements are

@@ -93,11 +93,13 @@ QString changedTable(QStringView sql)
     }
     const auto is = [&](qsizetype at, QLatin1StringView word) {
         return at < seen.size() && seen.at(at).kind == Part::Kind::Word
-               && sql.mid(seen.at(at).start, seen.at(at).length).compare(word, Qt::CaseInsensitive) == 0;
+               && sql.mid(seen.at(at).start, seen.at(at).length).compare(word, Qt::CaseInsensitive)
+                      == 0;
     };
     const auto name = [&](qsizetype at) {
         const bool isName = at < seen.size()
-                            && (seen.at(at).kind == Part::Kind::Word || seen.at(at).kind == Part::Kind::QuotedName);
+                            && (seen.at(at).kind == Part::Kind::Word
+                                || seen.at(at).kind == Part::Kind::QuotedName);
         return isName ? unquoted(sql, seen.at(at)) : QString();
     };
     for (qsizetype i = 0; i < seen.size(); ++i) {

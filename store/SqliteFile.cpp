@@ -2,7 +2,8 @@
 
 #include <atomic>
 
-SqliteFile::SqliteFile(const QString &path) : m_path(path)
+SqliteFile::SqliteFile(const QString &path)
+    : m_path(path)
 {
     static std::atomic<int> counter{0};
     m_name = QStringLiteral("sqlite-file-%1").arg(++counter);

@@ -1,11 +1,11 @@
 #include "SqliteFolderConnection.h"
 #include "base/ToolCommand.h"
 
-#include "base/AppError.h"
-#include "base/Platform.h"
 #include "Schema.h"
 #include "SqlDialect.h"
 #include "StorageError.h"
+#include "base/AppError.h"
+#include "base/Platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -125,7 +125,11 @@ QString hostTag()
 
 QString mainFileName(int serial)
 {
-    return kMainPrefix + QStringLiteral("%1-%2-%3").arg(hostTag()).arg(QCoreApplication::applicationPid()).arg(serial);
+    return kMainPrefix
+           + QStringLiteral("%1-%2-%3")
+                 .arg(hostTag())
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(serial);
 }
 
 // Removes what connections of this host whose process has ended left in the folder: their main
@@ -136,9 +140,10 @@ QString mainFileName(int serial)
 void removeLeftovers(const QDir &dir, bool tableJournalsLeft)
 {
     const QString own = kMainPrefix + hostTag() + QLatin1Char('-');
-    const QRegularExpression name(
-        QStringLiteral("^%1(\\d+)-\\d+(-journal|-mj[0-9A-Fa-f]+)?$").arg(QRegularExpression::escape(own)));
-    for (const QString &e : dir.entryList({kMainPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+    const QRegularExpression name(QStringLiteral("^%1(\\d+)-\\d+(-journal|-mj[0-9A-Fa-f]+)?$")
+                                      .arg(QRegularExpression::escape(own)));
+    for (const QString &e :
+         dir.entryList({kMainPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch m = name.match(e);
         if (!m.hasMatch() || (tableJournalsLeft && m.captured(2).startsWith(QLatin1String("-mj"))))
             continue;
@@ -153,16 +158,17 @@ void removeLeftovers(const QDir &dir, bool tableJournalsLeft)
 } // namespace
 
 SqliteFolderConnection::SqliteFolderConnection(const QString &databaseName)
-    : m_name(databaseName), m_connectionName(nextConnectionName(databaseName))
-{
-}
+    : m_name(databaseName)
+    , m_connectionName(nextConnectionName(databaseName))
+{}
 
 SqliteFolderConnection::~SqliteFolderConnection()
 {
     close();
 }
 
-void SqliteFolderConnection::addTable(const QString &table, const QString &storedName,
+void SqliteFolderConnection::addTable(const QString &table,
+                                      const QString &storedName,
                                       const QStringList &requiredIndexes)
 {
     m_files.append(TableFile{table, storedName, requiredIndexes, QString()});
@@ -193,7 +199,8 @@ void SqliteFolderConnection::requireTable(const QString &table) const
             continue;
         if (m_open && !f.path.isEmpty())
             return;
-        throw AppError(QStringLiteral("Файл таблицы «%1» не найден в папке базы данных").arg(QDir(m_folder).filePath(f.file)));
+        throw AppError(QStringLiteral("Файл таблицы «%1» не найден в папке базы данных")
+                           .arg(QDir(m_folder).filePath(f.file)));
     }
 }
 
@@ -214,11 +221,13 @@ QStringList SqliteFolderConnection::indexColumns(const QString &table, const QSt
             columns.append(q.value(0).toString());
     }
     if (columns.isEmpty())
-        throw AppError(QStringLiteral("В файле таблицы «%2» нет индекса %1").arg(index, tableLocation(table)));
+        throw AppError(
+            QStringLiteral("В файле таблицы «%2» нет индекса %1").arg(index, tableLocation(table)));
     return columns;
 }
 
-QStringList SqliteFolderConnection::missingColumns(const QString &table, const QStringList &columns) const
+QStringList SqliteFolderConnection::missingColumns(const QString &table,
+                                                   const QStringList &columns) const
 {
     QStringList present;
     {
@@ -258,9 +267,10 @@ QString SqliteFolderConnection::writeProblem() const
     }
     if (what.isEmpty())
         return {};
-    return QStringLiteral("Таблицы в папке «%1» нельзя изменить: запись %2 невозможна (нет права записи "
-                          "или диск только для чтения). Цены считаются, но позиции заказа, заказы и правки "
-                          "каталогов не сохранятся")
+    return QStringLiteral(
+               "Таблицы в папке «%1» нельзя изменить: запись %2 невозможна (нет права записи "
+               "или диск только для чтения). Цены считаются, но позиции заказа, заказы и правки "
+               "каталогов не сохранятся")
         .arg(m_folder, what);
 }
 
@@ -280,11 +290,13 @@ void SqliteFolderConnection::open(const QString &folder)
     if (folder.isEmpty() || !folderInfo.isDir())
         throw AppError(QStringLiteral("Папка базы данных «%1» не найдена").arg(folder));
     if (!folderInfo.isExecutable())
-        throw AppError(QStringLiteral("Папка базы данных «%1» недоступна: нет права входа в неё").arg(folder));
+        throw AppError(
+            QStringLiteral("Папка базы данных «%1» недоступна: нет права входа в неё").arg(folder));
     if (!folderInfo.isReadable())
-        throw AppError(QStringLiteral("Список файлов папки базы данных «%1» нельзя прочитать: нет права "
-                                      "чтения папки")
-                           .arg(folder));
+        throw AppError(
+            QStringLiteral("Список файлов папки базы данных «%1» нельзя прочитать: нет права "
+                           "чтения папки")
+                .arg(folder));
 
     // Find every table file by a case-insensitive match of its name. A file that is missing
     // is reported by the first dataset that needs it. Only regular files that hold SQLite
@@ -315,10 +327,13 @@ void SqliteFolderConnection::open(const QString &folder)
             if (notTable.isEmpty())
                 notTable = f.path;
             break;
-        case FileKind::Paradox: paradox = true; break;
+        case FileKind::Paradox:
+            paradox = true;
+            break;
         case FileKind::Empty:
         case FileKind::Sqlite:
-        case FileKind::Unreadable: break;
+        case FileKind::Unreadable:
+            break;
         }
     }
     const auto refuse = [this](const QString &text) {
@@ -326,26 +341,31 @@ void SqliteFolderConnection::open(const QString &folder)
         throw AppError(text);
     };
     if (!notRegular.isEmpty())
-        refuse(QStringLiteral("«%1» — не обычный файл, а канал, устройство или сокет; файл таблицы должен "
-                              "быть обычным файлом")
+        refuse(QStringLiteral(
+                   "«%1» — не обычный файл, а канал, устройство или сокет; файл таблицы должен "
+                   "быть обычным файлом")
                    .arg(notRegular));
     if (!notTable.isEmpty())
-        refuse(QStringLiteral("Файл «%1» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox")
+        refuse(QStringLiteral(
+                   "Файл «%1» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox")
                    .arg(notTable));
     if (paradox) {
 #ifdef Q_OS_WIN
         // The Windows build has no Paradox import (tools/ParadoxImportWindows.cpp).
-        refuse(QStringLiteral("Папка «%1» содержит таблицы в старом формате Paradox. В программе для Windows "
-                              "они не преобразуются: скопируйте папку на компьютер с Linux, преобразуйте там "
-                              "таблицы командой:\nshutter-dbtool import <папка Paradox> <новая папка BD>\n"
-                              "и поставьте новую папку BD на место этой.")
+        refuse(QStringLiteral(
+                   "Папка «%1» содержит таблицы в старом формате Paradox. В программе для Windows "
+                   "они не преобразуются: скопируйте папку на компьютер с Linux, преобразуйте там "
+                   "таблицы командой:\nshutter-dbtool import <папка Paradox> <новая папка BD>\n"
+                   "и поставьте новую папку BD на место этой.")
                    .arg(QDir::toNativeSeparators(folder)));
 #else
         const QString old = folder + QStringLiteral(".old");
-        refuse(QStringLiteral("Папка «%1» содержит таблицы в старом формате Paradox. Переименуйте её, например "
-                              "в «%2», и преобразуйте таблицы командой:\n"
-                              "%3 import --force \"%2\" \"%1\"")
-                   .arg(folder, old, dbtoolCommand()));
+        refuse(
+            QStringLiteral(
+                "Папка «%1» содержит таблицы в старом формате Paradox. Переименуйте её, например "
+                "в «%2», и преобразуйте таблицы командой:\n"
+                "%3 import --force \"%2\" \"%1\"")
+                .arg(folder, old, dbtoolCommand()));
 #endif
     }
 
@@ -356,14 +376,16 @@ void SqliteFolderConnection::open(const QString &folder)
     if (locked == FolderLock::Result::Held)
         refuse(folderInUseText(folder, m_lock.holder()));
     if (locked == FolderLock::Result::Failed)
-        refuse(QStringLiteral("Папку базы данных «%1» не удалось закрепить за программой: %2").arg(folder, m_lock.why()));
+        refuse(QStringLiteral("Папку базы данных «%1» не удалось закрепить за программой: %2")
+                   .arg(folder, m_lock.why()));
     // A table added since the folder was made is created, empty, once the folder is this
     // program's (a folder that cannot be written goes without it).
     if (locked == FolderLock::Result::Taken) {
         try {
             for (const QString &made : Schema::createMissingTables(folder))
                 for (TableFile &f : m_files)
-                    if (f.path.isEmpty() && QFileInfo(made).fileName().compare(f.file, Qt::CaseInsensitive) == 0)
+                    if (f.path.isEmpty()
+                        && QFileInfo(made).fileName().compare(f.file, Qt::CaseInsensitive) == 0)
                         f.path = made;
         } catch (const AppError &) {
             m_lock.release();
@@ -387,12 +409,14 @@ void SqliteFolderConnection::open(const QString &folder)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(m_mainFile.isEmpty()
                                ? QStringLiteral(":memory:")
-                               : QUrl::fromLocalFile(QFileInfo(m_mainFile).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                               : QUrl::fromLocalFile(QFileInfo(m_mainFile).absoluteFilePath())
+                                         .toString(QUrl::FullyEncoded)
                                      + QStringLiteral("?mode=rw"));
         // A table file held by another reader makes a write wait this long before it is turned
         // away. Nothing that may run beside the program holds a file longer: the backup reads
         // in short steps and lets a waiting writer in between two of them.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
         try {
             if (!db.open())
                 throw AppError(QStringLiteral("Базу данных %1 не удалось открыть: %2")
@@ -400,7 +424,9 @@ void SqliteFolderConnection::open(const QString &folder)
             attachFiles(db);
             bool journalsLeft = false;
             for (const TableFile &f : m_files)
-                journalsLeft = journalsLeft || (!f.path.isEmpty() && QFile::exists(f.path + QStringLiteral("-journal")));
+                journalsLeft = journalsLeft
+                               || (!f.path.isEmpty()
+                                   && QFile::exists(f.path + QStringLiteral("-journal")));
             removeLeftovers(dir, journalsLeft);
         } catch (...) {
             db.close();
@@ -429,8 +455,9 @@ void SqliteFolderConnection::attachFiles(QSqlDatabase &db)
     for (const TableFile &f : m_files) {
         if (f.path.isEmpty() || Schema::fileSchema(f.table) != f.table)
             continue; // a table kept in another's file comes with it (below)
-        const QString uri = QUrl::fromLocalFile(QFileInfo(f.path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                            + QStringLiteral("?mode=rw");
+        const QString uri
+            = QUrl::fromLocalFile(QFileInfo(f.path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+              + QStringLiteral("?mode=rw");
         {
             QSqlQuery q(db);
             q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + quoted(f.table));
@@ -440,7 +467,8 @@ void SqliteFolderConnection::attachFiles(QSqlDatabase &db)
                                    .arg(f.path, errorText(q.lastError(), uri, f.path)));
         }
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT type, name FROM %1.sqlite_master WHERE type IN ('table', 'index')")
+        q.prepare(QStringLiteral(
+                      "SELECT type, name FROM %1.sqlite_master WHERE type IN ('table', 'index')")
                       .arg(quoted(f.table)));
         if (!q.exec())
             throw AppError(QStringLiteral("Файл таблицы «%1» не читается: %2")
@@ -457,11 +485,14 @@ void SqliteFolderConnection::attachFiles(QSqlDatabase &db)
         }
         q.finish();
         if (!hasTable)
-            throw AppError(QStringLiteral("В файле «%1» нет таблицы %2: это файл другой таблицы или пустой файл")
-                               .arg(f.path, f.table));
+            throw AppError(
+                QStringLiteral(
+                    "В файле «%1» нет таблицы %2: это файл другой таблицы или пустой файл")
+                    .arg(f.path, f.table));
         for (const QString &index : f.indexes)
             if (!indexes.contains(index, Qt::CaseInsensitive))
-                throw AppError(QStringLiteral("В файле таблицы «%2» нет индекса %1").arg(index, f.path));
+                throw AppError(
+                    QStringLiteral("В файле таблицы «%2» нет индекса %1").arg(index, f.path));
         requireRollbackJournal(db, f);
     }
     // A table kept in another's file is there when that file was attached and holds it.
@@ -470,8 +501,10 @@ void SqliteFolderConnection::attachFiles(QSqlDatabase &db)
         if (f.path.isEmpty() || schema == f.table)
             continue;
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
-                      .arg(quoted(schema)));
+        q.prepare(
+            QStringLiteral(
+                "SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+                .arg(quoted(schema)));
         q.addBindValue(f.table);
         if (!q.exec() || !q.next())
             f.path.clear();
@@ -484,17 +517,21 @@ void SqliteFolderConnection::requireRollbackJournal(QSqlDatabase &db, const Tabl
     // folder's files: it is put back to a rollback journal, which stays in the file.
     const auto mode = [&](const QString &set) {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA %1.journal_mode%2").arg(quoted(f.table), set)) || !q.next())
+        if (!q.exec(QStringLiteral("PRAGMA %1.journal_mode%2").arg(quoted(f.table), set))
+            || !q.next())
             return QString();
         return q.value(0).toString().toLower();
     };
     if (mode(QString()) != QLatin1String("wal"))
         return;
-    if (mode(QStringLiteral(" = DELETE")) == QLatin1String("wal") || mode(QString()) == QLatin1String("wal"))
-        throw AppError(QStringLiteral("Файл таблицы «%1» ведёт журнал упреждающей записи (WAL), и его не удалось "
-                                      "перевести в обычный режим журнала: закройте другие программы, открывшие "
-                                      "этот файл, и проверьте право записи в папку")
-                           .arg(f.path));
+    if (mode(QStringLiteral(" = DELETE")) == QLatin1String("wal")
+        || mode(QString()) == QLatin1String("wal"))
+        throw AppError(
+            QStringLiteral(
+                "Файл таблицы «%1» ведёт журнал упреждающей записи (WAL), и его не удалось "
+                "перевести в обычный режим журнала: закройте другие программы, открывшие "
+                "этот файл, и проверьте право записи в папку")
+                .arg(f.path));
 }
 
 void SqliteFolderConnection::close()

@@ -24,7 +24,9 @@ public:
 
     const SqlDialect &dialect() const override; // SqlDialect::folder()
 
-    void addTable(const QString &table, const QString &storedName, const QStringList &requiredIndexes) override;
+    void addTable(const QString &table,
+                  const QString &storedName,
+                  const QStringList &requiredIndexes) override;
     void open(const QString &folder) override;
     void close() override;
     bool isOpen() const override { return m_open; }
@@ -40,14 +42,20 @@ public:
     bool transactionsSpanTables() const override { return !m_mainFile.isEmpty(); }
 
 private:
-    struct TableFile { QString table; QString file; QStringList indexes; QString path; };
+    struct TableFile
+    {
+        QString table;
+        QString file;
+        QStringList indexes;
+        QString path;
+    };
     void attachFiles(QSqlDatabase &db);
     void requireRollbackJournal(QSqlDatabase &db, const TableFile &f);
     void removeMainFile();
     void forgetPaths();
     QString m_name;
     QString m_connectionName;
-    QString m_folder; // the folder last opened
+    QString m_folder;   // the folder last opened
     QString m_mainFile; // the main database's file while open; empty: in memory
     QList<TableFile> m_files;
     bool m_open = false;

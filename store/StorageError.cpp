@@ -16,20 +16,22 @@ QString driverText(const QSqlError &e)
 QString sqliteReason(int code)
 {
     switch (code & 0xff) {
-    case 3: // SQLITE_PERM
+    case 3:  // SQLITE_PERM
     case 23: // SQLITE_AUTH
         return QStringLiteral("нет доступа к файлу таблицы");
     case 5: // SQLITE_BUSY
-        return QStringLiteral("файл таблицы занят другой программой (вторая копия программы на той же папке, "
-                              "резервное копирование или просмотр таблиц) и не освободился вовремя; повторите "
-                              "немного позже");
+        return QStringLiteral(
+            "файл таблицы занят другой программой (вторая копия программы на той же папке, "
+            "резервное копирование или просмотр таблиц) и не освободился вовремя; повторите "
+            "немного позже");
     case 6: // SQLITE_LOCKED
         return QStringLiteral("таблица занята другим действием этой же программы; повторите");
     case 7: // SQLITE_NOMEM
         return QStringLiteral("не хватает памяти");
     case 8: // SQLITE_READONLY
-        return QStringLiteral("файл таблицы открыт только для чтения: нет права записи в файл или в его папку, "
-                              "или диск только для чтения");
+        return QStringLiteral(
+            "файл таблицы открыт только для чтения: нет права записи в файл или в его папку, "
+            "или диск только для чтения");
     case 10: // SQLITE_IOERR
         return QStringLiteral("ошибка чтения или записи диска");
     case 11: // SQLITE_CORRUPT
@@ -40,7 +42,8 @@ QString sqliteReason(int code)
         return QStringLiteral("файл таблицы не удаётся открыть");
     case 26: // SQLITE_NOTADB
         return QStringLiteral("файл не является файлом таблицы");
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -48,24 +51,30 @@ QString sqliteReason(int code)
 QString serverReason(const QString &state)
 {
     if (state == QLatin1String("53100"))
-        return QStringLiteral("на диске сервера не осталось места; сообщите администратору сервера");
+        return QStringLiteral(
+            "на диске сервера не осталось места; сообщите администратору сервера");
     if (state == QLatin1String("55P03") || state == QLatin1String("57014"))
-        return QStringLiteral("таблица на сервере занята другим рабочим местом и не освободилась вовремя; "
-                              "повторите немного позже");
+        return QStringLiteral(
+            "таблица на сервере занята другим рабочим местом и не освободилась вовремя; "
+            "повторите немного позже");
     if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
-        return QStringLiteral("запись помешала одновременной записи другого рабочего места; повторите");
+        return QStringLiteral(
+            "запись помешала одновременной записи другого рабочего места; повторите");
     if (state == QLatin1String("25006"))
-        return QStringLiteral("сервер сейчас принимает только чтение (резервный сервер или база только для "
-                              "чтения); сообщите администратору сервера");
+        return QStringLiteral(
+            "сервер сейчас принимает только чтение (резервный сервер или база только для "
+            "чтения); сообщите администратору сервера");
     if (state == QLatin1String("42501"))
-        return QStringLiteral("у пользователя сервера нет права изменять эту таблицу; сообщите администратору "
-                              "сервера");
+        return QStringLiteral(
+            "у пользователя сервера нет права изменять эту таблицу; сообщите администратору "
+            "сервера");
     const QString cls = state.left(2);
     if (cls == QLatin1String("53"))
-        return QStringLiteral("серверу не хватает ресурсов (памяти, соединений или места); сообщите "
-                              "администратору сервера");
-    if (cls == QLatin1String("08") || state == QLatin1String("57P01") || state == QLatin1String("57P02")
-        || state == QLatin1String("57P03"))
+        return QStringLiteral(
+            "серверу не хватает ресурсов (памяти, соединений или места); сообщите "
+            "администратору сервера");
+    if (cls == QLatin1String("08") || state == QLatin1String("57P01")
+        || state == QLatin1String("57P02") || state == QLatin1String("57P03"))
         return QStringLiteral("связь с сервером прервана или сервер недоступен");
     if (cls == QLatin1String("XX"))
         return QStringLiteral("данные на сервере повреждены; сообщите администратору сервера");
@@ -75,7 +84,11 @@ QString serverReason(const QString &state)
 // Where the driver gives no code: SQLite's own texts of the causes above.
 QString reasonByText(const QString &text)
 {
-    static const struct { const char *text; int code; } known[] = {
+    static const struct
+    {
+        const char *text;
+        int code;
+    } known[] = {
         {"database is locked", 5},
         {"database table is locked", 6},
         {"readonly database", 8},

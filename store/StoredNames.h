@@ -20,7 +20,7 @@ inline constexpr Name order("Zakaz");
 inline constexpr Name profileGeometry("ProfilGeom"); // how each profile is built, for the workshop
 inline constexpr Name boxSize("ProfilBox");          // each profile's box by the shutter's height
 inline constexpr Name orderHistory("ZakazHistory");  // each order's statuses and payments, dated
-inline constexpr Name color("Color");                // the colours a profile comes in (in ProfilGeom.db)
+inline constexpr Name color("Color"); // the colours a profile comes in (in ProfilGeom.db)
 } // namespace Tables
 
 // One table per file.
@@ -93,12 +93,14 @@ inline constexpr Name orderDelivery("ZDostavka");
 // Profile geometry: the profile's name (as the profile table and the items hold it), then
 // whole millimetres.
 inline constexpr Name geometryProfile("GProfil");
-inline constexpr Name geometrySlatHeight("GSlat");         // the pitch a slat adds to the curtain
-inline constexpr Name geometryEndSlatHeight("GEndSlat");   // the bottom slat's height
-inline constexpr Name geometryWidthDeduction("GSlatMinus"); // a slat is this much shorter than the opening
-inline constexpr Name geometryGuideWidth("GGuide");        // the guide rail's width
-inline constexpr Name geometryShaftDeduction("GShaftMinus"); // the shaft is this much shorter than the opening
-inline constexpr Name geometryRollIn("GRollIn");           // curtain rolled in the box beyond the opening
+inline constexpr Name geometrySlatHeight("GSlat");       // the pitch a slat adds to the curtain
+inline constexpr Name geometryEndSlatHeight("GEndSlat"); // the bottom slat's height
+inline constexpr Name geometryWidthDeduction(
+    "GSlatMinus");                                  // a slat is this much shorter than the opening
+inline constexpr Name geometryGuideWidth("GGuide"); // the guide rail's width
+inline constexpr Name geometryShaftDeduction(
+    "GShaftMinus");                              // the shaft is this much shorter than the opening
+inline constexpr Name geometryRollIn("GRollIn"); // curtain rolled in the box beyond the opening
 
 // Box sizes: the profile's name, a shutter up to this height (mm) takes a box of this size (mm).
 inline constexpr Name boxProfile("BProfil");
@@ -181,9 +183,10 @@ inline constexpr Name maxDiscount("MaxDiscount");
 // The statements of the data module, word for word; lines separated by a line break, as
 // Query::sqlText() joins them.
 namespace Sql {
-inline constexpr Name profileFilter("SELECT PName, PPrice, PPrice2, PMaxWidth, PMaxSq, PMas FROM Profil\n"
-                                    "WHERE (PMaxWidth>=:Width and PMaxSq>=:Sq) or (PMaxSq=0 or PMaxWidth=0)\n"
-                                    "ORDER BY PMaxWidth");
+inline constexpr Name profileFilter(
+    "SELECT PName, PPrice, PPrice2, PMaxWidth, PMaxSq, PMas FROM Profil\n"
+    "WHERE (PMaxWidth>=:Width and PMaxSq>=:Sq) or (PMaxSq=0 or PMaxWidth=0)\n"
+    "ORDER BY PMaxWidth");
 inline constexpr Name mechanismFilter("SELECT MName, MPrice, MMass FROM Mexanixm\n"
                                       "WHERE MMass>=:Mass or MMass=0\n"
                                       "ORDER BY MPrice");

@@ -4,11 +4,11 @@
 
 #include "FolderSwap.h"
 
-#include "base/AppError.h"
-#include "base/FileModes.h"
 #include "FolderLock.h"
 #include "Schema.h"
 #include "StoredNames.h"
+#include "base/AppError.h"
+#include "base/FileModes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,8 +28,8 @@
 #include <cstring>
 #include <sys/stat.h>
 #ifdef Q_OS_WIN
-#include <QUuid>
 #include <windows.h>
+#include <QUuid>
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -93,9 +93,13 @@ QString lockFileOf(const QString &folder)
 // The lock file, locked: INVALID_HANDLE_VALUE when another process holds it or it cannot be made.
 HANDLE lockBeside(const QString &folder)
 {
-    HANDLE h = CreateFileW(nativePath(lockFileOf(folder)).c_str(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_HIDDEN, nullptr);
+    HANDLE h = CreateFileW(nativePath(lockFileOf(folder)).c_str(),
+                           GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr,
+                           OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return h;
     OVERLAPPED at{};
@@ -114,7 +118,8 @@ public:
     WorkFolder(const QString &parent, const QString &prefix)
     {
         for (int attempt = 0; attempt < 100 && m_path.isEmpty(); ++attempt) {
-            const QString path = QDir(parent).filePath(prefix + QUuid::createUuid().toString(QUuid::Id128).left(6));
+            const QString path = QDir(parent).filePath(
+                prefix + QUuid::createUuid().toString(QUuid::Id128).left(6));
             if (CreateDirectoryW(nativePath(path).c_str(), nullptr))
                 m_path = path;
             else if (GetLastError() != ERROR_ALREADY_EXISTS)
@@ -158,7 +163,9 @@ private:
 void clearLeftWorkFolders(const QString &parent, const QString &pattern)
 {
     const QDir dir(parent);
-    for (const QString &entry : dir.entryList({pattern}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+    for (const QString &entry :
+         dir.entryList({pattern},
+                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
         const QString path = dir.filePath(entry);
         HANDLE h = lockBeside(path);
         if (h == INVALID_HANDLE_VALUE)
@@ -197,15 +204,18 @@ class WorkFolder
 public:
     WorkFolder(const QString &parent, const QString &prefix)
     {
-        QByteArray path = QFile::encodeName(QDir(parent).filePath(prefix + QStringLiteral("XXXXXX")));
+        QByteArray path = QFile::encodeName(
+            QDir(parent).filePath(prefix + QStringLiteral("XXXXXX")));
         if (!::mkdtemp(path.data()))
-            throw AppError(QStringLiteral("Не удалось создать папку в «%1»: %2").arg(parent, systemReason(errno)));
+            throw AppError(QStringLiteral("Не удалось создать папку в «%1»: %2")
+                               .arg(parent, systemReason(errno)));
         m_path = QFile::decodeName(path);
         m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             const QString why = systemReason(errno);
             remove();
-            throw AppError(QStringLiteral("Не удалось закрепить папку «%1»: %2").arg(QFile::decodeName(path), why));
+            throw AppError(QStringLiteral("Не удалось закрепить папку «%1»: %2")
+                               .arg(QFile::decodeName(path), why));
         }
     }
     ~WorkFolder() { remove(); }
@@ -233,9 +243,12 @@ private:
 void clearLeftWorkFolders(const QString &parent, const QString &pattern)
 {
     const QDir dir(parent);
-    for (const QString &entry : dir.entryList({pattern}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+    for (const QString &entry :
+         dir.entryList({pattern},
+                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
         const QString path = dir.filePath(entry);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -252,7 +265,8 @@ QString renameToFreeName(const QString &from, const QString &name, QString *why)
     for (int n = 1; n <= 999; ++n) {
         const QString to = BackupName::numbered(name, n);
         const QByteArray target = QFile::encodeName(to);
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
+            == 0)
             return to;
         if (errno == EEXIST || errno == ENOTEMPTY)
             continue;
@@ -282,13 +296,15 @@ public:
         : m_name(QStringLiteral("shutter-backup-%1").arg(++s_counter))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                           + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+        db.setDatabaseName(
+            QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+            + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
         // A writer of the running calculator holds the file briefly: wait for it.
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000")
                              + (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
         if (!db.open())
-            throw AppError(QStringLiteral("Не удалось открыть файл таблицы «%1»: %2").arg(path, db.lastError().text()));
+            throw AppError(QStringLiteral("Не удалось открыть файл таблицы «%1»: %2")
+                               .arg(path, db.lastError().text()));
     }
     ~FileConnection()
     {
@@ -310,15 +326,19 @@ void checkTableFile(const QString &path, const TableDef &def)
     // Opened only when it is a regular file: a FIFO would keep the reader waiting for ever.
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        throw AppError(QStringLiteral("Файл таблицы «%1» не читается: %2").arg(path, systemReason(errno)));
+        throw AppError(
+            QStringLiteral("Файл таблицы «%1» не читается: %2").arg(path, systemReason(errno)));
     if (!S_ISREG(st.st_mode))
-        throw AppError(QStringLiteral("«%1» — не обычный файл, а канал, устройство или сокет; файл таблицы должен "
-                                      "быть обычным файлом")
-                           .arg(path));
+        throw AppError(
+            QStringLiteral(
+                "«%1» — не обычный файл, а канал, устройство или сокет; файл таблицы должен "
+                "быть обычным файлом")
+                .arg(path));
     FileConnection c(path, true);
     QSqlQuery q(c.db());
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
-        throw AppError(QStringLiteral("Файл таблицы «%1» повреждён: %2").arg(path, q.lastError().text()));
+        throw AppError(
+            QStringLiteral("Файл таблицы «%1» повреждён: %2").arg(path, q.lastError().text()));
     QStringList problems;
     while (q.next())
         problems.append(q.value(0).toString());
@@ -329,7 +349,8 @@ void checkTableFile(const QString &path, const TableDef &def)
     q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
     q.addBindValue(def.table);
     if (!q.exec())
-        throw AppError(QStringLiteral("Файл таблицы «%1» не читается: %2").arg(path, q.lastError().text()));
+        throw AppError(
+            QStringLiteral("Файл таблицы «%1» не читается: %2").arg(path, q.lastError().text()));
     QStringList columns;
     while (q.next())
         columns.append(q.value(0).toString().toLower());
@@ -338,20 +359,25 @@ void checkTableFile(const QString &path, const TableDef &def)
         throw AppError(QStringLiteral("В файле «%1» нет таблицы %2").arg(path, def.table));
     for (const FieldDef &f : def.fields)
         if (!columns.contains(f.name.toLower()))
-            throw AppError(QStringLiteral("В таблице %1 файла «%2» нет поля %3").arg(def.table, path, f.name));
+            throw AppError(
+                QStringLiteral("В таблице %1 файла «%2» нет поля %3").arg(def.table, path, f.name));
     for (const QString &index : indexesOpenedBy(def)) {
-        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE "
-                                 "AND tbl_name = ? COLLATE NOCASE"));
+        q.prepare(QStringLiteral(
+            "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE "
+            "AND tbl_name = ? COLLATE NOCASE"));
         q.addBindValue(index);
         q.addBindValue(def.table);
         if (!q.exec())
-            throw AppError(QStringLiteral("Файл таблицы «%1» не читается: %2").arg(path, q.lastError().text()));
+            throw AppError(
+                QStringLiteral("Файл таблицы «%1» не читается: %2").arg(path, q.lastError().text()));
         const bool found = q.next();
         q.finish();
         if (!found)
-            throw AppError(QStringLiteral("В файле таблицы «%1» нет индекса %2, без которого программа не открывает "
-                                          "таблицу %3")
-                               .arg(path, index, def.table));
+            throw AppError(
+                QStringLiteral(
+                    "В файле таблицы «%1» нет индекса %2, без которого программа не открывает "
+                    "таблицу %3")
+                    .arg(path, index, def.table));
     }
 }
 
@@ -360,8 +386,8 @@ void checkTableFile(const QString &path, const TableDef &def)
 // at most (well within its wait for a busy file), never for the whole copy. A write between two
 // steps makes SQLite begin the copy again from the first page, which keeps the copy a picture of
 // the file at one moment; a file that is written again and again gives up after so many tries.
-constexpr int kPagesPerStep = 64;      // 256 KB of 4 KB pages
-constexpr int kStepWaitMs = 5;         // a writer holds the file for a moment: the step waits
+constexpr int kPagesPerStep = 64;       // 256 KB of 4 KB pages
+constexpr int kStepWaitMs = 5;          // a writer holds the file for a moment: the step waits
 constexpr int kBusyTriesPerStep = 2000; // ... this many times at most (10 s)
 constexpr int kRestartsAllowed = 20;
 
@@ -370,23 +396,32 @@ struct Handle
 {
     sqlite3 *db = nullptr;
     ~Handle() { sqlite3_close_v2(db); }
-    QString error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
+    QString error() const
+    {
+        return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    }
 };
 
 void copyTable(const QString &from, const QString &to)
 {
     const auto failed = [&from](const QString &why) {
-        return AppError(QStringLiteral("Не удалось скопировать файл таблицы «%1»: %2").arg(from, why));
+        return AppError(
+            QStringLiteral("Не удалось скопировать файл таблицы «%1»: %2").arg(from, why));
     };
     Handle source, copy;
     // Opened through a URI read-only, so that nothing is ever created or changed in the folder.
-    const QByteArray uri =
-        QUrl::fromLocalFile(QFileInfo(from).absoluteFilePath()).toString(QUrl::FullyEncoded).toUtf8() + "?mode=ro";
-    if (sqlite3_open_v2(uri.constData(), &source.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(from).absoluteFilePath())
+                               .toString(QUrl::FullyEncoded)
+                               .toUtf8()
+                           + "?mode=ro";
+    if (sqlite3_open_v2(uri.constData(), &source.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+        != SQLITE_OK)
         throw failed(source.error());
     if (QFileInfo::exists(to))
         throw failed(QStringLiteral("файл «%1» уже есть").arg(to));
-    if (sqlite3_open_v2(QFile::encodeName(to).constData(), &copy.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    if (sqlite3_open_v2(QFile::encodeName(to).constData(),
+                        &copy.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr)
         != SQLITE_OK)
         throw failed(copy.error());
@@ -413,8 +448,8 @@ void copyTable(const QString &from, const QString &to)
         left = now;
     }
     const bool done = rc == SQLITE_DONE;
-    const QString why = restarts > kRestartsAllowed
-                            ? QStringLiteral("файл всё время изменяется; повторите копирование позже")
+    const QString why = restarts > kRestartsAllowed ? QStringLiteral(
+                            "файл всё время изменяется; повторите копирование позже")
                         : rc == SQLITE_BUSY || rc == SQLITE_LOCKED
                             ? QStringLiteral("файл занят другой программой и не освобождается")
                             : QString::fromUtf8(sqlite3_errstr(rc));
@@ -435,7 +470,8 @@ void copyTablesInto(const QString &source, const QString &building)
         if (file.isEmpty() && Schema::isAddedTable(def.table))
             continue;
         if (file.isEmpty())
-            throw AppError(QStringLiteral("В папке «%1» нет файла таблицы %2").arg(source, def.file));
+            throw AppError(
+                QStringLiteral("В папке «%1» нет файла таблицы %2").arg(source, def.file));
         // The copy keeps the file's own name, so that the folder works as a BD folder.
         copyTable(file, QDir(building).filePath(QFileInfo(file).fileName()));
     }
@@ -455,7 +491,8 @@ void checkTableFolder(const QString &folder)
         if (path.isEmpty() && Schema::isAddedTable(def.table))
             continue;
         if (path.isEmpty())
-            throw AppError(QStringLiteral("В папке «%1» нет файла таблицы %2").arg(folder, def.file));
+            throw AppError(
+                QStringLiteral("В папке «%1» нет файла таблицы %2").arg(folder, def.file));
         checkTableFile(path, def);
     }
 }
@@ -503,9 +540,12 @@ QString restoreTables(const QString &source, const QString &bdFolder)
     if (swapped.oldFolder.isEmpty())
         return {};
     // The folder that was in place is kept beside it under a dated name, without the lock.
-    const QString kept = renameToFreeName(swapped.oldFolder, bd + QStringLiteral(".before-restore-") + stamp(), &why);
+    const QString kept = renameToFreeName(swapped.oldFolder,
+                                          bd + QStringLiteral(".before-restore-") + stamp(),
+                                          &why);
     lock.releaseMovedTo(kept.isEmpty() ? swapped.oldFolder : kept);
     if (kept.isEmpty())
-        throw AppError(QStringLiteral("База восстановлена; прежняя папка осталась под именем «%1»").arg(swapped.oldFolder));
+        throw AppError(QStringLiteral("База восстановлена; прежняя папка осталась под именем «%1»")
+                           .arg(swapped.oldFolder));
     return kept;
 }

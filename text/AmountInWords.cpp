@@ -9,16 +9,31 @@
 
 namespace {
 
-const std::array<const char *, 20> kUnits{
-    "", "один", "два", "три", "четыре", "пять", "шесть", "семь", "восемь", "девять",
-    "десять", "одиннадцать", "двенадцать", "тринадцать", "четырнадцать", "пятнадцать",
-    "шестнадцать", "семнадцать", "восемнадцать", "девятнадцать"};
-const std::array<const char *, 10> kTens{
-    "", "", "двадцать", "тридцать", "сорок", "пятьдесят", "шестьдесят", "семьдесят",
-    "восемьдесят", "девяносто"};
-const std::array<const char *, 10> kHundreds{
-    "", "сто", "двести", "триста", "четыреста", "пятьсот", "шестьсот", "семьсот",
-    "восемьсот", "девятьсот"};
+const std::array<const char *, 20>
+    kUnits{"",           "один",        "два",        "три",          "четыре",
+           "пять",       "шесть",       "семь",       "восемь",       "девять",
+           "десять",     "одиннадцать", "двенадцать", "тринадцать",   "четырнадцать",
+           "пятнадцать", "шестнадцать", "семнадцать", "восемнадцать", "девятнадцать"};
+const std::array<const char *, 10> kTens{"",
+                                         "",
+                                         "двадцать",
+                                         "тридцать",
+                                         "сорок",
+                                         "пятьдесят",
+                                         "шестьдесят",
+                                         "семьдесят",
+                                         "восемьдесят",
+                                         "девяносто"};
+const std::array<const char *, 10> kHundreds{"",
+                                             "сто",
+                                             "двести",
+                                             "триста",
+                                             "четыреста",
+                                             "пятьсот",
+                                             "шестьсот",
+                                             "семьсот",
+                                             "восемьсот",
+                                             "девятьсот"};
 
 // The words of 1..999 appended to `out`.
 void appendHundreds(QStringList &out, int n, bool feminine)
@@ -65,7 +80,9 @@ void appendNumber(QStringList &out, quint64 n, bool feminine)
             continue;
         const int group = int(n / size); // below 1000: each scale takes three digits
         appendHundreds(out, group, s.feminine);
-        out << russianPlural(group, QString::fromUtf8(s.one), QString::fromUtf8(s.few),
+        out << russianPlural(group,
+                             QString::fromUtf8(s.one),
+                             QString::fromUtf8(s.few),
                              QString::fromUtf8(s.many));
         n %= size;
     }
@@ -113,11 +130,15 @@ QString rublesInWords(double amount)
     if (totalKopecks < 0 && rubles == 0)
         text = QStringLiteral("минус ") + text;
     text += QLatin1Char(' ')
-            + russianPlural(rubles, QStringLiteral("рубль"), QStringLiteral("рубля"),
+            + russianPlural(rubles,
+                            QStringLiteral("рубль"),
+                            QStringLiteral("рубля"),
                             QStringLiteral("рублей"));
     text += QLatin1Char(' ') + QStringLiteral("%1").arg(kopecks, 2, 10, QLatin1Char('0'));
     text += QLatin1Char(' ')
-            + russianPlural(kopecks, QStringLiteral("копейка"), QStringLiteral("копейки"),
+            + russianPlural(kopecks,
+                            QStringLiteral("копейка"),
+                            QStringLiteral("копейки"),
                             QStringLiteral("копеек"));
     text[0] = text[0].toUpper();
     return text;

@@ -42,7 +42,10 @@ Digits toDigits(double value, int significant, bool cutBeyondLargest = true)
     // std::to_chars, unlike printf, ignores the C library's LC_NUMERIC, which QCoreApplication
     // takes from the environment ("1,25e-01" under a Russian system locale).
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+    const auto res = std::to_chars(buf,
+                                   buf + sizeof buf,
+                                   value,
+                                   std::chars_format::scientific,
                                    significant - 1);
     QByteArray s(buf, res.ec == std::errc() ? int(res.ptr - buf) : 0);
     if (s.isEmpty())
@@ -50,10 +53,11 @@ Digits toDigits(double value, int significant, bool cutBeyondLargest = true)
     // Rounding near the largest double can give a text beyond it ("2E308"), which no one can
     // type back: such a value is cut to `significant` digits instead of rounded.
     double back = 0;
-    if (cutBeyondLargest && std::from_chars(s.constData(), s.constData() + s.size(), back).ec
-        == std::errc::result_out_of_range) {
-        const auto exact = std::to_chars(buf, buf + sizeof buf, value,
-                                         std::chars_format::scientific, 40);
+    if (cutBeyondLargest
+        && std::from_chars(s.constData(), s.constData() + s.size(), back).ec
+               == std::errc::result_out_of_range) {
+        const auto exact
+            = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 40);
         s = QByteArray(buf, int(exact.ptr - buf));
         const int dot = s.indexOf('.');
         const int e = s.indexOf('e');
@@ -223,8 +227,8 @@ int currencyDecimals(const QLocale &locale)
     return n;
 }
 
-QString moneyText(double value, int decimals, int significant, const QString &suffix,
-                  const QLocale &locale)
+QString moneyText(
+    double value, int decimals, int significant, const QString &suffix, const QLocale &locale)
 {
     if (decimals < 0)
         decimals = currencyDecimals(locale);
@@ -319,7 +323,8 @@ bool tryDecimalInput(const QString &text, double *out, const QLocale &locale)
     static thread_local QString lastDp;
     static thread_local QRegularExpression re;
     if (lastDp != dp || !re.isValid() || re.pattern().isEmpty()) {
-        re = QRegularExpression(QStringLiteral("^\\s*([+-]?)(\\d+(?:%1\\d*)?|%1\\d+)(?:[eE]([+-]?\\d+))?\\s*$").arg(dp));
+        re = QRegularExpression(
+            QStringLiteral("^\\s*([+-]?)(\\d+(?:%1\\d*)?|%1\\d+)(?:[eE]([+-]?\\d+))?\\s*$").arg(dp));
         lastDp = dp;
     }
     const QRegularExpressionMatch m = re.match(text);
@@ -335,7 +340,7 @@ bool tryDecimalInput(const QString &text, double *out, const QLocale &locale)
         if (!roundsToLargest(m.captured(2), m.captured(3), locale.decimalPoint()))
             return false;
         v = m.captured(1) == QLatin1String("-") ? -std::numeric_limits<double>::max()
-                                                 : std::numeric_limits<double>::max();
+                                                : std::numeric_limits<double>::max();
     }
     if (out)
         *out = v;

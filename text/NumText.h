@@ -14,7 +14,10 @@ void resetCurrencyString(); // back to the system locale's currency symbol
 // Money text, currency form: the value first rounded to `significant` digits, then
 // `decimals` decimals (-1: the locale's currency decimals), grouping, the suffix placed by
 // the locale's positive/negative currency format.
-QString moneyText(double value, int decimals, int significant, const QString &suffix,
+QString moneyText(double value,
+                  int decimals,
+                  int significant,
+                  const QString &suffix,
                   const QLocale &locale = QLocale());
 // The program's own money texts: two decimals, 10 significant digits, CurrencyString().
 QString moneyText2(double value, const QLocale &locale = QLocale());
@@ -27,7 +30,9 @@ int currencyDecimals(const QLocale &locale = QLocale());
 
 // Number text, fixed form: `decimals` decimals after rounding to `precision` significant
 // digits; no grouping; exponent form when more than `precision` digits precede the separator.
-QString fixedText(double value, int precision = 10, int decimals = 2,
+QString fixedText(double value,
+                  int precision = 10,
+                  int decimals = 2,
                   const QLocale &locale = QLocale());
 
 // Number text, general form: shortest text with at most `significant` digits that gives the

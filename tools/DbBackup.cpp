@@ -1,9 +1,9 @@
 #include "DbBackup.h"
 
 #include "base/AppError.h"
+#include "data/SettingsStore.h"
 #include "store/BackupPrune.h"
 #include "store/DbFolder.h"
-#include "data/SettingsStore.h"
 #include "store/TableBackup.h"
 
 #include <QCoreApplication>
@@ -62,7 +62,9 @@ int runBackup(const QStringList &args)
         bool ok = false;
         keep = value.toInt(&ok);
         if (!ok || keep < 1) {
-            err() << QStringLiteral("dbtool backup: «%1» — не число копий: укажите целое число от 1\n").arg(value);
+            err() << QStringLiteral(
+                         "dbtool backup: «%1» — не число копий: укажите целое число от 1\n")
+                         .arg(value);
             return 2;
         }
     }
@@ -73,10 +75,12 @@ int runBackup(const QStringList &args)
         // Without a destination, the folder of the last backup (the one the program asked for).
         const QString destination = rest.isEmpty() ? settings.backupFolder() : rest.at(0);
         if (destination.isEmpty())
-            throw AppError(QStringLiteral("Папка для резервных копий не задана: укажите её в команде или сделайте "
-                                          "копию в программе («Заказы» → «Резервная копия базы…»)"));
+            throw AppError(QStringLiteral(
+                "Папка для резервных копий не задана: укажите её в команде или сделайте "
+                "копию в программе («Заказы» → «Резервная копия базы…»)"));
         QTextStream(stdout) << backupTables(source, destination) << "\n";
-        settings.recordBackup(QFileInfo(destination).absoluteFilePath(), QDateTime::currentDateTimeUtc());
+        settings.recordBackup(QFileInfo(destination).absoluteFilePath(),
+                              QDateTime::currentDateTimeUtc());
         if (keep > 0)
             for (const QString &old : pruneBackups(destination, keep))
                 QTextStream(stdout) << QStringLiteral("Удалена старая копия: %1\n").arg(old);
@@ -89,7 +93,8 @@ int runBackup(const QStringList &args)
 
 int runRestore(const QStringList &args)
 {
-    if (args.size() != 2 || args.at(0).startsWith(QLatin1Char('-')) || args.at(1).startsWith(QLatin1Char('-')))
+    if (args.size() != 2 || args.at(0).startsWith(QLatin1Char('-'))
+        || args.at(1).startsWith(QLatin1Char('-')))
         return usage("restore <backup folder> <BD folder>");
     try {
         const QString kept = restoreTables(args.at(0), args.at(1));

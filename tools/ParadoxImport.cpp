@@ -49,13 +49,16 @@ bool isRegularFile(const QString &path)
 
 bool isSameOrInside(const QString &path, const QString &folder)
 {
-    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    return path == folder
+           || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder
+                                                                : folder + QLatin1Char('/'));
 }
 
 } // namespace
 
-QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &options,
-                                              const std::function<void(const ParadoxTableResult &)> &progress)
+QList<ParadoxTableResult> importParadoxFolder(
+    const ParadoxImportOptions &options,
+    const std::function<void(const ParadoxTableResult &)> &progress)
 {
     const QFileInfo sourceInfo(options.source);
     if (options.source.isEmpty() || !sourceInfo.isDir())
@@ -74,15 +77,18 @@ QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &option
     const QString parent = parentInfo.canonicalFilePath();
     const bool exists = destInfo.exists() || destInfo.isSymLink();
     if (exists && !options.force)
-        throw AppError(QStringLiteral("Папка «%1» уже есть; чтобы заменить её, укажите --force").arg(destination));
+        throw AppError(QStringLiteral("Папка «%1» уже есть; чтобы заменить её, укажите --force")
+                           .arg(destination));
     if (exists && (!destInfo.isDir() || destInfo.isSymLink()))
-        throw AppError(QStringLiteral("«%1» есть, но это не папка; она не заменяется").arg(destination));
+        throw AppError(
+            QStringLiteral("«%1» есть, но это не папка; она не заменяется").arg(destination));
     const QString target = exists ? destInfo.canonicalFilePath() : QDir(parent).filePath(name);
     // Nothing is ever written into the source folder, and replacing the destination must not
     // remove the source with it.
     if (isSameOrInside(target, source))
-        throw AppError(QStringLiteral("Новая папка BD «%1» не может быть папкой Paradox или лежать в ней")
-                           .arg(destination));
+        throw AppError(
+            QStringLiteral("Новая папка BD «%1» не может быть папкой Paradox или лежать в ней")
+                .arg(destination));
     if (isSameOrInside(source, target))
         throw AppError(QStringLiteral("Папка Paradox «%1» лежит в заменяемой папке «%2»")
                            .arg(options.source, destination));
@@ -94,9 +100,12 @@ QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &option
     for (const TableDef &def : Schema::tables()) {
         const QString path = findEntry(sourceDir, entries, def.file);
         if (path.isEmpty())
-            throw AppError(QStringLiteral("В папке Paradox «%1» нет файла таблицы «%2» (таблица %3)")
-                               .arg(options.source, def.file, def.table));
-        const QString memo = findEntry(sourceDir, entries, QFileInfo(path).completeBaseName() + QStringLiteral(".MB"));
+            throw AppError(
+                QStringLiteral("В папке Paradox «%1» нет файла таблицы «%2» (таблица %3)")
+                    .arg(options.source, def.file, def.table));
+        const QString memo = findEntry(sourceDir,
+                                       entries,
+                                       QFileInfo(path).completeBaseName() + QStringLiteral(".MB"));
         for (const QString &file : {path, memo})
             if (!file.isEmpty() && !isRegularFile(file))
                 throw AppError(QStringLiteral("%1 (таблица %2): это не обычный файл")
@@ -127,11 +136,17 @@ QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &option
         try {
             if (targetFile.isEmpty())
                 throw AppError(QStringLiteral("новый файл таблицы «%1» не создан").arg(def.file));
-            results.append(importTable(def, sources[i], memos[i], targetFile, options.codePage, options.stallMs));
+            results.append(importTable(def,
+                                       sources[i],
+                                       memos[i],
+                                       targetFile,
+                                       options.codePage,
+                                       options.stallMs));
         } catch (const Interrupted &) {
             throw;
         } catch (const AppError &e) {
-            throw AppError(QStringLiteral("%1 (таблица %2): %3").arg(QDir::toNativeSeparators(sources[i]), def.table, e.text()));
+            throw AppError(QStringLiteral("%1 (таблица %2): %3")
+                               .arg(QDir::toNativeSeparators(sources[i]), def.table, e.text()));
         }
         if (progress)
             progress(results.last());

@@ -10,7 +10,7 @@
 
 struct ParadoxImportOptions
 {
-    QString source;      // folder holding "Profil.DB", "Mexanixm.db", ... (read only, never written)
+    QString source; // folder holding "Profil.DB", "Mexanixm.db", ... (read only, never written)
     QString destination; // the new BD folder; must not exist unless `force`
     bool force = false;  // replace an existing destination, but only once the import succeeded
     int codePage = 0;    // 0: each table's own code page from its header
@@ -34,8 +34,9 @@ struct ParadoxTableResult
 // file and the table. Working folders that an earlier, killed import left behind are removed
 // first. Each table is read in a child process (see ParadoxImport.cpp). `progress` is called
 // after each table.
-QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &options,
-                                              const std::function<void(const ParadoxTableResult &)> &progress = {});
+QList<ParadoxTableResult> importParadoxFolder(
+    const ParadoxImportOptions &options,
+    const std::function<void(const ParadoxTableResult &)> &progress = {});
 
 // The database tool's "import" command; `args` are the words after "import". Prints one line per
 // table ("Profil: read 12 rows, stored 12 rows") and returns the process exit code: 0 done,

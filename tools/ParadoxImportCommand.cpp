@@ -34,18 +34,19 @@ void onSignal(int sig)
     if (g_wakePipe[1] >= 0) {
         const char c = 1;
         const ssize_t ignored = ::write(g_wakePipe[1], &c, 1);
-        (void)ignored;
+        (void) ignored;
     }
 }
 
 void printUsage(QTextStream &out)
 {
-    out << QStringLiteral("Использование: dbtool import [--force] [--codepage N] <папка Paradox> <новая папка BD>\n"
-                          "  Читает шесть таблиц Paradox (Profil.DB, Mexanixm.db, Lock.db, Atribute.db, Davirid.DB,\n"
-                          "  Zakaz.DB с их файлами .MB) и записывает их новой папкой BD.\n"
-                          "  --force        заменить существующую папку BD (только после удачного переноса)\n"
-                          "  --codepage N   читать тексты в кодовой странице N (например 1251, 866) вместо\n"
-                          "                 указанной в заголовке каждой таблицы\n");
+    out << QStringLiteral(
+        "Использование: dbtool import [--force] [--codepage N] <папка Paradox> <новая папка BD>\n"
+        "  Читает шесть таблиц Paradox (Profil.DB, Mexanixm.db, Lock.db, Atribute.db, Davirid.DB,\n"
+        "  Zakaz.DB с их файлами .MB) и записывает их новой папкой BD.\n"
+        "  --force        заменить существующую папку BD (только после удачного переноса)\n"
+        "  --codepage N   читать тексты в кодовой странице N (например 1251, 866) вместо\n"
+        "                 указанной в заголовке каждой таблицы\n");
 }
 
 } // namespace
@@ -61,8 +62,9 @@ int runParadoxImport(const QStringList &args)
         if (a == QLatin1String("--force")) {
             options.force = true;
         } else if (a == QLatin1String("--codepage") || a.startsWith(QLatin1String("--codepage="))) {
-            const QString value = a.contains(QLatin1Char('=')) ? a.section(QLatin1Char('='), 1)
-                                                               : (i + 1 < args.size() ? args[++i] : QString());
+            const QString value = a.contains(QLatin1Char('='))
+                                      ? a.section(QLatin1Char('='), 1)
+                                      : (i + 1 < args.size() ? args[++i] : QString());
             bool ok = false;
             options.codePage = value.toInt(&ok);
             if (!ok || options.codePage <= 0) {
@@ -88,7 +90,10 @@ int runParadoxImport(const QStringList &args)
     options.source = positional[0];
     options.destination = positional[1];
 
-    options.notice = [&err](const QString &text) { err << QStringLiteral("dbtool import: примечание: ") << text << "\n"; err.flush(); };
+    options.notice = [&err](const QString &text) {
+        err << QStringLiteral("dbtool import: примечание: ") << text << "\n";
+        err.flush();
+    };
 
     g_signal = 0;
     if (::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -102,12 +107,17 @@ int runParadoxImport(const QStringList &args)
     int code = 0;
     try {
         importParadoxFolder(options, [&out](const ParadoxTableResult &r) {
-            out << QStringLiteral("%1: прочитано строк: %2, сохранено: %3\n").arg(r.table).arg(r.read).arg(r.stored);
+            out << QStringLiteral("%1: прочитано строк: %2, сохранено: %3\n")
+                       .arg(r.table)
+                       .arg(r.read)
+                       .arg(r.stored);
             if (!r.ignoredFields.isEmpty())
-                out << QStringLiteral("  (не перенесены поля: %1)\n").arg(r.ignoredFields.join(QStringLiteral(", ")));
+                out << QStringLiteral("  (не перенесены поля: %1)\n")
+                           .arg(r.ignoredFields.join(QStringLiteral(", ")));
             out.flush();
         });
-        out << QStringLiteral("Новая папка BD готова: %1\n").arg(QDir::toNativeSeparators(cleanAbsolute(options.destination)));
+        out << QStringLiteral("Новая папка BD готова: %1\n")
+                   .arg(QDir::toNativeSeparators(cleanAbsolute(options.destination)));
     } catch (const Interrupted &e) {
         out.flush();
         err << "dbtool import: " << e.text() << "\n";

@@ -21,7 +21,8 @@ namespace ParadoxImportInternal {
 
 WorkFolder::WorkFolder(const QString &parent, const QString &name)
 {
-    const QByteArray templ = QFile::encodeName(QDir(parent).filePath(prefix(name) + QStringLiteral("XXXXXX")));
+    const QByteArray templ = QFile::encodeName(
+        QDir(parent).filePath(prefix(name) + QStringLiteral("XXXXXX")));
     QByteArray path = templ;
     if (!::mkdtemp(path.data()))
         throw AppError(QStringLiteral("В папке «%1» не создаётся рабочая папка: %2")
@@ -48,9 +49,12 @@ void clearStaleWorkFolders(const QString &parent, const QString &name)
 {
     const QString prefix = WorkFolder::prefix(name);
     const QDir dir(parent);
-    for (const QString &entry : dir.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+    for (const QString &entry :
+         dir.entryList({prefix + QLatin1Char('*')},
+                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
         const QString path = dir.filePath(entry);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -59,11 +63,17 @@ void clearStaleWorkFolders(const QString &parent, const QString &name)
     }
 }
 
-void putInPlace(WorkFolder &work, const QString &target, bool exists, const QString &destination,
-                const QString &parent, const std::function<void(const QString &)> &notice)
+void putInPlace(WorkFolder &work,
+                const QString &target,
+                bool exists,
+                const QString &destination,
+                const QString &parent,
+                const std::function<void(const QString &)> &notice)
 {
-    const QString notMoved = exists ? QStringLiteral("Новая папка BD не встаёт на место «%1»; старая оставлена как была: %2")
-                                    : QStringLiteral("Новая папка BD не встаёт на место «%1»: %2");
+    const QString notMoved
+        = exists ? QStringLiteral(
+              "Новая папка BD не встаёт на место «%1»; старая оставлена как была: %2")
+                 : QStringLiteral("Новая папка BD не встаёт на место «%1»: %2");
     FolderSwapResult swapped;
     QString why;
     if (!swapFolderIn(work.path(), target, &swapped, &why))

@@ -30,8 +30,7 @@ public:
         : AppError(QStringLiteral("Перенос прерван (%1); ничего не записано")
                        .arg(QString::fromLocal8Bit(strsignal(sig))))
         , signal(sig)
-    {
-    }
+    {}
     int signal;
 };
 
@@ -65,8 +64,12 @@ private:
 };
 
 // Reads one table through a Reader and stores its rows in the new table file `targetPath`.
-ParadoxTableResult importTable(const TableDef &def, const QString &sourcePath, const QString &memoPath,
-                               const QString &targetPath, int codePage, int stallMs);
+ParadoxTableResult importTable(const TableDef &def,
+                               const QString &sourcePath,
+                               const QString &memoPath,
+                               const QString &targetPath,
+                               int codePage,
+                               int stallMs);
 
 QString cleanAbsolute(const QString &path);
 
@@ -81,9 +84,15 @@ public:
     WorkFolder(const WorkFolder &) = delete;
     WorkFolder &operator=(const WorkFolder &) = delete;
 
-    static QString prefix(const QString &name) { return QLatin1Char('.') + name + QStringLiteral(".import-"); }
+    static QString prefix(const QString &name)
+    {
+        return QLatin1Char('.') + name + QStringLiteral(".import-");
+    }
     const QString &path() const { return m_path; }
-    void release() { m_path.clear(); } // the folder has been moved into place; the lock goes with the process
+    void release()
+    {
+        m_path.clear();
+    } // the folder has been moved into place; the lock goes with the process
 
 private:
     void remove();
@@ -98,7 +107,11 @@ void clearStaleWorkFolders(const QString &parent, const QString &name);
 
 // Puts the finished working folder in place at `target` (exchanged with the folder there when
 // `exists`); on failure the destination is left as it was.
-void putInPlace(WorkFolder &work, const QString &target, bool exists, const QString &destination,
-                const QString &parent, const std::function<void(const QString &)> &notice);
+void putInPlace(WorkFolder &work,
+                const QString &target,
+                bool exists,
+                const QString &destination,
+                const QString &parent,
+                const std::function<void(const QString &)> &notice);
 
 } // namespace ParadoxImportInternal

@@ -29,15 +29,24 @@ namespace {
 QString typeName(FieldType t)
 {
     switch (t) {
-    case FieldType::AutoInc: return QStringLiteral("счётчик");
-    case FieldType::String: return QStringLiteral("текст");
-    case FieldType::Money: return QStringLiteral("денежное");
-    case FieldType::Float: return QStringLiteral("дробное число");
-    case FieldType::SmallInt: return QStringLiteral("короткое целое");
-    case FieldType::Integer: return QStringLiteral("целое");
-    case FieldType::Memo: return QStringLiteral("примечание");
-    case FieldType::Boolean: return QStringLiteral("логическое");
-    case FieldType::Date: return QStringLiteral("дата");
+    case FieldType::AutoInc:
+        return QStringLiteral("счётчик");
+    case FieldType::String:
+        return QStringLiteral("текст");
+    case FieldType::Money:
+        return QStringLiteral("денежное");
+    case FieldType::Float:
+        return QStringLiteral("дробное число");
+    case FieldType::SmallInt:
+        return QStringLiteral("короткое целое");
+    case FieldType::Integer:
+        return QStringLiteral("целое");
+    case FieldType::Memo:
+        return QStringLiteral("примечание");
+    case FieldType::Boolean:
+        return QStringLiteral("логическое");
+    case FieldType::Date:
+        return QStringLiteral("дата");
     }
     return QString();
 }
@@ -52,11 +61,15 @@ bool compatible(FieldType target, ParadoxTable::Kind k)
         return k == K::Short || k == K::Long || k == K::AutoInc || k == K::Number || k == K::Bcd;
     case FieldType::Money:
     case FieldType::Float:
-        return k == K::Short || k == K::Long || k == K::AutoInc || k == K::Currency || k == K::Number || k == K::Bcd;
+        return k == K::Short || k == K::Long || k == K::AutoInc || k == K::Currency
+               || k == K::Number || k == K::Bcd;
     case FieldType::String:
-    case FieldType::Memo: return k == K::Alpha || k == K::Memo;
-    case FieldType::Boolean: return k == K::Logical;
-    case FieldType::Date: return k == K::Date || k == K::Timestamp;
+    case FieldType::Memo:
+        return k == K::Alpha || k == K::Memo;
+    case FieldType::Boolean:
+        return k == K::Logical;
+    case FieldType::Date:
+        return k == K::Date || k == K::Timestamp;
     }
     return false;
 }
@@ -66,7 +79,9 @@ QVariant storedValue(const FieldDef &def, const QVariant &v, int recno)
 {
     if (v.isNull()) {
         if (def.required || def.type == FieldType::AutoInc)
-            throw AppError(QStringLiteral("запись %1: у обязательного поля «%2» нет значения").arg(recno).arg(def.name));
+            throw AppError(QStringLiteral("запись %1: у обязательного поля «%2» нет значения")
+                               .arg(recno)
+                               .arg(def.name));
         return QVariant();
     }
     switch (def.type) {
@@ -78,13 +93,14 @@ QVariant storedValue(const FieldDef &def, const QVariant &v, int recno)
         const double hi = small ? 32767.0 : double(std::numeric_limits<qint32>::max());
         const double x = v.typeId() == QMetaType::Double ? v.toDouble() : double(v.toLongLong());
         if (std::floor(x) != x || x < lo || x > hi)
-            throw AppError(QStringLiteral("запись %1: в поле «%2» значение %3, а не %4 (от %5 до %6)")
-                               .arg(recno)
-                               .arg(def.name)
-                               .arg(x, 0, 'g', 15)
-                               .arg(typeName(def.type))
-                               .arg(lo, 0, 'f', 0)
-                               .arg(hi, 0, 'f', 0));
+            throw AppError(
+                QStringLiteral("запись %1: в поле «%2» значение %3, а не %4 (от %5 до %6)")
+                    .arg(recno)
+                    .arg(def.name)
+                    .arg(x, 0, 'g', 15)
+                    .arg(typeName(def.type))
+                    .arg(lo, 0, 'f', 0)
+                    .arg(hi, 0, 'f', 0));
         return QVariant(qint64(x));
     }
     case FieldType::Money:
@@ -93,16 +109,20 @@ QVariant storedValue(const FieldDef &def, const QVariant &v, int recno)
     case FieldType::String: {
         const QString s = v.toString();
         if (def.size > 0 && s.size() > def.size)
-            throw AppError(QStringLiteral("запись %1: в поле «%2» символов: %3, больше, чем оно вмещает (%4)")
-                               .arg(recno)
-                               .arg(def.name)
-                               .arg(s.size())
-                               .arg(def.size));
+            throw AppError(
+                QStringLiteral("запись %1: в поле «%2» символов: %3, больше, чем оно вмещает (%4)")
+                    .arg(recno)
+                    .arg(def.name)
+                    .arg(s.size())
+                    .arg(def.size));
         return QVariant(s);
     }
-    case FieldType::Memo: return QVariant(v.toString());
-    case FieldType::Boolean: return QVariant(qint64(v.toBool() ? 1 : 0));
-    case FieldType::Date: return QVariant(v.toDate().toString(Qt::ISODate));
+    case FieldType::Memo:
+        return QVariant(v.toString());
+    case FieldType::Boolean:
+        return QVariant(qint64(v.toBool() ? 1 : 0));
+    case FieldType::Date:
+        return QVariant(v.toDate().toString(Qt::ISODate));
     }
     return QVariant();
 }
@@ -110,7 +130,9 @@ QVariant storedValue(const FieldDef &def, const QVariant &v, int recno)
 class PipeWriter
 {
 public:
-    explicit PipeWriter(int fd) : m_fd(fd) {}
+    explicit PipeWriter(int fd)
+        : m_fd(fd)
+    {}
     void send(Message type, const QByteArray &payload)
     {
         const quint32 size = quint32(payload.size());
@@ -124,7 +146,9 @@ public:
     {
         qsizetype done = 0;
         while (done < m_buffer.size()) {
-            const ssize_t n = ::write(m_fd, m_buffer.constData() + done, size_t(m_buffer.size() - done));
+            const ssize_t n = ::write(m_fd,
+                                      m_buffer.constData() + done,
+                                      size_t(m_buffer.size() - done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -149,7 +173,11 @@ QByteArray pack(const T &...values)
 }
 
 // The child's work: open the Paradox file, match its fields to ours, send every record.
-void readTable(PipeWriter &out, const TableDef &def, const QString &sourcePath, const QString &memoPath, int codePage)
+void readTable(PipeWriter &out,
+               const TableDef &def,
+               const QString &sourcePath,
+               const QString &memoPath,
+               int codePage)
 {
     ParadoxTable source(sourcePath, memoPath, codePage);
 
@@ -159,10 +187,14 @@ void readTable(PipeWriter &out, const TableDef &def, const QString &sourcePath, 
         const int c = source.columnIndex(f.name);
         if (c < 0) {
             if (f.required || f.type == FieldType::AutoInc)
-                throw AppError(QStringLiteral("в таблице нет поля «%1», которое нужно новой таблице").arg(f.name));
+                throw AppError(
+                    QStringLiteral("в таблице нет поля «%1», которое нужно новой таблице")
+                        .arg(f.name));
         } else if (!compatible(f.type, source.columns()[c].kind)) {
             throw AppError(QStringLiteral("поле «%1» типа «%2» не сохраняется как «%3»")
-                               .arg(f.name, ParadoxTable::kindName(source.columns()[c].kind), typeName(f.type)));
+                               .arg(f.name,
+                                    ParadoxTable::kindName(source.columns()[c].kind),
+                                    typeName(f.type)));
         }
         columnOf.append(c);
     }
@@ -182,14 +214,20 @@ void readTable(PipeWriter &out, const TableDef &def, const QString &sourcePath, 
         source.readRecord(r);
         row.clear();
         for (int i = 0; i < def.fields.size(); ++i)
-            row.append(storedValue(def.fields[i], columnOf[i] < 0 ? QVariant() : source.value(columnOf[i]), r + 1));
+            row.append(storedValue(def.fields[i],
+                                   columnOf[i] < 0 ? QVariant() : source.value(columnOf[i]),
+                                   r + 1));
         out.send(Message::Row, pack(row));
     }
     out.send(Message::Done, pack(count));
 }
 
-[[noreturn]] void runReader(int fd, pid_t parent, const TableDef &def, const QString &sourcePath,
-                            const QString &memoPath, int codePage)
+[[noreturn]] void runReader(int fd,
+                            pid_t parent,
+                            const TableDef &def,
+                            const QString &sourcePath,
+                            const QString &memoPath,
+                            int codePage)
 {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
@@ -215,7 +253,8 @@ Reader::Reader(const TableDef &def, const QString &sourcePath, const QString &me
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw AppError(QStringLiteral("чтение файла не начинается: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw AppError(QStringLiteral("чтение файла не начинается: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno))));
     const pid_t parent = ::getpid();
     std::fflush(nullptr);
     m_pid = ::fork();
@@ -228,7 +267,8 @@ Reader::Reader(const TableDef &def, const QString &sourcePath, const QString &me
     if (m_pid < 0) {
         ::close(m_fd);
         m_fd = -1;
-        throw AppError(QStringLiteral("чтение файла не начинается: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw AppError(QStringLiteral("чтение файла не начинается: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
 
@@ -290,8 +330,10 @@ QString Reader::endOfReader()
     }
     m_pid = -1;
     if (r > 0 && WIFSIGNALED(status))
-        return QStringLiteral("читающий процесс завершён сигналом %1").arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
-    return QStringLiteral("читающий процесс завершился с кодом %1").arg(r > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        return QStringLiteral("читающий процесс завершён сигналом %1")
+            .arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
+    return QStringLiteral("читающий процесс завершился с кодом %1")
+        .arg(r > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
 } // namespace ParadoxImportInternal

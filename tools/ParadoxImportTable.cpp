@@ -28,10 +28,12 @@ bool isSqliteFile(const QString &path)
 class NewTableFile : public SqliteFile
 {
 public:
-    explicit NewTableFile(const QString &path) : SqliteFile(path)
+    explicit NewTableFile(const QString &path)
+        : SqliteFile(path)
     {
         if (!isOpen())
-            throw AppError(QStringLiteral("новый файл таблицы «%1» не открывается: %2").arg(path, openError().text()));
+            throw AppError(QStringLiteral("новый файл таблицы «%1» не открывается: %2")
+                               .arg(path, openError().text()));
     }
 };
 
@@ -46,15 +48,20 @@ void unpack(const QByteArray &payload, T &...values)
 
 } // namespace
 
-ParadoxTableResult importTable(const TableDef &def, const QString &sourcePath, const QString &memoPath,
-                               const QString &targetPath, int codePage, int stallMs)
+ParadoxTableResult importTable(const TableDef &def,
+                               const QString &sourcePath,
+                               const QString &memoPath,
+                               const QString &targetPath,
+                               int codePage,
+                               int stallMs)
 {
     ParadoxTableResult result;
     result.table = def.table;
     result.sourceFile = sourcePath;
 
     if (isSqliteFile(sourcePath))
-        throw AppError(QStringLiteral("файл уже является таблицей нового формата, а не таблицей Paradox"));
+        throw AppError(
+            QStringLiteral("файл уже является таблицей нового формата, а не таблицей Paradox"));
 
     Reader reader(def, sourcePath, memoPath, codePage);
     QByteArray payload;
@@ -78,11 +85,15 @@ ParadoxTableResult importTable(const TableDef &def, const QString &sourcePath, c
     NewTableFile file(targetPath);
     QSqlDatabase db = file.db();
     if (!db.transaction())
-        throw AppError(QStringLiteral("новый файл таблицы «%1» не записывается: %2").arg(targetPath, db.lastError().text()));
+        throw AppError(QStringLiteral("новый файл таблицы «%1» не записывается: %2")
+                           .arg(targetPath, db.lastError().text()));
     QSqlQuery insert(db);
     if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quoted(def.table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
-        throw AppError(QStringLiteral("новый файл таблицы «%1» не записывается: %2").arg(targetPath, insert.lastError().text()));
+                            .arg(quoted(def.table),
+                                 names.join(QStringLiteral(", ")),
+                                 marks.join(QStringLiteral(", ")))))
+        throw AppError(QStringLiteral("новый файл таблицы «%1» не записывается: %2")
+                           .arg(targetPath, insert.lastError().text()));
 
     QVariantList row;
     for (;;) {
@@ -102,23 +113,31 @@ ParadoxTableResult importTable(const TableDef &def, const QString &sourcePath, c
         for (int i = 0; i < row.size(); ++i)
             insert.bindValue(i, row[i]);
         if (!insert.exec())
-            throw AppError(QStringLiteral("запись %1 не сохраняется: %2").arg(result.read + 1).arg(insert.lastError().databaseText()));
+            throw AppError(QStringLiteral("запись %1 не сохраняется: %2")
+                               .arg(result.read + 1)
+                               .arg(insert.lastError().databaseText()));
         ++result.read;
     }
     insert.finish();
     if (result.read != count)
-        throw AppError(QStringLiteral("ожидалось записей: %1, прочитано: %2").arg(count).arg(result.read));
+        throw AppError(
+            QStringLiteral("ожидалось записей: %1, прочитано: %2").arg(count).arg(result.read));
     checkInterrupted();
     if (!db.commit())
-        throw AppError(QStringLiteral("новый файл таблицы «%1» не записывается: %2").arg(targetPath, db.lastError().text()));
+        throw AppError(QStringLiteral("новый файл таблицы «%1» не записывается: %2")
+                           .arg(targetPath, db.lastError().text()));
 
     QSqlQuery countQuery(db);
-    if (!countQuery.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(def.table))) || !countQuery.next())
-        throw AppError(QStringLiteral("новый файл таблицы «%1» не читается обратно").arg(targetPath));
+    if (!countQuery.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(def.table)))
+        || !countQuery.next())
+        throw AppError(
+            QStringLiteral("новый файл таблицы «%1» не читается обратно").arg(targetPath));
     result.stored = countQuery.value(0).toInt();
     countQuery.finish();
     if (result.stored != result.read)
-        throw AppError(QStringLiteral("прочитано записей: %1, а сохранено строк: %2").arg(result.read).arg(result.stored));
+        throw AppError(QStringLiteral("прочитано записей: %1, а сохранено строк: %2")
+                           .arg(result.read)
+                           .arg(result.stored));
     return result;
 }
 

@@ -17,8 +17,8 @@ const QString kUnavailable = QStringLiteral(
 
 } // namespace
 
-QList<ParadoxTableResult> importParadoxFolder(const ParadoxImportOptions &,
-                                              const std::function<void(const ParadoxTableResult &)> &)
+QList<ParadoxTableResult> importParadoxFolder(
+    const ParadoxImportOptions &, const std::function<void(const ParadoxTableResult &)> &)
 {
     throw AppError(kUnavailable);
 }

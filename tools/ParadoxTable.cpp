@@ -90,12 +90,16 @@ void ParadoxTable::readRecord(int recno)
     std::memset(&info, 0, sizeof info);
     char *got = PX_get_record2(d->px, recno, d->record.data(), &deleted, &info);
     if (!got || d->sink.shortRead || !d->sink.error.isEmpty())
-        d->fail(QStringLiteral("запись %1 не читается: %2").arg(recno + 1).arg(d->pxReason(QStringLiteral("не найдена в блоках файла"))));
-    const qint64 blockStart = d->px->px_head->px_headersize + qint64(info.number - 1) * d->blockSize;
+        d->fail(QStringLiteral("запись %1 не читается: %2")
+                    .arg(recno + 1)
+                    .arg(d->pxReason(QStringLiteral("не найдена в блоках файла"))));
+    const qint64 blockStart = d->px->px_head->px_headersize
+                              + qint64(info.number - 1) * d->blockSize;
     if (info.number < 1 || info.number > d->blocksInFile || info.recordpos < blockStart + 6
         || qint64(info.recordpos) + d->record.size() > blockStart + d->blockSize
         || qint64(info.recordpos) + d->record.size() > d->fileSize)
-        d->fail(QStringLiteral("запись %1 лежит за пределами файла (обрезан или повреждён)").arg(recno + 1));
+        d->fail(QStringLiteral("запись %1 лежит за пределами файла (обрезан или повреждён)")
+                    .arg(recno + 1));
     d->recno = recno;
 }
 
@@ -120,22 +124,30 @@ QVariant ParadoxTable::value(int column)
     }
     case Kind::Memo: {
         const int leader = c.length - 10;
-        const quint32 size = qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(data + leader + 4));
+        const quint32 size = qFromLittleEndian<quint32>(
+            reinterpret_cast<const uchar *>(data + leader + 4));
         if (size == 0)
             return QVariant();
         if (qint64(size) > leader) {
-            const quint32 where = qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(data + leader)) & 0xffffff00u;
+            const quint32 where = qFromLittleEndian<quint32>(
+                                      reinterpret_cast<const uchar *>(data + leader))
+                                  & 0xffffff00u;
             if (!d->blob)
-                d->fail(QStringLiteral("запись %1: поле «%2» хранит текст в файле примечаний (.MB), которого нет")
-                            .arg(d->recno + 1)
-                            .arg(c.name));
+                d->fail(
+                    QStringLiteral(
+                        "запись %1: поле «%2» хранит текст в файле примечаний (.MB), которого нет")
+                        .arg(d->recno + 1)
+                        .arg(c.name));
             if (d->px->px_head->px_encryption != 0)
-                d->fail(QStringLiteral("таблица защищена паролем; тексты примечаний такой таблицы не читаются"));
+                d->fail(QStringLiteral(
+                    "таблица защищена паролем; тексты примечаний такой таблицы не читаются"));
             if (where == 0 || qint64(where) + qint64(size) > d->memoSize)
-                d->fail(QStringLiteral("запись %1: примечание поля «%2» лежит за пределами файла примечаний «%3» "
-                                       "(обрезан или повреждён)")
-                            .arg(d->recno + 1)
-                            .arg(c.name, QFileInfo(d->memoPath).fileName()));
+                d->fail(
+                    QStringLiteral(
+                        "запись %1: примечание поля «%2» лежит за пределами файла примечаний «%3» "
+                        "(обрезан или повреждён)")
+                        .arg(d->recno + 1)
+                        .arg(c.name, QFileInfo(d->memoPath).fileName()));
         }
         int mod = 0;
         int blobSize = 0;
@@ -145,7 +157,9 @@ QVariant ParadoxTable::value(int column)
             std::free(bytes);
             d->fail(QStringLiteral("запись %1: примечание поля «%2» не читается из «%3»: %4")
                         .arg(d->recno + 1)
-                        .arg(c.name, QFileInfo(d->memoPath).fileName(), d->pxReason(QStringLiteral("файл примечаний повреждён"))));
+                        .arg(c.name,
+                             QFileInfo(d->memoPath).fileName(),
+                             d->pxReason(QStringLiteral("файл примечаний повреждён"))));
         }
         size_t len = size_t(blobSize);
         while (len > 0 && bytes[len - 1] == '\0')
@@ -173,7 +187,9 @@ QVariant ParadoxTable::value(int column)
             return QVariant();
         const QDate date = QDate::fromJulianDay(qint64(qint32(v)) + kParadoxDateEpoch);
         if (!date.isValid())
-            d->fail(QStringLiteral("запись %1: в поле «%2» нет правильной даты").arg(d->recno + 1).arg(c.name));
+            d->fail(QStringLiteral("запись %1: в поле «%2» нет правильной даты")
+                        .arg(d->recno + 1)
+                        .arg(c.name));
         return QVariant(date);
     }
     case Kind::Timestamp: {
@@ -184,10 +200,14 @@ QVariant ParadoxTable::value(int column)
         // or a count of days no integer holds has no date (and no conversion to an integer).
         const double days = v / 86400000.0;
         if (!std::isfinite(days) || std::fabs(days) > kMaxTimestampDays)
-            d->fail(QStringLiteral("запись %1: в поле «%2» нет правильной даты").arg(d->recno + 1).arg(c.name));
+            d->fail(QStringLiteral("запись %1: в поле «%2» нет правильной даты")
+                        .arg(d->recno + 1)
+                        .arg(c.name));
         const QDate date = QDate::fromJulianDay(qint64(days) + kParadoxDateEpoch);
         if (!date.isValid())
-            d->fail(QStringLiteral("запись %1: в поле «%2» нет правильной даты").arg(d->recno + 1).arg(c.name));
+            d->fail(QStringLiteral("запись %1: в поле «%2» нет правильной даты")
+                        .arg(d->recno + 1)
+                        .arg(c.name));
         return QVariant(date);
     }
     case Kind::Currency:
@@ -199,7 +219,8 @@ QVariant ParadoxTable::value(int column)
     }
     case Kind::Bcd: {
         char *text = nullptr;
-        if (PX_get_data_bcd(d->px, reinterpret_cast<unsigned char *>(data), c.decimals, &text) <= 0 || !text) {
+        if (PX_get_data_bcd(d->px, reinterpret_cast<unsigned char *>(data), c.decimals, &text) <= 0
+            || !text) {
             std::free(text);
             return QVariant();
         }
@@ -209,7 +230,9 @@ QVariant ParadoxTable::value(int column)
         bool ok = false;
         const double v = s.toDouble(&ok);
         if (!ok)
-            d->fail(QStringLiteral("запись %1: в поле «%2» нет правильного числа").arg(d->recno + 1).arg(c.name));
+            d->fail(QStringLiteral("запись %1: в поле «%2» нет правильного числа")
+                        .arg(d->recno + 1)
+                        .arg(c.name));
         return QVariant(v);
     }
     case Kind::Logical: {
@@ -218,7 +241,8 @@ QVariant ParadoxTable::value(int column)
             return QVariant();
         return QVariant(v != 0);
     }
-    case Kind::Other: break;
+    case Kind::Other:
+        break;
     }
     return QVariant();
 }
@@ -226,18 +250,30 @@ QVariant ParadoxTable::value(int column)
 QString ParadoxTable::kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Alpha: return QStringLiteral("alpha");
-    case Kind::Memo: return QStringLiteral("memo");
-    case Kind::Short: return QStringLiteral("short");
-    case Kind::Long: return QStringLiteral("long integer");
-    case Kind::AutoInc: return QStringLiteral("auto-increment");
-    case Kind::Currency: return QStringLiteral("money");
-    case Kind::Number: return QStringLiteral("number");
-    case Kind::Bcd: return QStringLiteral("BCD");
-    case Kind::Logical: return QStringLiteral("logical");
-    case Kind::Date: return QStringLiteral("date");
-    case Kind::Timestamp: return QStringLiteral("timestamp");
-    case Kind::Other: break;
+    case Kind::Alpha:
+        return QStringLiteral("alpha");
+    case Kind::Memo:
+        return QStringLiteral("memo");
+    case Kind::Short:
+        return QStringLiteral("short");
+    case Kind::Long:
+        return QStringLiteral("long integer");
+    case Kind::AutoInc:
+        return QStringLiteral("auto-increment");
+    case Kind::Currency:
+        return QStringLiteral("money");
+    case Kind::Number:
+        return QStringLiteral("number");
+    case Kind::Bcd:
+        return QStringLiteral("BCD");
+    case Kind::Logical:
+        return QStringLiteral("logical");
+    case Kind::Date:
+        return QStringLiteral("date");
+    case Kind::Timestamp:
+        return QStringLiteral("timestamp");
+    case Kind::Other:
+        break;
     }
     return QStringLiteral("unsupported");
 }

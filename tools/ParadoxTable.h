@@ -14,7 +14,20 @@
 class ParadoxTable
 {
 public:
-    enum class Kind { Alpha, Memo, Short, Long, AutoInc, Currency, Number, Bcd, Logical, Date, Timestamp, Other };
+    enum class Kind {
+        Alpha,
+        Memo,
+        Short,
+        Long,
+        AutoInc,
+        Currency,
+        Number,
+        Bcd,
+        Logical,
+        Date,
+        Timestamp,
+        Other
+    };
 
     struct Column
     {

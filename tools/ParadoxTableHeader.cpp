@@ -36,14 +36,16 @@ void precheck(FILE *fp, qint64 fileSize)
 
     if (headerSize < 0x58 || headerSize > fileSize)
         fail(QStringLiteral("файл короче своего заголовка (обрезан или повреждён)"));
-    if ((fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB) || version < 3 || version > 15)
+    if ((fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB) || version < 3
+        || version > 15)
         fail(QStringLiteral("файл не является таблицей Paradox (.DB)"));
     if (recordSize <= 0)
         fail(QStringLiteral("заголовок файла повреждён (записи по %1 байт)").arg(recordSize));
     if (numFields <= 0 || numFields > 255)
         fail(QStringLiteral("заголовок файла повреждён (полей: %1)").arg(numFields));
     if (0x58 + (dataHeader ? 0x20 : 0) + numFields * 2 > headerSize)
-        fail(QStringLiteral("заголовок файла повреждён (описания %1 полей не помещаются в заголовок длиной %2 байт)")
+        fail(QStringLiteral("заголовок файла повреждён (описания %1 полей не помещаются в "
+                            "заголовок длиной %2 байт)")
                  .arg(numFields)
                  .arg(headerSize));
     if (maxTableSize < 1 || maxTableSize > 32)
@@ -52,11 +54,13 @@ void precheck(FILE *fp, qint64 fileSize)
     // such part, and pxlib then takes the key from memory it never filled: refused as damaged.
     quint32 encryption = qFromLittleEndian<quint32>(h + 0x25);
     if (encryption == 0xFF00FF00u && !dataHeader)
-        fail(QStringLiteral("заголовок файла повреждён (он указывает на часть, которой нет в этой версии файла)"));
+        fail(QStringLiteral(
+            "заголовок файла повреждён (он указывает на часть, которой нет в этой версии файла)"));
     if (encryption == 0xFF00FF00u)
         encryption = qFromLittleEndian<quint32>(h + 0x5c);
     if (encryption != 0)
-        fail(QStringLiteral("таблица защищена паролем; снимите пароль в старой программе, затем перенесите"));
+        fail(QStringLiteral(
+            "таблица защищена паролем; снимите пароль в старой программе, затем перенесите"));
 
     const qint64 blockSize = qint64(maxTableSize) * 0x400;
     // A data block starts with 6 bytes (next block, previous block, bytes used) and holds at least
@@ -68,12 +72,15 @@ void precheck(FILE *fp, qint64 fileSize)
                  .arg(blockSize));
     const qint64 blocksInFile = (fileSize - headerSize) / blockSize;
     if ((fileSize - headerSize) % blockSize != 0)
-        fail(QStringLiteral("данные файла, %1 байт, — не целое число блоков по %2 байт (обрезан или повреждён)")
-                 .arg(fileSize - headerSize)
-                 .arg(blockSize));
+        fail(
+            QStringLiteral(
+                "данные файла, %1 байт, — не целое число блоков по %2 байт (обрезан или повреждён)")
+                .arg(fileSize - headerSize)
+                .arg(blockSize));
     if (fileBlocks > blocksInFile || firstBlock > blocksInFile || lastBlock > blocksInFile)
-        fail(QStringLiteral("файл короче, чем говорит его заголовок: %1 байт данных на %2 блоков по %3 байт "
-                            "(обрезан или повреждён)")
+        fail(QStringLiteral(
+                 "файл короче, чем говорит его заголовок: %1 байт данных на %2 блоков по %3 байт "
+                 "(обрезан или повреждён)")
                  .arg(fileSize - headerSize)
                  .arg(fileBlocks)
                  .arg(blockSize));
@@ -86,13 +93,15 @@ void precheck(FILE *fp, qint64 fileSize)
             fail(QStringLiteral("цепочка блоков данных разорвана (файл повреждён)"));
         seen[qsizetype(block)] = 1;
         uchar head[6];
-        if (std::fseek(fp, long(headerSize + (block - 1) * blockSize), SEEK_SET) != 0 || std::fread(head, 1, 6, fp) != 6)
+        if (std::fseek(fp, long(headerSize + (block - 1) * blockSize), SEEK_SET) != 0
+            || std::fread(head, 1, 6, fp) != 6)
             fail(QStringLiteral("файл не читается (обрезан или повреждён)"));
         // Bytes used beyond the first record: -recordSize for an empty block, a multiple of the
         // record size, at most what the block holds.
         const qint64 used = qFromLittleEndian<qint16>(head + 4);
         if (used < -recordSize || used % recordSize != 0 || used / recordSize + 1 > perBlock)
-            fail(QStringLiteral("блок данных %1 указывает %2 байт записей, что не помещается в его размер (файл повреждён)")
+            fail(QStringLiteral("блок данных %1 указывает %2 байт записей, что не помещается в его "
+                                "размер (файл повреждён)")
                      .arg(block)
                      .arg(used + recordSize));
         block = qFromLittleEndian<quint16>(head);
@@ -115,7 +124,8 @@ ParadoxTable::ParadoxTable(const QString &dbPath, const QString &memoPath, int c
     if (!d->px)
         d->fail(QStringLiteral("не хватает памяти"));
     if (PX_open_fp(d->px, d->fp) < 0 || !d->px->px_head || !d->px->px_stream)
-        d->fail(QStringLiteral("файл не читается как таблица Paradox: %1").arg(d->pxReason(QStringLiteral("неизвестная ошибка"))));
+        d->fail(QStringLiteral("файл не читается как таблица Paradox: %1")
+                    .arg(d->pxReason(QStringLiteral("неизвестная ошибка"))));
     d->px->px_stream->read = guardedRead;
     d->px->px_stream->seek = guardedSeek;
     d->px->px_stream->tell = guardedTell;
@@ -142,10 +152,14 @@ ParadoxTable::ParadoxTable(const QString &dbPath, const QString &memoPath, int c
         c.offset = offset;
         c.decimals = f.px_fdc;
         if ((c.kind == Kind::Memo && c.length < 11) || (c.kind == Kind::Short && c.length != 2)
-            || ((c.kind == Kind::Long || c.kind == Kind::AutoInc || c.kind == Kind::Date) && c.length != 4)
-            || ((c.kind == Kind::Currency || c.kind == Kind::Number || c.kind == Kind::Timestamp) && c.length != 8)
-            || (c.kind == Kind::Bcd && c.length != 17) || (c.kind == Kind::Logical && c.length != 1))
-            d->fail(QStringLiteral("в заголовке неверная длина поля «%1» (файл повреждён)").arg(c.name));
+            || ((c.kind == Kind::Long || c.kind == Kind::AutoInc || c.kind == Kind::Date)
+                && c.length != 4)
+            || ((c.kind == Kind::Currency || c.kind == Kind::Number || c.kind == Kind::Timestamp)
+                && c.length != 8)
+            || (c.kind == Kind::Bcd && c.length != 17)
+            || (c.kind == Kind::Logical && c.length != 1))
+            d->fail(
+                QStringLiteral("в заголовке неверная длина поля «%1» (файл повреждён)").arg(c.name));
         offset += f.px_flen;
         d->columns.append(c);
     }
@@ -159,15 +173,18 @@ ParadoxTable::ParadoxTable(const QString &dbPath, const QString &memoPath, int c
     d->blocksInFile = dataBytes / d->blockSize;
     if (dataBytes % d->blockSize != 0 || qint64(h->px_fileblocks) > d->blocksInFile
         || qint64(h->px_lastblock) > d->blocksInFile || qint64(h->px_firstblock) > d->blocksInFile)
-        d->fail(QStringLiteral("заголовок, прочитанный библиотекой Paradox, называет больше блоков, чем есть в файле: "
+        d->fail(QStringLiteral("заголовок, прочитанный библиотекой Paradox, называет больше "
+                               "блоков, чем есть в файле: "
                                "%1 байт данных на %2 блоков по %3 байт (обрезан или повреждён)")
                     .arg(dataBytes)
                     .arg(h->px_fileblocks)
                     .arg(d->blockSize));
     const qint64 perBlock = (d->blockSize - 6) / h->px_recordsize;
     if (h->px_numrecords < 0 || qint64(h->px_numrecords) > qint64(h->px_fileblocks) * perBlock)
-        d->fail(QStringLiteral("в заголовке указано записей: %1, больше, чем вмещают блоки файла (файл повреждён)")
-                    .arg(h->px_numrecords));
+        d->fail(
+            QStringLiteral(
+                "в заголовке указано записей: %1, больше, чем вмещают блоки файла (файл повреждён)")
+                .arg(h->px_numrecords));
     if (d->sink.shortRead || !d->sink.error.isEmpty())
         d->fail(QStringLiteral("файл не читается: %1").arg(d->pxReason(QString())));
     // pxlib lists the data blocks while opening; their records must add up to the header's count.
@@ -177,12 +194,14 @@ ParadoxTable::ParadoxTable(const QString &dbPath, const QString &memoPath, int c
         for (int i = 0; i < d->px->px_indexdatalen; ++i) {
             if (blocks[i].level != 1)
                 continue;
-            if (blocks[i].blocknumber < 1 || blocks[i].blocknumber > d->blocksInFile || blocks[i].numrecords < 0)
+            if (blocks[i].blocknumber < 1 || blocks[i].blocknumber > d->blocksInFile
+                || blocks[i].numrecords < 0)
                 d->fail(QStringLiteral("цепочка блоков данных разорвана (файл повреждён)"));
             counted += blocks[i].numrecords;
         }
         if (counted != h->px_numrecords)
-            d->fail(QStringLiteral("в заголовке указано записей: %1, а в блоках данных их %2 (обрезан или повреждён)")
+            d->fail(QStringLiteral("в заголовке указано записей: %1, а в блоках данных их %2 "
+                                   "(обрезан или повреждён)")
                         .arg(h->px_numrecords)
                         .arg(counted));
     } else if (h->px_numrecords > 0) {
@@ -192,7 +211,8 @@ ParadoxTable::ParadoxTable(const QString &dbPath, const QString &memoPath, int c
 
     d->codePage = codePage > 0 ? codePage : h->px_doscodepage;
     if (d->codePage <= 0)
-        d->fail(QStringLiteral("в заголовке не указана кодовая страница; укажите её параметром --codepage"));
+        d->fail(QStringLiteral(
+            "в заголовке не указана кодовая страница; укажите её параметром --codepage"));
     const QByteArray cpName = "CP" + QByteArray::number(d->codePage);
     d->cd = iconv_open("UTF-8", cpName.constData());
     if (d->cd == reinterpret_cast<iconv_t>(-1))
@@ -206,7 +226,8 @@ ParadoxTable::ParadoxTable(const QString &dbPath, const QString &memoPath, int c
         try {
             d->mbfp = openRegularFile(memoPath, &d->memoSize);
         } catch (const AppError &e) {
-            d->fail(QStringLiteral("файл примечаний «%1»: %2").arg(QFileInfo(memoPath).fileName(), e.text()));
+            d->fail(QStringLiteral("файл примечаний «%1»: %2")
+                        .arg(QFileInfo(memoPath).fileName(), e.text()));
         }
         // A memo file starts with a 4 kB header block; every memo is checked to lie inside it.
         if (d->memoSize < 4096)

@@ -118,27 +118,41 @@ ParadoxTable::Kind kindOf(int pxType)
 {
     using K = ParadoxTable::Kind;
     switch (pxType) {
-    case pxfAlpha: return K::Alpha;
+    case pxfAlpha:
+        return K::Alpha;
     case pxfMemoBLOb:
-    case pxfFmtMemoBLOb: return K::Memo;
-    case pxfShort: return K::Short;
-    case pxfLong: return K::Long;
-    case pxfAutoInc: return K::AutoInc;
-    case pxfCurrency: return K::Currency;
-    case pxfNumber: return K::Number;
-    case pxfBCD: return K::Bcd;
-    case pxfLogical: return K::Logical;
-    case pxfDate: return K::Date;
-    case pxfTimestamp: return K::Timestamp;
-    default: return K::Other;
+    case pxfFmtMemoBLOb:
+        return K::Memo;
+    case pxfShort:
+        return K::Short;
+    case pxfLong:
+        return K::Long;
+    case pxfAutoInc:
+        return K::AutoInc;
+    case pxfCurrency:
+        return K::Currency;
+    case pxfNumber:
+        return K::Number;
+    case pxfBCD:
+        return K::Bcd;
+    case pxfLogical:
+        return K::Logical;
+    case pxfDate:
+        return K::Date;
+    case pxfTimestamp:
+        return K::Timestamp;
+    default:
+        return K::Other;
     }
 }
 
 FILE *openRegularFile(const QString &path, qint64 *size)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        throw AppError(QStringLiteral("файл не открывается для чтения: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw AppError(QStringLiteral("файл не открывается для чтения: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno))));
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

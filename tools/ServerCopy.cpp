@@ -5,13 +5,13 @@
 
 #include "base/AppError.h"
 #include "base/FileModes.h"
-#include "store/FolderLock.h"
 #include "dataset/Dataset.h"
+#include "store/FolderLock.h"
 #include "store/PgServerConnection.h"
 #include "store/Schema.h"
 #include "store/ServerSchema.h"
-#include "store/SqliteFile.h"
 #include "store/SqlDialect.h"
+#include "store/SqliteFile.h"
 #include "store/SqliteFolderConnection.h"
 #include "store/StoredNames.h"
 
@@ -73,7 +73,8 @@ QString sqlError(const QSqlQuery &q)
 class ServerSession
 {
 public:
-    explicit ServerSession(const QString &setting) : m_setting(setting)
+    explicit ServerSession(const QString &setting)
+        : m_setting(setting)
     {
         static std::atomic<int> counter{0};
         m_name = QStringLiteral("dbtool-server-%1").arg(++counter);
@@ -126,8 +127,9 @@ public:
     {
         QSqlQuery q(db());
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
-                                   "AND relkind IN ('r', 'p', 'S')")))
+        if (!q.exec(QStringLiteral(
+                "SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
+                "AND relkind IN ('r', 'p', 'S')")))
             throw AppError(QStringLiteral("%1: %2").arg(m_setting, sqlError(q)));
         QStringList names;
         while (q.next())
@@ -149,7 +151,8 @@ public:
             if (!present.contains(def.table))
                 continue;
             QSqlQuery q(db());
-            if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(def.table))) || !q.next())
+            if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(quoted(def.table)))
+                || !q.next())
                 throw AppError(QStringLiteral("%1: %2").arg(m_setting, sqlError(q)));
             if (q.value(0).toBool())
                 with.append(def.table);
@@ -159,8 +162,9 @@ public:
     void dropTables()
     {
         for (const QString &t : presentTables())
-            exec((t == QString(ServerSchema::sessionMarkSequence) ? QStringLiteral("DROP SEQUENCE %1")
-                                                                   : QStringLiteral("DROP TABLE %1 CASCADE"))
+            exec((t == QString(ServerSchema::sessionMarkSequence)
+                      ? QStringLiteral("DROP SEQUENCE %1")
+                      : QStringLiteral("DROP TABLE %1 CASCADE"))
                      .arg(quoted(t)));
     }
     void createTables()
@@ -173,7 +177,8 @@ public:
         QSqlDatabase d = db();
         m_inTransaction = false;
         if (!d.commit())
-            throw AppError(QStringLiteral("%1: %2").arg(m_setting, d.lastError().databaseText().trimmed()));
+            throw AppError(
+                QStringLiteral("%1: %2").arg(m_setting, d.lastError().databaseText().trimmed()));
     }
 
 private:
@@ -185,14 +190,18 @@ private:
 // Every row of a table, in key order, as the program's values (the form both stores read back).
 using Rows = QList<QVariantList>;
 
-Rows readRows(const QSqlDatabase &db, const QString &tableRef, const TableDef &def, const QString &key)
+Rows readRows(const QSqlDatabase &db,
+              const QString &tableRef,
+              const TableDef &def,
+              const QString &key)
 {
     QStringList cols;
     for (const FieldDef &f : def.fields)
         cols.append(quoted(f.name));
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(cols.join(QStringLiteral(", ")), tableRef, key)))
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                    .arg(cols.join(QStringLiteral(", ")), tableRef, key)))
         throw AppError(QStringLiteral("Таблица %1 не читается: %2").arg(def.table, sqlError(q)));
     Rows rows;
     while (q.next()) {
@@ -206,8 +215,12 @@ Rows readRows(const QSqlDatabase &db, const QString &tableRef, const TableDef &d
     return rows;
 }
 
-void writeRows(const QSqlDatabase &db, const QString &tableRef, const TableDef &def, const QStringList &columns,
-               const Rows &rows, const QString &where)
+void writeRows(const QSqlDatabase &db,
+               const QString &tableRef,
+               const TableDef &def,
+               const QStringList &columns,
+               const Rows &rows,
+               const QString &where)
 {
     QStringList cols, marks;
     QList<int> fieldAt;
@@ -221,16 +234,19 @@ void writeRows(const QSqlDatabase &db, const QString &tableRef, const TableDef &
         fieldAt.append(at);
     }
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(tableRef, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
-        throw AppError(QStringLiteral("Таблица %1 не записывается %2: %3").arg(def.table, where, sqlError(q)));
+    if (!q.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(tableRef, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
+        throw AppError(
+            QStringLiteral("Таблица %1 не записывается %2: %3").arg(def.table, where, sqlError(q)));
     for (const QVariantList &row : rows) {
         for (int i = 0; i < fieldAt.size(); ++i) {
             const int f = fieldAt.at(i);
             q.bindValue(i, f >= 0 ? fieldValueToSql(def.fields.at(f), row.value(i)) : row.value(i));
         }
         if (!q.exec())
-            throw AppError(QStringLiteral("Таблица %1 не записывается %2: %3").arg(def.table, where, sqlError(q)));
+            throw AppError(QStringLiteral("Таблица %1 не записывается %2: %3")
+                               .arg(def.table, where, sqlError(q)));
     }
 }
 
@@ -257,7 +273,10 @@ int copyFolderToServer(const QString &folder, const QString &setting, bool force
             continue;
         }
         bd.requireTable(def.table);
-        all.append(readRows(bd.sql(), bd.dialect().tableRef(def.table), def, bd.dialect().rowKey(def.table)));
+        all.append(readRows(bd.sql(),
+                            bd.dialect().tableRef(def.table),
+                            def,
+                            bd.dialect().rowKey(def.table)));
     }
     bd.close();
 
@@ -267,7 +286,8 @@ int copyFolderToServer(const QString &folder, const QString &setting, bool force
     if (!present.isEmpty()) {
         const QStringList full = server.tablesWithRows();
         if (!full.isEmpty() && !force)
-            return fail(QStringLiteral("на сервере «%1» уже есть строки в таблицах %2; ничего не изменено (замените их "
+            return fail(QStringLiteral("на сервере «%1» уже есть строки в таблицах %2; ничего не "
+                                       "изменено (замените их "
                                        "с --force)")
                             .arg(setting, full.join(QStringLiteral(", "))));
         server.dropTables();
@@ -275,7 +295,11 @@ int copyFolderToServer(const QString &folder, const QString &setting, bool force
     server.createTables();
     for (int t = 0; t < Schema::allTables().size(); ++t) {
         const TableDef &def = Schema::allTables().at(t);
-        writeRows(server.db(), quoted(def.table), def, fieldNames(def), all.at(t),
+        writeRows(server.db(),
+                  quoted(def.table),
+                  def,
+                  fieldNames(def),
+                  all.at(t),
                   QStringLiteral("на сервере «%1»").arg(setting));
         server.exec(ServerSchema::resetNumberingStatement(def));
     }
@@ -283,7 +307,9 @@ int copyFolderToServer(const QString &folder, const QString &setting, bool force
     int rows = 0;
     for (const Rows &r : all)
         rows += int(r.size());
-    out() << QStringLiteral("Скопировано строк: %1, из «%2» на сервер «%3»\n").arg(rows).arg(folder, setting);
+    out() << QStringLiteral("Скопировано строк: %1, из «%2» на сервер «%3»\n")
+                 .arg(rows)
+                 .arg(folder, setting);
     out().flush();
     return 0;
 }
@@ -316,16 +342,21 @@ int copyServerToFolder(const QString &setting, const QString &target, bool force
                 continue;
             }
             if (!present.contains(def.table))
-                return fail(QStringLiteral("на сервере «%1» нет таблицы %2").arg(setting, def.table));
-            all.append(readRows(server.db(), quoted(def.table), def, quoted(ServerSchema::keyField(def))));
+                return fail(
+                    QStringLiteral("на сервере «%1» нет таблицы %2").arg(setting, def.table));
+            all.append(
+                readRows(server.db(), quoted(def.table), def, quoted(ServerSchema::keyField(def))));
         }
     }
 
     const QString parent = info.absolutePath();
     if (!QFileInfo(parent).isDir())
-        return fail(QStringLiteral("Папки «%1», в которой должна лежать новая папка BD, нет; ничего не создано")
-                        .arg(QDir::toNativeSeparators(parent)));
-    QTemporaryDir temp(parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new-XXXXXX"));
+        return fail(
+            QStringLiteral(
+                "Папки «%1», в которой должна лежать новая папка BD, нет; ничего не создано")
+                .arg(QDir::toNativeSeparators(parent)));
+    QTemporaryDir temp(parent + QStringLiteral("/.") + info.fileName()
+                       + QStringLiteral(".new-XXXXXX"));
     if (!temp.isValid())
         return fail(QStringLiteral("в папке «%1» не создаётся временная папка").arg(parent));
     Schema::createTables(temp.path());
@@ -334,10 +365,16 @@ int copyServerToFolder(const QString &setting, const QString &target, bool force
         const QString file = QDir(temp.path()).filePath(def.file);
         SqliteFile sqlite(file);
         if (!sqlite.isOpen())
-            return fail(QStringLiteral("«%1» не открывается: %2").arg(file, sqlite.openError().text()));
+            return fail(
+                QStringLiteral("«%1» не открывается: %2").arg(file, sqlite.openError().text()));
         QSqlDatabase db = sqlite.db();
         db.transaction();
-        writeRows(db, quoted(def.table), def, fieldNames(def), all.at(t), QStringLiteral("в «%1»").arg(file));
+        writeRows(db,
+                  quoted(def.table),
+                  def,
+                  fieldNames(def),
+                  all.at(t),
+                  QStringLiteral("в «%1»").arg(file));
         if (!db.commit())
             return fail(QStringLiteral("«%1» не записывается: %2").arg(file, db.lastError().text()));
     }
@@ -350,7 +387,8 @@ int copyServerToFolder(const QString &setting, const QString &target, bool force
         return fail(e.text());
     }
     temp.setAutoRemove(false);
-    out() << QStringLiteral("Таблицы сервера «%1» скопированы в «%2»\n").arg(setting, QDir::toNativeSeparators(path));
+    out() << QStringLiteral("Таблицы сервера «%1» скопированы в «%2»\n")
+                 .arg(setting, QDir::toNativeSeparators(path));
     out().flush();
     return 0;
 }
@@ -380,15 +418,20 @@ int runServerCreate(const QStringList &args)
         session.begin();
         if (!session.presentTables().isEmpty()) {
             if (!force)
-                return fail(QStringLiteral("на сервере «%1» таблицы уже есть; ничего не изменено (замените их "
-                                           "с --force)")
+                return fail(QStringLiteral(
+                                "на сервере «%1» таблицы уже есть; ничего не изменено (замените их "
+                                "с --force)")
                                 .arg(setting));
             session.dropTables();
         }
         session.createTables();
         if (demo) {
             for (const DemoTable &t : demoCatalog())
-                writeRows(session.db(), quoted(t.table), Schema::table(t.table), t.columns, t.rows,
+                writeRows(session.db(),
+                          quoted(t.table),
+                          Schema::table(t.table),
+                          t.columns,
+                          t.rows,
                           QStringLiteral("на сервере «%1»").arg(setting));
         }
         session.commit();
@@ -416,8 +459,9 @@ int runCopy(const QStringList &args)
     if (places.size() != 2 || isConnectionString(places.at(0)) == isConnectionString(places.at(1)))
         return usage();
     try {
-        return isConnectionString(places.at(1)) ? copyFolderToServer(places.at(0), places.at(1), force)
-                                                : copyServerToFolder(places.at(0), places.at(1), force);
+        return isConnectionString(places.at(1))
+                   ? copyFolderToServer(places.at(0), places.at(1), force)
+                   : copyServerToFolder(places.at(0), places.at(1), force);
     } catch (const AppError &e) {
         return fail(e.text());
     }

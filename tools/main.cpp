@@ -51,30 +51,50 @@ int runCreateOrServer(const QStringList &args)
 }
 
 const Command kCommands[] = {
-    {"create", "Создать папку BD с пустыми каталогами или демонстрационным каталогом (или таблицы на сервере).",
-     "<папка BD>", 1, 1,
+    {"create",
+     "Создать папку BD с пустыми каталогами или демонстрационным каталогом (или таблицы на "
+     "сервере).",
+     "<папка BD>",
+     1,
+     1,
      {{"demo", nullptr, "Заполнить каталоги демонстрационными данными."},
       {"force", nullptr, "Заменить существующую папку (или таблицы на сервере)."},
       {"if-missing", nullptr, "Ничего не делать, если папка уже есть."},
       {"server", "строка подключения", "Создать таблицы на сервере PostgreSQL вместо папки."}},
      runCreateOrServer},
-    {"import", "Перенести каталоги и позиции заказов из старой папки BD в формате Paradox.",
-     "<папка Paradox> <новая папка BD>", 2, 2,
+    {"import",
+     "Перенести каталоги и позиции заказов из старой папки BD в формате Paradox.",
+     "<папка Paradox> <новая папка BD>",
+     2,
+     2,
      {{"force", nullptr, "Заменить существующую папку назначения."},
       {"codepage", "N", "Кодовая страница текстов: 1251 или 866 (по умолчанию определяется)."}},
      runParadoxImport},
-    {"copy", "Скопировать все таблицы из папки BD на сервер или с сервера в новую папку BD.",
-     "<папка BD> <строка подключения> | <строка подключения> <новая папка BD>", 2, 2,
+    {"copy",
+     "Скопировать все таблицы из папки BD на сервер или с сервера в новую папку BD.",
+     "<папка BD> <строка подключения> | <строка подключения> <новая папка BD>",
+     2,
+     2,
      {{"force", nullptr, "Заменить строки, уже лежащие в назначении."}},
      runCopy},
-    {"backup", "Сделать резервную копию папки BD в новую датированную папку (без папки для копий — в папку "
-               "последней копии).",
-     "[<папка для копий>]", 0, 1,
-     {{"from", "папка BD", "Копируемая папка BD (по умолчанию — папка, с которой работает программа)."},
+    {"backup",
+     "Сделать резервную копию папки BD в новую датированную папку (без папки для копий — в папку "
+     "последней копии).",
+     "[<папка для копий>]",
+     0,
+     1,
+     {{"from",
+       "папка BD",
+       "Копируемая папка BD (по умолчанию — папка, с которой работает программа)."},
       {"keep", "N", "Оставить только N последних копий, более старые удалить."}},
      runBackup},
-    {"restore", "Вернуть резервную копию на место папки BD.",
-     "<папка копии> <папка BD>", 2, 2, {}, runRestore},
+    {"restore",
+     "Вернуть резервную копию на место папки BD.",
+     "<папка копии> <папка BD>",
+     2,
+     2,
+     {},
+     runRestore},
 };
 
 QString programName()
@@ -97,18 +117,21 @@ QString commandHelp(const Command &c)
     out << QStringLiteral("Использование: %1 %2").arg(programName(), QString::fromUtf8(c.name));
     if (!c.options.empty())
         out << QStringLiteral(" [параметры]");
-    out << " " << QString::fromUtf8(c.positionals) << "\n\n" << QString::fromUtf8(c.summary) << "\n";
+    out << " " << QString::fromUtf8(c.positionals) << "\n\n"
+        << QString::fromUtf8(c.summary) << "\n";
     if (!c.options.empty()) {
         out << QStringLiteral("\nПараметры:\n");
         for (const OptionSpec &o : c.options) {
             QString left = QStringLiteral("--") + QString::fromUtf8(o.name);
             if (o.valueName)
                 left += QStringLiteral(" <%1>").arg(QString::fromUtf8(o.valueName));
-            out << "  " << left.leftJustified(30) << " " << QString::fromUtf8(o.description) << "\n";
+            out << "  " << left.leftJustified(30) << " " << QString::fromUtf8(o.description)
+                << "\n";
         }
     }
-    out << QStringLiteral("  %1 %2\n").arg(QStringLiteral("--help").leftJustified(30),
-                                          QStringLiteral("Показать эту справку и выйти."));
+    out << QStringLiteral("  %1 %2\n")
+               .arg(QStringLiteral("--help").leftJustified(30),
+                    QStringLiteral("Показать эту справку и выйти."));
     return text;
 }
 
@@ -116,15 +139,19 @@ QString overallHelp()
 {
     QString text;
     QTextStream out(&text);
-    out << QStringLiteral("Использование: %1 <команда> [параметры] [аргументы]\n\n").arg(programName())
-        << QStringLiteral("Инструмент базы данных расчёта рольставней: папка BD и сервер PostgreSQL.\n\n")
+    out << QStringLiteral("Использование: %1 <команда> [параметры] [аргументы]\n\n")
+               .arg(programName())
+        << QStringLiteral(
+               "Инструмент базы данных расчёта рольставней: папка BD и сервер PostgreSQL.\n\n")
         << QStringLiteral("Команды:\n");
     for (const Command &c : kCommands)
-        out << "  " << QString::fromUtf8(c.name).leftJustified(10) << " " << QString::fromUtf8(c.summary) << "\n";
+        out << "  " << QString::fromUtf8(c.name).leftJustified(10) << " "
+            << QString::fromUtf8(c.summary) << "\n";
     out << QStringLiteral("\nПараметры:\n")
         << QStringLiteral("  -h, --help     Показать эту справку и выйти.\n")
         << QStringLiteral("  -v, --version  Показать версию и выйти.\n\n")
-        << QStringLiteral("Справка по команде: %1 help <команда> или %1 <команда> --help\n").arg(programName());
+        << QStringLiteral("Справка по команде: %1 help <команда> или %1 <команда> --help\n")
+               .arg(programName());
     return text;
 }
 
@@ -144,14 +171,17 @@ int runCommand(const Command &c, const QStringList &args)
     parser.addOption(help);
     for (const OptionSpec &o : c.options) {
         if (o.valueName)
-            parser.addOption(QCommandLineOption(QString::fromUtf8(o.name), QString(), QString::fromUtf8(o.valueName)));
+            parser.addOption(QCommandLineOption(QString::fromUtf8(o.name),
+                                                QString(),
+                                                QString::fromUtf8(o.valueName)));
         else
             parser.addOption(QCommandLineOption(QString::fromUtf8(o.name)));
     }
     QStringList words = args;
     words.prepend(programName() + QLatin1Char(' ') + QString::fromUtf8(c.name));
     if (!parser.parse(words))
-        return fail(QStringLiteral("%1: %2").arg(QString::fromUtf8(c.name), commandLineErrorText(parser, words)));
+        return fail(QStringLiteral("%1: %2").arg(QString::fromUtf8(c.name),
+                                                 commandLineErrorText(parser, words)));
     if (parser.isSet(help)) {
         QTextStream(stdout) << commandHelp(c);
         return 0;

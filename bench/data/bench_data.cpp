@@ -1,5 +1,5 @@
-#include "bench/common/RunBenchmarks.h"
 #include "bench/common/ProcessMemory.h"
+#include "bench/common/RunBenchmarks.h"
 #include "common/BdFixture.h"
 
 #include "data/TData.h"
@@ -24,10 +24,15 @@ BdFixture &profileFolder()
         std::uniform_int_distribution<int> width(0, 60), sq(0, 200);
         QList<QVariantList> rows;
         for (int i = 0; i < 10000; ++i)
-            rows.append({QStringLiteral("Профиль %1").arg(i), 1000.0 + i % 500, 900.0 + i % 400,
-                         double(width(rng) * 100), sq(rng) / 10.0, 3.5});
+            rows.append({QStringLiteral("Профиль %1").arg(i),
+                         1000.0 + i % 500,
+                         900.0 + i % 400,
+                         double(width(rng) * 100),
+                         sq(rng) / 10.0,
+                         3.5});
         f->insertRows(QStringLiteral("Profil"),
-                      {"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"}, rows);
+                      {"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"},
+                      rows);
         return f;
     }();
     return *fx;
@@ -42,12 +47,18 @@ BdFixture &itemFolder()
         for (int chunk = 0; chunk < 20; ++chunk) { // in parts, so that the heap stays small
             QList<QVariantList> rows;
             for (int i = chunk * 10000; i < (chunk + 1) * 10000; ++i)
-                rows.append({i % 5000, 1000 + i % 2000, 1200, QStringLiteral("Профиль алюминиевый AR/39"),
-                             QStringLiteral("Электропривод 20 Нм"), QStringLiteral("Ригельный замок"),
-                             QStringLiteral("Уголок декоративный, "), 12345.5});
-            f->insertRows(QStringLiteral("Davirid"),
-                          {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RLock", "RAtributs", "RPrice"},
-                          rows);
+                rows.append({i % 5000,
+                             1000 + i % 2000,
+                             1200,
+                             QStringLiteral("Профиль алюминиевый AR/39"),
+                             QStringLiteral("Электропривод 20 Нм"),
+                             QStringLiteral("Ригельный замок"),
+                             QStringLiteral("Уголок декоративный, "),
+                             12345.5});
+            f->insertRows(
+                QStringLiteral("Davirid"),
+                {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RLock", "RAtributs", "RPrice"},
+                rows);
         }
         return f;
     }();
@@ -60,7 +71,8 @@ BdFixture &itemFolder()
 void BM_RerunProfileQuery(benchmark::State &state)
 {
     BdFixture &fx = profileFolder();
-    if (state.range(0) == 0 && fx.indexes(QStringLiteral("Profil")).contains(QStringLiteral("ProfilMaxWidth")))
+    if (state.range(0) == 0
+        && fx.indexes(QStringLiteral("Profil")).contains(QStringLiteral("ProfilMaxWidth")))
         fx.exec(QStringLiteral("Profil"), QStringLiteral("DROP INDEX \"ProfilMaxWidth\""));
     TData data;
     data.setExecutableFile(fx.exeFile());
@@ -78,7 +90,12 @@ void BM_RerunProfileQuery(benchmark::State &state)
     }
     data.CloseData();
 }
-BENCHMARK(BM_RerunProfileQuery)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RerunProfileQuery)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // OpenData on a folder whose item table holds 200,000 rows.
 void BM_OpenDataLargeItems_NoWindow(benchmark::State &state)
@@ -101,7 +118,10 @@ void BM_OpenDataLargeItems_NoWindow(benchmark::State &state)
     state.counters["rss_growth_MB"] = growth;
     state.counters["rows"] = 200000;
 }
-BENCHMARK(BM_OpenDataLargeItems_NoWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenDataLargeItems_NoWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

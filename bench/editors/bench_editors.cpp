@@ -34,9 +34,14 @@ struct Catalog
         QList<QVariantList> rows;
         rows.reserve(kProfiles);
         for (int i = 0; i < kProfiles; ++i)
-            rows.append({QStringLiteral("Профиль алюминиевый AR/%1").arg(i), 1000.0 + i, 900.0 + i,
-                         2000.0 + i % 3000, 2.0 + i % 10, 3.5});
-        fx.insertRows(QStringLiteral("Profil"), {"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"},
+            rows.append({QStringLiteral("Профиль алюминиевый AR/%1").arg(i),
+                         1000.0 + i,
+                         900.0 + i,
+                         2000.0 + i % 3000,
+                         2.0 + i % 10,
+                         3.5});
+        fx.insertRows(QStringLiteral("Profil"),
+                      {"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"},
                       rows);
         data.setExecutableFile(fx.exeFile());
         data.OpenData();
@@ -109,12 +114,22 @@ void scroll(benchmark::State &state, How how)
     }
     if (!steps.empty())
         state.counters["median_ms"] = median(steps);
-    state.counters["panel_paints_per_step"] = steps.empty() ? 0.0 : double(counter.paints) / steps.size();
+    state.counters["panel_paints_per_step"] = steps.empty() ? 0.0
+                                                            : double(counter.paints) / steps.size();
 }
 
-void BM_ProfilScrollKey(benchmark::State &state) { scroll(state, How::Key); }
-void BM_ProfilScrollBarArrow(benchmark::State &state) { scroll(state, How::ScrollArrow); }
-void BM_ProfilScrollKeyRepaint(benchmark::State &state) { scroll(state, How::KeyAndPaint); }
+void BM_ProfilScrollKey(benchmark::State &state)
+{
+    scroll(state, How::Key);
+}
+void BM_ProfilScrollBarArrow(benchmark::State &state)
+{
+    scroll(state, How::ScrollArrow);
+}
+void BM_ProfilScrollKeyRepaint(benchmark::State &state)
+{
+    scroll(state, How::KeyAndPaint);
+}
 
 } // namespace
 

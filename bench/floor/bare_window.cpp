@@ -22,10 +22,15 @@ int main(int argc, char *argv[])
     auto *label = new QLabel(QStringLiteral("Площадь: 1,80 м²   Цена: 12 345,50 р."), central);
     layout->addWidget(label);
     auto *model = new QStandardItemModel(25, 5, &window);
-    model->setHorizontalHeaderLabels({QStringLiteral("Профиль"), QStringLiteral("Цена"), QStringLiteral("Цена 2"),
-                                      QStringLiteral("Макс. ширина"), QStringLiteral("Макс. площадь")});
+    model->setHorizontalHeaderLabels({QStringLiteral("Профиль"),
+                                      QStringLiteral("Цена"),
+                                      QStringLiteral("Цена 2"),
+                                      QStringLiteral("Макс. ширина"),
+                                      QStringLiteral("Макс. площадь")});
     for (int r = 0; r < model->rowCount(); ++r) {
-        model->setItem(r, 0, new QStandardItem(QStringLiteral("Профиль алюминиевый AR/%1").arg(37 + r)));
+        model->setItem(r,
+                       0,
+                       new QStandardItem(QStringLiteral("Профиль алюминиевый AR/%1").arg(37 + r)));
         model->setItem(r, 1, new QStandardItem(QStringLiteral("%1,00").arg(40 + r)));
         model->setItem(r, 2, new QStandardItem(QStringLiteral("%1,50").arg(35 + r)));
         model->setItem(r, 3, new QStandardItem(QString::number(1000 + 100 * r)));

@@ -17,12 +17,10 @@
 #include "app/KWizard.h"
 #include "app/TfmAbout.h"
 #include "app/TfmMain.h"
-#include "bench/common/RunBenchmarks.h"
-#include "common/StoreFixture.h"
 #include "base/AppError.h"
 #include "base/ErrorGuard.h"
-#include "text/NumText.h"
-#include "store/ServerSchema.h"
+#include "bench/common/RunBenchmarks.h"
+#include "common/StoreFixture.h"
 #include "data/TData.h"
 #include "dbwidgets/DbGrid.h"
 #include "dialogs/TfmAtributs.h"
@@ -31,10 +29,12 @@
 #include "dialogs/TfmMex.h"
 #include "dialogs/TfmOptions.h"
 #include "dialogs/TfmProfil.h"
-#include "pricing/Calculator.h"
 #include "orders/OrderRegister.h"
+#include "pricing/Calculator.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
+#include "store/ServerSchema.h"
+#include "text/NumText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,8 +44,8 @@
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
-#include <QSqlError>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -91,10 +91,16 @@ struct Seat
         fmOptions->findChild<QLineEdit *>(QStringLiteral("edOpt"))->setText(QStringLiteral("2,5"));
         Data = std::make_unique<TData>();
         Data->setServer(conn);
-        fmMain->attach({Data.get(), fmKarta, fmOptions, new TfmProfil(Data.get(), fmMain.get()),
-                        new TfmMex(Data.get(), fmMain.get()), new TfmLock(Data.get(), fmMain.get()),
-                        new TfmAtributs(Data.get(), fmMain.get()), new TfmPrint(Data.get(), fmMain.get()),
-                        new TfmIn(fmMain.get()), new TfmAbout(fmMain.get())});
+        fmMain->attach({Data.get(),
+                        fmKarta,
+                        fmOptions,
+                        new TfmProfil(Data.get(), fmMain.get()),
+                        new TfmMex(Data.get(), fmMain.get()),
+                        new TfmLock(Data.get(), fmMain.get()),
+                        new TfmAtributs(Data.get(), fmMain.get()),
+                        new TfmPrint(Data.get(), fmMain.get()),
+                        new TfmIn(fmMain.get()),
+                        new TfmAbout(fmMain.get())});
         fmMain->show();
         fmMain->activateWindow();
         if (!QTest::qWaitForWindowActive(fmMain.get()))
@@ -142,7 +148,9 @@ int runSeat(const QString &conn, int seconds, int index)
     CurrencyString() = QStringLiteral("р.");
     setvbuf(stdout, nullptr, _IOLBF, 0);
     // What the program would show the user is an error of the run.
-    setErrorSink([](const QString &text) { std::printf("error %s\n", text.simplified().toUtf8().constData()); });
+    setErrorSink([](const QString &text) {
+        std::printf("error %s\n", text.simplified().toUtf8().constData());
+    });
     try {
         Seat seat(conn);
         if (!seat.Data->Db.isConnected()) {
@@ -164,9 +172,12 @@ int runSeat(const QString &conn, int seconds, int index)
             seat.key(lock, Qt::Key_Return); // Finish: stored, listed, totalled
             Seat::paint();
             const double itemMs = msSince(t);
-            if (seat.wizard()->activeIndex() != 3 || seat.Data->QDavirid.recordCount() != inOrder + 1) {
-                std::printf("error Finish did not list the order with the new item (page %d, %d items listed)\n",
-                            seat.wizard()->activeIndex(), seat.Data->QDavirid.recordCount());
+            if (seat.wizard()->activeIndex() != 3
+                || seat.Data->QDavirid.recordCount() != inOrder + 1) {
+                std::printf("error Finish did not list the order with the new item (page %d, %d "
+                            "items listed)\n",
+                            seat.wizard()->activeIndex(),
+                            seat.Data->QDavirid.recordCount());
                 return 1;
             }
             std::printf("item %.3f\n", itemMs);
@@ -181,7 +192,9 @@ int runSeat(const QString &conn, int seconds, int index)
             o.price = 1000.0;
             if (reg.numberBelongsToOtherOrder(o.number))
                 o.number = reg.nextFreeNumber();
-            const qint64 stored = reg.storeOrder(o, OrderRegister::kCurrentOrder, OrderRegister::TakenNumber::TakeNext);
+            const qint64 stored = reg.storeOrder(o,
+                                                 OrderRegister::kCurrentOrder,
+                                                 OrderRegister::TakenNumber::TakeNext);
             std::printf("order %.3f %lld %d\n", msSince(t), static_cast<long long>(stored), inOrder);
             inOrder = 0;
             seat.fmMain->calculator()->reloadItems(); // the order page lists the new, empty order
@@ -207,21 +220,29 @@ void fill(StoreFixture &s)
 {
     QList<QVariantList> rows;
     for (int i = 0; i < 100; ++i)
-        rows.append({QStringLiteral("Профиль %1").arg(i), 40.0 + i % 50, 35.0 + i % 40, double((i % 60) * 100),
-                     (i % 200) / 10.0, 3.5});
+        rows.append({QStringLiteral("Профиль %1").arg(i),
+                     40.0 + i % 50,
+                     35.0 + i % 40,
+                     double((i % 60) * 100),
+                     (i % 200) / 10.0,
+                     3.5});
     s.insertRows("Profil", {"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"}, rows);
     s.insert("Mexanixm", {{"MName", "Механизм"}, {"MPrice", 30.0}, {"MMass", 0}});
     s.insert("Lock", {{"LName", "Замок"}, {"LPrice", 8.0}});
     s.insert("Atribute", {{"AName", "Ручка"}, {"APrice", 3.0}, {"APercent", false}});
     // The history: kept orders of five items each, numbered from 1, every one with its row.
-    s.exec(QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < %1) "
-                          "INSERT INTO Zakaz (ZNumber, ZName, ZTelephone, ZDateIn, ZDateOut, ZPrice, ZDostavka, "
-                          "ZAvans, ZOstatok) SELECT i, 'Заказчик ' || i, '8-900-' || i, '2024-01-01', '2024-01-08', "
-                          "1252.5, 0, 0, 1252.5 FROM g")
-               .arg(kHistoryItems / kItemsPerKeptOrder));
-    s.exec(QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < %1) "
-                          "INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RPrice) "
-                          "SELECT (i - 1) / %2 + 1, 1000 + i % 1000, 1200, 'Профиль 1', 250.5 FROM g")
+    s.exec(
+        QStringLiteral(
+            "WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < %1) "
+            "INSERT INTO Zakaz (ZNumber, ZName, ZTelephone, ZDateIn, ZDateOut, ZPrice, ZDostavka, "
+            "ZAvans, ZOstatok) SELECT i, 'Заказчик ' || i, '8-900-' || i, '2024-01-01', "
+            "'2024-01-08', "
+            "1252.5, 0, 0, 1252.5 FROM g")
+            .arg(kHistoryItems / kItemsPerKeptOrder));
+    s.exec(QStringLiteral(
+               "WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < %1) "
+               "INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RPrice) "
+               "SELECT (i - 1) / %2 + 1, 1000 + i % 1000, 1200, 'Профиль 1', 250.5 FROM g")
                .arg(kHistoryItems)
                .arg(kItemsPerKeptOrder));
     s.analyze(); // a server with years of history has its statistics
@@ -262,7 +283,10 @@ void BM_SeatsStoring_OneServer(benchmark::State &state)
             p->setProcessChannelMode(QProcess::SeparateChannels);
             p->setStandardErrorFile(QProcess::nullDevice());
             p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--seat"), store.connInfo(), QString::number(g_seconds), QString::number(i)});
+                     {QStringLiteral("--seat"),
+                      store.connInfo(),
+                      QString::number(g_seconds),
+                      QString::number(i)});
             seats.push_back(std::move(p));
         }
         for (auto &p : seats) {
@@ -282,7 +306,8 @@ void BM_SeatsStoring_OneServer(benchmark::State &state)
                     orders.push_back(w.value(1).toDouble());
                     all.push_back(orders.back());
                     if (stored.contains(w.value(2).toLongLong()))
-                        errors << QStringLiteral("order %1 stored twice").arg(QString::fromUtf8(w.value(2)));
+                        errors << QStringLiteral("order %1 stored twice")
+                                      .arg(QString::fromUtf8(w.value(2)));
                     stored[w.value(2).toLongLong()] = w.value(3).toInt();
                 } else if (w.value(0) == "error") {
                     errors << QString::fromUtf8(line.mid(6));
@@ -298,18 +323,26 @@ void BM_SeatsStoring_OneServer(benchmark::State &state)
         data.setServer(store.connInfo());
         data.OpenData();
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-            if (count(data, QStringLiteral("SELECT COUNT(*) FROM Davirid WHERE ZID = ?"), {it.key()}) != it.value() ||
-                count(data, QStringLiteral("SELECT COUNT(*) FROM Zakaz WHERE ZNumber = ?"), {it.key()}) != 1)
+            if (count(data, QStringLiteral("SELECT COUNT(*) FROM Davirid WHERE ZID = ?"), {it.key()})
+                    != it.value()
+                || count(data,
+                         QStringLiteral("SELECT COUNT(*) FROM Zakaz WHERE ZNumber = ?"),
+                         {it.key()})
+                       != 1)
                 ++broken;
-        broken += int(count(data, QStringLiteral("SELECT COUNT(DISTINCT ZID) FROM Davirid WHERE ZID <> 0 AND NOT EXISTS "
-                                                 "(SELECT 1 FROM Zakaz WHERE ZNumber = ZID)")));
+        broken += int(
+            count(data,
+                  QStringLiteral(
+                      "SELECT COUNT(DISTINCT ZID) FROM Davirid WHERE ZID <> 0 AND NOT EXISTS "
+                      "(SELECT 1 FROM Zakaz WHERE ZNumber = ZID)")));
         // The items of orders a seat had not stored yet went as it closed: the table holds the
         // history and the stored orders' items, nothing else.
         qint64 inOrders = 0;
         for (const int n : stored)
             inOrders += n;
         if (count(data, QStringLiteral("SELECT COUNT(*) FROM Davirid")) != kHistoryItems + inOrders)
-            errors << QStringLiteral("the item table holds other items than the history and the stored orders'");
+            errors << QStringLiteral(
+                "the item table holds other items than the history and the stored orders'");
         data.CloseData();
     } catch (const AppError &e) {
         errors << e.text();
@@ -341,7 +374,9 @@ int main(int argc, char **argv)
         return runSeat(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     }
     // The benchmark's own options, before Google Benchmark reads the rest.
-    while (argc > 1 && (std::strncmp(argv[1], "--load_seconds=", 15) == 0 || std::strncmp(argv[1], "--load_seats=", 13) == 0)) {
+    while (argc > 1
+           && (std::strncmp(argv[1], "--load_seconds=", 15) == 0
+               || std::strncmp(argv[1], "--load_seats=", 13) == 0)) {
         if (argv[1][7] == 's' && argv[1][8] == 'e' && argv[1][9] == 'c')
             g_seconds = std::max(1, std::atoi(argv[1] + 15));
         else

@@ -3,10 +3,10 @@
 
 #include "bench/common/RunBenchmarks.h"
 #include "common/BdFixture.h"
-#include "text/NumText.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 #include "pricing/FakeCalcView.h"
+#include "text/NumText.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -32,9 +32,15 @@ void BM_DimensionKeystroke_FakeView(benchmark::State &state)
     Run r;
     QList<QVariantList> rows;
     for (int i = 0; i < 10000; ++i)
-        rows.append({QStringLiteral("Профиль %1").arg(i), 40.0 + i % 50, 35.0 + i % 40,
-                     double((i % 60) * 100), (i % 200) / 10.0, 3.5});
-    r.fx.insertRows(QStringLiteral("Profil"), {"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"}, rows);
+        rows.append({QStringLiteral("Профиль %1").arg(i),
+                     40.0 + i % 50,
+                     35.0 + i % 40,
+                     double((i % 60) * 100),
+                     (i % 200) / 10.0,
+                     3.5});
+    r.fx.insertRows(QStringLiteral("Profil"),
+                    {"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"},
+                    rows);
     r.addOneOfEach();
     r.open();
     const QString widths[] = {QStringLiteral("150"), QStringLiteral("1500")};
@@ -45,7 +51,10 @@ void BM_DimensionKeystroke_FakeView(benchmark::State &state)
         benchmark::DoNotOptimize(r.data.QProfil.currentRow());
     }
 }
-BENCHMARK(BM_DimensionKeystroke_FakeView)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DimensionKeystroke_FakeView)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // The price of one shutter with 500 attributes, 100 of them ticked (plain, percentage and the
 // two special rules mixed).
@@ -70,7 +79,10 @@ void BM_CalcPrice500Attributes_FakeView(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(r.calc.CalcPrice(r.view.values()));
 }
-BENCHMARK(BM_CalcPrice500Attributes_FakeView)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CalcPrice500Attributes_FakeView)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // Entering the order page with a configured shutter, into an order of 1,000 items: the item
 // stored, the list re-run and the total worked out. The stored item is removed again outside
@@ -83,7 +95,9 @@ void BM_StoreItemInto1000_FakeView(benchmark::State &state)
     QList<QVariantList> rows;
     for (int i = 0; i < 1000; ++i)
         rows.append({0, 1000 + i, 1200, 100.0 + i, QStringLiteral("Профиль")});
-    r.fx.insertRows(QStringLiteral("Davirid"), {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil"}, rows);
+    r.fx.insertRows(QStringLiteral("Davirid"),
+                    {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil"},
+                    rows);
     r.open();
     for (auto _ : state) {
         r.calc.beginItem();
@@ -95,7 +109,10 @@ void BM_StoreItemInto1000_FakeView(benchmark::State &state)
     if (r.data.QDavirid.recordCount() != 1000)
         state.SkipWithError("the order did not keep 1,000 items");
 }
-BENCHMARK(BM_StoreItemInto1000_FakeView)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreItemInto1000_FakeView)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

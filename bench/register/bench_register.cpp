@@ -7,20 +7,21 @@
 // keystrokes again on a register of 1,000,000 orders; the whole register exported as CSV. Each step is timed on its own; "median_ms" is the
 // median step.
 #include "app/StartUp.h"
+#include "base/ErrorGuard.h"
 #include "bench/common/Median.h"
 #include "bench/common/RunBenchmarks.h"
 #include "common/BdFixture.h"
-#include "base/ErrorGuard.h"
 #include "data/TData.h"
 #include "dialogs/TfmKarta.h"
-#include "pricing/Calculator.h"
 #include "orders/OrderRegister.h"
+#include "pricing/Calculator.h"
 #include "report/NoView.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,11 +29,10 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QFileInfo>
-#include <QTimer>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -53,34 +53,68 @@ struct History
 
     History()
     {
-        static const char *const surnames[] = {"Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов",
-                                               "Васильев", "Соколов", "Михайлов", "Новиков", "Фёдоров", "Морозов",
-                                               "Волков", "Алексеев", "Лебедев", "Семёнов", "Егоров", "Павлов",
-                                               "Козлов", "Степанов"};
+        static const char *const surnames[] = {"Иванов",   "Петров",   "Сидоров",  "Кузнецов",
+                                               "Смирнов",  "Попов",    "Васильев", "Соколов",
+                                               "Михайлов", "Новиков",  "Фёдоров",  "Морозов",
+                                               "Волков",   "Алексеев", "Лебедев",  "Семёнов",
+                                               "Егоров",   "Павлов",   "Козлов",   "Степанов"};
         QList<QVariantList> orders;
         orders.reserve(kOrders);
         const QDate first(2016, 1, 1);
         for (int n = 1; n <= kOrders; ++n) {
-            const QString name = QStringLiteral("%1 %2.%3.").arg(QString::fromUtf8(surnames[n % 20]))
-                                     .arg(QChar(0x0410 + n % 32)).arg(QChar(0x0410 + (n / 32) % 32));
-            orders.append({double(n), name, QStringLiteral("ул. Садовая, %1").arg(n % 300),
+            const QString name = QStringLiteral("%1 %2.%3.")
+                                     .arg(QString::fromUtf8(surnames[n % 20]))
+                                     .arg(QChar(0x0410 + n % 32))
+                                     .arg(QChar(0x0410 + (n / 32) % 32));
+            orders.append({double(n),
+                           name,
+                           QStringLiteral("ул. Садовая, %1").arg(n % 300),
                            QStringLiteral("8-9%1").arg(n, 9, 10, QLatin1Char('0')),
-                           first.addDays(n * 3650 / kOrders).toString(Qt::ISODate), first.addDays(n * 3650 / kOrders + 7).toString(Qt::ISODate),
-                           10000.0 + n % 5000, 500.0, 3000.0, 7500.0 + n % 5000, 6000.0});
+                           first.addDays(n * 3650 / kOrders).toString(Qt::ISODate),
+                           first.addDays(n * 3650 / kOrders + 7).toString(Qt::ISODate),
+                           10000.0 + n % 5000,
+                           500.0,
+                           3000.0,
+                           7500.0 + n % 5000,
+                           6000.0});
         }
-        fx.insertRows("Zakaz", {"ZNumber", "ZName", "ZAdres", "ZTelephone", "ZDateIn", "ZDateOut", "ZPrice",
-                                "ZDostavka", "ZAvans", "ZOstatok", "ZSelfPrice"},
+        fx.insertRows("Zakaz",
+                      {"ZNumber",
+                       "ZName",
+                       "ZAdres",
+                       "ZTelephone",
+                       "ZDateIn",
+                       "ZDateOut",
+                       "ZPrice",
+                       "ZDostavka",
+                       "ZAvans",
+                       "ZOstatok",
+                       "ZSelfPrice"},
                       orders);
         orders.clear();
         QList<QVariantList> items;
         items.reserve(kOrders * kItemsPerOrder);
         for (int n = 1; n <= kOrders; ++n)
             for (int i = 0; i < kItemsPerOrder; ++i)
-                items.append({n, 1000 + i * 10, 1500, QStringLiteral("Профиль алюминиевый AR/%1").arg(37 + i),
-                              QStringLiteral("Ленточный привод"), QStringLiteral("Замок ригельный"), QString(),
-                              1234.5 + i, 800.0});
-        fx.insertRows("Davirid", {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RLock", "RAtributs", "RPrice",
-                                  "PSelfPrice"},
+                items.append({n,
+                              1000 + i * 10,
+                              1500,
+                              QStringLiteral("Профиль алюминиевый AR/%1").arg(37 + i),
+                              QStringLiteral("Ленточный привод"),
+                              QStringLiteral("Замок ригельный"),
+                              QString(),
+                              1234.5 + i,
+                              800.0});
+        fx.insertRows("Davirid",
+                      {"ZID",
+                       "RWidth",
+                       "RHeigth",
+                       "RProfil",
+                       "RMexanizm",
+                       "RLock",
+                       "RAtributs",
+                       "RPrice",
+                       "PSelfPrice"},
                       items);
         items.clear();
         // Each order's story: accepted with its advance as the first payment, then as far as
@@ -91,18 +125,50 @@ struct History
             const QDate taken = first.addDays(n * 3650 / kOrders);
             const QString when = taken.toString(Qt::ISODate) + QStringLiteral("T10:00:00");
             const int last = 1 + n % 6; // the status now: Принят (1) … Закрыт (6)
-            steps.append({n, 0, 1, when, QStringLiteral("касса"), QVariant(), QVariant(), QVariant(), QVariant()});
-            steps.append({n, 1, QVariant(), when, QStringLiteral("касса"), taken.toString(Qt::ISODate), 3000.0, 0,
+            steps.append({n,
+                          0,
+                          1,
+                          when,
+                          QStringLiteral("касса"),
+                          QVariant(),
+                          QVariant(),
+                          QVariant(),
+                          QVariant()});
+            steps.append({n,
+                          1,
+                          QVariant(),
+                          when,
+                          QStringLiteral("касса"),
+                          taken.toString(Qt::ISODate),
+                          3000.0,
+                          0,
                           QStringLiteral("Аванс при оформлении")});
             for (int st = 2; st <= last; ++st) {
                 if (st == 6)
-                    steps.append({n, 1, QVariant(), when, QStringLiteral("касса"), taken.addDays(20).toString(Qt::ISODate),
-                                  7500.0 + n % 5000, 2, QString()});
-                steps.append({n, 0, st, when, QStringLiteral("касса"), QVariant(), QVariant(), QVariant(), QVariant()});
+                    steps.append({n,
+                                  1,
+                                  QVariant(),
+                                  when,
+                                  QStringLiteral("касса"),
+                                  taken.addDays(20).toString(Qt::ISODate),
+                                  7500.0 + n % 5000,
+                                  2,
+                                  QString()});
+                steps.append({n,
+                              0,
+                              st,
+                              when,
+                              QStringLiteral("касса"),
+                              QVariant(),
+                              QVariant(),
+                              QVariant(),
+                              QVariant()});
             }
         }
-        fx.insertRows("ZakazHistory", {"HZakaz", "HKind", "HStatus", "HWhen", "HSeat", "HDate", "HAmount", "HHow", "HNote"},
-                      steps);
+        fx.insertRows(
+            "ZakazHistory",
+            {"HZakaz", "HKind", "HStatus", "HWhen", "HSeat", "HDate", "HAmount", "HHow", "HNote"},
+            steps);
         data.setExecutableFile(fx.exeFile());
         data.OpenData();
         reg = std::make_unique<OrderRegister>(data.Db);
@@ -131,11 +197,16 @@ struct ManyOrders
     {
         QString sql = QStringLiteral(
             "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < @N) "
-            "INSERT INTO Zakaz (ZNumber, ZName, ZAdres, ZTelephone, ZDateIn, ZDateOut, ZPrice, ZDostavka, ZAvans, "
-            "ZOstatok, ZSelfPrice) SELECT x, CASE x % 5 WHEN 0 THEN 'Иванов' WHEN 1 THEN 'Петров' WHEN 2 THEN "
-            "'Сидоров' WHEN 3 THEN 'Кузнецов' ELSE 'Фёдоров' END || ' ' || char(1040 + x % 32) || '.' || "
-            "char(1040 + x / 32 % 32) || '.', 'ул. Садовая, ' || (x % 300), '8-9' || substr('000000000' || x, -9), "
-            "date('2006-01-01', '+' || (x * 7300 / @N) || ' days'), date('2006-01-08', '+' || (x * 7300 / @N) || "
+            "INSERT INTO Zakaz (ZNumber, ZName, ZAdres, ZTelephone, ZDateIn, ZDateOut, ZPrice, "
+            "ZDostavka, ZAvans, "
+            "ZOstatok, ZSelfPrice) SELECT x, CASE x % 5 WHEN 0 THEN 'Иванов' WHEN 1 THEN 'Петров' "
+            "WHEN 2 THEN "
+            "'Сидоров' WHEN 3 THEN 'Кузнецов' ELSE 'Фёдоров' END || ' ' || char(1040 + x % 32) || "
+            "'.' || "
+            "char(1040 + x / 32 % 32) || '.', 'ул. Садовая, ' || (x % 300), '8-9' || "
+            "substr('000000000' || x, -9), "
+            "date('2006-01-01', '+' || (x * 7300 / @N) || ' days'), date('2006-01-08', '+' || (x * "
+            "7300 / @N) || "
             "' days'), 10000 + x % 5000, 500, 3000, 7500 + x % 5000, 6000 FROM n");
         fx.exec("Zakaz", sql.replace(QStringLiteral("@N"), QString::number(kManyOrders)));
         data.setExecutableFile(fx.exeFile());
@@ -157,7 +228,11 @@ Database &manyOrders()
 void typeKey(QWidget *w, int key, const QString &text)
 {
     w->setFocus();
-    QTest::sendKeyEvent(QTest::Click, w->window()->windowHandle(), Qt::Key(key), text, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click,
+                        w->window()->windowHandle(),
+                        Qt::Key(key),
+                        text,
+                        Qt::NoModifier);
 }
 
 void reportMedian(benchmark::State &state, const std::vector<double> &ms)
@@ -193,7 +268,10 @@ void BM_RegisterOpens_RealWindow(benchmark::State &state)
     }
     reportMedian(state, ms);
 }
-BENCHMARK(BM_RegisterOpens_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_RegisterOpens_RealWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 // A status chosen in the register's filter with the keyboard (the next one down, then back to
 // «Все статусы» from the last): from the key until the list read again has been repainted.
@@ -220,7 +298,10 @@ void BM_RegisterFiltersByStatus_RealWindow(benchmark::State &state)
     }
     reportMedian(state, ms);
 }
-BENCHMARK(BM_RegisterFiltersByStatus_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(70);
+BENCHMARK(BM_RegisterFiltersByStatus_RealWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(70);
 
 // Ctrl+K in the calculator's main window, as a user opens the register: from the key, sent to
 // the main window (the shortcut found as for a user), until the register window's first list
@@ -251,8 +332,8 @@ void BM_RegisterOpens_CtrlK_MainWindow(benchmark::State &state)
         Clock::time_point painted;
         bool eventFilter(QObject *o, QEvent *e) override
         {
-            if (armed && e->type() == QEvent::Paint && o->parent() &&
-                o->parent()->objectName() == QLatin1String("gridOrders")) {
+            if (armed && e->type() == QEvent::Paint && o->parent()
+                && o->parent()->objectName() == QLatin1String("gridOrders")) {
                 armed = false;
                 QTimer::singleShot(0, this, [this] {
                     painted = Clock::now();
@@ -285,10 +366,13 @@ void BM_RegisterOpens_CtrlK_MainWindow(benchmark::State &state)
         watch.armed = true;
         guard.start(10000);
         const auto t0 = Clock::now();
-        QTest::keyClick(main.windowHandle(), Qt::Key_K, Qt::ControlModifier); // returns as the register closes
+        QTest::keyClick(main.windowHandle(),
+                        Qt::Key_K,
+                        Qt::ControlModifier); // returns as the register closes
         guard.stop();
         auto *list = karta->findChild<QTableView *>("gridOrders");
-        if (watch.armed || karta->isVisible() || !list || list->model()->rowCount() == 0 || !errors.isEmpty()) {
+        if (watch.armed || karta->isVisible() || !list || list->model()->rowCount() == 0
+            || !errors.isEmpty()) {
             state.SkipWithError(errors.isEmpty() ? "the register was not opened and painted"
                                                  : qPrintable(errors.join(QStringLiteral("; "))));
             break;
@@ -305,7 +389,10 @@ void BM_RegisterOpens_CtrlK_MainWindow(benchmark::State &state)
     objects.fmMain->calculator()->closeOrder();
     setErrorSink({});
 }
-BENCHMARK(BM_RegisterOpens_CtrlK_MainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_RegisterOpens_CtrlK_MainWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 // One keystroke in the search field: `word` typed letter by letter, then erased, over and over.
 void searchKeystrokes(benchmark::State &state, const QString &word, Database *db = nullptr)
@@ -341,20 +428,29 @@ void BM_SearchKeystroke_Name_RealWindow(benchmark::State &state)
 {
     searchKeystrokes(state, QStringLiteral("кузнецов"));
 }
-BENCHMARK(BM_SearchKeystroke_Name_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(160);
+BENCHMARK(BM_SearchKeystroke_Name_RealWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(160);
 
 void BM_SearchKeystroke_Telephone_RealWindow(benchmark::State &state)
 {
     searchKeystrokes(state, QStringLiteral("8-900001"));
 }
-BENCHMARK(BM_SearchKeystroke_Telephone_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(160);
+BENCHMARK(BM_SearchKeystroke_Telephone_RealWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(160);
 
 // The worst keystroke: a text that no order holds, so that the whole register is searched.
 void BM_SearchKeystroke_NoMatch_RealWindow(benchmark::State &state)
 {
     searchKeystrokes(state, QStringLiteral("щъщ"));
 }
-BENCHMARK(BM_SearchKeystroke_NoMatch_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_SearchKeystroke_NoMatch_RealWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
 
 // A text that no order holds, typed at once: from the keystroke until the window has looked
 // through the whole history, window after window, as the list asks for more between events.
@@ -387,7 +483,10 @@ void BM_SearchNoMatch_WholeHistory_RealWindow(benchmark::State &state)
 {
     noMatchWholeHistory(state, history().data.Db);
 }
-BENCHMARK(BM_SearchNoMatch_WholeHistory_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SearchNoMatch_WholeHistory_RealWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // The whole register of 100,000 orders exported as CSV through the window's command, its
 // progress dialog included: from the command until the file is in place.
@@ -412,7 +511,10 @@ void BM_RegisterExportCsv_RealWindow(benchmark::State &state)
     }
     reportMedian(state, ms);
 }
-BENCHMARK(BM_RegisterExportCsv_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RegisterExportCsv_RealWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // Storing a printed order of five items: the number proposed, the number checked, the order
 // stored, as the print command calls them (the register call, not a window).
@@ -424,7 +526,8 @@ void BM_StoreOrder_RegisterCall(benchmark::State &state)
         // Five items of the order being collected, written on the program's connection.
         for (int i = 0; i < 5; ++i) {
             QSqlQuery q(h.data.Db.sql());
-            q.prepare("INSERT INTO Davirid (ZID, RWidth, RHeigth, RPrice) VALUES (0, 1000, 1500, 1234.5)");
+            q.prepare("INSERT INTO Davirid (ZID, RWidth, RHeigth, RPrice) VALUES (0, 1000, 1500, "
+                      "1234.5)");
             if (!q.exec())
                 state.SkipWithError("an item could not be written");
         }
@@ -458,7 +561,8 @@ void BM_PrintCommand_RealDialog(benchmark::State &state)
     print.printer().setOutputFormat(QPrinter::PdfFormat);
     print.printer().setOutputFileName(dir.filePath(QStringLiteral("order.pdf")));
     // The file name as the name dialog would give it back, without the dialog.
-    print.setFileChooser([&dir](const QString &, QWidget *) { return dir.filePath(QStringLiteral("order.pdf")); });
+    print.setFileChooser(
+        [&dir](const QString &, QWidget *) { return dir.filePath(QStringLiteral("order.pdf")); });
     print.setNotifier([](const QString &, QWidget *) {});
     TfmIn fmIn;
     fmIn.setDatabase(&h.data.Db);
@@ -467,7 +571,8 @@ void BM_PrintCommand_RealDialog(benchmark::State &state)
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
             QSqlQuery q(h.data.Db.sql());
-            q.prepare("INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RPrice) VALUES (0, 1000, 1500, 'AR/39', 1234.5)");
+            q.prepare("INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RPrice) VALUES (0, "
+                      "1000, 1500, 'AR/39', 1234.5)");
             if (!q.exec())
                 state.SkipWithError("an item could not be written");
         }
@@ -479,7 +584,9 @@ void BM_PrintCommand_RealDialog(benchmark::State &state)
             fmIn.findChild<QPushButton *>("BitBtn1")->click();
         });
         bool stored = false;
-        const auto c = QObject::connect(&print, &TfmPrint::orderStored, [&stored] { stored = true; });
+        const auto c = QObject::connect(&print, &TfmPrint::orderStored, [&stored] {
+            stored = true;
+        });
         const auto t0 = Clock::now();
         runPrintCommand(fmIn, print, calc.order(), nullptr);
         const double t = msSince(t0);
@@ -498,25 +605,37 @@ void BM_SearchKeystroke_Name_1MOrders_RealWindow(benchmark::State &state)
 {
     searchKeystrokes(state, QStringLiteral("кузнецов"), &manyOrders());
 }
-BENCHMARK(BM_SearchKeystroke_Name_1MOrders_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(160);
+BENCHMARK(BM_SearchKeystroke_Name_1MOrders_RealWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(160);
 
 void BM_SearchKeystroke_Telephone_1MOrders_RealWindow(benchmark::State &state)
 {
     searchKeystrokes(state, QStringLiteral("8-900001"), &manyOrders());
 }
-BENCHMARK(BM_SearchKeystroke_Telephone_1MOrders_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(160);
+BENCHMARK(BM_SearchKeystroke_Telephone_1MOrders_RealWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(160);
 
 void BM_SearchKeystroke_NoMatch_1MOrders_RealWindow(benchmark::State &state)
 {
     searchKeystrokes(state, QStringLiteral("щъщ"), &manyOrders());
 }
-BENCHMARK(BM_SearchKeystroke_NoMatch_1MOrders_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_SearchKeystroke_NoMatch_1MOrders_RealWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
 
 void BM_SearchNoMatch_WholeHistory_1MOrders_RealWindow(benchmark::State &state)
 {
     noMatchWholeHistory(state, manyOrders());
 }
-BENCHMARK(BM_SearchNoMatch_WholeHistory_1MOrders_RealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SearchNoMatch_WholeHistory_1MOrders_RealWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 

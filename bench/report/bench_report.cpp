@@ -1,16 +1,16 @@
 // Generating the order form's page set: 7 items (one page plus the summary page) and
 // 1,000 items, from rows in memory and from the item query over a real BD folder; and drawing
 // the 1,000-item form into a PDF file.
-#include "bench/common/RunBenchmarks.h"
 #include "bench/common/ProcessMemory.h"
+#include "bench/common/RunBenchmarks.h"
 #include "report/BandReport.h"
 #include "report/OrderForm.h"
 #include "report/RowSource.h"
 #include "report/view/TfmPrint.h"
 
 #include "common/BdFixture.h"
-#include "text/NumText.h"
 #include "data/TData.h"
+#include "text/NumText.h"
 
 #include <QApplication>
 #include <QFile>
@@ -61,12 +61,22 @@ void BM_GenerateFromItemQuery_NoGrid(benchmark::State &state)
     BdFixture fx;
     QList<QVariantList> rows;
     for (int i = 0; i < n; ++i)
-        rows.append({0, 1000 + i, 1500 + i, 1000.0 + i, QStringLiteral("Профиль ПР-%1").arg(i),
-                     QStringLiteral("Привод ЭМ-%1").arg(i), QStringLiteral("Замок ригельный"),
+        rows.append({0,
+                     1000 + i,
+                     1500 + i,
+                     1000.0 + i,
+                     QStringLiteral("Профиль ПР-%1").arg(i),
+                     QStringLiteral("Привод ЭМ-%1").arg(i),
+                     QStringLiteral("Замок ригельный"),
                      QStringLiteral("Уголок декоративный, ")});
     fx.insertRows(QStringLiteral("Davirid"),
-                  {QStringLiteral("ZID"), QStringLiteral("RWidth"), QStringLiteral("RHeigth"), QStringLiteral("RPrice"),
-                   QStringLiteral("RProfil"), QStringLiteral("RMexanizm"), QStringLiteral("RLock"),
+                  {QStringLiteral("ZID"),
+                   QStringLiteral("RWidth"),
+                   QStringLiteral("RHeigth"),
+                   QStringLiteral("RPrice"),
+                   QStringLiteral("RProfil"),
+                   QStringLiteral("RMexanizm"),
+                   QStringLiteral("RLock"),
                    QStringLiteral("RAtributs")},
                   rows);
     TData data;

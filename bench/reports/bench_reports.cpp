@@ -36,20 +36,39 @@ struct History
         QList<QVariantList> orders;
         orders.reserve(kOrders);
         for (int n = 1; n <= kOrders; ++n)
-            orders.append({double(n), QStringLiteral("Заказчик %1").arg(n), QStringLiteral("8-9%1").arg(n, 9, 10, QLatin1Char('0')),
-                           kFirst.addDays(qint64(n) * 3650 / kOrders).toString(Qt::ISODate), 10000.0 + n % 5000, 500.0,
-                           3000.0, 7500.0 + n % 5000});
-        fx.insertRows("Zakaz", {"ZNumber", "ZName", "ZTelephone", "ZDateIn", "ZPrice", "ZDostavka", "ZAvans", "ZOstatok"},
+            orders.append({double(n),
+                           QStringLiteral("Заказчик %1").arg(n),
+                           QStringLiteral("8-9%1").arg(n, 9, 10, QLatin1Char('0')),
+                           kFirst.addDays(qint64(n) * 3650 / kOrders).toString(Qt::ISODate),
+                           10000.0 + n % 5000,
+                           500.0,
+                           3000.0,
+                           7500.0 + n % 5000});
+        fx.insertRows("Zakaz",
+                      {"ZNumber",
+                       "ZName",
+                       "ZTelephone",
+                       "ZDateIn",
+                       "ZPrice",
+                       "ZDostavka",
+                       "ZAvans",
+                       "ZOstatok"},
                       orders);
         orders.clear();
         QList<QVariantList> items;
         items.reserve(kOrders * kItemsPerOrder);
         for (int n = 1; n <= kOrders; ++n)
             for (int i = 0; i < kItemsPerOrder; ++i)
-                items.append({n, 1000, 1500, QStringLiteral("Профиль AR/%1").arg(37 + (n + i) % 6),
+                items.append({n,
+                              1000,
+                              1500,
+                              QStringLiteral("Профиль AR/%1").arg(37 + (n + i) % 6),
                               QStringLiteral("Привод %1").arg((n * 7 + i) % 8),
-                              i % 3 == 0 ? QStringLiteral("Москитная сетка, ") : QString(), 1234.5 + i});
-        fx.insertRows("Davirid", {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RAtributs", "RPrice"}, items);
+                              i % 3 == 0 ? QStringLiteral("Москитная сетка, ") : QString(),
+                              1234.5 + i});
+        fx.insertRows("Davirid",
+                      {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RAtributs", "RPrice"},
+                      items);
         data.setExecutableFile(fx.exeFile());
         data.Db.open();
     }
@@ -72,7 +91,8 @@ void figures(benchmark::State &state, const ReportPeriod &period)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const SalesReport r = f.report(period);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         orders = r.totals.orders;
         benchmark::DoNotOptimize(r.totals.goods);
     }
@@ -94,7 +114,8 @@ void window(benchmark::State &state, const ReportPeriod &period)
         const auto t0 = std::chrono::steady_clock::now();
         QTest::mouseClick(show, Qt::LeftButton);
         QCoreApplication::processEvents();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     state.counters["median_ms"] = median(ms);
     state.counters["orders"] = w.report().totals.orders;

@@ -10,16 +10,15 @@
 // server:0 is the BD folder, server:1 a PostgreSQL server of the benchmark's own on a Unix socket
 // (durable writes: fsync on).
 
-#include "app/TfmAbout.h"
 #include "app/KWizard.h"
 #include "app/SpinField.h"
+#include "app/TfmAbout.h"
 #include "app/TfmMain.h"
-#include "dbwidgets/DbGrid.h"
+#include "base/ErrorGuard.h"
 #include "bench/common/RunBenchmarks.h"
 #include "common/StoreFixture.h"
-#include "base/ErrorGuard.h"
-#include "text/NumText.h"
 #include "data/TData.h"
+#include "dbwidgets/DbGrid.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmKarta.h"
 #include "dialogs/TfmLock.h"
@@ -29,14 +28,15 @@
 #include "pricing/Calculator.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
+#include "text/NumText.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QLocale>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -57,8 +57,12 @@ void fill(StoreFixture &s, int profiles)
 {
     QList<QVariantList> rows;
     for (int i = 0; i < profiles; ++i)
-        rows.append({QStringLiteral("Профиль %1").arg(i), 40.0 + i % 50, 35.0 + i % 40, double((i % 60) * 100),
-                     (i % 200) / 10.0, 3.5});
+        rows.append({QStringLiteral("Профиль %1").arg(i),
+                     40.0 + i % 50,
+                     35.0 + i % 40,
+                     double((i % 60) * 100),
+                     (i % 200) / 10.0,
+                     3.5});
     s.insertRows("Profil", {"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"}, rows);
     s.insert("Mexanixm", {{"MName", "Механизм"}, {"MPrice", 30.0}, {"MMass", 0}});
     s.insert("Lock", {{"LName", "Замок"}, {"LPrice", 8.0}});
@@ -74,17 +78,20 @@ struct Window
 
     bool open(bool onServer, int profiles, int history = 0)
     {
-        store = std::make_unique<StoreFixture>(onServer ? StoreFixture::Kind::Server : StoreFixture::Kind::Folder,
+        store = std::make_unique<StoreFixture>(onServer ? StoreFixture::Kind::Server
+                                                        : StoreFixture::Kind::Folder,
                                                onServer ? server() : nullptr);
         if (!store->problem().isEmpty())
             return false;
         fill(*store, profiles);
         if (history > 0) {
             // Stored orders of five items each, numbered from 1, made by the store itself.
-            store->exec(QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < %1) "
-                                       "INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RPrice) "
-                                       "SELECT (i - 1) / 5 + 1, 1000 + i % 1000, 1200, 'Профиль 1', 250.5 FROM g")
-                            .arg(history));
+            store->exec(
+                QStringLiteral(
+                    "WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < %1) "
+                    "INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RPrice) "
+                    "SELECT (i - 1) / 5 + 1, 1000 + i % 1000, 1200, 'Профиль 1', 250.5 FROM g")
+                    .arg(history));
             store->analyze(); // a server with years of history has its statistics
         }
         fmMain = std::make_unique<TfmMain>();
@@ -96,10 +103,16 @@ struct Window
             Data->setServer(store->connInfo());
         else
             store->attach(*Data);
-        fmMain->attach({Data.get(), fmKarta, fmOptions, new TfmProfil(Data.get(), fmMain.get()),
-                        new TfmMex(Data.get(), fmMain.get()), new TfmLock(Data.get(), fmMain.get()),
-                        new TfmAtributs(Data.get(), fmMain.get()), new TfmPrint(Data.get(), fmMain.get()),
-                        new TfmIn(fmMain.get()), new TfmAbout(fmMain.get())});
+        fmMain->attach({Data.get(),
+                        fmKarta,
+                        fmOptions,
+                        new TfmProfil(Data.get(), fmMain.get()),
+                        new TfmMex(Data.get(), fmMain.get()),
+                        new TfmLock(Data.get(), fmMain.get()),
+                        new TfmAtributs(Data.get(), fmMain.get()),
+                        new TfmPrint(Data.get(), fmMain.get()),
+                        new TfmIn(fmMain.get()),
+                        new TfmAbout(fmMain.get())});
         fmMain->show();
         fmMain->activateWindow();
         if (!QTest::qWaitForWindowActive(fmMain.get()))
@@ -128,7 +141,8 @@ struct Window
     }
     void toLockPage()
     {
-        fmMain->findChild<QAction *>(QStringLiteral("N13"))->trigger(); // "Добавить": back to the profile page
+        fmMain->findChild<QAction *>(QStringLiteral("N13"))
+            ->trigger(); // "Добавить": back to the profile page
         auto *wizard = fmMain->findChild<KWizard *>(QStringLiteral("KWizard1"));
         wizard->nextButton()->click();
         wizard->nextButton()->click();
@@ -154,7 +168,15 @@ void BM_WidthKeystroke(benchmark::State &state)
     if (w.Data->QProfil.recordCount() == 0)
         state.SkipWithError("the profile filter listed nothing");
 }
-BENCHMARK(BM_WidthKeystroke)->ArgNames({"server", "profiles"})->Args({0, 100})->Args({1, 100})->Args({0, 500})->Args({1, 500})->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WidthKeystroke)
+    ->ArgNames({"server", "profiles"})
+    ->Args({0, 100})
+    ->Args({1, 100})
+    ->Args({0, 500})
+    ->Args({1, 500})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 void BM_StoreItem(benchmark::State &state)
 {
@@ -175,7 +197,8 @@ void BM_StoreItem(benchmark::State &state)
     const int items = w.Data->QDavirid.recordCount();
     w.toLockPage();
     for (auto _ : state) {
-        w.key(w.fmMain->findChild<DbGrid *>(QStringLiteral("dbgLock")), Qt::Key_Return); // Finish: store, list, total
+        w.key(w.fmMain->findChild<DbGrid *>(QStringLiteral("dbgLock")),
+              Qt::Key_Return); // Finish: store, list, total
         Window::paint();
         state.PauseTiming();
         if (w.Data->QDavirid.recordCount() != items + 1) {
@@ -189,7 +212,15 @@ void BM_StoreItem(benchmark::State &state)
     if (w.Data->QDavirid.recordCount() != items)
         state.SkipWithError("the order did not keep its items");
 }
-BENCHMARK(BM_StoreItem)->ArgNames({"server", "history"})->Args({0, 0})->Args({1, 0})->Args({0, 1000000})->Args({1, 1000000})->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreItem)
+    ->ArgNames({"server", "history"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1000000})
+    ->Args({1, 1000000})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -6,8 +6,8 @@
 // catalog plus 10,000 profiles, 1,000 items in the current order and 1,000,000 items of kept
 // orders. A benchmark that goes around the user's path says so in its name (DirectCall).
 
-#include "bench/common/ProcessMemory.h"
 #include "bench/common/Median.h"
+#include "bench/common/ProcessMemory.h"
 #include "bench/common/RunBenchmarks.h"
 #include "common/BdFixture.h"
 
@@ -15,22 +15,22 @@
 #include "app/KWizard.h"
 #include "app/SpinField.h"
 #include "app/StartUp.h"
+#include "base/ErrorGuard.h"
 #include "dataset/Dataset.h"
 #include "dbwidgets/DbGrid.h"
-#include "base/ErrorGuard.h"
 
 #include <QAbstractTableModel>
-#include <QHeaderView>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QTextStream>
-#include <QDialog>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QTimer>
 #include <QtTest>
 
@@ -55,8 +55,11 @@ std::unique_ptr<BdFixture> demoFolder()
 {
     auto fx = std::make_unique<BdFixture>(false);
     QProcess tool;
-    tool.start(QStringLiteral(DBTOOL_PATH), {QStringLiteral("create"), QStringLiteral("--demo"),
-                                             QStringLiteral("--force"), fx->bdFolder()});
+    tool.start(QStringLiteral(DBTOOL_PATH),
+               {QStringLiteral("create"),
+                QStringLiteral("--demo"),
+                QStringLiteral("--force"),
+                fx->bdFolder()});
     if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
         qFatal("dbtool create failed: %s", tool.readAllStandardError().constData());
     return fx;
@@ -67,18 +70,25 @@ void addHistory(BdFixture &fx, int count)
 {
     if (count <= 0)
         return;
-    fx.exec(QStringLiteral("Davirid"),
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                           "INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RMexanizm, RLock, RAtributs, RPrice) "
-                           "SELECT 1 + i / 8, 1000 + i % 2000, 1200, 'Профиль алюминиевый AR/39', "
-                           "'Электропривод 20 Нм', 'Ригельный замок', 'Уголок декоративный, ', 12345.5 FROM n"),
-            {count});
+    fx.exec(
+        QStringLiteral("Davirid"),
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RMexanizm, RLock, RAtributs, "
+            "RPrice) "
+            "SELECT 1 + i / 8, 1000 + i % 2000, 1200, 'Профиль алюминиевый AR/39', "
+            "'Электропривод 20 Нм', 'Ригельный замок', 'Уголок декоративный, ', 12345.5 FROM n"),
+        {count});
 }
 
 QVariantList profileRow(int i)
 {
-    return {QStringLiteral("Профиль %1").arg(i), 40.0 + i % 50, 35.0 + i % 40, double((i % 60) * 100),
-            (i % 200) / 10.0, 3.5};
+    return {QStringLiteral("Профиль %1").arg(i),
+            40.0 + i % 50,
+            35.0 + i % 40,
+            double((i % 60) * 100),
+            (i % 200) / 10.0,
+            3.5};
 }
 
 void addProfiles(BdFixture &fx)
@@ -86,18 +96,26 @@ void addProfiles(BdFixture &fx)
     QList<QVariantList> rows;
     for (int i = 0; i < kProfiles; ++i)
         rows.append(profileRow(i));
-    fx.insertRows(QStringLiteral("Profil"), {"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"}, rows);
+    fx.insertRows(QStringLiteral("Profil"),
+                  {"PName", "PPrice", "PPrice2", "PMaxWidth", "PMaxSq", "PMas"},
+                  rows);
 }
 
 void addOrderItems(BdFixture &fx, int count)
 {
     QList<QVariantList> rows;
     for (int i = 0; i < count; ++i)
-        rows.append({0, 1000 + i, 1200 + i, 1000.0 + i, QStringLiteral("Профиль алюминиевый AR/39"),
-                     QStringLiteral("Электропривод 20 Нм"), QStringLiteral("Ригельный замок"),
+        rows.append({0,
+                     1000 + i,
+                     1200 + i,
+                     1000.0 + i,
+                     QStringLiteral("Профиль алюминиевый AR/39"),
+                     QStringLiteral("Электропривод 20 Нм"),
+                     QStringLiteral("Ригельный замок"),
                      QStringLiteral("Уголок декоративный, ")});
     fx.insertRows(QStringLiteral("Davirid"),
-                  {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil", "RMexanizm", "RLock", "RAtributs"}, rows);
+                  {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil", "RMexanizm", "RLock", "RAtributs"},
+                  rows);
 }
 
 // A key as a user gives it: to the window of `focus`, the focus on `focus`.
@@ -133,8 +151,11 @@ BdFixture &fullFolder()
 struct Window
 {
     CalculatorObjects objects;
-    explicit Window(BdFixture &fx) : Window(fx.exeFile()) {}
-    explicit Window(const QString &exeFile) : objects(createCalculatorObjects(exeFile))
+    explicit Window(BdFixture &fx)
+        : Window(fx.exeFile())
+    {}
+    explicit Window(const QString &exeFile)
+        : objects(createCalculatorObjects(exeFile))
     {
         main().show();
         main().activateWindow();
@@ -201,11 +222,14 @@ void BM_OpenData_1MItems_DirectCall(benchmark::State &state)
     }
     state.counters["rss_growth_MB"] = growth;
 }
-BENCHMARK(BM_OpenData_1MItems_DirectCall)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenData_1MItems_DirectCall)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // A button pressed and the window painted; out of line, so that a profiler can collect each
 // step (the page it enters) alone.
-template <int Page>
+template<int Page>
 [[gnu::noipa]] void pressAndPaint(const Window &w, QPushButton *button)
 {
     w.press(button);
@@ -256,7 +280,15 @@ void BM_StoreItem(benchmark::State &state)
     }
     state.counters["stored_items"] = history;
 }
-BENCHMARK(BM_StoreItem)->ArgNames({"history", "order_items"})->Args({0, 0})->Args({kHistoryItems, 0})->Args({0, 100})->Args({kHistoryItems, 100})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreItem)
+    ->ArgNames({"history", "order_items"})
+    ->Args({0, 0})
+    ->Args({kHistoryItems, 0})
+    ->Args({0, 100})
+    ->Args({kHistoryItems, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The window on the order page with the 1,000 items of the current order listed.
 void toOrderPage(Window &w)
@@ -291,7 +323,10 @@ void BM_OrderToResultPage_1000Items(benchmark::State &state)
 {
     orderToResultPage(state, fullFolder());
 }
-BENCHMARK(BM_OrderToResultPage_1000Items)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OrderToResultPage_1000Items)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The same with 10,000 items in the current order (the demo catalog, no kept orders).
 void BM_OrderToResultPage_10000Items(benchmark::State &state)
@@ -303,7 +338,10 @@ void BM_OrderToResultPage_10000Items(benchmark::State &state)
     }();
     orderToResultPage(state, *fx);
 }
-BENCHMARK(BM_OrderToResultPage_10000Items)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OrderToResultPage_10000Items)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Back on the result page: the order page entered with 1,000 items (the list re-run, the
 // total), painted. Next outside the timing.
@@ -327,7 +365,10 @@ void BM_EnterOrderPage_1000Items(benchmark::State &state)
     }
     w.deleteItem();
 }
-BENCHMARK(BM_EnterOrderPage_1000Items)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnterOrderPage_1000Items)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The floor of a keystroke: a bare QTableView with the grid's size, row height and column widths,
 // its model reset and the view painted. Its rows are either the rows the profile grid lists after
@@ -370,8 +411,13 @@ public:
         }
         return rows;
     }
-    ProfileRows(Rows first, Rows second) : m_sets{std::move(first), std::move(second)} {}
-    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(rows().size()); }
+    ProfileRows(Rows first, Rows second)
+        : m_sets{std::move(first), std::move(second)}
+    {}
+    int rowCount(const QModelIndex &p = {}) const override
+    {
+        return p.isValid() ? 0 : int(rows().size());
+    }
     int columnCount(const QModelIndex &p = {}) const override
     {
         return p.isValid() || rows().isEmpty() ? 0 : int(rows().first().size());
@@ -441,10 +487,12 @@ protected:
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             ++m_count;
             if (qEnvironmentVariableIsSet("SHUTTER_BENCH_PAINTS")) {
-                QString name = QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char(' ') + watched->objectName();
+                QString name = QString::fromLatin1(watched->metaObject()->className())
+                               + QLatin1Char(' ') + watched->objectName();
                 if (watched->parent())
-                    name += QStringLiteral(" in ") + watched->parent()->objectName() + QLatin1Char(' ') +
-                            QString::fromLatin1(watched->parent()->metaObject()->className());
+                    name += QStringLiteral(" in ") + watched->parent()->objectName()
+                            + QLatin1Char(' ')
+                            + QString::fromLatin1(watched->parent()->metaObject()->className());
                 ++m_byWidget[name];
             }
         }
@@ -530,7 +578,11 @@ void BM_DimensionKeystroke_10000Profiles(benchmark::State &state)
     state.counters["bare_all_rows_us"] = median(floorAll) * 1e6;
     state.counters["ratio_to_bare_all_rows"] = median(calc) / median(floorAll);
 }
-BENCHMARK(BM_DimensionKeystroke_10000Profiles)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DimensionKeystroke_10000Profiles)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The first entry of each page and the first window, each in a process of its own started for
 // it (so that nothing of an earlier pass is at hand: fonts, icons, pictures, pages built): the
@@ -547,7 +599,6 @@ double msSince(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
 }
-
 
 // Ctrl+K to the main window; returns as the register closes. Out of line, for a profiler.
 [[gnu::noipa]] void ctrlK(const Window &w)
@@ -577,8 +628,10 @@ int firstEntries(const QString &exeFile)
     using P2 = std::integral_constant<int, 2>;
     using P3 = std::integral_constant<int, 3>;
     using P4 = std::integral_constant<int, 4>;
-    if (!step("mechanism_page", w.wizard().nextButton(), P1{}) || !step("lock_page", w.wizard().nextButton(), P2{})
-        || !step("order_page", w.wizard().finishButton(), P3{}) || !step("result_page", w.wizard().nextButton(), P4{}))
+    if (!step("mechanism_page", w.wizard().nextButton(), P1{})
+        || !step("lock_page", w.wizard().nextButton(), P2{})
+        || !step("order_page", w.wizard().finishButton(), P3{})
+        || !step("result_page", w.wizard().nextButton(), P4{}))
         return 1;
     // The register: timed from the key to the end of the window's painting of its first list
     // (the pass of its event loop after that paint), then closed by Escape.
@@ -630,7 +683,8 @@ void BM_FirstEntries_NewProcess(benchmark::State &state)
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(kFirstEntriesOption) + fx->exeFile()});
         if (!child.waitForFinished(120000) || child.exitCode() != 0) {
-            state.SkipWithError(("the first entries failed: " + child.readAllStandardOutput()).constData());
+            state.SkipWithError(
+                ("the first entries failed: " + child.readAllStandardOutput()).constData());
             break;
         }
         double slowest = 0;

@@ -25,7 +25,8 @@ public:
         if (dataPages > (~std::size_t(0)) / pageSize - 1)
             return;
         const std::size_t length = (dataPages + 1) * pageSize;
-        void *base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void *base
+            = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (base == MAP_FAILED)
             return;
         char *guard = static_cast<char *>(base) + dataPages * pageSize;

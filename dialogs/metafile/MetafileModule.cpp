@@ -97,7 +97,8 @@ void convertWmf(const QByteArray &bytes, int maxSide, MetafileConversion *result
     bool tooLarge = false;
     unsigned int width = 0;
     unsigned int height = 0;
-    wmf_error_t err = wmf_mem_open(api, reinterpret_cast<unsigned char *>(input.data()),
+    wmf_error_t err = wmf_mem_open(api,
+                                   reinterpret_cast<unsigned char *>(input.data()),
                                    long(input.size()));
     wmfD_Rect bbox{};
     if (err == wmf_E_None)
@@ -142,7 +143,9 @@ extern "C" Q_DECL_EXPORT int shutterMetafileModuleVersion()
     return kMetafileModuleVersion;
 }
 
-extern "C" Q_DECL_EXPORT void shutterConvertMetafile(int kind, const QByteArray *bytes, int maxSide,
+extern "C" Q_DECL_EXPORT void shutterConvertMetafile(int kind,
+                                                     const QByteArray *bytes,
+                                                     int maxSide,
                                                      MetafileConversion *result)
 {
     *result = MetafileConversion();

@@ -14,13 +14,13 @@ struct MetafileConversion
 {
     enum Status { Done, NotValid, LibraryNotStarted, TooLarge };
     Status status = NotValid;
-    QImage image;    // Done
+    QImage image;      // Done
     QSize pictureSize; // TooLarge: the size the library computed
 };
 
 // Checked bytes (see MetafileCheck.h) to the picture they draw, at its own size.
-using MetafileConvertFunction = void (*)(int kind, const QByteArray *bytes, int maxSide,
-                                         MetafileConversion *result);
+using MetafileConvertFunction
+    = void (*)(int kind, const QByteArray *bytes, int maxSide, MetafileConversion *result);
 
 #define SHUTTER_METAFILE_ENTRY "shutterConvertMetafile"
 // Raised whenever the layout of MetafileConversion or the function's arguments change.

@@ -16,7 +16,7 @@ namespace {
 // A picture drawn twice by `play`, on white and on black: where the two differ the picture
 // left the background showing, which gives each pixel's coverage (transparent where nothing
 // was drawn, as the pictures drawn on Linux are).
-template <typename Play>
+template<typename Play>
 bool drawTransparent(QSize size, Play play, QImage *out)
 {
     const int w = size.width(), h = size.height();
@@ -46,7 +46,8 @@ bool drawTransparent(QSize size, Play play, QImage *out)
         RestoreDC(dc, saved);
         GdiFlush();
         if (ok)
-            onColour[pass] = QImage(static_cast<const uchar *>(bits), w, h, w * 4, QImage::Format_RGB32).copy();
+            onColour[pass]
+                = QImage(static_cast<const uchar *>(bits), w, h, w * 4, QImage::Format_RGB32).copy();
         SelectObject(dc, old);
         DeleteObject(bitmap);
     }
@@ -60,8 +61,13 @@ bool drawTransparent(QSize size, Play play, QImage *out)
         QRgb *to = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const int alpha = 255 - std::clamp(qGreen(white[x]) - qGreen(black[x]), 0, 255);
-            const auto channel = [alpha](int onBlack) { return alpha ? std::min(255, onBlack * 255 / alpha) : 0; };
-            to[x] = qRgba(channel(qRed(black[x])), channel(qGreen(black[x])), channel(qBlue(black[x])), alpha);
+            const auto channel = [alpha](int onBlack) {
+                return alpha ? std::min(255, onBlack * 255 / alpha) : 0;
+            };
+            to[x] = qRgba(channel(qRed(black[x])),
+                          channel(qGreen(black[x])),
+                          channel(qBlue(black[x])),
+                          alpha);
         }
     }
     *out = image;
@@ -86,18 +92,21 @@ void convertEmfHandle(HENHMETAFILE emf, int maxSide, MetafileConversion *result)
         return;
     // The picture frame, in hundredths of a millimetre.
     const RECTL &f = header.rclFrame;
-    const qint64 w = (qint64(f.right) - f.left) * 96 / 2540, h = (qint64(f.bottom) - f.top) * 96 / 2540;
+    const qint64 w = (qint64(f.right) - f.left) * 96 / 2540,
+                 h = (qint64(f.bottom) - f.top) * 96 / 2540;
     const QSize size(int(std::clamp<qint64>(w, 0, 1 << 30)), int(std::clamp<qint64>(h, 0, 1 << 30)));
     if (!sizeFits(size, maxSide, result))
         return;
     const RECT to{0, 0, size.width(), size.height()};
-    if (drawTransparent(size, [&](HDC dc) { return PlayEnhMetaFile(dc, emf, &to) != 0; }, &result->image))
+    if (drawTransparent(
+            size, [&](HDC dc) { return PlayEnhMetaFile(dc, emf, &to) != 0; }, &result->image))
         result->status = MetafileConversion::Done;
 }
 
 void convertEmf(const QByteArray &bytes, int maxSide, MetafileConversion *result)
 {
-    HENHMETAFILE emf = SetEnhMetaFileBits(UINT(bytes.size()), reinterpret_cast<const BYTE *>(bytes.constData()));
+    HENHMETAFILE emf = SetEnhMetaFileBits(UINT(bytes.size()),
+                                          reinterpret_cast<const BYTE *>(bytes.constData()));
     if (!emf)
         return;
     convertEmfHandle(emf, maxSide, result);
@@ -119,26 +128,32 @@ void convertWmf(const QByteArray &bytes, int maxSide, MetafileConversion *result
 {
     const bool placeable = bytes.size() > kPlaceableSize
                            && quint32(uchar(bytes[0])) + (quint32(uchar(bytes[1])) << 8)
-                                      + (quint32(uchar(bytes[2])) << 16) + (quint32(uchar(bytes[3])) << 24)
+                                      + (quint32(uchar(bytes[2])) << 16)
+                                      + (quint32(uchar(bytes[3])) << 24)
                                   == kPlaceableKey;
     if (!placeable) {
-        HENHMETAFILE emf = SetWinMetaFileBits(UINT(bytes.size()), reinterpret_cast<const BYTE *>(bytes.constData()),
-                                              nullptr, nullptr);
+        HENHMETAFILE emf = SetWinMetaFileBits(UINT(bytes.size()),
+                                              reinterpret_cast<const BYTE *>(bytes.constData()),
+                                              nullptr,
+                                              nullptr);
         if (!emf)
             return;
         convertEmfHandle(emf, maxSide, result);
         DeleteEnhMetaFile(emf);
         return;
     }
-    const int left = s16(bytes, 6), top = s16(bytes, 8), right = s16(bytes, 10), bottom = s16(bytes, 12);
+    const int left = s16(bytes, 6), top = s16(bytes, 8), right = s16(bytes, 10),
+              bottom = s16(bytes, 12);
     const int inch = quint16(s16(bytes, 14));
     if (inch == 0 || right == left || bottom == top)
         return;
-    const QSize size(int(qAbs(qint64(right) - left) * 96 / inch), int(qAbs(qint64(bottom) - top) * 96 / inch));
+    const QSize size(int(qAbs(qint64(right) - left) * 96 / inch),
+                     int(qAbs(qint64(bottom) - top) * 96 / inch));
     if (!sizeFits(size, maxSide, result))
         return;
     const QByteArray records = bytes.mid(kPlaceableSize);
-    HMETAFILE wmf = SetMetaFileBitsEx(UINT(records.size()), reinterpret_cast<const BYTE *>(records.constData()));
+    HMETAFILE wmf = SetMetaFileBitsEx(UINT(records.size()),
+                                      reinterpret_cast<const BYTE *>(records.constData()));
     if (!wmf)
         return;
     const auto play = [&](HDC dc) {
@@ -161,7 +176,9 @@ extern "C" Q_DECL_EXPORT int shutterMetafileModuleVersion()
     return kMetafileModuleVersion;
 }
 
-extern "C" Q_DECL_EXPORT void shutterConvertMetafile(int kind, const QByteArray *bytes, int maxSide,
+extern "C" Q_DECL_EXPORT void shutterConvertMetafile(int kind,
+                                                     const QByteArray *bytes,
+                                                     int maxSide,
                                                      MetafileConversion *result)
 {
     *result = MetafileConversion();

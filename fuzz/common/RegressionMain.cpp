@@ -71,7 +71,8 @@ int main(int argc, char **argv)
                 return 1;
             }
             std::fprintf(stderr, "feeding %s (%zu bytes)\n", input.c_str(), bytes.size());
-            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(guarded.data()), guarded.size());
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(guarded.data()),
+                                   guarded.size());
             ++fed;
         }
     }

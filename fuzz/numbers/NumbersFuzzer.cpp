@@ -18,16 +18,19 @@ namespace {
 
 const QLocale &localeFor(uint8_t selector)
 {
-    static const QLocale locales[] = {
-        QLocale(QLocale::Russian, QLocale::Russia), QLocale::c(),
-        QLocale(QLocale::English, QLocale::UnitedStates),
-        QLocale(QLocale::German, QLocale::Germany)};
+    static const QLocale locales[] = {QLocale(QLocale::Russian, QLocale::Russia),
+                                      QLocale::c(),
+                                      QLocale(QLocale::English, QLocale::UnitedStates),
+                                      QLocale(QLocale::German, QLocale::Germany)};
     return locales[selector % (sizeof locales / sizeof locales[0])];
 }
 
 [[noreturn]] void fault(const char *what, const QString &typed, const QString &written)
 {
-    std::fprintf(stderr, "%s: typed \"%s\", written \"%s\"\n", what, qPrintable(typed),
+    std::fprintf(stderr,
+                 "%s: typed \"%s\", written \"%s\"\n",
+                 what,
+                 qPrintable(typed),
                  qPrintable(written));
     std::abort();
 }
@@ -56,14 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fault("the exact general text does not give the value back", typed, exact);
 
     // The shorter texts the program shows and edits can be typed back.
-    for (const QString &written :
-         {generalText(value, significant, locale), generalText(value, 15, locale),
-          fixedText(value, 15, 2, locale), moneyEditText(value, locale)}) {
+    for (const QString &written : {generalText(value, significant, locale),
+                                   generalText(value, 15, locale),
+                                   fixedText(value, 15, 2, locale),
+                                   moneyEditText(value, locale)}) {
         if (!tryDecimalInput(written, &back, locale))
             fault("a written text cannot be typed back", typed, written);
     }
     // Money texts are only shown; they must not fail.
-    (void)moneyText2(value, locale);
-    (void)moneyDisplayText(value, locale);
+    (void) moneyText2(value, locale);
+    (void) moneyDisplayText(value, locale);
     return 0;
 }

@@ -45,7 +45,8 @@ QString pathOf(int fd)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
+                                                     qsizetype(size));
     const qsizetype split = input.indexOf(kMemoSeparator);
     const qsizetype dbSize = split < 0 ? input.size() : split;
     const int db = memoryFile("table.DB", input.constData(), size_t(dbSize));
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int r = 0; r < table.recordCount(); ++r) {
             table.readRecord(r);
             for (int c = 0; c < table.columns().size(); ++c)
-                (void)table.value(c);
+                (void) table.value(c);
         }
     } catch (const AppError &) {
         // A damaged table is refused with a message; that is the expected outcome.

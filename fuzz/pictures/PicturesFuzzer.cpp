@@ -37,13 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    static const QString extensions[] = {QStringLiteral("jpg"), QStringLiteral("bmp"),
-                                         QStringLiteral("ico"), QStringLiteral("emf"),
+    static const QString extensions[] = {QStringLiteral("jpg"),
+                                         QStringLiteral("bmp"),
+                                         QStringLiteral("ico"),
+                                         QStringLiteral("emf"),
                                          QStringLiteral("wmf")};
     const QString &extension = extensions[data[0] % 5];
     // The input itself, not a copy: its end is where the driver put it (a guard page in the
     // plain driver), so that the checks reading past it fault as well.
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1),
+                                                     qsizetype(size - 1));
     try {
         const QImage image = decodePicture(bytes, extension, QStringLiteral("logo.") + extension);
         if ((extension == QLatin1String("emf") || extension == QLatin1String("wmf"))

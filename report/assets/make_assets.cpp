@@ -120,7 +120,8 @@ QImage mountingView(const QString &mark, bool builtIn)
     prism(p, box, depth);
     // Roller axis shown dashed inside the box.
     p.setPen(QPen(kInk, 1, Qt::DashDotLine));
-    p.drawLine(QPointF(box.left() + 6, box.center().y()), QPointF(box.right() - 6, box.center().y()));
+    p.drawLine(QPointF(box.left() + 6, box.center().y()),
+               QPointF(box.right() - 6, box.center().y()));
 
     circledMark(p, mark);
     return img;
@@ -153,7 +154,10 @@ QImage crossSection(const QString &mark, BoxPosition pos)
         break;
     case BoxPosition::InLintel:
         // The lintel is set back; the box fills the recess flush with the facade.
-        hatch(p, QRectF(wallL + 92, lintelTop, wallR - wallL - 92, lintelBottom - lintelTop), 9, true);
+        hatch(p,
+              QRectF(wallL + 92, lintelTop, wallR - wallL - 92, lintelBottom - lintelTop),
+              9,
+              true);
         box = QRectF(wallL, lintelTop + 4, 92, lintelBottom - lintelTop + 8);
         break;
     }
@@ -161,7 +165,10 @@ QImage crossSection(const QString &mark, BoxPosition pos)
     p.setPen(QPen(kInk, 2));
     p.setBrush(Qt::NoBrush);
     const double frameX = wallL + 60;
-    p.drawRect(QRectF(frameX, std::max(box.bottom(), lintelBottom) + 6, 22, 370 - std::max(box.bottom(), lintelBottom) - 6));
+    p.drawRect(QRectF(frameX,
+                      std::max(box.bottom(), lintelBottom) + 6,
+                      22,
+                      370 - std::max(box.bottom(), lintelBottom) - 6));
 
     // Box with roller and the rolled-up curtain.
     p.setPen(QPen(kInk, 2.4));

@@ -1,8 +1,8 @@
 #include "CustomerCompleter.h"
 
-#include "store/Database.h"
 #include "base/ErrorGuard.h"
 #include "orders/OrderRegister.h"
+#include "store/Database.h"
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>
@@ -20,7 +20,10 @@ public:
         endResetModel();
     }
     const OrderHeader &customer(int row) const { return m_rows.at(row); }
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (!index.isValid() || index.row() >= m_rows.size())
@@ -33,7 +36,9 @@ public:
             for (const QString &s : {c.address, c.telephone})
                 if (!s.isEmpty())
                     more.append(s);
-            return more.isEmpty() ? c.name : c.name + QStringLiteral(" — ") + more.join(QStringLiteral(", "));
+            return more.isEmpty()
+                       ? c.name
+                       : c.name + QStringLiteral(" — ") + more.join(QStringLiteral(", "));
         }
         return {};
     }
@@ -42,11 +47,17 @@ private:
     QList<OrderHeader> m_rows;
 };
 
-CustomerCompleter::CustomerCompleter(Database *db, QLineEdit *name, QLineEdit *address, QLineEdit *telephone,
-                                     QObject *parent)
-    : QObject(parent), m_db(db), m_name(name), m_address(address), m_telephone(telephone)
+CustomerCompleter::CustomerCompleter(
+    Database *db, QLineEdit *name, QLineEdit *address, QLineEdit *telephone, QObject *parent)
+    : QObject(parent)
+    , m_db(db)
+    , m_name(name)
+    , m_address(address)
+    , m_telephone(telephone)
 {
-    connect(name, &QLineEdit::textEdited, this, [this](const QString &t) { guarded([&] { offer(t); }); });
+    connect(name, &QLineEdit::textEdited, this, [this](const QString &t) {
+        guarded([&] { offer(t); });
+    });
 }
 
 CustomerCompleter::~CustomerCompleter() = default;
@@ -66,14 +77,17 @@ void CustomerCompleter::buildContents()
     m_completer->setModel(m_model);
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setWidget(m_name);
-    connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this, [this](const QModelIndex &i) {
-        if (!i.isValid())
-            return;
-        const OrderHeader c = m_model->customer(i.row());
-        m_name->setText(c.name);
-        m_address->setText(c.address);
-        m_telephone->setText(c.telephone);
-    });
+    connect(m_completer,
+            qOverload<const QModelIndex &>(&QCompleter::activated),
+            this,
+            [this](const QModelIndex &i) {
+                if (!i.isValid())
+                    return;
+                const OrderHeader c = m_model->customer(i.row());
+                m_name->setText(c.name);
+                m_address->setText(c.address);
+                m_telephone->setText(c.telephone);
+            });
     QAbstractItemView *list = m_completer->popup();
     list->setObjectName(QStringLiteral("lstCustomers"));
     list->setAccessibleName(QStringLiteral("Заказчики прежних заказов"));

@@ -19,7 +19,10 @@ class CustomerCompleter : public QObject
 {
     Q_OBJECT
 public:
-    CustomerCompleter(Database *db, QLineEdit *name, QLineEdit *address, QLineEdit *telephone,
+    CustomerCompleter(Database *db,
+                      QLineEdit *name,
+                      QLineEdit *address,
+                      QLineEdit *telephone,
                       QObject *parent = nullptr);
     ~CustomerCompleter() override;
 

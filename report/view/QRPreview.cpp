@@ -19,17 +19,22 @@ constexpr double kGapMm = 4.0;
 // The fixed zoom steps of zooming in and out.
 // A fitting zoom may go below the smallest step, so that a small window still shows a whole page.
 constexpr double kMinFittingZoom = 0.1;
-constexpr std::array<double, 11> kZoomSteps{0.25, 0.33, 0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
+constexpr std::array<double, 11>
+    kZoomSteps{0.25, 0.33, 0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
 double stepAbove(double zoom)
 {
-    const auto next = std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [zoom](double z) { return z > zoom * 1.01; });
+    const auto next = std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [zoom](double z) {
+        return z > zoom * 1.01;
+    });
     return next == kZoomSteps.end() ? std::max(zoom, kZoomSteps.back()) : *next;
 }
 
 double stepBelow(double zoom)
 {
-    const auto prev = std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [zoom](double z) { return z < zoom * 0.99; });
+    const auto prev = std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [zoom](double z) {
+        return z < zoom * 0.99;
+    });
     return prev == kZoomSteps.rend() ? std::min(zoom, kZoomSteps.front()) : *prev;
 }
 
@@ -39,7 +44,9 @@ double stepBelow(double zoom)
 class QRPreviewPage : public QWidget
 {
 public:
-    explicit QRPreviewPage(QRPreview *area) : QWidget(area), m_area(area)
+    explicit QRPreviewPage(QRPreview *area)
+        : QWidget(area)
+        , m_area(area)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setCursor(Qt::OpenHandCursor);
@@ -103,7 +110,9 @@ private:
     bool m_dragging = false;
 };
 
-QRPreview::QRPreview(QWidget *parent) : QScrollArea(parent), m_page(new QRPreviewPage(this))
+QRPreview::QRPreview(QWidget *parent)
+    : QScrollArea(parent)
+    , m_page(new QRPreviewPage(this))
 {
     setObjectName(QStringLiteral("QRPreview1"));
     setAccessibleName(QStringLiteral("Бланк заказа"));
@@ -140,7 +149,10 @@ QRect QRPreview::pageRect(int page) const
     const QSizeF paper = m_pages->paperSize;
     const double x = kGapMm * pixelsPerMmX();
     const double y = (kGapMm + page * (paper.height() + kGapMm)) * pixelsPerMmY();
-    return QRect(qRound(x), qRound(y), qRound(paper.width() * pixelsPerMmX()), qRound(paper.height() * pixelsPerMmY()));
+    return QRect(qRound(x),
+                 qRound(y),
+                 qRound(paper.width() * pixelsPerMmX()),
+                 qRound(paper.height() * pixelsPerMmY()));
 }
 
 QSize QRPreview::pageSizePixels() const
@@ -160,7 +172,9 @@ double QRPreview::fittingZoom(ZoomMode mode) const
     const double contentsMm = kGapMm + m_pages->pageCount() * (paper.height() + kGapMm);
     const QSize view = maximumViewportSize();
     // The vertical scroll bar takes its width from the view once the pages run below it.
-    const int barWidth = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, verticalScrollBar())
+    const int barWidth = style()->styleHint(QStyle::SH_ScrollBar_Transient,
+                                            nullptr,
+                                            verticalScrollBar())
                              ? 0
                              : verticalScrollBar()->sizeHint().width();
     auto fit = [&](int width) {
@@ -187,7 +201,8 @@ void QRPreview::applyZoom(double zoom, ZoomMode mode, QPoint anchor)
     if (m_pages && m_pages->pageCount() > 0) {
         const QSizeF paper = m_pages->paperSize;
         size = QSize(int(std::floor((paper.width() + 2 * kGapMm) * pixelsPerMmX())),
-                     int(std::floor((kGapMm + m_pages->pageCount() * (paper.height() + kGapMm)) * pixelsPerMmY())));
+                     int(std::floor((kGapMm + m_pages->pageCount() * (paper.height() + kGapMm))
+                                    * pixelsPerMmY())));
     }
     m_page->resize(size);
     m_page->update();
@@ -262,7 +277,8 @@ void QRPreview::updateCurrentFromScroll()
     if (pageCount() == 0)
         return;
     // The page in the middle of the view; a gap counts half to each page beside it.
-    const double middle = m_page->mapFrom(viewport(), viewport()->rect().center()).y() / pixelsPerMmY();
+    const double middle = m_page->mapFrom(viewport(), viewport()->rect().center()).y()
+                          / pixelsPerMmY();
     const double slot = m_pages->paperSize.height() + kGapMm;
     setCurrent(std::clamp(int(std::floor((middle - kGapMm / 2) / slot)), 0, pageCount() - 1));
 }

@@ -10,7 +10,10 @@
 
 namespace {
 
-QPushButton *makeButton(QWidget *parent, const QString &name, const QString &text, const QString &accessible,
+QPushButton *makeButton(QWidget *parent,
+                        const QString &name,
+                        const QString &text,
+                        const QString &accessible,
                         const QString &tip)
 {
     auto *b = new QPushButton(text, parent);
@@ -58,27 +61,47 @@ void QRPreviewBar::prepareIcons(QStyle *style)
     }
 }
 
-QRPreviewBar::QRPreviewBar(QRPreview *preview, QWidget *parent) : QWidget(parent), m_preview(preview)
+QRPreviewBar::QRPreviewBar(QRPreview *preview, QWidget *parent)
+    : QWidget(parent)
+    , m_preview(preview)
 {
     setObjectName(QStringLiteral("pnPreviewBar"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    btnFitWidth = makeButton(this, QStringLiteral("btnFitWidth"), QStringLiteral("По ширине"),
-                             QStringLiteral("Масштаб по ширине страницы"), QStringLiteral("Масштаб по ширине страницы"));
-    btnWholePage = makeButton(this, QStringLiteral("btnWholePage"), QStringLiteral("Вся страница"),
-                              QStringLiteral("Страница целиком"), QStringLiteral("Страница целиком"));
-    btnZoomOut = makeButton(this, QStringLiteral("btnZoomOut"), QStringLiteral("−"), QStringLiteral("Уменьшить"),
+    btnFitWidth = makeButton(this,
+                             QStringLiteral("btnFitWidth"),
+                             QStringLiteral("По ширине"),
+                             QStringLiteral("Масштаб по ширине страницы"),
+                             QStringLiteral("Масштаб по ширине страницы"));
+    btnWholePage = makeButton(this,
+                              QStringLiteral("btnWholePage"),
+                              QStringLiteral("Вся страница"),
+                              QStringLiteral("Страница целиком"),
+                              QStringLiteral("Страница целиком"));
+    btnZoomOut = makeButton(this,
+                            QStringLiteral("btnZoomOut"),
+                            QStringLiteral("−"),
+                            QStringLiteral("Уменьшить"),
                             QStringLiteral("Уменьшить (Ctrl+−, Ctrl+колесо мыши)"));
     lbZoom = makeValueLabel(this, QStringLiteral("lbZoom"), QStringLiteral("400 %"));
-    btnZoomIn = makeButton(this, QStringLiteral("btnZoomIn"), QStringLiteral("+"), QStringLiteral("Увеличить"),
+    btnZoomIn = makeButton(this,
+                           QStringLiteral("btnZoomIn"),
+                           QStringLiteral("+"),
+                           QStringLiteral("Увеличить"),
                            QStringLiteral("Увеличить (Ctrl++, Ctrl+колесо мыши)"));
-    btnPrevPage = makeButton(this, QStringLiteral("btnPrevPage"), QString(), QStringLiteral("Предыдущая страница"),
+    btnPrevPage = makeButton(this,
+                             QStringLiteral("btnPrevPage"),
+                             QString(),
+                             QStringLiteral("Предыдущая страница"),
                              QStringLiteral("Предыдущая страница (PgUp)"));
     btnPrevPage->setIcon(pageArrow(style(), QStyle::SP_ArrowLeft));
     lbPage = makeValueLabel(this, QStringLiteral("lbPage"), QStringLiteral("стр. 88 из 88"));
-    btnNextPage = makeButton(this, QStringLiteral("btnNextPage"), QString(), QStringLiteral("Следующая страница"),
+    btnNextPage = makeButton(this,
+                             QStringLiteral("btnNextPage"),
+                             QString(),
+                             QStringLiteral("Следующая страница"),
                              QStringLiteral("Следующая страница (PgDn)"));
     btnNextPage->setIcon(pageArrow(style(), QStyle::SP_ArrowRight));
     const int square = btnZoomIn->sizeHint().height();
@@ -119,10 +142,12 @@ QList<QWidget *> QRPreviewBar::focusChain() const
 
 void QRPreviewBar::showPage(int page, int count)
 {
-    const QString text = count > 0 ? QStringLiteral("стр. %1 из %2").arg(page + 1).arg(count) : QString();
+    const QString text = count > 0 ? QStringLiteral("стр. %1 из %2").arg(page + 1).arg(count)
+                                   : QString();
     lbPage->setText(text);
-    lbPage->setAccessibleName(count > 0 ? QStringLiteral("Страница %1 из %2").arg(page + 1).arg(count)
-                                        : QStringLiteral("Страница: нет страниц"));
+    lbPage->setAccessibleName(count > 0
+                                  ? QStringLiteral("Страница %1 из %2").arg(page + 1).arg(count)
+                                  : QStringLiteral("Страница: нет страниц"));
     btnPrevPage->setEnabled(page > 0);
     btnNextPage->setEnabled(page + 1 < count);
 }

@@ -48,10 +48,11 @@ void printPageSet(const PageSet &pages, QPrinter &printer, QWidget *parent)
         to = std::min(pages.pageCount(), printer.toPage() > 0 ? printer.toPage() : to);
     }
     if (from > to) {
-        throw AppError(QStringLiteral("Выбранных страниц с %1 по %2 нет в бланке заказа: в нём страниц — %3")
-                           .arg(printer.fromPage())
-                           .arg(printer.toPage())
-                           .arg(pages.pageCount()));
+        throw AppError(
+            QStringLiteral("Выбранных страниц с %1 по %2 нет в бланке заказа: в нём страниц — %3")
+                .arg(printer.fromPage())
+                .arg(printer.toPage())
+                .arg(pages.pageCount()));
     }
 
     printer.setDocName(pages.title);
@@ -64,8 +65,9 @@ void printPageSet(const PageSet &pages, QPrinter &printer, QWidget *parent)
 
     QPainter painter;
     if (!painter.begin(&printer)) {
-        const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
-                                                                            : printer.printerName();
+        const QString target = printer.outputFormat() == QPrinter::PdfFormat
+                                   ? printer.outputFileName()
+                                   : printer.printerName();
         throw AppError(QStringLiteral("Не удалось начать печать на «%1»").arg(target));
     }
 

@@ -2,17 +2,20 @@
 
 #include "TfmPrint.h"
 
-#include "store/Database.h"
-#include "text/NumText.h"
-#include "dataset/Query.h"
 #include "data/TData.h"
-#include "store/StoredNames.h"
+#include "dataset/Query.h"
 #include "report/BandReport.h"
 #include "report/RowSource.h"
+#include "store/Database.h"
+#include "store/StoredNames.h"
+#include "text/NumText.h"
 
 void printStoredItems(TfmPrint &print, Database &db, qint64 number, QWidget *parent)
 {
-    Query items(&db, QStringLiteral("QKDavirid"), SqlDialect::Statement::OrderItems, itemQueryFields());
+    Query items(&db,
+                QStringLiteral("QKDavirid"),
+                SqlDialect::Statement::OrderItems,
+                itemQueryFields());
     items.paramByName(QString(StoredNames::Params::orderId)).setAsInteger(qint32(number));
     items.open();
     DatasetRowSource rows(items);

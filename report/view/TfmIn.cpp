@@ -4,11 +4,11 @@
 #include "CustomerCompleter.h"
 
 #include "base/AppError.h"
-#include "text/Currency.h"
-#include "store/Database.h"
 #include "base/ErrorGuard.h"
-#include "text/NumText.h"
 #include "fonts/DesignFonts.h"
+#include "store/Database.h"
+#include "text/Currency.h"
+#include "text/NumText.h"
 
 #include <QKeyEvent>
 #include <QLocale>
@@ -17,7 +17,9 @@
 
 #include <cmath>
 
-TfmIn::TfmIn(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TfmIn>())
+TfmIn::TfmIn(QWidget *parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::TfmIn>())
 {
     ensureDesignFonts();
     m_ui->setupUi(this);
@@ -49,7 +51,8 @@ void TfmIn::setDatabase(Database *db)
 {
     m_db = db;
     delete m_customers;
-    m_customers = db ? new CustomerCompleter(db, m_ui->Edit1, m_ui->Edit2, m_ui->Edit3, this) : nullptr;
+    m_customers = db ? new CustomerCompleter(db, m_ui->Edit1, m_ui->Edit2, m_ui->Edit3, this)
+                     : nullptr;
 }
 
 void TfmIn::showEvent(QShowEvent *event)
@@ -72,9 +75,12 @@ bool TfmIn::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_ui->DateTimePicker1 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers other = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && other == Qt::NoModifier) {
-            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        const Qt::KeyboardModifiers other = key->modifiers()
+                                            & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && other == Qt::NoModifier) {
+            const bool forward = key->key() == Qt::Key_Tab
+                                 && !(key->modifiers() & Qt::ShiftModifier);
             focusNextPrevChild(forward);
             return true;
         }
@@ -150,14 +156,18 @@ void TfmIn::startNewOrder()
 
 QString TfmIn::amountProblem(const QString &caption, const QString &text)
 {
-    const QString example = QStringLiteral("например 1500 или 1500") + QLocale().decimalPoint() + QStringLiteral("50");
+    const QString example = QStringLiteral("например 1500 или 1500") + QLocale().decimalPoint()
+                            + QStringLiteral("50");
     if (text.trimmed().isEmpty())
-        return QStringLiteral("Поле «%1» не заполнено. Введите сумму цифрами, %2.").arg(caption, example);
+        return QStringLiteral("Поле «%1» не заполнено. Введите сумму цифрами, %2.")
+            .arg(caption, example);
     double value = 0;
     if (!tryDecimalInput(text, &value))
-        return QStringLiteral("В поле «%1» не число: «%2». Введите сумму цифрами, %3.").arg(caption, text, example);
+        return QStringLiteral("В поле «%1» не число: «%2». Введите сумму цифрами, %3.")
+            .arg(caption, text, example);
     if (!Currency::fits(value))
-        return QStringLiteral("В поле «%1» сумма вне допустимых пределов: «%2». Введите сумму %3, %4.")
+        return QStringLiteral(
+                   "В поле «%1» сумма вне допустимых пределов: «%2». Введите сумму %3, %4.")
             .arg(caption, text, Currency::rangeText(), example);
     return QString();
 }
@@ -185,7 +195,9 @@ void TfmIn::BitBtn1Click()
         const double goods = decimalInput(m_ui->Edit5->text());
         QString problem = discountProblem(m_ui->edDiscount->text(), discountUnit(), m_itemsTotal);
         if (problem.isEmpty())
-            problem = discountLimitProblem(m_itemsTotal, goods, m_discountLimit ? m_discountLimit() : std::nullopt);
+            problem = discountLimitProblem(m_itemsTotal,
+                                           goods,
+                                           m_discountLimit ? m_discountLimit() : std::nullopt);
         if (!problem.isEmpty()) {
             m_ui->edDiscount->setFocus(Qt::OtherFocusReason);
             m_ui->edDiscount->selectAll();
@@ -195,25 +207,28 @@ void TfmIn::BitBtn1Click()
     }
     // The order is stored with its remainder, delivery and goods total less the advance: it
     // must fit as well. The larger of the two amounts typed is the one to change.
-    const double delivery = decimalInput(m_ui->Edit7->text()), advance = decimalInput(m_ui->Edit6->text());
+    const double delivery = decimalInput(m_ui->Edit7->text()),
+                 advance = decimalInput(m_ui->Edit6->text());
     if (!Currency::fits(delivery + m_goodsTotal - advance)) {
         QLineEdit *edit = std::abs(delivery) >= std::abs(advance) ? m_ui->Edit7 : m_ui->Edit6;
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
         guarded([] {
-            throw AppError(QStringLiteral("Остаток по заказу — сумма заказа плюс доставка минус аванс — вне "
-                                          "допустимых пределов. Измените доставку или аванс так, чтобы остаток был "
-                                          "%1.")
-                               .arg(Currency::rangeText()));
+            throw AppError(
+                QStringLiteral(
+                    "Остаток по заказу — сумма заказа плюс доставка минус аванс — вне "
+                    "допустимых пределов. Измените доставку или аванс так, чтобы остаток был "
+                    "%1.")
+                    .arg(Currency::rangeText()));
         });
         return;
     }
     // A typed number that another order holds stays in the dialog to be changed; the proposed
     // one, left as it was, gives way to the next free number when the order is stored.
-    if (m_db && m_db->isConnected()
-        && !guarded([this] {
-               m_checkedNumber = checkOrderNumber(*m_db, m_ui->Edit4->text(), m_orderId, numberIsProposed());
-           })) {
+    if (m_db && m_db->isConnected() && !guarded([this] {
+            m_checkedNumber
+                = checkOrderNumber(*m_db, m_ui->Edit4->text(), m_orderId, numberIsProposed());
+        })) {
         m_ui->Edit4->setFocus();
         m_ui->Edit4->selectAll();
         return;

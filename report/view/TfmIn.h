@@ -11,7 +11,9 @@
 
 class CustomerCompleter;
 class Database;
-namespace Ui { class TfmIn; }
+namespace Ui {
+class TfmIn;
+}
 
 // The customer-details dialog of the print command. Created once; name, address, telephone,
 // advance and delivery keep what was typed while the same order is collected (a dialog
@@ -27,10 +29,15 @@ public:
     // The order the dialog is opened for: its number (0: a new order), its goods price and the
     // sum of its items (none: the goods price), which the discount is taken off. Until set, the
     // dialog offers order 0 and a goods price of 0.
-    void setOrder(qint32 orderId, double goodsTotal, std::optional<double> itemsTotal = std::nullopt);
+    void setOrder(qint32 orderId,
+                  double goodsTotal,
+                  std::optional<double> itemsTotal = std::nullopt);
     // The largest discount a salesperson may give, in per cent of the items' sum, asked on OK
     // (none, or no source: no limit).
-    void setDiscountLimit(std::function<std::optional<double>()> limit) { m_discountLimit = std::move(limit); }
+    void setDiscountLimit(std::function<std::optional<double>()> limit)
+    {
+        m_discountLimit = std::move(limit);
+    }
     // The order register's connection: the dialog then proposes the next free order number,
     // refuses a typed number of another order (the proposed one, left as it was, moves to the
     // next free number when stored) and offers earlier customers by name.

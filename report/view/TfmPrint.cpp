@@ -1,16 +1,16 @@
 #include "TfmPrint.h"
 
-#include "report/OrderDrawings.h"
-#include "report/OrderForm.h"
 #include "ReportPrinter.h"
-#include "report/RowSource.h"
 #include "StoredOrder.h"
 #include "TfmIn.h"
+#include "report/OrderDrawings.h"
+#include "report/OrderForm.h"
+#include "report/RowSource.h"
 
 #include "base/AppError.h"
-#include "text/NumText.h"
 #include "data/TData.h"
 #include "orders/OrderSession.h"
+#include "text/NumText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,14 +19,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QPrintDialog>
-#include <QPushButton>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QStandardPaths>
 
 TfmPrint::TfmPrint(TData *data, QObject *parent)
-    : QObject(parent), m_data(data)
+    : QObject(parent)
+    , m_data(data)
 {
     setObjectName(QStringLiteral("fmPrint"));
     buildOrderForm(QuickRep1);
@@ -48,7 +49,6 @@ TfmPrint::TfmPrint(TData *data, QObject *parent)
     qlAvans = el("qlAvans");
     qlOsatatok = el("qlOsatatok");
     qlSumWords = el("qlSumWords");
-
 }
 
 QPrinter &TfmPrint::printer()
@@ -124,12 +124,18 @@ namespace {
 struct PrinterSettings
 {
     explicit PrinterSettings(const QPrinter &p)
-        : format(p.outputFormat()), printerName(p.printerName()), fileName(p.outputFileName()),
-          copies(p.copyCount()), collate(p.collateCopies()), range(p.printRange()),
-          pageRanges(p.pageRanges()), layout(p.pageLayout()), duplex(p.duplex()),
-          color(p.colorMode()), source(p.paperSource())
-    {
-    }
+        : format(p.outputFormat())
+        , printerName(p.printerName())
+        , fileName(p.outputFileName())
+        , copies(p.copyCount())
+        , collate(p.collateCopies())
+        , range(p.printRange())
+        , pageRanges(p.pageRanges())
+        , layout(p.pageLayout())
+        , duplex(p.duplex())
+        , color(p.colorMode())
+        , source(p.paperSource())
+    {}
 
     void restore(QPrinter &p) const
     {
@@ -174,7 +180,8 @@ namespace {
 class SetupDialog : public QPrintDialog
 {
 public:
-    SetupDialog(QPrinter *printer, QWidget *parent) : QPrintDialog(printer, parent)
+    SetupDialog(QPrinter *printer, QWidget *parent)
+        : QPrintDialog(printer, parent)
     {
         if (auto *printers = findChild<QComboBox *>(QStringLiteral("printers")))
             connect(printers, &QComboBox::currentIndexChanged, this, &SetupDialog::hideFileName);
@@ -209,8 +216,11 @@ enum class PrintTarget { Printer, PdfFile, None };
 PrintTarget askPrintTarget(QWidget *parent)
 {
     const bool printers = !QPrinterInfo::availablePrinterNames().isEmpty();
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Настройка принтера"),
-                    QStringLiteral("Куда печатать бланки заказа?"), QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Question,
+                    QStringLiteral("Настройка принтера"),
+                    QStringLiteral("Куда печатать бланки заказа?"),
+                    QMessageBox::NoButton,
+                    parent);
     box.setObjectName(QStringLiteral("printTargetBox"));
     box.setAccessibleName(QStringLiteral("Куда печатать бланки заказа"));
     if (!printers)
@@ -370,7 +380,8 @@ bool TfmPrint::chooseOutputFile(const QString &orderNumber, QWidget *parent)
     if (!printsToFile())
         return true;
     const QString suggested = suggestedPdfFile(orderNumber);
-    const QString file = m_chooseFile ? m_chooseFile(suggested, parent) : askPdfFile(suggested, parent);
+    const QString file = m_chooseFile ? m_chooseFile(suggested, parent)
+                                      : askPdfFile(suggested, parent);
     if (file.isEmpty())
         return false;
     printer().setOutputFileName(file);
@@ -428,21 +439,23 @@ void TfmPrint::printOrder(const CustomerInput &typed, OrderSession &order, QWidg
     if (!printerAvailable(p))
         throw AppError(noPrinterText());
     Database &db = m_data->Db;
-    const OrderSession::StoredNumber stored = order.storeAndPrint(in, [&](const OrderSession::StoredNumber &s) {
-        if (s.moved()) {
-            in.orderNumber = QString::number(s.number);
-            writeCustomerDetails(QuickRep1, in, order.goodsTotal(), CurrencyString());
-        }
-        // One generation for the printer, from the items as stored.
-        printStoredItems(*this, db, s.number, parent);
-    });
+    const OrderSession::StoredNumber stored
+        = order.storeAndPrint(in, [&](const OrderSession::StoredNumber &s) {
+              if (s.moved()) {
+                  in.orderNumber = QString::number(s.number);
+                  writeCustomerDetails(QuickRep1, in, order.goodsTotal(), CurrencyString());
+              }
+              // One generation for the printer, from the items as stored.
+              printStoredItems(*this, db, s.number, parent);
+          });
     // A number that moved is told: the salesperson may have said the typed one to the customer.
-    const QString movedText =
-        stored.moved()
-            ? QStringLiteral("Номер заказа %1 тем временем занял другой заказ: заказ сохранён и напечатан под номером %2.")
-                  .arg(stored.asked)
-                  .arg(stored.number)
-            : QString();
+    const QString movedText = stored.moved()
+                                  ? QStringLiteral(
+                                        "Номер заказа %1 тем временем занял другой заказ: заказ "
+                                        "сохранён и напечатан под номером %2.")
+                                        .arg(stored.asked)
+                                        .arg(stored.number)
+                                  : QString();
     tellWhereSaved(parent, movedText);
     // The next order starts on a blank form.
     m_lastStored = stored.number;

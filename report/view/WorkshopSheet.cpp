@@ -22,7 +22,8 @@ void printWorkshopSheet(TfmPrint &print, Database &db, qint64 number, QWidget *p
     if (order.items.isEmpty())
         throw AppError(emptyWorkshopSheetText());
     // Printing to a file: the file's name first, so that a cancel leaves everything as it was.
-    const QString name = (order.number > 0 ? QString::number(order.number) + QLatin1Char('-') : QString())
+    const QString name = (order.number > 0 ? QString::number(order.number) + QLatin1Char('-')
+                                           : QString())
                          + QStringLiteral("цех");
     if (!print.chooseOutputFile(name, parent))
         return;
@@ -35,6 +36,7 @@ void printWorkshopSheet(TfmPrint &print, Database &db, qint64 number, QWidget *p
     ListRowSource rows = ProductionSheet::rows(order);
     printPageSet(*sheet.generate(&rows), p, parent);
     if (print.printsToFile())
-        print.notify(QStringLiteral("Заявка в цех сохранена в файл %1").arg(QDir::toNativeSeparators(p.outputFileName())),
+        print.notify(QStringLiteral("Заявка в цех сохранена в файл %1")
+                         .arg(QDir::toNativeSeparators(p.outputFileName())),
                      parent);
 }

@@ -20,7 +20,9 @@ QString sheetName(const QString &title, const QStringList &taken)
 {
     QString base;
     for (const QChar c : title)
-        base += QStringView(u"[]:*?/\\").contains(c) || c.category() == QChar::Other_Control ? QLatin1Char(' ') : c;
+        base += QStringView(u"[]:*?/\\").contains(c) || c.category() == QChar::Other_Control
+                    ? QLatin1Char(' ')
+                    : c;
     base = base.simplified();
     while (base.startsWith(QLatin1Char('\'')))
         base.remove(0, 1);
@@ -29,8 +31,9 @@ QString sheetName(const QString &title, const QStringList &taken)
     if (base.isEmpty())
         base = QStringLiteral("Лист");
     const auto free = [&](const QString &name) {
-        return std::none_of(taken.cbegin(), taken.cend(),
-                            [&](const QString &t) { return t.compare(name, Qt::CaseInsensitive) == 0; });
+        return std::none_of(taken.cbegin(), taken.cend(), [&](const QString &t) {
+            return t.compare(name, Qt::CaseInsensitive) == 0;
+        });
     };
     QString name = base.left(31);
     for (int n = 2; !free(name); ++n) {
@@ -42,9 +45,11 @@ QString sheetName(const QString &title, const QStringList &taken)
 
 void write(const QString &path, const QList<SheetTable> &tables)
 {
-    const QString what = QStringLiteral("Не удалось записать файл «%1»").arg(QDir::toNativeSeparators(path));
+    const QString what
+        = QStringLiteral("Не удалось записать файл «%1»").arg(QDir::toNativeSeparators(path));
     const QFileInfo target(path);
-    const QString part = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part-")
+    const QString part = target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                         + QStringLiteral(".part-")
                          + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
     const QByteArray partName = QFile::encodeName(part);
 
@@ -76,7 +81,11 @@ void write(const QString &path, const QList<SheetTable> &tables)
             for (const QVariantList &row : t.rows)
                 if (c < row.size())
                     width = std::max(width, int(row.at(c).toString().size()));
-            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::clamp(width + 2, 8, 60), nullptr);
+            worksheet_set_column(sheet,
+                                 lxw_col_t(c),
+                                 lxw_col_t(c),
+                                 std::clamp(width + 2, 8, 60),
+                                 nullptr);
         }
         for (int r = 0; r < t.rows.size(); ++r) {
             const QVariantList &row = t.rows.at(r);
@@ -87,7 +96,11 @@ void write(const QString &path, const QList<SheetTable> &tables)
                     continue;
                 switch (t.columns.at(c).kind) {
                 case SheetColumn::Kind::Text:
-                    worksheet_write_string(sheet, at, lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
+                    worksheet_write_string(sheet,
+                                           at,
+                                           lxw_col_t(c),
+                                           v.toString().toUtf8().constData(),
+                                           nullptr);
                     break;
                 case SheetColumn::Kind::Integer:
                 case SheetColumn::Kind::Number:
@@ -113,7 +126,8 @@ void write(const QString &path, const QList<SheetTable> &tables)
     }
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(partName.toStdString()),
-                            std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
+                            std::filesystem::path(QFile::encodeName(path).toStdString()),
+                            ec);
     if (ec) {
         QFile::remove(part);
         throw AppError(what + QStringLiteral(": ") + QString::fromLocal8Bit(ec.message()));

@@ -9,11 +9,10 @@
 #include "app/TfmAbout.h"
 #include "app/TfmMain.h"
 
+#include "base/ErrorGuard.h"
 #include "common/BdFixture.h"
 #include "common/UserSettings.h"
-#include "base/ErrorGuard.h"
 #include "data/SettingsStore.h"
-#include "store/StoredNames.h"
 #include "data/TData.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmKarta.h"
@@ -23,6 +22,7 @@
 #include "dialogs/TfmProfil.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
+#include "store/StoredNames.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -48,7 +48,9 @@ inline void fillCatalog(BdFixture &fx)
 // The objects of start-up, made by the program's own start-up sequence over a BD fixture.
 struct Calc : CalculatorObjects
 {
-    explicit Calc(BdFixture &fx) : CalculatorObjects(createCalculatorObjects(fx.exeFile())) {}
+    explicit Calc(BdFixture &fx)
+        : CalculatorObjects(createCalculatorObjects(fx.exeFile()))
+    {}
 
     bool show()
     {

@@ -15,7 +15,6 @@ private slots:
     void cleanup() { tearDownTest(); }
 
     void aboutBox();
-
 };
 
 void TestAboutBox::aboutBox()

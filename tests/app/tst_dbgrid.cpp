@@ -5,14 +5,14 @@
 
 #include "app/SpinField.h"
 #include "dataset/Dataset.h"
-#include "store/Schema.h"
 #include "dbwidgets/DbGrid.h"
+#include "store/Schema.h"
 
 #include <QAbstractItemModelTester>
-#include <QSignalSpy>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 
 namespace {
@@ -22,7 +22,8 @@ class ProfileRowsInMemory : public Dataset
 {
 public:
     explicit ProfileRowsInMemory(int rows)
-        : Dataset(QStringLiteral("QProfil"), Schema::fields(QStringLiteral("Profil"), {"PName", "PPrice"}))
+        : Dataset(QStringLiteral("QProfil"),
+                  Schema::fields(QStringLiteral("Profil"), {"PName", "PPrice"}))
     {
         for (int i = 0; i < rows; ++i)
             m_ids.append(i);
@@ -34,7 +35,10 @@ protected:
     int doKnownRows() const override { return int(m_ids.size()); }
     bool doCanFetchMore() const override { return false; }
     void doFetchMore(int) override {}
-    QVariantList doRow(int row) override { return {QStringLiteral("Профиль %1").arg(m_ids.at(row)), 10.0 + m_ids.at(row)}; }
+    QVariantList doRow(int row) override
+    {
+        return {QStringLiteral("Профиль %1").arg(m_ids.at(row)), 10.0 + m_ids.at(row)};
+    }
     bool doWritable() const override { return true; }
     void doDelete(int row) override { m_ids.removeAt(row); }
 
@@ -93,7 +97,10 @@ void TestDbGrid::gridModel()
     // Clicking a row moves the query's cursor; the cursor moving moves the selection.
     c.fmMain->findChild<SpinField *>("seWidth")->setText(QStringLiteral("1000"));
     QTableView *grid = c.fmMain->findChild<DbGrid *>("dbgProfil");
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(1, 0)).center());
+    QTest::mouseClick(grid->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      grid->visualRect(model->index(1, 0)).center());
     QCOMPARE(c.Data->QProfil.currentRow(), 1);
     c.Data->QProfil.first();
     QCOMPARE(grid->currentIndex().row(), 0);
@@ -123,8 +130,9 @@ void TestDbGrid::gridRowIndicatorWidth()
     ProfileRowsInMemory rowsInMemory(rows);
     rowsInMemory.open();
     DbGrid grid;
-    grid.bind(&rowsInMemory, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 200},
-                              {QStringLiteral("PPrice"), QStringLiteral("Цена"), 0}});
+    grid.bind(&rowsInMemory,
+              {{QStringLiteral("PName"), QStringLiteral("Наименование"), 200},
+               {QStringLiteral("PPrice"), QStringLiteral("Цена"), 0}});
     grid.model()->fetchMore({});
     while (grid.model()->canFetchMore({}))
         grid.model()->fetchMore({});
@@ -149,7 +157,8 @@ void TestDbGrid::gridRowIndicatorWidth()
     marked.model()->fetchMore({});
     QCOMPARE(oneRow.currentRow(), 0);
     QCOMPARE(grid.verticalHeader()->sizeHint().width(), marked.verticalHeader()->sizeHint().width());
-    QVERIFY(grid.verticalHeader()->sizeHint().width() > QTableView().verticalHeader()->sizeHint().width());
+    QVERIFY(grid.verticalHeader()->sizeHint().width()
+            > QTableView().verticalHeader()->sizeHint().width());
 }
 
 void TestDbGrid::orderGridSelectionFollowsFocus()
@@ -167,24 +176,32 @@ void TestDbGrid::orderGridSelectionFollowsFocus()
     c.fmMain->findChild<QPushButton *>("SpeedButton2")->setFocus();
     QCOMPARE(order->palette().color(QPalette::Highlight), base);
     // The catalog grids keep their selection in sight.
-    QVERIFY(c.fmMain->findChild<DbGrid *>("dbgProfil")->palette().color(QPalette::Highlight) != QColor(192, 220, 192));
+    QVERIFY(c.fmMain->findChild<DbGrid *>("dbgProfil")->palette().color(QPalette::Highlight)
+            != QColor(192, 220, 192));
 
     // A double click on an item asks for its new price; the item list and total follow.
     QStringList asked;
-    c.fmMain->setInputBox([&asked](const QString &caption, const QString &prompt, const QString &text) {
-        asked << caption << prompt << text;
-        return QStringLiteral("100");
-    });
+    c.fmMain->setInputBox(
+        [&asked](const QString &caption, const QString &prompt, const QString &text) {
+            asked << caption << prompt << text;
+            return QStringLiteral("100");
+        });
     const QPoint firstRow = order->visualRect(order->model()->index(0, 0)).center();
     QTest::mouseClick(order->viewport(), Qt::LeftButton, {}, firstRow);
     QTest::mouseDClick(order->viewport(), Qt::LeftButton, {}, firstRow);
-    QCOMPARE(asked, (QStringList{QStringLiteral("Изменение цены"), QStringLiteral("Введите цену"), QStringLiteral("65")}));
-    QCOMPARE(m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("RPrice")}).at(0).at(0).toDouble(), 100.0);
+    QCOMPARE(asked,
+             (QStringList{QStringLiteral("Изменение цены"),
+                          QStringLiteral("Введите цену"),
+                          QStringLiteral("65")}));
+    QCOMPARE(m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("RPrice")}).at(0).at(0).toDouble(),
+             100.0);
     QCOMPARE(order->model()->rowCount(), 1);
 
     // The context-menu key opens the grid's context menu.
     order->setFocus();
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10), order->viewport()->mapToGlobal(QPoint(10, 10)));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard,
+                              QPoint(10, 10),
+                              order->viewport()->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(order->viewport(), &menuKey);
     QVERIFY(c.fmMain->findChild<QMenu *>("PopupMenu1")->isVisible());
     QCOMPARE(c.fmMain->findChild<QMenu *>("PopupMenu1")->actions().size(), 3);
@@ -215,7 +232,8 @@ void TestDbGrid::rowMarkFollowsTheCursor()
     QFETCH(QList<int>, toldRows);
     ProfileRowsInMemory rowsInMemory(5);
     rowsInMemory.open();
-    DatasetModel model(&rowsInMemory, {{QStringLiteral("PName"), QStringLiteral("Наименование"), 200}});
+    DatasetModel model(&rowsInMemory,
+                       {{QStringLiteral("PName"), QStringLiteral("Наименование"), 200}});
     QSignalSpy told(&model, &QAbstractItemModel::headerDataChanged);
     if (rerun) {
         const DatasetControlsPause pause(rowsInMemory);
@@ -234,7 +252,8 @@ void TestDbGrid::rowMarkFollowsTheCursor()
     const int current = moveTo >= 0 ? moveTo : 0;
     QCOMPARE(rowsInMemory.currentRow(), current);
     for (int r = 0; r < model.rowCount(); ++r)
-        QCOMPARE(model.headerData(r, Qt::Vertical).toString(), r == current ? QStringLiteral("\u25B6") : QString());
+        QCOMPARE(model.headerData(r, Qt::Vertical).toString(),
+                 r == current ? QStringLiteral("\u25B6") : QString());
 }
 
 void TestDbGrid::gridReadsTheRowsItShows_data()
@@ -273,10 +292,12 @@ void TestDbGrid::gridReadsTheRowsItShows()
         const int shown = grid.viewport()->height() / rowHeight + 1;
         const int known = grid.model()->rowCount();
         QCOMPARE(known, q.fetchedCount());
-        QVERIFY2(known >= shown && known <= shown + 10, qPrintable(QStringLiteral("%1 rows read, %2 shown").arg(known).arg(shown)));
+        QVERIFY2(known >= shown && known <= shown + 10,
+                 qPrintable(QStringLiteral("%1 rows read, %2 shown").arg(known).arg(shown)));
         // The last row read lies below the viewport, so the view does not read on by itself.
         QVERIFY(grid.rowViewportPosition(known - 1) >= grid.viewport()->height());
-        QCOMPARE(grid.model()->index(shown - 1, 0).data().toString(), QStringLiteral("p%1").arg(shown - 1, 3, 10, QLatin1Char('0')));
+        QCOMPARE(grid.model()->index(shown - 1, 0).data().toString(),
+                 QStringLiteral("p%1").arg(shown - 1, 3, 10, QLatin1Char('0')));
     };
     check();
     if (QTest::currentTestFailed())
@@ -319,17 +340,24 @@ void TestDbGrid::rowMarkIsDrawnOnTheCurrentRowOnly()
     const QImage picture = header->grab().toImage();
     const QColor ink = header->palette().color(QPalette::ButtonText);
     for (int row = 0; row < 5; ++row) {
-        const QRect section(0, header->sectionViewportPosition(row), header->width(), header->sectionSize(row));
+        const QRect section(0,
+                            header->sectionViewportPosition(row),
+                            header->width(),
+                            header->sectionSize(row));
         int inked = 0;
         for (int y = section.top(); y <= section.bottom(); ++y) {
             for (int x = section.left(); x <= section.right(); ++x) {
                 const QColor c = picture.pixelColor(x, y);
-                if (qAbs(c.red() - ink.red()) + qAbs(c.green() - ink.green()) + qAbs(c.blue() - ink.blue()) < 90)
+                if (qAbs(c.red() - ink.red()) + qAbs(c.green() - ink.green())
+                        + qAbs(c.blue() - ink.blue())
+                    < 90)
                     ++inked;
             }
         }
         if (row == current)
-            QVERIFY2(inked >= 20, qPrintable(QStringLiteral("row %1: %2 pixels of the mark").arg(row).arg(inked)));
+            QVERIFY2(inked >= 20,
+                     qPrintable(
+                         QStringLiteral("row %1: %2 pixels of the mark").arg(row).arg(inked)));
         else
             QCOMPARE(inked, 0);
     }

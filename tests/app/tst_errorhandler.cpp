@@ -23,7 +23,6 @@ private slots:
     void defaultHandlerShowsCriticalBox();
     void qtTextsRussianUnderCLocale_data();
     void qtTextsRussianUnderCLocale();
-
 };
 
 void TestErrorHandler::defaultHandlerShowsCriticalBox()
@@ -36,7 +35,14 @@ void TestErrorHandler::defaultHandlerShowsCriticalBox()
 
     // The application's own handler: the box is read and closed as soon as it is up.
     installAppErrorSink();
-    struct Restore { TestErrorHandler *t; ~Restore() { setErrorSink([t = t](const QString &text) { t->m_errors << text; }); } } restore{this};
+    struct Restore
+    {
+        TestErrorHandler *t;
+        ~Restore()
+        {
+            setErrorSink([t = t](const QString &text) { t->m_errors << text; });
+        }
+    } restore{this};
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QTimer poll;
@@ -80,7 +86,8 @@ void TestErrorHandler::qtTextsRussianUnderCLocale()
     const auto which = QDialogButtonBox::StandardButton(button);
     QDialogButtonBox box(which);
     QCOMPARE(box.button(which)->text(), text);
-    QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(m_settingsDir.path())), QStringLiteral("Папка"));
+    QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(m_settingsDir.path())),
+             QStringLiteral("Папка"));
 }
 
 QTEST_MAIN(TestErrorHandler)

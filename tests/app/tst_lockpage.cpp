@@ -64,10 +64,12 @@ void TestLockPage::listsShowWhatCameBefore()
     QCOMPARE(texts(prices), QStringList({"5 р.", "5 р.", "8 р."}));
     QCOMPARE(checks(names), QList<Qt::CheckState>({Qt::Unchecked, Qt::Unchecked, Qt::Checked}));
     for (int i = 0; i < names->count(); ++i) {
-        QCOMPARE(names->item(i)->flags(), Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        QCOMPARE(names->item(i)->flags(),
+                 Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         QCOMPARE(names->item(i)->toolTip(), names->item(i)->text());
         // Both lists' rows line up.
-        QCOMPARE(names->visualItemRect(names->item(i)).top(), prices->visualItemRect(prices->item(i)).top());
+        QCOMPARE(names->visualItemRect(names->item(i)).top(),
+                 prices->visualItemRect(prices->item(i)).top());
     }
     QVERIFY(!prices->item(0)->data(Qt::CheckStateRole).isValid());
 }

@@ -5,62 +5,62 @@
 #include "MainWindowTests.h"
 
 #include "app/AppErrorSink.h"
-#include "app/TfmAbout.h"
-#include "app/WindowPlace.h"
-#include "dialogs/TfmKarta.h"
 #include "app/KWizard.h"
 #include "app/SpinField.h"
+#include "app/TfmAbout.h"
 #include "app/TfmMain.h"
-#include "dataset/Dataset.h"
-#include "dbwidgets/DbGrid.h"
-#include "dbwidgets/DBMemo.h"
+#include "app/WindowPlace.h"
+#include "base/ErrorGuard.h"
 #include "common/BdFixture.h"
 #include "common/OrdinaryUser.h"
-#include "base/ErrorGuard.h"
-#include "store/Schema.h"
 #include "data/SettingsStore.h"
-#include "store/StoredNames.h"
 #include "data/TData.h"
+#include "dataset/Dataset.h"
+#include "dbwidgets/DBMemo.h"
+#include "dbwidgets/DbGrid.h"
 #include "dialogs/TfmAtributs.h"
+#include "dialogs/TfmKarta.h"
 #include "dialogs/TfmLock.h"
 #include "dialogs/TfmMex.h"
 #include "dialogs/TfmOptions.h"
 #include "dialogs/TfmProfil.h"
 #include "pricing/Calculator.h"
 #include "pricing/PriceRules.h"
-#include "text/NumText.h"
 #include "report/view/QRPreview.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
+#include "store/Schema.h"
+#include "store/StoredNames.h"
+#include "text/NumText.h"
+#include <functional>
+#include <memory>
+#include <QAbstractFileIconProvider>
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
-#include <QAbstractFileIconProvider>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTimer>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleOptionViewItem>
 #include <QSettings>
-#include <QTemporaryDir>
-#include <QDateEdit>
-#include <QTableView>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
-#include <functional>
-#include <memory>
 
 class TestMainWindow : public WindowTestBase
 {
@@ -113,12 +113,12 @@ private slots:
     void pagesFitAtMinimumSize();
     void everyWindowHasTheIcon();
     void resultPageHasPreviewControls();
-
 };
 
 void TestMainWindow::startUpState_data()
 {
-    QTest::addColumn<QString>("suffix"); // the currency suffix in the stored settings; empty: none stored
+    QTest::addColumn<QString>(
+        "suffix"); // the currency suffix in the stored settings; empty: none stored
     QTest::newRow("first start, no settings") << QString();
     QTest::newRow("settings with a currency suffix") << QStringLiteral("руб.");
 }
@@ -133,7 +133,11 @@ void TestMainWindow::startUpState()
         ini.remove(S::currency);
         resetCurrencyString();
     };
-    struct Forget { std::function<void()> f; ~Forget() { f(); } } restore{forget};
+    struct Forget
+    {
+        std::function<void()> f;
+        ~Forget() { f(); }
+    } restore{forget};
     if (!suffix.isEmpty()) {
         QSettings ini(SettingsStore().location(), kUserSettingsFormat);
         ini.setValue(S::firmName, QStringLiteral("Фирма"));
@@ -164,11 +168,13 @@ void TestMainWindow::startUpState()
     QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->model()->rowCount(), 2);
     QVERIFY(c.builtPage("KWizardInteriorPage3"));
     QCOMPARE(c.fmMain->findChild<QListWidget *>("clbAtributs")->count(), 3);
-    QCOMPARE(c.fmMain->findChild<QListWidget *>("clbPrice")->item(2)->text(), QStringLiteral("10 %"));
+    QCOMPARE(c.fmMain->findChild<QListWidget *>("clbPrice")->item(2)->text(),
+             QStringLiteral("10 %"));
     // The prices listed when the data opened, on the first showing, carry the stored suffix:
     // the settings are read before the window is shown.
     if (!suffix.isEmpty())
-        QCOMPARE(c.fmMain->findChild<QListWidget *>("clbPrice")->item(0)->text(), QStringLiteral("3 ") + suffix);
+        QCOMPARE(c.fmMain->findChild<QListWidget *>("clbPrice")->item(0)->text(),
+                 QStringLiteral("3 ") + suffix);
 }
 
 // The pages after the first build their controls when the user first goes there: at start
@@ -204,7 +210,8 @@ void TestMainWindow::hiddenPagesBuiltWhenEntered()
     QVERIFY(locks && locks->isVisible());
     QCOMPARE(QApplication::focusWidget(), locks);
     QCOMPARE(locks->model()->rowCount(), 2);
-    QCOMPARE(c.fmMain->findChild<DBMemo *>("dbmLock")->toPlainText(), QStringLiteral("Замок с ключом"));
+    QCOMPARE(c.fmMain->findChild<DBMemo *>("dbmLock")->toPlainText(),
+             QStringLiteral("Замок с ключом"));
     // The attribute entries the data gave at start.
     auto *names = c.fmMain->findChild<QListWidget *>("clbAtributs");
     auto *prices = c.fmMain->findChild<QListWidget *>("clbPrice");
@@ -267,11 +274,30 @@ void TestMainWindow::tabCyclesThroughPage_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("cycle"); // from the focused main list, back to it
-    QTest::newRow("mechanisms") << 1 << QStringList{"dbgMexanizm", "btnBack", "btnNext", "btnCancel", "cbAllMex", "dbgMexanizm"};
-    QTest::newRow("locks") << 2 << QStringList{"dbgLock", "dbmLock", "dbmAtributs", "clbAtributs", "clbPrice",
-                                               "btnBack", "btnFinish", "btnCancel", "dbgLock"};
-    QTest::newRow("order") << 3 << QStringList{"DBGrid1", "SpeedButton2", "SpeedButton3", "btnNext",
-                                               "btnCancel", "DBGrid1"};
+    QTest::newRow("mechanisms") << 1
+                                << QStringList{"dbgMexanizm",
+                                               "btnBack",
+                                               "btnNext",
+                                               "btnCancel",
+                                               "cbAllMex",
+                                               "dbgMexanizm"};
+    QTest::newRow("locks") << 2
+                           << QStringList{"dbgLock",
+                                          "dbmLock",
+                                          "dbmAtributs",
+                                          "clbAtributs",
+                                          "clbPrice",
+                                          "btnBack",
+                                          "btnFinish",
+                                          "btnCancel",
+                                          "dbgLock"};
+    QTest::newRow("order") << 3
+                           << QStringList{"DBGrid1",
+                                          "SpeedButton2",
+                                          "SpeedButton3",
+                                          "btnNext",
+                                          "btnCancel",
+                                          "DBGrid1"};
 }
 
 void TestMainWindow::tabCyclesThroughPage()
@@ -304,42 +330,52 @@ void TestMainWindow::tabCyclesThroughPage()
 void TestMainWindow::navigation_data()
 {
     QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<int>("page");   // active page index at the end; -1: window closed
+    QTest::addColumn<int>("page");      // active page index at the end; -1: window closed
     QTest::addColumn<QString>("focus"); // objectName of the focused control ("" = not checked)
-    QTest::addColumn<int>("items");  // items stored in the item table at the end
+    QTest::addColumn<int>("items");     // items stored in the item table at the end
 
     const QStringList toLock{QStringLiteral("next"), QStringLiteral("next")};
     const QStringList toOrder = toLock + QStringList{QStringLiteral("finish")};
     const QStringList toResult = toOrder + QStringList{QStringLiteral("next")};
 
-    QTest::newRow("next enters the mechanism page") << QStringList{"next"} << 1 << "dbgMexanizm" << 0;
+    QTest::newRow("next enters the mechanism page")
+        << QStringList{"next"} << 1 << "dbgMexanizm" << 0;
     QTest::newRow("enter in a dimension field presses Next")
         << QStringList{"focus:seWidth", "enter"} << 1 << "dbgMexanizm" << 0;
     QTest::newRow("enter in the profile grid presses Next") << QStringList{"enter"} << 1 << "" << 0;
     QTest::newRow("lock page focuses its grid") << toLock << 2 << "dbgLock" << 0;
     QTest::newRow("profile-next-back-next-next-finish stores one item")
         << QStringList{"next", "back", "next", "next", "finish"} << 3 << "DBGrid1" << 1;
-    QTest::newRow("enter on the lock page presses Finish") << (toLock + QStringList{"enter"}) << 3 << "" << 1;
+    QTest::newRow("enter on the lock page presses Finish")
+        << (toLock + QStringList{"enter"}) << 3 << "" << 1;
     QTest::newRow("enter in the lock memo stays in the memo")
         << (toLock + QStringList{"focus:dbmLock", "enter"}) << 2 << "dbmLock" << 0;
     QTest::newRow("esc in the attribute memo stays in the memo")
         << (toLock + QStringList{"focus:dbmAtributs", "esc"}) << 2 << "dbmAtributs" << 0;
-    QTest::newRow("back is disabled on the order page") << (toOrder + QStringList{"back"}) << 3 << "" << 1;
+    QTest::newRow("back is disabled on the order page")
+        << (toOrder + QStringList{"back"}) << 3 << "" << 1;
     QTest::newRow("result page shows") << toResult << 4 << "" << 1;
-    QTest::newRow("result page back stores none") << (toResult + QStringList{"back"}) << 3 << "" << 1;
-    QTest::newRow("enter on the result page presses nothing") << (toResult + QStringList{"enter"}) << 4 << "" << 1;
+    QTest::newRow("result page back stores none")
+        << (toResult + QStringList{"back"}) << 3 << "" << 1;
+    QTest::newRow("enter on the result page presses nothing")
+        << (toResult + QStringList{"enter"}) << 4 << "" << 1;
     QTest::newRow("enter on the focused Back button presses Back")
         << (toLock + QStringList{"focus:btnBack", "enter"}) << 1 << "" << 0;
     QTest::newRow("add returns to the profile page and a second item")
         << (toOrder + QStringList{"add", "next", "next", "finish"}) << 3 << "" << 2;
-    QTest::newRow("esc closes with the close query") << (toOrder + QStringList{"answer:Да", "esc"}) << -1 << "" << 0;
+    QTest::newRow("esc closes with the close query")
+        << (toOrder + QStringList{"answer:Да", "esc"}) << -1 << "" << 0;
     QTest::newRow("esc on the profile page closes") << QStringList{"esc"} << -1 << "" << 0;
-    QTest::newRow("esc in a dimension field closes") << QStringList{"focus:seHeight", "esc"} << -1 << "" << 0;
-    QTest::newRow("enter in the show-all box presses Next") << QStringList{"focus:cbAll", "enter"} << 1 << "" << 0;
+    QTest::newRow("esc in a dimension field closes")
+        << QStringList{"focus:seHeight", "esc"} << -1 << "" << 0;
+    QTest::newRow("enter in the show-all box presses Next")
+        << QStringList{"focus:cbAll", "enter"} << 1 << "" << 0;
     QTest::newRow("enter in the attribute list presses Finish")
         << (toLock + QStringList{"focus:clbAtributs", "enter"}) << 3 << "" << 1;
-    QTest::newRow("esc in the price list closes") << (toLock + QStringList{"focus:clbPrice", "esc"}) << -1 << "" << 0;
-    QTest::newRow("cancel closes with the close query") << (toResult + QStringList{"answer:Да", "cancel"}) << -1 << "" << 0;
+    QTest::newRow("esc in the price list closes")
+        << (toLock + QStringList{"focus:clbPrice", "esc"}) << -1 << "" << 0;
+    QTest::newRow("cancel closes with the close query")
+        << (toResult + QStringList{"answer:Да", "cancel"}) << -1 << "" << 0;
 }
 
 void TestMainWindow::navigation()
@@ -386,7 +422,8 @@ void TestMainWindow::navigation()
         else if (step == QLatin1String("enter") || step == QLatin1String("esc")) {
             QWidget *target = QApplication::focusWidget();
             QVERIFY(target);
-            QTest::keyClick(target, step == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Escape);
+            QTest::keyClick(target,
+                            step == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Escape);
         } else if (step.startsWith(QLatin1String("focus:"))) {
             auto *target = c.fmMain->findChild<QWidget *>(step.mid(6));
             QVERIFY2(target, qPrintable(step));
@@ -415,7 +452,8 @@ void TestMainWindow::navigation()
     if (items == 1) {
         // 1000 x 1000 mm below the wholesale threshold: the retail price of the first profile
         // plus the cheapest mechanism able to lift it plus the first lock.
-        const auto rows = m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("ZID"), QStringLiteral("RPrice")});
+        const auto rows = m_fx->rows(QStringLiteral("Davirid"),
+                                     {QStringLiteral("ZID"), QStringLiteral("RPrice")});
         QCOMPARE(rows.at(0).at(0).toInt(), 0);
         QCOMPARE(rows.at(0).at(1).toDouble(), 10.0 + 50.0 + 5.0);
     }
@@ -480,19 +518,38 @@ void TestMainWindow::gridColumnsShowTheirTexts()
 
     const QString suffix = QStringLiteral("руб.");
     const QString keptSuffix = CurrencyString();
-    struct Restore { QString s; ~Restore() { CurrencyString() = s; } } restore{keptSuffix};
+    struct Restore
+    {
+        QString s;
+        ~Restore() { CurrencyString() = s; }
+    } restore{keptSuffix};
     CurrencyString() = suffix;
     // Nine-digit amounts in every money column.
     m_fx->addProfil(QStringLiteral("Профиль В"), 123456789.5, 98765432.25, 0, 0, 3.5);
     m_fx->addMex(QStringLiteral("Механизм 3"), 123456789.0, 0);
     m_fx->addLock(QStringLiteral("Замок 3"), 123456789.0);
-    m_fx->addItem(0, 1500, 1200, 123456789.5, QStringLiteral("Профиль В"), QStringLiteral("Механизм 3"),
-                  QStringLiteral("Замок 3"), QStringLiteral("Ручка, Пружина, "));
-    m_fx->addItem(4, 1500, 1200, 123456789.5, QStringLiteral("Профиль В"), QStringLiteral("Механизм 3"),
-                  QStringLiteral("Замок 3"), QStringLiteral("Ручка, Пружина, "));
-    m_fx->insert(QStringLiteral("Zakaz"), {{QStringLiteral("ZNumber"), 4.0}, {QStringLiteral("ZName"), QStringLiteral("Иванов")},
-                                           {QStringLiteral("ZPrice"), 123456789.5}, {QStringLiteral("ZAvans"), 100000000.0},
-                                           {QStringLiteral("ZOstatok"), 23456789.5}});
+    m_fx->addItem(0,
+                  1500,
+                  1200,
+                  123456789.5,
+                  QStringLiteral("Профиль В"),
+                  QStringLiteral("Механизм 3"),
+                  QStringLiteral("Замок 3"),
+                  QStringLiteral("Ручка, Пружина, "));
+    m_fx->addItem(4,
+                  1500,
+                  1200,
+                  123456789.5,
+                  QStringLiteral("Профиль В"),
+                  QStringLiteral("Механизм 3"),
+                  QStringLiteral("Замок 3"),
+                  QStringLiteral("Ручка, Пружина, "));
+    m_fx->insert(QStringLiteral("Zakaz"),
+                 {{QStringLiteral("ZNumber"), 4.0},
+                  {QStringLiteral("ZName"), QStringLiteral("Иванов")},
+                  {QStringLiteral("ZPrice"), 123456789.5},
+                  {QStringLiteral("ZAvans"), 100000000.0},
+                  {QStringLiteral("ZOstatok"), 23456789.5}});
 
     Calc c(*m_fx);
     QVERIFY(c.show());
@@ -520,9 +577,13 @@ void TestMainWindow::gridColumnsShowTheirTexts()
     QVERIFY(model->rowCount() > 0);
 
     const QFontMetrics cellFont(view->font());
-    const int cellMargins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const int cellMargins
+        = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
     const QFontMetrics titleFont(view->horizontalHeader()->font());
-    const int titleMargins = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view->horizontalHeader());
+    const int titleMargins = 2
+                             * view->style()->pixelMetric(QStyle::PM_HeaderMargin,
+                                                          nullptr,
+                                                          view->horizontalHeader());
     int moneyColumns = 0, columns = 0;
     for (int column = 0; column < model->columnCount(); ++column) {
         const int width = view->columnWidth(column);
@@ -534,18 +595,22 @@ void TestMainWindow::gridColumnsShowTheirTexts()
             const QModelIndex index = model->index(row, column);
             const QString text = index.data().toString();
             QVERIFY2(cellFont.horizontalAdvance(text) + cellMargins <= width,
-                     qPrintable(QStringLiteral("«%1» under «%2»: %3 px wide").arg(text, title).arg(width)));
+                     qPrintable(
+                         QStringLiteral("«%1» under «%2»: %3 px wide").arg(text, title).arg(width)));
             if (text.endsWith(suffix)) {
                 ++moneyColumns;
                 QVERIFY2(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight,
-                         qPrintable(QStringLiteral("«%1» under «%2» is not right-aligned").arg(text, title)));
+                         qPrintable(QStringLiteral("«%1» under «%2» is not right-aligned")
+                                        .arg(text, title)));
             }
         }
     }
     QVERIFY(moneyColumns > 0);
     // The text columns share the rest: the last column is not pushed out of sight.
     QVERIFY2(columns <= view->viewport()->width(),
-             qPrintable(QStringLiteral("%1 px of columns in %2 px").arg(columns).arg(view->viewport()->width())));
+             qPrintable(QStringLiteral("%1 px of columns in %2 px")
+                            .arg(columns)
+                            .arg(view->viewport()->width())));
 }
 
 // The register's period shows its dates whole, whatever their digits.
@@ -576,7 +641,9 @@ void TestMainWindow::periodDatesShowWhole()
         // The editor's text area: the line edit less its own margins and the cursor.
         const int room = line->contentsRect().width() - 2 * 2 - 1;
         QVERIFY2(QFontMetrics(line->font()).horizontalAdvance(line->text()) <= room,
-                 qPrintable(QStringLiteral("%1: «%2» in %3 px").arg(QLatin1String(name), line->text()).arg(room)));
+                 qPrintable(QStringLiteral("%1: «%2» in %3 px")
+                                .arg(QLatin1String(name), line->text())
+                                .arg(room)));
     }
 }
 
@@ -585,21 +652,45 @@ void TestMainWindow::periodDatesShowWhole()
 void TestMainWindow::thresholdReadUnderAnyLocale_data()
 {
     QTest::addColumn<QString>("storedUnder"); // empty: nothing stored yet
-    QTest::addColumn<QString>("typed");       // into the threshold field before OK; empty: the default
-    QTest::addColumn<QString>("stored");      // the text the settings then hold
+    QTest::addColumn<QString>("typed");  // into the threshold field before OK; empty: the default
+    QTest::addColumn<QString>("stored"); // the text the settings then hold
     QTest::addColumn<QString>("readUnder");
     QTest::addColumn<double>("price");
 
     // 1.5 m² at the first profile, the first mechanism 50, the first lock 5: retail 10 per m²
     // below the threshold, wholesale 8 from it on.
-    QTest::newRow("first start under C") << "" << "" << "" << "C" << 70.0;
-    QTest::newRow("first start under en_US") << "" << "" << "" << "en_US" << 70.0;
-    QTest::newRow("Russian default read under C") << "ru_RU" << "" << "2,5" << "C" << 70.0;
-    QTest::newRow("typed under Russian, read under C") << "ru_RU" << "1,5" << "1,5" << "C" << 67.0;
-    QTest::newRow("typed under Russian, read under en_US") << "ru_RU" << "1,5" << "1,5" << "en_US" << 67.0;
-    QTest::newRow("C default read under Russian") << "C" << "" << "2.5" << "ru_RU" << 70.0;
-    QTest::newRow("typed under en_US, read under Russian") << "en_US" << "1.5" << "1.5" << "ru_RU" << 67.0;
-    QTest::newRow("typed under Russian, read under Russian") << "ru_RU" << "1,5" << "1,5" << "ru_RU" << 67.0;
+    QTest::newRow("first start under C") << ""
+                                         << ""
+                                         << ""
+                                         << "C" << 70.0;
+    QTest::newRow("first start under en_US") << ""
+                                             << ""
+                                             << ""
+                                             << "en_US" << 70.0;
+    QTest::newRow("Russian default read under C") << "ru_RU"
+                                                  << ""
+                                                  << "2,5"
+                                                  << "C" << 70.0;
+    QTest::newRow("typed under Russian, read under C") << "ru_RU"
+                                                       << "1,5"
+                                                       << "1,5"
+                                                       << "C" << 67.0;
+    QTest::newRow("typed under Russian, read under en_US") << "ru_RU"
+                                                           << "1,5"
+                                                           << "1,5"
+                                                           << "en_US" << 67.0;
+    QTest::newRow("C default read under Russian") << "C"
+                                                  << ""
+                                                  << "2.5"
+                                                  << "ru_RU" << 70.0;
+    QTest::newRow("typed under en_US, read under Russian") << "en_US"
+                                                           << "1.5"
+                                                           << "1.5"
+                                                           << "ru_RU" << 67.0;
+    QTest::newRow("typed under Russian, read under Russian") << "ru_RU"
+                                                             << "1,5"
+                                                             << "1,5"
+                                                             << "ru_RU" << 67.0;
 }
 
 void TestMainWindow::thresholdReadUnderAnyLocale()
@@ -613,13 +704,21 @@ void TestMainWindow::thresholdReadUnderAnyLocale()
     namespace S = StoredNames::Settings;
     const auto forget = [] {
         QSettings ini(SettingsStore().location(), kUserSettingsFormat);
-        for (const QLatin1String key : {S::firmName, S::firmAddress, S::firmTelephone, S::wholesaleThreshold,
-                                S::currency, S::logoFile})
+        for (const QLatin1String key : {S::firmName,
+                                        S::firmAddress,
+                                        S::firmTelephone,
+                                        S::wholesaleThreshold,
+                                        S::currency,
+                                        S::logoFile})
             ini.remove(key);
         QLocale::setDefault(QLocale::c());
     };
     forget();
-    struct Forget { std::function<void()> f; ~Forget() { f(); } } restore{forget};
+    struct Forget
+    {
+        std::function<void()> f;
+        ~Forget() { f(); }
+    } restore{forget};
 
     if (!storedUnder.isEmpty()) {
         QLocale::setDefault(QLocale(storedUnder));
@@ -631,7 +730,9 @@ void TestMainWindow::thresholdReadUnderAnyLocale()
         options.findChild<QPushButton *>("BitBtn1")->click();
         QCOMPARE(m_errors, QStringList());
     }
-    QCOMPARE(QSettings(SettingsStore().location(), kUserSettingsFormat).value(QLatin1String(S::wholesaleThreshold)).toString(),
+    QCOMPARE(QSettings(SettingsStore().location(), kUserSettingsFormat)
+                 .value(QLatin1String(S::wholesaleThreshold))
+                 .toString(),
              stored);
 
     QLocale::setDefault(QLocale(readUnder));
@@ -655,23 +756,33 @@ void TestMainWindow::dimensionInputPricedAsShown_data()
 {
     QTest::addColumn<QString>("how"); // paste, input method, keys: into the emptied field
     QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("shown");  // the field's text after leaving it
+    QTest::addColumn<QString>("shown"); // the field's text after leaving it
     QTest::addColumn<bool>("rejected"); // the field beeped
 
     const QString arabic = QString::fromUtf8("١٥٠٠");
     const QString fullWidth = QString::fromUtf8("１５００");
-    QTest::newRow("paste with a space") << "paste" << "1 500" << "1500" << false;
-    QTest::newRow("paste with a no-break space") << "paste" << QString("1" + QString(QChar(0x00A0)) + "500") << "1500" << false;
-    QTest::newRow("paste with a unit") << "paste" << QString::fromUtf8("1500 мм") << "1500" << false;
+    QTest::newRow("paste with a space") << "paste"
+                                        << "1 500"
+                                        << "1500" << false;
+    QTest::newRow("paste with a no-break space")
+        << "paste" << QString("1" + QString(QChar(0x00A0)) + "500") << "1500" << false;
+    QTest::newRow("paste with a unit")
+        << "paste" << QString::fromUtf8("1500 мм") << "1500" << false;
     QTest::newRow("paste of Arabic-Indic digits") << "paste" << arabic << "0" << true;
     QTest::newRow("paste of full-width digits") << "paste" << fullWidth << "0" << true;
     QTest::newRow("paste of mixed digits") << "paste" << QString("15" + fullWidth) << "0" << true;
     QTest::newRow("input method, full-width digits") << "input method" << fullWidth << "0" << true;
     QTest::newRow("input method, Arabic-Indic digits") << "input method" << arabic << "0" << true;
-    QTest::newRow("input method, ASCII digits") << "input method" << "1500" << "1500" << false;
-    QTest::newRow("typed with a space") << "keys" << "1 500" << "1500" << true;
+    QTest::newRow("input method, ASCII digits") << "input method"
+                                                << "1500"
+                                                << "1500" << false;
+    QTest::newRow("typed with a space") << "keys"
+                                        << "1 500"
+                                        << "1500" << true;
     QTest::newRow("typed with a unit") << "keys" << QString::fromUtf8("1500мм") << "1500" << true;
-    QTest::newRow("typed digits") << "keys" << "1500" << "1500" << false;
+    QTest::newRow("typed digits") << "keys"
+                                  << "1500"
+                                  << "1500" << false;
 }
 
 void TestMainWindow::dimensionInputPricedAsShown()
@@ -706,7 +817,8 @@ void TestMainWindow::dimensionInputPricedAsShown()
     c.wizard()->nextButton()->click();
     c.wizard()->finishButton()->click();
     QCOMPARE(m_errors, QStringList());
-    const auto rows = m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("RWidth"), QStringLiteral("RPrice")});
+    const auto rows = m_fx->rows(QStringLiteral("Davirid"),
+                                 {QStringLiteral("RWidth"), QStringLiteral("RPrice")});
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).at(0).toInt(), shown.toInt());
     if (shown == QLatin1String("1500")) // 1.5 m² of the first profile, the first mechanism and lock
@@ -720,7 +832,8 @@ void TestMainWindow::refusedItemKeepsWhatWasTyped()
 {
     Calc c(*m_fx);
     QVERIFY(c.show());
-    QSqlQuery(c.Data->Db.sql()).exec(QStringLiteral("PRAGMA busy_timeout = 100")); // a short wait, for the test
+    QSqlQuery(c.Data->Db.sql())
+        .exec(QStringLiteral("PRAGMA busy_timeout = 100")); // a short wait, for the test
     SpinField *width = c.fmMain->findChild<SpinField *>("seWidth");
     SpinField *height = c.fmMain->findChild<SpinField *>("seHeight");
     width->setText(QStringLiteral("1500"));
@@ -729,7 +842,8 @@ void TestMainWindow::refusedItemKeepsWhatWasTyped()
     c.wizard()->nextButton()->click();
     KWizardPage *lockPage = c.wizard()->activePage();
     {
-        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("reader"));
         reader.setDatabaseName(m_fx->tableFile(QStringLiteral("Davirid")));
         QVERIFY(reader.open());
         QSqlQuery q(reader);
@@ -740,7 +854,8 @@ void TestMainWindow::refusedItemKeepsWhatWasTyped()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("reader"));
     QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.at(0).startsWith(QStringLiteral("Davirid: Запись не сохранена в таблице Davirid: ")),
+    QVERIFY2(m_errors.at(0).startsWith(
+                 QStringLiteral("Davirid: Запись не сохранена в таблице Davirid: ")),
              qPrintable(m_errors.at(0)));
     QCOMPARE(m_fx->count(QStringLiteral("Davirid")), 0);
     QCOMPARE(c.wizard()->activePage(), lockPage);
@@ -750,7 +865,8 @@ void TestMainWindow::refusedItemKeepsWhatWasTyped()
     m_errors.clear();
     c.wizard()->finishButton()->click();
     QCOMPARE(m_errors, QStringList());
-    QCOMPARE(m_fx->rows(QStringLiteral("Davirid"), {QStringLiteral("RWidth"), QStringLiteral("RHeigth")}),
+    QCOMPARE(m_fx->rows(QStringLiteral("Davirid"),
+                        {QStringLiteral("RWidth"), QStringLiteral("RHeigth")}),
              QList<QVariantList>({{1500, 1200}}));
 }
 
@@ -771,7 +887,8 @@ void TestMainWindow::dimensionChangeRecalculates()
     // A longer area text is shown whole.
     se->setText(QStringLiteral("1000000"));
     QCOMPARE(c.fmMain->findChild<QLabel *>("lbSqr")->text(), QStringLiteral("1000.00 кв.м."));
-    QVERIFY(c.fmMain->findChild<QLabel *>("lbSqr")->width() >= c.fmMain->findChild<QLabel *>("lbSqr")->sizeHint().width());
+    QVERIFY(c.fmMain->findChild<QLabel *>("lbSqr")->width()
+            >= c.fmMain->findChild<QLabel *>("lbSqr")->sizeHint().width());
     QCOMPARE(m_errors, QStringList());
 }
 
@@ -799,10 +916,15 @@ void TestMainWindow::attributeMirroring()
     c.wizard()->nextButton()->click();
     QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage3"));
 
-    QListWidget *clicked = clickPrice ? c.fmMain->findChild<QListWidget *>("clbPrice") : c.fmMain->findChild<QListWidget *>("clbAtributs");
-    QListWidget *other = clickPrice ? c.fmMain->findChild<QListWidget *>("clbAtributs") : c.fmMain->findChild<QListWidget *>("clbPrice");
+    QListWidget *clicked = clickPrice ? c.fmMain->findChild<QListWidget *>("clbPrice")
+                                      : c.fmMain->findChild<QListWidget *>("clbAtributs");
+    QListWidget *other = clickPrice ? c.fmMain->findChild<QListWidget *>("clbAtributs")
+                                    : c.fmMain->findChild<QListWidget *>("clbPrice");
     QSignalSpy otherClicks(other, &QListWidget::itemClicked);
-    QTest::mouseClick(clicked->viewport(), Qt::LeftButton, {}, clicked->visualItemRect(clicked->item(row)).center());
+    QTest::mouseClick(clicked->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      clicked->visualItemRect(clicked->item(row)).center());
 
     QCOMPARE(clicked->currentRow(), row);
     QCOMPARE(other->currentRow(), row);
@@ -811,7 +933,8 @@ void TestMainWindow::attributeMirroring()
     QCOMPARE(c.Data->Atributs.currentRow(), row);
     QCOMPARE(c.fmMain->findChild<DBMemo *>("dbmAtributs")->toPlainText(), comment);
     for (int i = 0; i < c.fmMain->findChild<QListWidget *>("clbAtributs")->count(); ++i)
-        QCOMPARE(c.fmMain->findChild<QListWidget *>("clbAtributs")->item(i)->checkState(), Qt::Unchecked);
+        QCOMPARE(c.fmMain->findChild<QListWidget *>("clbAtributs")->item(i)->checkState(),
+                 Qt::Unchecked);
     QCOMPARE(m_errors, QStringList());
 }
 
@@ -822,7 +945,10 @@ void TestMainWindow::attributeCommentStoredOnMove()
     c.wizard()->nextButton()->click();
     c.wizard()->nextButton()->click();
     QListWidget *names = c.fmMain->findChild<QListWidget *>("clbAtributs");
-    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(2)).center());
+    QTest::mouseClick(names->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      names->visualItemRect(names->item(2)).center());
 
     DBMemo *memo = c.fmMain->findChild<DBMemo *>("dbmAtributs");
     memo->setFocus();
@@ -834,7 +960,10 @@ void TestMainWindow::attributeCommentStoredOnMove()
     names->setFocus();
     QTest::keyClick(names, Qt::Key_Space);
     QCOMPARE(names->item(2)->checkState(), Qt::Checked);
-    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(0)).center());
+    QTest::mouseClick(names->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      names->visualItemRect(names->item(0)).center());
 
     QCOMPARE(m_errors, QStringList());
     const auto stored = m_fx->rows(QStringLiteral("Atribute"), {QStringLiteral("AComent")});
@@ -941,9 +1070,11 @@ void TestMainWindow::readOnlyTablesReportedStillClose()
     Calc c(*m_fx);
     QVERIFY(c.show());
     QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.at(0).startsWith(QStringLiteral("Таблицы в папке «%1» нельзя изменить").arg(m_fx->bdFolder())),
+    QVERIFY2(m_errors.at(0).startsWith(
+                 QStringLiteral("Таблицы в папке «%1» нельзя изменить").arg(m_fx->bdFolder())),
              qPrintable(m_errors.at(0)));
-    QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->model()->rowCount(), 2); // the catalog is there to price with
+    QCOMPARE(c.fmMain->findChild<DbGrid *>("dbgProfil")->model()->rowCount(),
+             2); // the catalog is there to price with
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!c.fmMain->isVisible());
     QCOMPARE(m_errors.size(), 1);
@@ -961,9 +1092,9 @@ void TestMainWindow::dialogPicturesShownOnFirstShowing()
     const auto button = [](QDialog *d, const char *name) {
         return d->findChild<QPushButton *>(QLatin1String(name));
     };
-    const QList<std::pair<QDialog *, QList<QPushButton *>>> dialogs{
-        {options, {button(options, "BitBtn1"), button(options, "BitBtn2")}},
-        {customer, {button(customer, "BitBtn1"), button(customer, "BitBtn2")}}};
+    const QList<std::pair<QDialog *, QList<QPushButton *>>>
+        dialogs{{options, {button(options, "BitBtn1"), button(options, "BitBtn2")}},
+                {customer, {button(customer, "BitBtn1"), button(customer, "BitBtn2")}}};
     for (const auto &[dialog, buttons] : dialogs) {
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -997,12 +1128,15 @@ void TestMainWindow::attributeTickMakesRowCurrent()
         option.initFrom(list->viewport());
         option.rect = list->visualItemRect(item);
         option.features |= QStyleOptionViewItem::HasCheckIndicator;
-        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator,
+                                                        &option,
+                                                        list);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
         QCOMPARE(item->checkState(), Qt::Checked);
         QCOMPARE(list->currentRow(), row);
         QCOMPARE(c.fmMain->findChild<QListWidget *>("clbPrice")->currentRow(), row);
-        QCOMPARE(c.fmMain->findChild<DBMemo *>("dbmAtributs")->toPlainText(), QStringLiteral("Комментарий %1").arg(row + 1));
+        QCOMPARE(c.fmMain->findChild<DBMemo *>("dbmAtributs")->toPlainText(),
+                 QStringLiteral("Комментарий %1").arg(row + 1));
     }
     QCOMPARE(m_errors, QStringList());
 }
@@ -1012,9 +1146,12 @@ void TestMainWindow::valueLabelsSpeakTheirValue_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("page"); // how far the wizard goes: 0 profile, 1 mechanism, 2 order
-    QTest::newRow("area") << "lbSqr" << "Площадь" << 0;
-    QTest::newRow("mass") << "lbMass" << "Масса тамбены" << 1;
-    QTest::newRow("order total") << "lbAllSum" << "Общая стоимость" << 2;
+    QTest::newRow("area") << "lbSqr"
+                          << "Площадь" << 0;
+    QTest::newRow("mass") << "lbMass"
+                          << "Масса тамбены" << 1;
+    QTest::newRow("order total") << "lbAllSum"
+                                 << "Общая стоимость" << 2;
 }
 
 void TestMainWindow::valueLabelsSpeakTheirValue()
@@ -1104,7 +1241,8 @@ void TestMainWindow::deleteAsksWithNoAsDefault()
     QString question, defaultText;
     answer([&](QMessageBox *box) {
         question = box->text();
-        defaultText = box->defaultButton() ? box->defaultButton()->text().remove(QLatin1Char('&')) : QString();
+        defaultText = box->defaultButton() ? box->defaultButton()->text().remove(QLatin1Char('&'))
+                                           : QString();
         QTest::keyClick(box, Qt::Key_Return);
     });
     remove->click();
@@ -1130,17 +1268,25 @@ void TestMainWindow::windowPlaceOnScreens_data()
     QTest::addColumn<QRect>("placed");
     const QRect one(0, 0, 1920, 1080);
     const QRect two(1920, 0, 1280, 1024);
-    QTest::newRow("on the screen: kept") << QRect(100, 100, 800, 600) << QList<QRect>{one} << QRect(100, 100, 800, 600);
-    QTest::newRow("on the second screen: kept") << QRect(2000, 50, 800, 600) << QList<QRect>{one, two} << QRect(2000, 50, 800, 600);
-    QTest::newRow("right of every screen") << QRect(5000, 100, 800, 600) << QList<QRect>{one} << QRect(1120, 100, 800, 600);
-    QTest::newRow("above the screen") << QRect(100, -900, 800, 600) << QList<QRect>{one} << QRect(100, 0, 800, 600);
-    QTest::newRow("second screen gone") << QRect(2000, 50, 800, 600) << QList<QRect>{one} << QRect(1120, 50, 800, 600);
-    QTest::newRow("across two screens: onto the one it covers most") << QRect(1700, 100, 800, 600)
-                                                                     << QList<QRect>{one, two} << QRect(1920, 100, 800, 600);
-    QTest::newRow("larger than the screen: shrunk") << QRect(-50, -50, 3000, 2000) << QList<QRect>{one} << one;
-    QTest::newRow("below the minimum: grown") << QRect(10, 10, 300, 200) << QList<QRect>{one} << QRect(10, 10, 637, 470);
-    QTest::newRow("a screen with a panel on top") << QRect(100, 0, 800, 600) << QList<QRect>{QRect(0, 32, 1920, 1048)}
-                                                  << QRect(100, 32, 800, 600);
+    QTest::newRow("on the screen: kept")
+        << QRect(100, 100, 800, 600) << QList<QRect>{one} << QRect(100, 100, 800, 600);
+    QTest::newRow("on the second screen: kept")
+        << QRect(2000, 50, 800, 600) << QList<QRect>{one, two} << QRect(2000, 50, 800, 600);
+    QTest::newRow("right of every screen")
+        << QRect(5000, 100, 800, 600) << QList<QRect>{one} << QRect(1120, 100, 800, 600);
+    QTest::newRow("above the screen")
+        << QRect(100, -900, 800, 600) << QList<QRect>{one} << QRect(100, 0, 800, 600);
+    QTest::newRow("second screen gone")
+        << QRect(2000, 50, 800, 600) << QList<QRect>{one} << QRect(1120, 50, 800, 600);
+    QTest::newRow("across two screens: onto the one it covers most")
+        << QRect(1700, 100, 800, 600) << QList<QRect>{one, two} << QRect(1920, 100, 800, 600);
+    QTest::newRow("larger than the screen: shrunk")
+        << QRect(-50, -50, 3000, 2000) << QList<QRect>{one} << one;
+    QTest::newRow("below the minimum: grown")
+        << QRect(10, 10, 300, 200) << QList<QRect>{one} << QRect(10, 10, 637, 470);
+    QTest::newRow("a screen with a panel on top")
+        << QRect(100, 0, 800, 600) << QList<QRect>{QRect(0, 32, 1920, 1048)}
+        << QRect(100, 32, 800, 600);
 }
 
 void TestMainWindow::windowPlaceOnScreens()
@@ -1217,21 +1363,26 @@ void TestMainWindow::pagesFitAtMinimumSize()
             if (inScrolledArea || !w->isVisible())
                 continue;
             const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
-            QVERIFY2(page->rect().contains(r), qPrintable(page->objectName() + QLatin1Char(' ') + w->objectName()));
+            QVERIFY2(page->rect().contains(r),
+                     qPrintable(page->objectName() + QLatin1Char(' ') + w->objectName()));
         }
-        QVERIFY(c.fmMain->rect().contains(QRect(page->mapTo(c.fmMain.get(), QPoint(0, 0)), page->size())));
+        QVERIFY(c.fmMain->rect().contains(
+            QRect(page->mapTo(c.fmMain.get(), QPoint(0, 0)), page->size())));
     }
     QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage4"));
 }
 
 void TestMainWindow::everyWindowHasTheIcon()
 {
-    const QImage icon = QImage(QStringLiteral(":/app/shutter-calc-32.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage icon = QImage(QStringLiteral(":/app/shutter-calc-32.png"))
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!icon.isNull());
     QMessageBox box;
     QDialog dialog;
     for (QWidget *w : std::initializer_list<QWidget *>{&box, &dialog})
-        QCOMPARE(w->windowIcon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), icon);
+        QCOMPARE(w->windowIcon().pixmap(32).toImage().convertToFormat(
+                     QImage::Format_ARGB32_Premultiplied),
+                 icon);
 }
 
 void TestMainWindow::resultPageHasPreviewControls()
@@ -1246,8 +1397,10 @@ void TestMainWindow::resultPageHasPreviewControls()
     c.wizard()->nextButton()->click();
     QCOMPARE(c.wizard()->activePage(), c.fmMain->findChild<KWizardPage *>("KWizardInteriorPage4"));
     c.fmMain->findChild<QPushButton *>("SpeedButton1")->setFocus();
-    for (const char *name : {"btnWorkshopSheet", "btnFitWidth", "btnWholePage", "btnZoomOut", "btnZoomIn"}) {
-        auto *b = c.fmMain->findChild<QWidget *>("Panel1")->findChild<QPushButton *>(QLatin1String(name));
+    for (const char *name :
+         {"btnWorkshopSheet", "btnFitWidth", "btnWholePage", "btnZoomOut", "btnZoomIn"}) {
+        auto *b = c.fmMain->findChild<QWidget *>("Panel1")->findChild<QPushButton *>(
+            QLatin1String(name));
         QVERIFY2(b && b->isVisible(), name);
         QVERIFY(!b->accessibleName().isEmpty());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -1255,13 +1408,16 @@ void TestMainWindow::resultPageHasPreviewControls()
     }
     // The page buttons show their arrows (read when the bar is first shown).
     for (const char *name : {"btnPrevPage", "btnNextPage"}) {
-        auto *b = c.fmMain->findChild<QWidget *>("Panel1")->findChild<QPushButton *>(QLatin1String(name));
+        auto *b = c.fmMain->findChild<QWidget *>("Panel1")->findChild<QPushButton *>(
+            QLatin1String(name));
         QVERIFY2(b && b->isVisible(), name);
         QVERIFY2(!b->icon().pixmap(16, 16).isNull(), name);
     }
-    auto *label = c.fmMain->findChild<QWidget *>("Panel1")->findChild<QLabel *>(QStringLiteral("lbPage"));
+    auto *label = c.fmMain->findChild<QWidget *>("Panel1")->findChild<QLabel *>(
+        QStringLiteral("lbPage"));
     QVERIFY(label);
-    QCOMPARE(label->text(), QStringLiteral("стр. 1 из 2")); // the form, and the page of the item's drawing
+    QCOMPARE(label->text(),
+             QStringLiteral("стр. 1 из 2")); // the form, and the page of the item's drawing
     auto *preview = qobject_cast<QRPreview *>(c.fmMain->findChild<QRPreview *>("QRPreview1"));
     QCOMPARE(preview->zoomMode(), QRPreview::ZoomMode::FitWidth);
     QCOMPARE(preview->horizontalScrollBar()->maximum(), 0);

@@ -48,10 +48,16 @@ struct Window
         guarded([fmOptions] { fmOptions->loadSettings(); });
         Data = std::make_unique<TData>();
         store.attach(*Data);
-        fmMain->attach({Data.get(), new TfmKarta(fmMain.get()), fmOptions, new TfmProfil(Data.get(), fmMain.get()),
-                        new TfmMex(Data.get(), fmMain.get()), new TfmLock(Data.get(), fmMain.get()),
-                        new TfmAtributs(Data.get(), fmMain.get()), new TfmPrint(Data.get(), fmMain.get()),
-                        new TfmIn(fmMain.get()), new TfmAbout(fmMain.get())});
+        fmMain->attach({Data.get(),
+                        new TfmKarta(fmMain.get()),
+                        fmOptions,
+                        new TfmProfil(Data.get(), fmMain.get()),
+                        new TfmMex(Data.get(), fmMain.get()),
+                        new TfmLock(Data.get(), fmMain.get()),
+                        new TfmAtributs(Data.get(), fmMain.get()),
+                        new TfmPrint(Data.get(), fmMain.get()),
+                        new TfmIn(fmMain.get()),
+                        new TfmAbout(fmMain.get())});
     }
     ~Window() { fmMain.reset(); }
 
@@ -63,7 +69,10 @@ struct Window
     }
     KWizard *wizard() const { return fmMain->findChild<KWizard *>("KWizard1"); }
     TfmPrint *print() const { return fmMain->parts().fmPrint; }
-    void click(const char *button) const { fmMain->findChild<QPushButton *>(QLatin1String(button))->click(); }
+    void click(const char *button) const
+    {
+        fmMain->findChild<QPushButton *>(QLatin1String(button))->click();
+    }
     // `count` shutters priced into the order (the order page shows them), then the wizard on `page`.
     void collect(int count, int page) const
     {
@@ -103,7 +112,8 @@ QStringList answering(const std::function<void()> &act, const std::function<void
     QObject::connect(&poll, &QTimer::timeout, [&] {
         answered.removeIf([](const QPointer<QWidget> &w) { return !w || !w->isVisible(); });
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || answered.contains(modal) || qobject_cast<QProgressDialog *>(modal))
+        if (!modal || !modal->isVisible() || answered.contains(modal)
+            || qobject_cast<QProgressDialog *>(modal))
             return;
         answered.append(modal);
         seen.append(modal->objectName());
@@ -132,11 +142,17 @@ void confirmCustomer(QWidget *dialog)
     edit(dialog, "Edit3")->setText(QStringLiteral("222"));
     edit(dialog, "Edit6")->setText(QStringLiteral("500"));
     edit(dialog, "Edit7")->setText(QStringLiteral("100"));
-    QMetaObject::invokeMethod(dialog->findChild<QPushButton *>("BitBtn1"), "click", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(dialog->findChild<QPushButton *>("BitBtn1"),
+                              "click",
+                              Qt::QueuedConnection);
 }
 
-const QStringList kCustomerLines{QStringLiteral("qlName"), QStringLiteral("qlAdresZak"), QStringLiteral("qlTelephon"),
-                                 QStringLiteral("qlAvans"), QStringLiteral("qlDostavka"), QStringLiteral("qlNZakaz")};
+const QStringList kCustomerLines{QStringLiteral("qlName"),
+                                 QStringLiteral("qlAdresZak"),
+                                 QStringLiteral("qlTelephon"),
+                                 QStringLiteral("qlAvans"),
+                                 QStringLiteral("qlDostavka"),
+                                 QStringLiteral("qlNZakaz")};
 
 } // namespace
 
@@ -192,8 +208,13 @@ std::unique_ptr<StoreFixture> TestNextOrder::store(Kind kind)
     auto s = std::make_unique<StoreFixture>(kind, m_server.get());
     if (!s->problem().isEmpty())
         return s;
-    s->insert("Profil", {{"PName", "Профиль А"}, {"PPrice", 10.0}, {"PPrice2", 8.0}, {"PMaxWidth", 2000.0},
-                         {"PMaxSq", 2.0}, {"PMas", 3.5}});
+    s->insert("Profil",
+              {{"PName", "Профиль А"},
+               {"PPrice", 10.0},
+               {"PPrice2", 8.0},
+               {"PMaxWidth", 2000.0},
+               {"PMaxSq", 2.0},
+               {"PMas", 3.5}});
     s->insert("Mexanixm", {{"MName", "Механизм 1"}, {"MPrice", 50.0}, {"MMass", 30}});
     s->insert("Lock", {{"LName", "Замок 1"}, {"LPrice", 5.0}, {"LComent", "Замок с ключом"}});
     return s;
@@ -202,26 +223,42 @@ std::unique_ptr<StoreFixture> TestNextOrder::store(Kind kind)
 void TestNextOrder::closingWithItemsAsks_data()
 {
     QTest::addColumn<Kind>("kind");
-    QTest::addColumn<int>("page");     // the wizard page the window is closed on
-    QTest::addColumn<int>("items");    // in the order at the time
-    QTest::addColumn<QString>("how");  // Esc, «Отмена» or the window's own close
+    QTest::addColumn<int>("page");       // the wizard page the window is closed on
+    QTest::addColumn<int>("items");      // in the order at the time
+    QTest::addColumn<QString>("how");    // Esc, «Отмена» or the window's own close
     QTest::addColumn<QString>("answer"); // to the question: a button, or Enter / Esc
     QTest::addColumn<QString>("question");
     const QString one = QStringLiteral("В заказе 1 изделие. Закрыть программу и удалить его?");
     const QString two = QStringLiteral("В заказе 2 изделия. Закрыть программу и удалить их?");
     const QString five = QStringLiteral("В заказе 5 изделий. Закрыть программу и удалить их?");
-    QTest::newRow("profile page, empty order, Esc") << Kind::Folder << 0 << 0 << "esc" << "" << "";
-    QTest::newRow("mechanism page, empty order, window closed") << Kind::Folder << 1 << 0 << "window" << "" << "";
-    QTest::newRow("profile page, 1 item, Esc, Нет") << Kind::Folder << 0 << 1 << "esc" << "Нет" << one;
-    QTest::newRow("mechanism page, 2 items, Отмена, Enter") << Kind::Folder << 1 << 2 << "cancel" << "enter" << two;
-    QTest::newRow("lock page, 5 items, Esc, Да") << Kind::Folder << 2 << 5 << "esc" << "Да" << five;
-    QTest::newRow("order page, 1 item, Отмена, Да") << Kind::Folder << 3 << 1 << "cancel" << "Да" << one;
-    QTest::newRow("order page, 2 items, window closed, Esc") << Kind::Folder << 3 << 2 << "window" << "esc" << two;
-    QTest::newRow("result page, 5 items, Отмена, Нет") << Kind::Folder << 4 << 5 << "cancel" << "Нет" << five;
-    QTest::newRow("result page, 1 item, Esc, Enter") << Kind::Folder << 4 << 1 << "esc" << "enter" << one;
-    QTest::newRow("server: lock page, 2 items, Esc, Нет") << Kind::Server << 2 << 2 << "esc" << "Нет" << two;
-    QTest::newRow("server: result page, 1 item, Отмена, Да") << Kind::Server << 4 << 1 << "cancel" << "Да" << one;
-    QTest::newRow("server: profile page, empty order, Отмена") << Kind::Server << 0 << 0 << "cancel" << "" << "";
+    QTest::newRow("profile page, empty order, Esc") << Kind::Folder << 0 << 0 << "esc"
+                                                    << ""
+                                                    << "";
+    QTest::newRow("mechanism page, empty order, window closed")
+        << Kind::Folder << 1 << 0 << "window"
+        << ""
+        << "";
+    QTest::newRow("profile page, 1 item, Esc, Нет") << Kind::Folder << 0 << 1 << "esc"
+                                                    << "Нет" << one;
+    QTest::newRow("mechanism page, 2 items, Отмена, Enter") << Kind::Folder << 1 << 2 << "cancel"
+                                                            << "enter" << two;
+    QTest::newRow("lock page, 5 items, Esc, Да") << Kind::Folder << 2 << 5 << "esc"
+                                                 << "Да" << five;
+    QTest::newRow("order page, 1 item, Отмена, Да") << Kind::Folder << 3 << 1 << "cancel"
+                                                    << "Да" << one;
+    QTest::newRow("order page, 2 items, window closed, Esc") << Kind::Folder << 3 << 2 << "window"
+                                                             << "esc" << two;
+    QTest::newRow("result page, 5 items, Отмена, Нет") << Kind::Folder << 4 << 5 << "cancel"
+                                                       << "Нет" << five;
+    QTest::newRow("result page, 1 item, Esc, Enter") << Kind::Folder << 4 << 1 << "esc"
+                                                     << "enter" << one;
+    QTest::newRow("server: lock page, 2 items, Esc, Нет") << Kind::Server << 2 << 2 << "esc"
+                                                          << "Нет" << two;
+    QTest::newRow("server: result page, 1 item, Отмена, Да") << Kind::Server << 4 << 1 << "cancel"
+                                                             << "Да" << one;
+    QTest::newRow("server: profile page, empty order, Отмена") << Kind::Server << 0 << 0 << "cancel"
+                                                               << ""
+                                                               << "";
 }
 
 void TestNextOrder::closingWithItemsAsks()
@@ -261,7 +298,8 @@ void TestNextOrder::closingWithItemsAsks()
             asked = box->text();
             preset = box->defaultButton() ? box->defaultButton()->text() : QString();
             if (answer == QLatin1String("enter") || answer == QLatin1String("esc")) {
-                QTest::keyClick(box, answer == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Escape);
+                QTest::keyClick(box,
+                                answer == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Escape);
                 return;
             }
             for (QAbstractButton *b : box->buttons())
@@ -302,7 +340,8 @@ void TestNextOrder::nextOrderStartsClean()
     w.collect(1, 4);
     w.print()->printer().setOutputFormat(QPrinter::PdfFormat);
     w.print()->printer().setOutputFileName(dir.filePath(QStringLiteral("setup.pdf")));
-    w.print()->setFileChooser([&](const QString &, QWidget *) { return dir.filePath(QStringLiteral("first.pdf")); });
+    w.print()->setFileChooser(
+        [&](const QString &, QWidget *) { return dir.filePath(QStringLiteral("first.pdf")); });
     w.print()->setNotifier([](const QString &, QWidget *) {});
     answering([&] { w.click("SpeedButton1"); }, confirmCustomer);
     QCOMPARE(s->rows("Zakaz", {"ZNumber"}), (QList<QVariantList>{{1}}));
@@ -319,28 +358,31 @@ void TestNextOrder::nextOrderStartsClean()
 
     QStringList opened, picked;
     QDate deadline;
-    answering([&] { w.click("SpeedButton1"); }, [&](QWidget *dialog) {
-        const auto *in = qobject_cast<TfmIn *>(dialog);
-        if (!in) {
-            dialog->close();
-            return;
-        }
-        for (const char *name : {"Edit4", "Edit1", "Edit2", "Edit3", "Edit6", "Edit7"})
-            opened.append(edit(dialog, name)->text());
-        deadline = dialog->findChild<QDateEdit *>("DateTimePicker1")->date();
-        // An earlier customer picked from the list offered while the name is typed.
-        QLineEdit *name = edit(dialog, "Edit1");
-        name->setFocus();
-        typeKeys(name, QStringLiteral("Смир"));
-        QAbstractItemView *list = dialog->findChild<QCompleter *>("cmpCustomers")->popup();
-        if (QTest::qWaitFor([list] { return list->isVisible(); }, 2000)) {
-            QTest::keyClick(list, Qt::Key_Down);
-            QTest::keyClick(list, Qt::Key_Return);
-        }
-        for (const char *field : {"Edit1", "Edit2", "Edit3"})
-            picked.append(edit(dialog, field)->text());
-        QMetaObject::invokeMethod(dialog->findChild<QPushButton *>("BitBtn2"), "click", Qt::QueuedConnection);
-    });
+    answering([&] { w.click("SpeedButton1"); },
+              [&](QWidget *dialog) {
+                  const auto *in = qobject_cast<TfmIn *>(dialog);
+                  if (!in) {
+                      dialog->close();
+                      return;
+                  }
+                  for (const char *name : {"Edit4", "Edit1", "Edit2", "Edit3", "Edit6", "Edit7"})
+                      opened.append(edit(dialog, name)->text());
+                  deadline = dialog->findChild<QDateEdit *>("DateTimePicker1")->date();
+                  // An earlier customer picked from the list offered while the name is typed.
+                  QLineEdit *name = edit(dialog, "Edit1");
+                  name->setFocus();
+                  typeKeys(name, QStringLiteral("Смир"));
+                  QAbstractItemView *list = dialog->findChild<QCompleter *>("cmpCustomers")->popup();
+                  if (QTest::qWaitFor([list] { return list->isVisible(); }, 2000)) {
+                      QTest::keyClick(list, Qt::Key_Down);
+                      QTest::keyClick(list, Qt::Key_Return);
+                  }
+                  for (const char *field : {"Edit1", "Edit2", "Edit3"})
+                      picked.append(edit(dialog, field)->text());
+                  QMetaObject::invokeMethod(dialog->findChild<QPushButton *>("BitBtn2"),
+                                            "click",
+                                            Qt::QueuedConnection);
+              });
     QCOMPARE(m_errors, QStringList());
     QCOMPARE(opened, (QStringList{"2", "", "", "", "0", "0"}));
     QCOMPARE(deadline, QDate::currentDate().addDays(7));
@@ -351,7 +393,7 @@ void TestNextOrder::nextOrderStartsClean()
 void TestNextOrder::secondPrintOffersTheStoredOrder_data()
 {
     QTest::addColumn<Kind>("kind");
-    QTest::addColumn<int>("copies");    // as set up for the printer
+    QTest::addColumn<int>("copies");      // as set up for the printer
     QTest::addColumn<bool>("printAgain"); // the offer taken, or cancelled
     QTest::newRow("BD folder: the stored order again, two copies") << Kind::Folder << 2 << true;
     QTest::newRow("BD folder: the offer cancelled") << Kind::Folder << 1 << false;
@@ -379,41 +421,47 @@ void TestNextOrder::secondPrintOffersTheStoredOrder()
     printer.setCopyCount(copies);
     QStringList files;
     w.print()->setFileChooser([&](const QString &suggested, QWidget *) {
-        files.append(dir.filePath(QStringLiteral("%1-%2").arg(files.size()).arg(QFileInfo(suggested).fileName())));
+        files.append(dir.filePath(
+            QStringLiteral("%1-%2").arg(files.size()).arg(QFileInfo(suggested).fileName())));
         return files.last();
     });
     w.print()->setNotifier([](const QString &, QWidget *) {});
 
-    QCOMPARE(answering([&] { w.click("SpeedButton1"); }, confirmCustomer), QStringList{QStringLiteral("TfmIn")});
+    QCOMPARE(answering([&] { w.click("SpeedButton1"); }, confirmCustomer),
+             QStringList{QStringLiteral("TfmIn")});
     QCOMPARE(m_errors, QStringList());
-    QCOMPARE(s->rows("Zakaz", {"ZNumber", "ZName"}), (QList<QVariantList>{{1, QStringLiteral("Смирнова Анна")}}));
+    QCOMPARE(s->rows("Zakaz", {"ZNumber", "ZName"}),
+             (QList<QVariantList>{{1, QStringLiteral("Смирнова Анна")}}));
     QCOMPARE(files, QStringList{dir.filePath(QStringLiteral("0-Заказ-1.pdf"))});
     QCOMPARE(pdfPageCount(files.at(0)), 2 * copies); // the form and its drawings' page, each copy
 
     // The result page shows the next order: a blank form, nothing paid on it.
     BandReport blank;
     buildOrderForm(blank);
-    const QMap<QString, QString> next = w.shown(kCustomerLines + QStringList{"qlItogo", "qlOsatatok"});
+    const QMap<QString, QString> next = w.shown(kCustomerLines
+                                                + QStringList{"qlItogo", "qlOsatatok"});
     for (const QString &line : kCustomerLines)
         QCOMPARE(next.value(line), blank.element(line).text);
     QCOMPARE(next.value("qlOsatatok"), next.value("qlItogo"));
 
     // «Распечатать» again: no customer dialog, no order stored; the stored one is offered.
     QString offer;
-    const QStringList seen = answering([&] { w.click("SpeedButton1"); }, [&](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box) {
-            modal->close();
-            return;
-        }
-        offer = box->text();
-        QAbstractButton *take = box->findChild<QPushButton *>("btnPrintLastOrder");
-        QAbstractButton *pressed = printAgain ? take : box->escapeButton();
-        if (pressed)
-            QMetaObject::invokeMethod(pressed, "click", Qt::QueuedConnection);
-        else
-            box->reject();
-    });
+    const QStringList seen
+        = answering([&] { w.click("SpeedButton1"); },
+                    [&](QWidget *modal) {
+                        auto *box = qobject_cast<QMessageBox *>(modal);
+                        if (!box) {
+                            modal->close();
+                            return;
+                        }
+                        offer = box->text();
+                        QAbstractButton *take = box->findChild<QPushButton *>("btnPrintLastOrder");
+                        QAbstractButton *pressed = printAgain ? take : box->escapeButton();
+                        if (pressed)
+                            QMetaObject::invokeMethod(pressed, "click", Qt::QueuedConnection);
+                        else
+                            box->reject();
+                    });
     QCOMPARE(seen, QStringList{QStringLiteral("emptyOrderPrint")});
     QCOMPARE(m_errors, QStringList());
     QVERIFY2(offer.startsWith(QStringLiteral("В заказе нет изделий")), qPrintable(offer));
@@ -428,7 +476,8 @@ void TestNextOrder::secondPrintOffersTheStoredOrder()
     QCOMPARE(QFileInfo(files.at(1)).fileName(), QStringLiteral("1-Заказ-1.pdf"));
     QCOMPARE(pdfPageCount(files.at(1)), 2 * copies);
     const QString again = pdfText(files.at(1), 1);
-    for (const QString &want : {QStringLiteral("Смирнова Анна"), QStringLiteral("ул. Мира, 2"), QStringLiteral("500")})
+    for (const QString &want :
+         {QStringLiteral("Смирнова Анна"), QStringLiteral("ул. Мира, 2"), QStringLiteral("500")})
         QVERIFY2(again.contains(want), qPrintable(want + QStringLiteral(" in:\n") + again));
 }
 
@@ -447,32 +496,36 @@ void TestNextOrder::printToFileAsksOnce()
     QString entry;
 #ifdef Q_OS_WIN
     // Windows's own print dialog knows printers only: the program asks first where to print.
-    const QStringList setup = answering([&] { w.fmMain->findChild<QAction *>("N7")->trigger(); }, [&](QWidget *modal) {
-        auto *pdf = modal->findChild<QPushButton *>("printToPdf");
-        if (!pdf) {
-            modal->close();
-            return;
-        }
-        entry = pdf->accessibleName();
-        nameAsked = false;
-        QMetaObject::invokeMethod(pdf, "click", Qt::QueuedConnection);
-    });
+    const QStringList setup
+        = answering([&] { w.fmMain->findChild<QAction *>("N7")->trigger(); },
+                    [&](QWidget *modal) {
+                        auto *pdf = modal->findChild<QPushButton *>("printToPdf");
+                        if (!pdf) {
+                            modal->close();
+                            return;
+                        }
+                        entry = pdf->accessibleName();
+                        nameAsked = false;
+                        QMetaObject::invokeMethod(pdf, "click", Qt::QueuedConnection);
+                    });
     QCOMPARE(setup, QStringList{QStringLiteral("printTargetBox")});
     QCOMPARE(entry, QStringLiteral("В файл PDF"));
 #else
-    const QStringList setup = answering([&] { w.fmMain->findChild<QAction *>("N7")->trigger(); }, [&](QWidget *modal) {
-        auto *dialog = qobject_cast<QPrintDialog *>(modal);
-        if (!dialog) {
-            modal->close();
-            return;
-        }
-        auto *printers = dialog->findChild<QComboBox *>("printers");
-        printers->setCurrentIndex(printers->count() - 1);
-        entry = printers->currentText();
-        QWidget *name = dialog->findChild<QLineEdit *>("filename");
-        nameAsked = name && name->isVisible();
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-    });
+    const QStringList setup
+        = answering([&] { w.fmMain->findChild<QAction *>("N7")->trigger(); },
+                    [&](QWidget *modal) {
+                        auto *dialog = qobject_cast<QPrintDialog *>(modal);
+                        if (!dialog) {
+                            modal->close();
+                            return;
+                        }
+                        auto *printers = dialog->findChild<QComboBox *>("printers");
+                        printers->setCurrentIndex(printers->count() - 1);
+                        entry = printers->currentText();
+                        QWidget *name = dialog->findChild<QLineEdit *>("filename");
+                        nameAsked = name && name->isVisible();
+                        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                    });
     QCOMPARE(setup.size(), 1);
     QCOMPARE(entry, QStringLiteral("Печать в файл (PDF)"));
 #endif
@@ -480,24 +533,29 @@ void TestNextOrder::printToFileAsksOnce()
 
     // The print: the customer, then the one question for the file's name, then where it went.
     QString suggested, told;
-    const QStringList print = answering([&] { w.click("SpeedButton1"); }, [&](QWidget *modal) {
-        if (modal->objectName() == QLatin1String("TfmIn")) {
-            confirmCustomer(modal);
-        } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
-            suggested = files->selectedFiles().value(0);
-            files->setDirectory(dir.path()); // the name suggested, in a folder of the test's own
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            told = box->text();
-            QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
-        } else {
-            modal->close();
-        }
-    });
+    const QStringList print
+        = answering([&] { w.click("SpeedButton1"); },
+                    [&](QWidget *modal) {
+                        if (modal->objectName() == QLatin1String("TfmIn")) {
+                            confirmCustomer(modal);
+                        } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                            suggested = files->selectedFiles().value(0);
+                            files->setDirectory(
+                                dir.path()); // the name suggested, in a folder of the test's own
+                            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+                        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                            told = box->text();
+                            QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+                        } else {
+                            modal->close();
+                        }
+                    });
     QCOMPARE(m_errors, QStringList());
-    QCOMPARE(print, (QStringList{QStringLiteral("TfmIn"), QStringLiteral("pdfFileDialog"), QString()}));
+    QCOMPARE(print,
+             (QStringList{QStringLiteral("TfmIn"), QStringLiteral("pdfFileDialog"), QString()}));
     QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("Заказ-1.pdf"));
-    QCOMPARE(told, QStringLiteral("Бланк заказа сохранён в файл %1").arg(QDir::toNativeSeparators(file)));
+    QCOMPARE(told,
+             QStringLiteral("Бланк заказа сохранён в файл %1").arg(QDir::toNativeSeparators(file)));
     QCOMPARE(pdfTitle(file), QStringLiteral("1"));
     QVERIFY(pdfText(file).contains(QStringLiteral("Смирнова Анна")));
 }
@@ -519,8 +577,14 @@ void TestNextOrder::workshopSheetFromResultPage()
     if (!s)
         QSKIP("no PostgreSQL server programs installed");
     QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
-    s->insert("ProfilGeom", {{"GProfil", "Профиль А"}, {"GSlat", 39}, {"GEndSlat", 42}, {"GSlatMinus", 40},
-                             {"GGuide", 53}, {"GShaftMinus", 10}, {"GRollIn", 250}});
+    s->insert("ProfilGeom",
+              {{"GProfil", "Профиль А"},
+               {"GSlat", 39},
+               {"GEndSlat", 42},
+               {"GSlatMinus", 40},
+               {"GGuide", 53},
+               {"GShaftMinus", 10},
+               {"GRollIn", 250}});
     s->insert("ProfilBox", {{"BProfil", "Профиль А"}, {"BHeight", 3000}, {"BBox", 165}});
     QTemporaryDir dir;
     Window w(*s);
@@ -542,8 +606,11 @@ void TestNextOrder::workshopSheetFromResultPage()
     QTest::keyClick(sheet, Qt::Key_Space);
     QCOMPARE(m_errors, QStringList());
     const QString collected = pdfText(file);
-    for (const QString &line : {QStringLiteral("Заявка в цех"), QStringLiteral("(заказ ещё не сохранён)"),
-                                QStringLiteral("Профиль А"), QStringLiteral("Механизм 1"), QStringLiteral("Замок 1"),
+    for (const QString &line : {QStringLiteral("Заявка в цех"),
+                                QStringLiteral("(заказ ещё не сохранён)"),
+                                QStringLiteral("Профиль А"),
+                                QStringLiteral("Механизм 1"),
+                                QStringLiteral("Замок 1"),
                                 QStringLiteral("165 мм")})
         QVERIFY2(collected.contains(line), qPrintable(line + " not in:\n" + collected));
     QCOMPARE(s->rows("Zakaz", {"ZNumber"}), QList<QVariantList>());
@@ -555,7 +622,8 @@ void TestNextOrder::workshopSheetFromResultPage()
     QTest::keyClick(sheet, Qt::Key_Space);
     QCOMPARE(m_errors, QStringList());
     const QString stored = pdfText(file);
-    for (const QString &line : {QStringLiteral("Смирнова Анна"), QStringLiteral("Профиль А"), QStringLiteral("165 мм")})
+    for (const QString &line :
+         {QStringLiteral("Смирнова Анна"), QStringLiteral("Профиль А"), QStringLiteral("165 мм")})
         QVERIFY2(stored.contains(line), qPrintable(line + " not in:\n" + stored));
     QVERIFY2(!stored.contains(QStringLiteral("не сохранён")), qPrintable(stored));
     w.fmMain->hide();

@@ -10,8 +10,8 @@
 #include "dbwidgets/DbGrid.h"
 
 #include "MainWindowTests.h"
-#include "common/BdFixture.h"
 #include "base/ErrorGuard.h"
+#include "common/BdFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,7 +47,7 @@ void TstOrderWalk::initTestCase()
 
 void TstOrderWalk::gridAfterWalk_data()
 {
-    QTest::addColumn<int>("stored"); // items of the current order before the new one
+    QTest::addColumn<int>("stored");    // items of the current order before the new one
     QTest::addColumn<bool>("toResult"); // go on from the order page to the result page
     QTest::newRow("order page, first item") << 0 << false;
     QTest::newRow("order page, 300 items") << 300 << false;
@@ -81,11 +81,13 @@ void TstOrderWalk::gridAfterWalk()
     DbGrid *grid = w.findChild<DbGrid *>("DBGrid1");
     QSignalSpy follows(grid->selectionModel(), &QItemSelectionModel::currentRowChanged);
     w.findChild<KWizard *>("KWizard1")->finishButton()->click();
-    QCOMPARE(w.findChild<KWizard *>("KWizard1")->activePage(), w.findChild<KWizardPage *>("KWizardInteriorPage5"));
+    QCOMPARE(w.findChild<KWizard *>("KWizard1")->activePage(),
+             w.findChild<KWizardPage *>("KWizardInteriorPage5"));
     if (toResult) {
         follows.clear();
         w.findChild<KWizard *>("KWizard1")->nextButton()->click();
-        QCOMPARE(w.findChild<KWizard *>("KWizard1")->activePage(), w.findChild<KWizardPage *>("KWizardInteriorPage4"));
+        QCOMPARE(w.findChild<KWizard *>("KWizard1")->activePage(),
+                 w.findChild<KWizardPage *>("KWizardInteriorPage4"));
     }
     QCOMPARE(m_errors, QStringList());
     const int items = stored + 1;
@@ -147,7 +149,8 @@ void TstOrderWalk::oneResetPerChange()
     QCOMPARE(resets.count(), 1);
     QVERIFY2(follows.count() <= 2, qPrintable(QString::number(follows.count())));
     // The cursor ends where it did: the order list on its last item, the others on the first.
-    const int expectedRow = change == QLatin1String("orderPage") ? grid->model()->rowCount() - 1 : 0;
+    const int expectedRow = change == QLatin1String("orderPage") ? grid->model()->rowCount() - 1
+                                                                 : 0;
     QCOMPARE(grid->currentIndex().row(), expectedRow);
 }
 

@@ -7,8 +7,8 @@
 #include "app/ProgramStyle.h"
 #include "app/StartUp.h"
 
-#include "common/BdFixture.h"
 #include "base/ErrorGuard.h"
+#include "common/BdFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,8 +20,11 @@
 #include <QtTest>
 
 #ifdef Q_OS_WIN
+// windows.h first: psapi.h uses its types.
+// clang-format off
 #include <windows.h>
 #include <psapi.h>
+// clang-format on
 
 #include <vector>
 #endif
@@ -35,7 +38,10 @@ QString mappedFiles()
 #ifdef Q_OS_WIN
     std::vector<HMODULE> modules(1024);
     DWORD needed = 0;
-    if (!K32EnumProcessModules(GetCurrentProcess(), modules.data(), DWORD(modules.size() * sizeof(HMODULE)), &needed))
+    if (!K32EnumProcessModules(GetCurrentProcess(),
+                               modules.data(),
+                               DWORD(modules.size() * sizeof(HMODULE)),
+                               &needed))
         return {};
     modules.resize(std::min<size_t>(modules.size(), needed / sizeof(HMODULE)));
     QStringList lines;
@@ -101,7 +107,8 @@ void TstStartUpLibs::initTestCase()
     QCOMPARE(m_errors, QStringList());
 
     m_maps = mappedFiles();
-    QVERIFY(m_maps.contains(libraryName(QStringLiteral("libQt6Widgets")))); // the listing is the real one
+    QVERIFY(m_maps.contains(
+        libraryName(QStringLiteral("libQt6Widgets")))); // the listing is the real one
 }
 
 void TstStartUpLibs::cleanupTestCase()
@@ -142,7 +149,8 @@ void TstStartUpLibs::deferredPicturesAsTheStyles_data()
 {
     QTest::addColumn<int>("picture"); // QStyle::StandardPixmap
     QTest::addColumn<int>("size");
-    QTest::newRow("menu bar extension, 16") << int(QStyle::SP_ToolBarHorizontalExtensionButton) << 16;
+    QTest::newRow("menu bar extension, 16")
+        << int(QStyle::SP_ToolBarHorizontalExtensionButton) << 16;
     QTest::newRow("vertical extension, 32") << int(QStyle::SP_ToolBarVerticalExtensionButton) << 32;
     QTest::newRow("line edit clear button, 16") << int(QStyle::SP_LineEditClearButton) << 16;
     QTest::newRow("left arrow, passed through") << int(QStyle::SP_ArrowLeft) << 16;
@@ -162,7 +170,8 @@ void TstStartUpLibs::deferredPicturesAsTheStyles()
     QCOMPARE(icon.availableSizes(), expected.availableSizes());
     QCOMPARE(icon.actualSize(QSize(size, size)), expected.actualSize(QSize(size, size)));
     QCOMPARE(icon.pixmap(size).toImage(), expected.pixmap(size).toImage());
-    QCOMPARE(icon.pixmap(size, QIcon::Disabled).toImage(), expected.pixmap(size, QIcon::Disabled).toImage());
+    QCOMPARE(icon.pixmap(size, QIcon::Disabled).toImage(),
+             expected.pixmap(size, QIcon::Disabled).toImage());
 }
 
 // The program's icon offers each compiled-in size, each the picture of its PNG file.

@@ -7,10 +7,10 @@
 
 #include "common/PgServer.h"
 #include "common/StoreFixture.h"
-#include "store/Connection.h"
-#include "store/FolderLock.h"
 #include "dbwidgets/DbGrid.h"
 #include "pricing/Calculator.h"
+#include "store/Connection.h"
+#include "store/FolderLock.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -26,7 +26,8 @@ namespace {
 // Whether another program could take the BD folder now: no process holds its lock.
 bool folderFree(const BdFixture &fx)
 {
-    const QByteArray path = QFile::encodeName(fx.bdFolder() + QLatin1Char('/') + QLatin1String(FolderLock::fileName));
+    const QByteArray path = QFile::encodeName(fx.bdFolder() + QLatin1Char('/')
+                                              + QLatin1String(FolderLock::fileName));
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return true;
@@ -131,7 +132,11 @@ std::unique_ptr<StoreFixture> TestStorageSwitch::serverStore()
 {
     auto s = std::make_unique<StoreFixture>(StoreFixture::Kind::Server, m_server.get());
     if (s->problem().isEmpty()) {
-        s->insert("Profil", {{"PName", serverProfiles.first()}, {"PPrice", 30.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}});
+        s->insert("Profil",
+                  {{"PName", serverProfiles.first()},
+                   {"PPrice", 30.0},
+                   {"PMaxWidth", 0.0},
+                   {"PMaxSq", 0.0}});
         s->insert("Mexanixm", {{"MName", "Механизм с сервера"}, {"MPrice", 90.0}, {"MMass", 0}});
     }
     return s;
@@ -191,7 +196,12 @@ void TestStorageSwitch::emptyOrderSwitchesBothWays()
 // store comes at the next start, and the setting is stored for it.
 void TestStorageSwitch::itemsInOrderWaitForNextStart()
 {
-    m_fx->insert("Davirid", {{"ZID", 0}, {"RWidth", 1200}, {"RHeigth", 1000}, {"RProfil", "Профиль А"}, {"RPrice", 55.0}});
+    m_fx->insert("Davirid",
+                 {{"ZID", 0},
+                  {"RWidth", 1200},
+                  {"RHeigth", 1000},
+                  {"RProfil", "Профиль А"},
+                  {"RPrice", 55.0}});
     const QString server = QStringLiteral("host=/nonexistent/socket dbname=shutters");
     Calc c(*m_fx);
     QVERIFY(c.show());
@@ -203,9 +213,11 @@ void TestStorageSwitch::itemsInOrderWaitForNextStart()
     QCOMPARE(m_errors, QStringList());
     QVERIFY(!run.stayedOpen);
     QCOMPARE(run.boxes.size(), 1);
-    QVERIFY2(run.boxes.first().startsWith("mbServerNextStart: В текущем заказе есть несохранённые позиции"),
+    QVERIFY2(run.boxes.first().startsWith(
+                 "mbServerNextStart: В текущем заказе есть несохранённые позиции"),
              qPrintable(run.boxes.first()));
-    QVERIFY2(run.boxes.first().contains("будет использовано при следующем запуске программы"), qPrintable(run.boxes.first()));
+    QVERIFY2(run.boxes.first().contains("будет использовано при следующем запуске программы"),
+             qPrintable(run.boxes.first()));
     QVERIFY2(run.boxes.first().contains(server), qPrintable(run.boxes.first()));
     QCOMPARE(SettingsStore().server(), server);
     QCOMPARE(c.Data->server(), QString());
@@ -228,8 +240,9 @@ void TestStorageSwitch::unreachableServerKeepsFolder()
     QVERIFY(run.stayedOpen);
     QCOMPARE(m_errors.size(), 1);
     QVERIFY2(m_errors.first().contains(server), qPrintable(m_errors.first()));
-    QVERIFY2(m_errors.first().contains("Программа продолжает работать с прежним местом хранения данных (папка BD); "
-                                       "настройка не сохранена."),
+    QVERIFY2(m_errors.first().contains(
+                 "Программа продолжает работать с прежним местом хранения данных (папка BD); "
+                 "настройка не сохранена."),
              qPrintable(m_errors.first()));
     QCOMPARE(SettingsStore().server(), QString());
     QCOMPARE(c.Data->server(), QString());

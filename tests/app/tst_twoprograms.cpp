@@ -6,15 +6,15 @@
 #include "app/KWizard.h"
 #include "app/StartUp.h"
 
-#include "common/BdFixture.h"
 #include "base/ErrorGuard.h"
+#include "common/BdFixture.h"
 #include "store/FolderLock.h"
 #include "store/Schema.h"
 
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -123,7 +123,8 @@ void TstTwoPrograms::secondProgramRefused()
 
     // Idle after start, the first program keeps no table file from another writer.
     for (const TableDef &def : Schema::tables())
-        QVERIFY2(writeAlone(fx.tableFile(def.table)).isEmpty(), qPrintable(def.file + ": " + writeAlone(fx.tableFile(def.table))));
+        QVERIFY2(writeAlone(fx.tableFile(def.table)).isEmpty(),
+                 qPrintable(def.file + ": " + writeAlone(fx.tableFile(def.table))));
 
     {
         CalculatorObjects second = createCalculatorObjects(fx.exeFile());
@@ -132,8 +133,10 @@ void TstTwoPrograms::secondProgramRefused()
         QCOMPARE(m_errors.size(), 1);
         const QString &text = m_errors.at(0);
         QVERIFY2(text.contains(QDir::toNativeSeparators(fx.bdFolder())), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("процесс %1").arg(first.processId())), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("компьютер «%1»").arg(QSysInfo::machineHostName())), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("процесс %1").arg(first.processId())),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("компьютер «%1»").arg(QSysInfo::machineHostName())),
+                 qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("сервере PostgreSQL")), qPrintable(text));
         QVERIFY(!second.Data->Db.isConnected());
         // Closed, the second program leaves the first one's items alone, and closes.

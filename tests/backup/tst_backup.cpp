@@ -1,7 +1,7 @@
 #include "common/BdFixture.h"
 #include "common/ErrorOf.h"
-#include "store/FolderSwap.h"
 #include "data/TData.h"
+#include "store/FolderSwap.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -33,16 +33,26 @@ Run dbtool(const QStringList &args)
     p.start(QStringLiteral(DBTOOL_PATH), args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 // The six tables and those added since (the profiles' geometry and box sizes, the colours in
 // the geometry's file, the orders' history).
-const QStringList kTableFiles = {"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "ProfilBox.db", "ProfilGeom.db", "Zakaz.DB", "ZakazHistory.db"};
+const QStringList kTableFiles = {"Atribute.db",
+                                 "Davirid.DB",
+                                 "Lock.db",
+                                 "Mexanixm.db",
+                                 "Profil.DB",
+                                 "ProfilBox.db",
+                                 "ProfilGeom.db",
+                                 "Zakaz.DB",
+                                 "ZakazHistory.db"};
 
 QStringList entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 // Rows worth a few pages, so that a damaged page lands inside the table.
@@ -51,12 +61,14 @@ void fill(BdFixture &fx)
     fx.addProfil("Профиль", 10, 8, 2000, 2.0, 3.5);
     QList<QVariantList> items;
     for (int i = 0; i < 400; ++i)
-        items.append({i % 5, 1000 + i, 2000, 123.5, QStringLiteral("Профиль с длинным названием %1").arg(i)});
+        items.append(
+            {i % 5, 1000 + i, 2000, 123.5, QStringLiteral("Профиль с длинным названием %1").arg(i)});
     fx.insertRows("Davirid", {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil"}, items);
     fx.insert("Zakaz", {{"ZNumber", 1.0}, {"ZName", "Иванов"}});
     fx.insert("ProfilGeom", {{"GProfil", "Профиль"}, {"GSlat", 39}, {"GRollIn", 250}});
     fx.insert("ProfilBox", {{"BProfil", "Профиль"}, {"BHeight", 1700}, {"BBox", 165}});
-    fx.insert("ZakazHistory", {{"HZakaz", 1}, {"HKind", 1}, {"HWhen", "2026-03-01T10:15:00"}, {"HAmount", 300.5}});
+    fx.insert("ZakazHistory",
+              {{"HZakaz", 1}, {"HKind", 1}, {"HWhen", "2026-03-01T10:15:00"}, {"HAmount", 300.5}});
     fx.insert("Color", {{"CName", "белый"}, {"CPercent", 0.0}});
 }
 
@@ -99,7 +111,8 @@ void TstBackup::roundTrip()
     }
     const QStringList made = entries(dest.path());
     QCOMPARE(made.size(), 1);
-    QVERIFY2(QRegularExpression("^BD-\\d{4}-\\d\\d-\\d\\d-\\d{6}$").match(made.at(0)).hasMatch(), qPrintable(made.at(0)));
+    QVERIFY2(QRegularExpression("^BD-\\d{4}-\\d\\d-\\d\\d-\\d{6}$").match(made.at(0)).hasMatch(),
+             qPrintable(made.at(0)));
     const QString backup = dest.path() + "/" + made.at(0);
     QCOMPARE(entries(backup), kTableFiles);
 
@@ -112,9 +125,11 @@ void TstBackup::roundTrip()
     fx.exec("Color", "UPDATE Color SET CPercent = 7");
     const Run r = dbtool({"restore", backup, fx.bdFolder()});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    QCOMPARE(fx.rows("ProfilGeom", {"GProfil", "GSlat", "GRollIn"}), QList<QVariantList>({{"Профиль", 39, 250}}));
+    QCOMPARE(fx.rows("ProfilGeom", {"GProfil", "GSlat", "GRollIn"}),
+             QList<QVariantList>({{"Профиль", 39, 250}}));
     QCOMPARE(fx.rows("ProfilBox", {"BHeight", "BBox"}), QList<QVariantList>({{1700, 165}}));
-    QCOMPARE(fx.rows("ZakazHistory", {"HZakaz", "HAmount", "HCancelled"}), QList<QVariantList>({{1, 300.5, QVariant()}}));
+    QCOMPARE(fx.rows("ZakazHistory", {"HZakaz", "HAmount", "HCancelled"}),
+             QList<QVariantList>({{1, 300.5, QVariant()}}));
     QCOMPARE(fx.rows("Color", {"CName", "CPercent"}), QList<QVariantList>({{"белый", 0.0}}));
     QCOMPARE(fx.rows("Davirid", {"ID", "ZID", "RWidth", "RProfil"}), items);
     QCOMPARE(fx.rows("Zakaz", {"ZNumber", "ZName"}), QList<QVariantList>({{1.0, "Иванов"}}));
@@ -123,7 +138,8 @@ void TstBackup::roundTrip()
 
     // The folder that was in place is kept beside it, whole.
     const QStringList beside = entries(fx.root());
-    const QStringList kept = beside.filter(QRegularExpression("^BD\\.before-restore-\\d{4}-\\d\\d-\\d\\d-\\d{6}$"));
+    const QStringList kept = beside.filter(
+        QRegularExpression("^BD\\.before-restore-\\d{4}-\\d\\d-\\d\\d-\\d{6}$"));
     QCOMPARE(kept.size(), 1);
     QCOMPARE(beside.size(), 3); // BD, the kept folder, the calculator
     QCOMPARE(entries(fx.root() + "/" + kept.at(0)), kTableFiles);
@@ -152,11 +168,13 @@ void TstBackup::storeDuringBackup()
     QFETCH(bool, withoutPause);
     const int rows = 80000;
     BdFixture fx;
-    fx.exec("Davirid", QStringLiteral("INSERT INTO Davirid (ZID, RWidth, RHeigth, RPrice, RProfil, RAtributs) "
-                                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                      "SELECT i % 500 + 1, 1000, 1000, 1.0, hex(randomblob(120)), "
-                                      "hex(randomblob(120)) FROM n")
-                           .arg(rows));
+    fx.exec("Davirid",
+            QStringLiteral(
+                "INSERT INTO Davirid (ZID, RWidth, RHeigth, RPrice, RProfil, RAtributs) "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "SELECT i % 500 + 1, 1000, 1000, 1.0, hex(randomblob(120)), "
+                "hex(randomblob(120)) FROM n")
+                .arg(rows));
     TData data;
     data.setExecutableFile(fx.exeFile());
     data.OpenData();
@@ -174,7 +192,9 @@ void TstBackup::storeDuringBackup()
         return false;
     };
     // (The process's state is read afresh: no event loop runs here to tell of its end.)
-    const auto running = [&backup] { return !backup.waitForFinished(0) && backup.state() != QProcess::NotRunning; };
+    const auto running = [&backup] {
+        return !backup.waitForFinished(0) && backup.state() != QProcess::NotRunning;
+    };
     while (!copying() && running() && waited.elapsed() < 30000)
         QTest::qSleep(1);
     QVERIFY2(copying(), "the backup ended before it copied the item table");
@@ -226,15 +246,24 @@ void TstBackup::restoreRefuses_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("file"); // named by the message
-    QTest::newRow("damaged page") << "page" << "Davirid.DB";
-    QTest::newRow("truncated file") << "truncate" << "Davirid.DB";
-    QTest::newRow("missing table file") << "remove" << "Lock.db";
-    QTest::newRow("table lacking a field") << "column" << "Zakaz.DB";
-    QTest::newRow("not a table file") << "text" << "Profil.DB";
-    QTest::newRow("index out of step with its table") << "index" << "Zakaz.DB";
-    QTest::newRow("item table without its order index") << "drop index" << "Davirid.DB";
-    QTest::newRow("FIFO in place of a table file") << "fifo" << "Davirid.DB";
-    QTest::newRow("folder in place of a table file") << "folder" << "Lock.db";
+    QTest::newRow("damaged page") << "page"
+                                  << "Davirid.DB";
+    QTest::newRow("truncated file") << "truncate"
+                                    << "Davirid.DB";
+    QTest::newRow("missing table file") << "remove"
+                                        << "Lock.db";
+    QTest::newRow("table lacking a field") << "column"
+                                           << "Zakaz.DB";
+    QTest::newRow("not a table file") << "text"
+                                      << "Profil.DB";
+    QTest::newRow("index out of step with its table") << "index"
+                                                      << "Zakaz.DB";
+    QTest::newRow("item table without its order index") << "drop index"
+                                                        << "Davirid.DB";
+    QTest::newRow("FIFO in place of a table file") << "fifo"
+                                                   << "Davirid.DB";
+    QTest::newRow("folder in place of a table file") << "folder"
+                                                     << "Lock.db";
 }
 
 void TstBackup::restoreRefuses()
@@ -281,7 +310,8 @@ void TstBackup::restoreRefuses()
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tst-backup-column");
             db.setDatabaseName(path);
             QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec("CREATE TABLE Zakaz (ZID INTEGER PRIMARY KEY, ZNumber REAL)"));
+            QVERIFY(
+                QSqlQuery(db).exec("CREATE TABLE Zakaz (ZID INTEGER PRIMARY KEY, ZNumber REAL)"));
             db.close();
         }
         QSqlDatabase::removeDatabase("tst-backup-column");
@@ -294,7 +324,8 @@ void TstBackup::restoreRefuses()
             QVERIFY(db.open());
             QSqlQuery q(db);
             QVERIFY(q.exec("PRAGMA writable_schema = ON"));
-            QVERIFY(q.exec("UPDATE sqlite_master SET sql = 'CREATE INDEX \"ZakazNumber\" ON \"Zakaz\" (\"ZName\")' "
+            QVERIFY(q.exec("UPDATE sqlite_master SET sql = 'CREATE INDEX \"ZakazNumber\" ON "
+                           "\"Zakaz\" (\"ZName\")' "
                            "WHERE type = 'index' AND name = 'ZakazNumber'"));
             QCOMPARE(q.numRowsAffected(), 1);
             db.close();
@@ -321,8 +352,10 @@ void TstBackup::backupRefuses_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("message"); // a part of it
-    QTest::newRow("table lacking a field") << "column" << "В таблице Zakaz файла";
-    QTest::newRow("file holding no table") << "empty" << "нет таблицы Zakaz";
+    QTest::newRow("table lacking a field") << "column"
+                                           << "В таблице Zakaz файла";
+    QTest::newRow("file holding no table") << "empty"
+                                           << "нет таблицы Zakaz";
 }
 
 // A source whose table file is not what the program needs gives no backup, and nothing of the
@@ -339,8 +372,9 @@ void TstBackup::backupRefuses()
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tst-backup-source");
         db.setDatabaseName(path);
         QVERIFY(db.open());
-        QVERIFY(QSqlQuery(db).exec(damage == "column" ? "CREATE TABLE Zakaz (ZID INTEGER PRIMARY KEY, ZNumber REAL)"
-                                                      : "PRAGMA user_version = 1"));
+        QVERIFY(QSqlQuery(db).exec(
+            damage == "column" ? "CREATE TABLE Zakaz (ZID INTEGER PRIMARY KEY, ZNumber REAL)"
+                               : "PRAGMA user_version = 1"));
         db.close();
     }
     QSqlDatabase::removeDatabase("tst-backup-source");
@@ -382,7 +416,8 @@ void TstBackup::backupsSideBySide()
     const QString made = QFileInfo(r.out.trimmed()).fileName();
     QVERIFY2(earlier.contains(made.chopped(2)) && made.endsWith("-2"), qPrintable(made));
     QCOMPARE(entries(dest.filePath(made)), kTableFiles);
-    QStringList expected = QStringList{".BD-2026-01-02-030407.part-Running", ".BD-notes", made} + earlier;
+    QStringList expected = QStringList{".BD-2026-01-02-030407.part-Running", ".BD-notes", made}
+                           + earlier;
     QStringList found = entries(dest.path());
     expected.sort();
     found.sort();
@@ -409,14 +444,14 @@ void TstBackup::keepRemovesTheOldest_data()
     QTest::addColumn<int>("keep");           // counting the backup made now, the newest
     QTest::addColumn<QStringList>("left");   // of `before`, in name order
 
-    QTest::newRow("fewer than kept") << QStringList{"BD-2026-12-01-100000"} << 3
-                                     << QStringList{"BD-2026-12-01-100000"};
+    QTest::newRow("fewer than kept")
+        << QStringList{"BD-2026-12-01-100000"} << 3 << QStringList{"BD-2026-12-01-100000"};
     QTest::newRow("oldest go first")
         << QStringList{"BD-2026-12-02-090000", "BD-2026-11-30-235959", "BD-2026-12-01-100000"} << 2
         << QStringList{"BD-2026-12-02-090000"};
     QTest::newRow("same second, told apart by number")
-        << QStringList{"BD-2026-12-01-100000-2", "BD-2026-12-01-100000", "BD-2026-12-01-100000-10"} << 3
-        << QStringList{"BD-2026-12-01-100000-10", "BD-2026-12-01-100000-2"};
+        << QStringList{"BD-2026-12-01-100000-2", "BD-2026-12-01-100000", "BD-2026-12-01-100000-10"}
+        << 3 << QStringList{"BD-2026-12-01-100000-10", "BD-2026-12-01-100000-2"};
     QTest::newRow("what is not a backup stays")
         << QStringList{"BD-2020-01-01-000000/x", "BD-old", "notes", "BD-2021-01-01-000000"} << 1
         << QStringList{"BD-2020-01-01-000000", "BD-old", "notes"};
@@ -437,7 +472,8 @@ void TstBackup::keepRemovesTheOldest()
         for (const QString &f : kTableFiles)
             QVERIFY(QFile(fx.bdFolder() + "/" + f).copy(dest.path() + "/" + name + "/" + f));
     }
-    const Run r = dbtool({"backup", "--keep", QString::number(keep), "--from", fx.bdFolder(), dest.path()});
+    const Run r = dbtool(
+        {"backup", "--keep", QString::number(keep), "--from", fx.bdFolder(), dest.path()});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QStringList after = entries(dest.path());
     QStringList made = after;
@@ -462,7 +498,9 @@ void TstBackup::withoutDestinationGoesWhereTheLastWent()
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(DBTOOL_PATH), args);
         p.waitForFinished(60000);
-        return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return Run{p.exitCode(),
+                   QString::fromUtf8(p.readAllStandardOutput()),
+                   QString::fromUtf8(p.readAllStandardError())};
     };
     const Run none = run({"backup", "--from", fx.bdFolder()});
     QCOMPARE(none.code, 1);

@@ -18,10 +18,20 @@ const QStringList kProfileColumns{"PName", "PPrice", "PPrice2", "PMaxWidth", "PM
 
 void fillProfiles(StoreFixture &s)
 {
-    s.insert("Profil", {{"PName", "Алюминий 55"}, {"PPrice", 1000.5}, {"PPrice2", 800.0}, {"PMaxWidth", 2000.0},
-                        {"PMaxSq", 4.25}, {"PMas", 3.0}});
-    s.insert("Profil", {{"PName", "Сталь; «усиленная»"}, {"PPrice", 2000.125}, {"PPrice2", QVariant()},
-                        {"PMaxWidth", 3000.0}, {"PMaxSq", 6.0}, {"PMas", 7.5}});
+    s.insert("Profil",
+             {{"PName", "Алюминий 55"},
+              {"PPrice", 1000.5},
+              {"PPrice2", 800.0},
+              {"PMaxWidth", 2000.0},
+              {"PMaxSq", 4.25},
+              {"PMas", 3.0}});
+    s.insert("Profil",
+             {{"PName", "Сталь; «усиленная»"},
+              {"PPrice", 2000.125},
+              {"PPrice2", QVariant()},
+              {"PMaxWidth", 3000.0},
+              {"PMaxSq", 6.0},
+              {"PMas", 7.5}});
 }
 
 QByteArray csv(const QString &text)
@@ -90,9 +100,10 @@ void TstCatalogFile::exportAndImportAgain()
     TData data;
     s->attach(data);
     const QByteArray bytes = Csv::write(CatalogFile::table(data.Db, "Profil"));
-    QCOMPARE(bytes, csv("Наименование;Цена розн.;Цена опт.;Макс. ширина;Макс. площадь;Масса\r\n"
-                        "Алюминий 55;1000,5;800;2000;4,25;3\r\n"
-                        "\"Сталь; «усиленная»\";2000,125;;3000;6;7,5\r\n"));
+    QCOMPARE(bytes,
+             csv("Наименование;Цена розн.;Цена опт.;Макс. ширина;Макс. площадь;Масса\r\n"
+                 "Алюминий 55;1000,5;800;2000;4,25;3\r\n"
+                 "\"Сталь; «усиленная»\";2000,125;;3000;6;7,5\r\n"));
     // Imported again: nothing to add or change, nothing written.
     const CatalogFile::Plan p = CatalogFile::plan(data.Db, "Profil", bytes);
     QCOMPARE(p.errors, QStringList());
@@ -111,10 +122,11 @@ void TstCatalogFile::importChanges()
     TData data;
     s->attach(data);
     // Columns in another order, a name in other letter case, a decimal point, a new row.
-    const QByteArray file = csv("Цена опт.;Наименование;Цена розн.;Макс. ширина;Макс. площадь;Масса\n"
-                                "850;алюминий 55;1000.5;2000;4,25;3\n"
-                                ";\"Сталь; «усиленная»\";2000,125;3000;6;7,5\n"
-                                "90;Пластик;95;1500;2;1,5\n");
+    const QByteArray file = csv(
+        "Цена опт.;Наименование;Цена розн.;Макс. ширина;Макс. площадь;Масса\n"
+        "850;алюминий 55;1000.5;2000;4,25;3\n"
+        ";\"Сталь; «усиленная»\";2000,125;3000;6;7,5\n"
+        "90;Пластик;95;1500;2;1,5\n");
     const QList<QVariantList> before = s->rows("Profil", kProfileColumns);
     const CatalogFile::Plan p = CatalogFile::plan(data.Db, "Profil", file);
     QCOMPARE(p.errors, QStringList());
@@ -143,18 +155,24 @@ void TstCatalogFile::refusedImport_data()
             << QStringList{"строка 3: «12,5,0» — не число в поле «Цена опт.»"};
         QTest::addRow("%s: every bad line named", k)
             << kind
-            << head + ";10;11;1;1;1\n\n\"Длинное\nимя\";abc;1;1;1;1\nА;1;1;1;1;1;лишнее\nБ;1;1;1;1;1\nб;2;2;2;2;2\n"
+            << head
+                   + ";10;11;1;1;1\n\n\"Длинное\nимя\";abc;1;1;1;1\nА;1;1;1;1;1;лишнее\nБ;1;1;1;1;"
+                     "1\nб;2;2;2;2;2\n"
             << QStringList{"строка 2: пусто в обязательном поле «Наименование»",
                            "строка 4: «abc» — не число в поле «Цена розн.»",
-                           "строка 6: «лишнее» — лишнее поле, без столбца", "строка 8: «б» уже есть в строке 7"};
+                           "строка 6: «лишнее» — лишнее поле, без столбца",
+                           "строка 8: «б» уже есть в строке 7"};
         QTest::addRow("%s: a missing and an unknown column", k)
             << kind << "Наименование;Цена;Цена опт.;Макс. ширина;Макс. площадь;Масса\nА;1;1;1;1;1\n"
-            << QStringList{"строка 1: неизвестный столбец «Цена»", "строка 1: нет столбца «Цена розн.»"};
-        QTest::addRow("%s: too long a name", k) << kind << head + QString(51, QChar(u'я')) + ";1;1;1;1;1\n"
-                                                << QStringList{"строка 2: «" + QString(51, QChar(u'я'))
-                                                               + "» — длиннее 50 знаков в поле «Наименование»"};
-        QTest::addRow("%s: quotes never closed", k) << kind << head + "А;\"1;1;1;1;1\n"
-                                                    << QStringList{"строка 2: кавычки поля не закрыты до конца файла"};
+            << QStringList{"строка 1: неизвестный столбец «Цена»",
+                           "строка 1: нет столбца «Цена розн.»"};
+        QTest::addRow("%s: too long a name", k)
+            << kind << head + QString(51, QChar(u'я')) + ";1;1;1;1;1\n"
+            << QStringList{"строка 2: «" + QString(51, QChar(u'я'))
+                           + "» — длиннее 50 знаков в поле «Наименование»"};
+        QTest::addRow("%s: quotes never closed", k)
+            << kind << head + "А;\"1;1;1;1;1\n"
+            << QStringList{"строка 2: кавычки поля не закрыты до конца файла"};
     }
 }
 
@@ -185,19 +203,27 @@ void TstCatalogFile::ruleNameRenamed()
     if (!s)
         QSKIP("no PostgreSQL server programs (postgresql-15) installed");
     QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
-    s->insert("Atribute", {{"AName", "Уголок декоративный"}, {"APrice", 150.0}, {"APercent", false}});
+    s->insert("Atribute",
+              {{"AName", "Уголок декоративный"}, {"APrice", 150.0}, {"APercent", false}});
     s->insert("Atribute", {{"AName", "Сетка"}, {"APrice", 5.0}, {"APercent", true}});
     TData data;
     s->attach(data);
     QCOMPARE(Csv::write(CatalogFile::table(data.Db, "Atribute")),
-             csv("Наименование;Цена;Примечание;В процентах\r\nУголок декоративный;150;;нет\r\nСетка;5;;да\r\n"));
-    const CatalogFile::Plan p = CatalogFile::plan(
-        data.Db, "Atribute", csv("Наименование;Цена;Примечание;В процентах\nуголок Декоративный;150;;нет\nСЕТКА;5;;да\n"));
+             csv("Наименование;Цена;Примечание;В процентах\r\nУголок "
+                 "декоративный;150;;нет\r\nСетка;5;;да\r\n"));
+    const CatalogFile::Plan p
+        = CatalogFile::plan(data.Db,
+                            "Atribute",
+                            csv("Наименование;Цена;Примечание;В процентах\nуголок "
+                                "Декоративный;150;;нет\nСЕТКА;5;;да\n"));
     QCOMPARE(p.errors, QStringList());
     QCOMPARE(p.warnings,
-             QStringList{"строка 2: «Уголок декоративный» станет «уголок Декоративный»; по имени «Уголок декоративный» "
-                         "считается цена этого аксессуара, после переименования его цена будет считаться как у обычного"});
-    QCOMPARE(names(p.change), (QStringList{"уголок Декоративный [Наименование]", "СЕТКА [Наименование]"}));
+             QStringList{"строка 2: «Уголок декоративный» станет «уголок Декоративный»; по имени "
+                         "«Уголок декоративный» "
+                         "считается цена этого аксессуара, после переименования его цена будет "
+                         "считаться как у обычного"});
+    QCOMPARE(names(p.change),
+             (QStringList{"уголок Декоративный [Наименование]", "СЕТКА [Наименование]"}));
 }
 
 QTEST_GUILESS_MAIN(TstCatalogFile)

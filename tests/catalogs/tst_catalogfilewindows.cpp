@@ -43,7 +43,8 @@ QStringList planRows(QWidget *w)
     QStringList out;
     auto *t = w->findChild<QTableWidget *>("tbPlan");
     for (int r = 0; r < t->rowCount(); ++r)
-        out.append(t->item(r, 0)->text() + " | " + t->item(r, 1)->text() + " | " + t->item(r, 2)->text());
+        out.append(t->item(r, 0)->text() + " | " + t->item(r, 1)->text() + " | "
+                   + t->item(r, 2)->text());
     return out;
 }
 
@@ -104,9 +105,11 @@ void TstCatalogFileWindows::exportAndImport()
     editor.findChild<QAction *>("acExportCsv")->trigger();
     QFile exported(out);
     QVERIFY(exported.open(QIODevice::ReadOnly));
-    QCOMPARE(exported.readAll(), QByteArray("\xEF\xBB\xBF") + QStringLiteral("Наименование;Цена;Примечание\r\n"
-                                                                             "Замок;300;внутренний\r\n")
-                                                                  .toUtf8());
+    QCOMPARE(exported.readAll(),
+             QByteArray("\xEF\xBB\xBF")
+                 + QStringLiteral("Наименование;Цена;Примечание\r\n"
+                                  "Замок;300;внутренний\r\n")
+                       .toUtf8());
 
     // As XLSX too, where it is built: a workbook (a ZIP archive) with the catalog's sheet.
 #ifdef SHUTTER_REPORTS
@@ -125,7 +128,8 @@ void TstCatalogFileWindows::exportAndImport()
 
     // A file with a bad line: shown, nothing loaded.
     const QString bad = dir.filePath("плохой.csv");
-    writeFile(bad, QStringLiteral("Наименование;Цена;Примечание\nЗамок;350;\nНовый;дёшево;\n").toUtf8());
+    writeFile(bad,
+              QStringLiteral("Наименование;Цена;Примечание\nЗамок;350;\nНовый;дёшево;\n").toUtf8());
     QStringList shown;
     bool loadOffered = true;
     answerFile(bad, [&](QWidget *w) {
@@ -136,18 +140,23 @@ void TstCatalogFileWindows::exportAndImport()
     editor.findChild<QAction *>("acImportCsv")->trigger();
     QCOMPARE(shown, QStringList{" |  | строка 3: «дёшево» — не число в поле «Цена»"});
     QVERIFY(!loadOffered);
-    QCOMPARE(s.rows("Lock", {"LName", "LPrice", "LComent"}), (QList<QVariantList>{{"Замок", 300.0, "внутренний"}}));
+    QCOMPARE(s.rows("Lock", {"LName", "LPrice", "LComent"}),
+             (QList<QVariantList>{{"Замок", 300.0, "внутренний"}}));
 
     // A good one: its plan, then «Загрузить»; the editor shows the rows.
     const QString good = dir.filePath("новый.csv");
-    writeFile(good, QStringLiteral("Наименование;Цена;Примечание\nзамок;350;внутренний\nНовый;120;\n").toUtf8());
+    writeFile(good,
+              QStringLiteral("Наименование;Цена;Примечание\nзамок;350;внутренний\nНовый;120;\n")
+                  .toUtf8());
     answerFile(good, [&](QWidget *w) {
         shown = planRows(w);
         QTest::mouseClick(w->findChild<QPushButton *>("btnLoad"), Qt::LeftButton);
     });
     editor.findChild<QAction *>("acImportCsv")->trigger();
-    QCOMPARE(shown, (QStringList{"2 | замок | изменится: Наименование: «Замок» → «замок»; Цена: «300» → «350»",
-                                 "3 | Новый | добавится"}));
+    QCOMPARE(
+        shown,
+        (QStringList{"2 | замок | изменится: Наименование: «Замок» → «замок»; Цена: «300» → «350»",
+                     "3 | Новый | добавится"}));
     QCOMPARE(s.rows("Lock", {"LName", "LPrice", "LComent"}),
              (QList<QVariantList>{{"замок", 350.0, "внутренний"}, {"Новый", 120.0, QVariant()}}));
     QCOMPARE(data.Lock.recordCount(), 2);

@@ -20,8 +20,13 @@ namespace {
 void fillProfiles(StoreFixture &s)
 {
     const auto profile = [&](const QString &name, double retail, double wholesale) {
-        s.insert("Profil", {{"PName", name}, {"PPrice", retail}, {"PPrice2", wholesale}, {"PMaxWidth", 2000},
-                            {"PMaxSq", 4}, {"PMas", 3}});
+        s.insert("Profil",
+                 {{"PName", name},
+                  {"PPrice", retail},
+                  {"PPrice2", wholesale},
+                  {"PMaxWidth", 2000},
+                  {"PMaxSq", 4},
+                  {"PMas", 3}});
     };
     profile("Алюминий 55", 1000, 800);
     profile("АЛЮМИНИЙ 77", 1250, 1000);
@@ -29,8 +34,13 @@ void fillProfiles(StoreFixture &s)
     profile("Пластик", 95, 90);
 }
 
-PriceRule rule(PriceRule::Mode mode, double value, int roundTo, QStringList fields = {}, QString name = {},
-               std::optional<double> min = {}, std::optional<double> max = {})
+PriceRule rule(PriceRule::Mode mode,
+               double value,
+               int roundTo,
+               QStringList fields = {},
+               QString name = {},
+               std::optional<double> min = {},
+               std::optional<double> max = {})
 {
     PriceRule r;
     r.mode = mode;
@@ -47,7 +57,8 @@ QString rowsText(const QList<PriceChangeRow> &rows)
 {
     QStringList out;
     for (const PriceChangeRow &r : rows)
-        out.append(QStringLiteral("%1 %2 %3→%4").arg(r.name, r.field).arg(r.oldPrice).arg(r.newPrice));
+        out.append(
+            QStringLiteral("%1 %2 %3→%4").arg(r.name, r.field).arg(r.oldPrice).arg(r.newPrice));
     return out.join(QStringLiteral("; "));
 }
 
@@ -118,13 +129,15 @@ void TstCatalogPrices::preview_data()
         const char *k = kind == Kind::Folder ? "folder" : "server";
         QTest::addRow("%s: +7 %% retail, to 10", k)
             << kind << rule(M::Percent, 7, 10, {"PPrice"})
-            << "Алюминий 55 PPrice 1000→1070; АЛЮМИНИЙ 77 PPrice 1250→1340; Сталь PPrice 2000→2140; Пластик PPrice 95→100";
+            << "Алюминий 55 PPrice 1000→1070; АЛЮМИНИЙ 77 PPrice 1250→1340; Сталь PPrice "
+               "2000→2140; Пластик PPrice 95→100";
         QTest::addRow("%s: +5 wholesale of names holding «алюм», to 1", k)
             << kind << rule(M::Amount, 5.5, 1, {"PPrice2"}, "алюм")
             << "Алюминий 55 PPrice2 800→806; АЛЮМИНИЙ 77 PPrice2 1000→1006";
         QTest::addRow("%s: −10 %% both prices from 900 to 1500, to 100", k)
             << kind << rule(M::Percent, -10, 100, {}, {}, 900, 1500)
-            << "Алюминий 55 PPrice 1000→900; АЛЮМИНИЙ 77 PPrice 1250→1100; АЛЮМИНИЙ 77 PPrice2 1000→900";
+            << "Алюминий 55 PPrice 1000→900; АЛЮМИНИЙ 77 PPrice 1250→1100; АЛЮМИНИЙ 77 PPrice2 "
+               "1000→900";
         QTest::addRow("%s: a change rounding back to the same price is left out", k)
             << kind << rule(M::Amount, 0.4, 1, {"PPrice"}) << "";
     }
@@ -166,16 +179,20 @@ void TstCatalogPrices::applyAndUndo()
     QTemporaryDir backups;
     const QList<QVariantList> before = s->rows("Profil", {"PName", "PPrice", "PPrice2"});
     CatalogPrices prices(data.Db, "Profil");
-    const QList<PriceChangeRow> rows = prices.preview(rule(PriceRule::Mode::Percent, 12.5, 10, {"PPrice2"}, "алюм"));
+    const QList<PriceChangeRow> rows = prices.preview(
+        rule(PriceRule::Mode::Percent, 12.5, 10, {"PPrice2"}, "алюм"));
     QCOMPARE(rows.size(), 2);
     const QString kept = prices.apply(rows, backups.path());
     QVERIFY(prices.canUndo());
     QCOMPARE(s->rows("Profil", {"PName", "PPrice", "PPrice2"}),
-             (QList<QVariantList>{{"Алюминий 55", 1000.0, 900.0}, {"АЛЮМИНИЙ 77", 1250.0, 1130.0},
-                                  {"Сталь", 2000.0, 1500.5}, {"Пластик", 95.0, 90.0}}));
+             (QList<QVariantList>{{"Алюминий 55", 1000.0, 900.0},
+                                  {"АЛЮМИНИЙ 77", 1250.0, 1130.0},
+                                  {"Сталь", 2000.0, 1500.5},
+                                  {"Пластик", 95.0, 90.0}}));
     if (kind == Kind::Folder) {
         // The backup is a dated copy of the BD folder made before the change.
-        QVERIFY2(kept.startsWith(QDir::toNativeSeparators(backups.path() + "/BD-")), qPrintable(kept));
+        QVERIFY2(kept.startsWith(QDir::toNativeSeparators(backups.path() + "/BD-")),
+                 qPrintable(kept));
         QVERIFY(QFileInfo(kept + "/Profil.DB").isFile());
     } else {
         QCOMPARE(kept, QStringLiteral("снимок № 1 (таблица price_snapshot на сервере)"));
@@ -186,7 +203,8 @@ void TstCatalogPrices::applyAndUndo()
     QVERIFY(!prices.canUndo());
     QCOMPARE(s->rows("Profil", {"PName", "PPrice", "PPrice2"}), before);
     QCOMPARE(s->rows("Profil", {"PMas"}).at(2), QVariantList{9.0});
-    QCOMPARE(errorOf([&] { prices.undo(); }), QStringLiteral("Изменение цен не отменено: цены в этом окне ещё не менялись"));
+    QCOMPARE(errorOf([&] { prices.undo(); }),
+             QStringLiteral("Изменение цен не отменено: цены в этом окне ещё не менялись"));
 }
 
 void TstCatalogPrices::refusedWritesNothing_data()

@@ -134,10 +134,12 @@ void TstPriceChangeDialog::changeAndUndo()
     QVERIFY(letters.size() >= 8);
     for (const QChar c : letters)
         QVERIFY2(letters.count(c) == 1, qPrintable(QStringLiteral("Alt+%1 twice").arg(c)));
-    QCOMPARE(preview, (QStringList{"Электро | Цена | " + moneyText2(5000) + " | " + moneyText2(5300),
-                                   "Электро плюс | Цена | " + moneyText2(7049) + " | " + moneyText2(7400)}));
+    QCOMPARE(preview,
+             (QStringList{"Электро | Цена | " + moneyText2(5000) + " | " + moneyText2(5300),
+                          "Электро плюс | Цена | " + moneyText2(7049) + " | " + moneyText2(7400)}));
     QCOMPARE(asked.size(), 1);
-    QVERIFY2(asked.first().startsWith(QStringLiteral("Изменить цен: 2? Прежние цены будут сохранены ")),
+    QVERIFY2(asked.first().startsWith(
+                 QStringLiteral("Изменить цен: 2? Прежние цены будут сохранены ")),
              qPrintable(asked.first()));
     QCOMPARE(result.size(), 1);
     if (kind == Kind::Folder) {
@@ -146,12 +148,15 @@ void TstPriceChangeDialog::changeAndUndo()
         QVERIFY2(asked.first().contains(folder), qPrintable(asked.first()));
         QVERIFY2(result.first().contains(folder + "/BD-"), qPrintable(result.first()));
     } else {
-        QVERIFY2(result.first().endsWith("снимок № 1 (таблица price_snapshot на сервере)."), qPrintable(result.first()));
+        QVERIFY2(result.first().endsWith("снимок № 1 (таблица price_snapshot на сервере)."),
+                 qPrintable(result.first()));
     }
     QVERIFY2(afterUndo.value(0).startsWith(QStringLiteral("Изменение отменено: возвращено цен 2")),
              qPrintable(afterUndo.value(0)));
     QCOMPARE(s.rows("Mexanixm", {"MName", "MPrice"}),
-             (QList<QVariantList>{{"Ручной", 1234.0}, {"Электро", 5000.0}, {"Электро плюс", 7049.0}}));
+             (QList<QVariantList>{{"Ручной", 1234.0},
+                                  {"Электро", 5000.0},
+                                  {"Электро плюс", 7049.0}}));
 }
 
 QTEST_MAIN(TstPriceChangeDialog)

@@ -30,7 +30,8 @@ const QString &existingFile(const QString &path)
 class FileConnection : public SqliteFile
 {
 public:
-    explicit FileConnection(const QString &path) : SqliteFile(existingFile(path))
+    explicit FileConnection(const QString &path)
+        : SqliteFile(existingFile(path))
     {
         if (!isOpen())
             fixtureError(path, openError());
@@ -55,9 +56,18 @@ BdFixture::BdFixture(bool createTables)
 
 BdFixture::~BdFixture() = default;
 
-QString BdFixture::root() const { return m_dir.path(); }
-QString BdFixture::bdFolder() const { return m_dir.path() + QStringLiteral("/BD"); }
-QString BdFixture::exeFile() const { return m_dir.path() + QStringLiteral("/calc"); }
+QString BdFixture::root() const
+{
+    return m_dir.path();
+}
+QString BdFixture::bdFolder() const
+{
+    return m_dir.path() + QStringLiteral("/BD");
+}
+QString BdFixture::exeFile() const
+{
+    return m_dir.path() + QStringLiteral("/calc");
+}
 
 QString BdFixture::tableFile(const QString &table) const
 {
@@ -76,7 +86,9 @@ qint64 BdFixture::insert(const QString &table, const Values &values)
     const QString sql = cols.isEmpty()
                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quoted(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                                  .arg(quoted(table),
+                                       cols.join(QStringLiteral(", ")),
+                                       marks.join(QStringLiteral(", ")));
     if (!q.prepare(sql))
         fixtureError(sql, q.lastError());
     for (const auto &[col, v] : values)
@@ -86,7 +98,9 @@ qint64 BdFixture::insert(const QString &table, const Values &values)
     return q.lastInsertId().toLongLong();
 }
 
-void BdFixture::insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
+void BdFixture::insertRows(const QString &table,
+                           const QStringList &columns,
+                           const QList<QVariantList> &rows)
 {
     FileConnection c(tableFile(table));
     QSqlDatabase db = c.db();
@@ -96,7 +110,9 @@ void BdFixture::insertRows(const QString &table, const QStringList &columns, con
         marks.append(QStringLiteral("?"));
     }
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quoted(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                            .arg(quoted(table),
+                                 cols.join(QStringLiteral(", ")),
+                                 marks.join(QStringLiteral(", ")));
     db.transaction();
     {
         QSqlQuery q(db);
@@ -113,59 +129,77 @@ void BdFixture::insertRows(const QString &table, const QStringList &columns, con
         fixtureError(sql, db.lastError());
 }
 
-qint64 BdFixture::addProfil(const QString &name, const QVariant &price, const QVariant &price2,
-                            const QVariant &maxWidth, const QVariant &maxSq, const QVariant &mas)
+qint64 BdFixture::addProfil(const QString &name,
+                            const QVariant &price,
+                            const QVariant &price2,
+                            const QVariant &maxWidth,
+                            const QVariant &maxSq,
+                            const QVariant &mas)
 {
-    return insert(QStringLiteral("Profil"), {{QStringLiteral("PName"), name},
-                                             {QStringLiteral("PPrice"), price},
-                                             {QStringLiteral("PPrice2"), price2},
-                                             {QStringLiteral("PMaxWidth"), maxWidth},
-                                             {QStringLiteral("PMaxSq"), maxSq},
-                                             {QStringLiteral("PMas"), mas}});
+    return insert(QStringLiteral("Profil"),
+                  {{QStringLiteral("PName"), name},
+                   {QStringLiteral("PPrice"), price},
+                   {QStringLiteral("PPrice2"), price2},
+                   {QStringLiteral("PMaxWidth"), maxWidth},
+                   {QStringLiteral("PMaxSq"), maxSq},
+                   {QStringLiteral("PMas"), mas}});
 }
 
 qint64 BdFixture::addMex(const QString &name, const QVariant &price, const QVariant &mass)
 {
-    return insert(QStringLiteral("Mexanixm"), {{QStringLiteral("MName"), name},
-                                               {QStringLiteral("MPrice"), price},
-                                               {QStringLiteral("MMass"), mass}});
+    return insert(QStringLiteral("Mexanixm"),
+                  {{QStringLiteral("MName"), name},
+                   {QStringLiteral("MPrice"), price},
+                   {QStringLiteral("MMass"), mass}});
 }
 
 qint64 BdFixture::addLock(const QString &name, const QVariant &price, const QVariant &comment)
 {
-    return insert(QStringLiteral("Lock"), {{QStringLiteral("LName"), name},
-                                           {QStringLiteral("LPrice"), price},
-                                           {QStringLiteral("LComent"), comment}});
+    return insert(QStringLiteral("Lock"),
+                  {{QStringLiteral("LName"), name},
+                   {QStringLiteral("LPrice"), price},
+                   {QStringLiteral("LComent"), comment}});
 }
 
-qint64 BdFixture::addAttr(const QString &name, const QVariant &price, const QVariant &percent,
+qint64 BdFixture::addAttr(const QString &name,
+                          const QVariant &price,
+                          const QVariant &percent,
                           const QVariant &comment)
 {
     QVariant p = percent;
     if (p.typeId() == QMetaType::Bool)
         p = p.toBool() ? 1 : 0;
-    return insert(QStringLiteral("Atribute"), {{QStringLiteral("AName"), name},
-                                               {QStringLiteral("APrice"), price},
-                                               {QStringLiteral("AComent"), comment},
-                                               {QStringLiteral("APercent"), p}});
+    return insert(QStringLiteral("Atribute"),
+                  {{QStringLiteral("AName"), name},
+                   {QStringLiteral("APrice"), price},
+                   {QStringLiteral("AComent"), comment},
+                   {QStringLiteral("APercent"), p}});
 }
 
-qint64 BdFixture::addItem(const QVariant &zid, const QVariant &width, const QVariant &height, const QVariant &price,
-                          const QString &profil, const QString &mexanizm, const QString &lock,
+qint64 BdFixture::addItem(const QVariant &zid,
+                          const QVariant &width,
+                          const QVariant &height,
+                          const QVariant &price,
+                          const QString &profil,
+                          const QString &mexanizm,
+                          const QString &lock,
                           const QString &atributs)
 {
     auto text = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
-    return insert(QStringLiteral("Davirid"), {{QStringLiteral("ZID"), zid},
-                                              {QStringLiteral("RWidth"), width},
-                                              {QStringLiteral("RHeigth"), height},
-                                              {QStringLiteral("RPrice"), price},
-                                              {QStringLiteral("RProfil"), text(profil)},
-                                              {QStringLiteral("RMexanizm"), text(mexanizm)},
-                                              {QStringLiteral("RLock"), text(lock)},
-                                              {QStringLiteral("RAtributs"), text(atributs)}});
+    return insert(QStringLiteral("Davirid"),
+                  {{QStringLiteral("ZID"), zid},
+                   {QStringLiteral("RWidth"), width},
+                   {QStringLiteral("RHeigth"), height},
+                   {QStringLiteral("RPrice"), price},
+                   {QStringLiteral("RProfil"), text(profil)},
+                   {QStringLiteral("RMexanizm"), text(mexanizm)},
+                   {QStringLiteral("RLock"), text(lock)},
+                   {QStringLiteral("RAtributs"), text(atributs)}});
 }
 
-QList<QVariantList> BdFixture::rows(const QString &table, const QStringList &columns, const QString &orderBy) const
+QList<QVariantList> BdFixture::rows(const QString &table,
+                                    const QStringList &columns,
+                                    const QString &orderBy) const
 {
     FileConnection c(tableFile(table));
     QStringList cols;
@@ -190,7 +224,8 @@ QVariant BdFixture::value(const QString &table, qint64 rowid, const QString &col
 {
     FileConnection c(tableFile(table));
     QSqlQuery q(c.db());
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(quoted(column), quoted(table));
+    const QString sql
+        = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(quoted(column), quoted(table));
     q.prepare(sql);
     q.addBindValue(rowid);
     if (!q.exec())
@@ -226,7 +261,8 @@ QStringList BdFixture::indexes(const QString &table) const
 {
     FileConnection c(tableFile(table));
     QSqlQuery q(c.db());
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name")))
+    if (!q.exec(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name")))
         fixtureError(QStringLiteral("indexes"), q.lastError());
     QStringList out;
     while (q.next())
@@ -234,7 +270,9 @@ QStringList BdFixture::indexes(const QString &table) const
     return out;
 }
 
-QList<QVariantList> BdFixture::select(const QString &table, const QString &sql, const QVariantList &binds) const
+QList<QVariantList> BdFixture::select(const QString &table,
+                                      const QString &sql,
+                                      const QVariantList &binds) const
 {
     FileConnection c(tableFile(table));
     QSqlQuery q(c.db());

@@ -36,20 +36,34 @@ public:
     // Inserts one row with bound values; returns its rowid (the ID).
     qint64 insert(const QString &table, const Values &values);
     // Inserts many rows in one transaction.
-    void insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
+    void insertRows(const QString &table,
+                    const QStringList &columns,
+                    const QList<QVariantList> &rows);
 
-    qint64 addProfil(const QString &name, const QVariant &price, const QVariant &price2,
-                     const QVariant &maxWidth, const QVariant &maxSq, const QVariant &mas);
+    qint64 addProfil(const QString &name,
+                     const QVariant &price,
+                     const QVariant &price2,
+                     const QVariant &maxWidth,
+                     const QVariant &maxSq,
+                     const QVariant &mas);
     qint64 addMex(const QString &name, const QVariant &price, const QVariant &mass);
     qint64 addLock(const QString &name, const QVariant &price, const QVariant &comment = {});
-    qint64 addAttr(const QString &name, const QVariant &price, const QVariant &percent,
+    qint64 addAttr(const QString &name,
+                   const QVariant &price,
+                   const QVariant &percent,
                    const QVariant &comment = {});
-    qint64 addItem(const QVariant &zid, const QVariant &width, const QVariant &height, const QVariant &price,
-                   const QString &profil = {}, const QString &mexanizm = {}, const QString &lock = {},
+    qint64 addItem(const QVariant &zid,
+                   const QVariant &width,
+                   const QVariant &height,
+                   const QVariant &price,
+                   const QString &profil = {},
+                   const QString &mexanizm = {},
+                   const QString &lock = {},
                    const QString &atributs = {});
 
     // Reads a table back: the given columns of every row (ordered by `orderBy`, default rowid).
-    QList<QVariantList> rows(const QString &table, const QStringList &columns,
+    QList<QVariantList> rows(const QString &table,
+                             const QStringList &columns,
                              const QString &orderBy = QStringLiteral("rowid")) const;
     // One column of one row by rowid; an invalid QVariant for NULL (throws when there is no such row).
     QVariant value(const QString &table, qint64 rowid, const QString &column) const;
@@ -60,7 +74,9 @@ public:
     QStringList indexes(const QString &table) const;
     // Every row of a statement run on one table file (e.g. "SELECT name FROM pragma_table_info(?)"),
     // bound values in order; NULL reads as an invalid QVariant.
-    QList<QVariantList> select(const QString &table, const QString &sql, const QVariantList &binds = {}) const;
+    QList<QVariantList> select(const QString &table,
+                               const QString &sql,
+                               const QVariantList &binds = {}) const;
 
     // Files of the BD folder, for failure cases.
     void removeTableFile(const QString &table);

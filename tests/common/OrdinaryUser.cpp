@@ -22,19 +22,22 @@ void OrdinaryUser::rerunCurrentRow()
     QSKIP("Windows has no POSIX user to switch to");
 }
 
-ModeChange::ModeChange(const QString &path, unsigned mode) : m_path(path)
+ModeChange::ModeChange(const QString &path, unsigned mode)
+    : m_path(path)
 {
     const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
     const DWORD attributes = GetFileAttributesW(native.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        m_unsupported = QStringLiteral("Windows has no modes for folders (a folder's read-only attribute keeps "
-                                       "nothing from being made or changed in it)");
+        m_unsupported = QStringLiteral(
+            "Windows has no modes for folders (a folder's read-only attribute keeps "
+            "nothing from being made or changed in it)");
         return;
     }
     if (!(mode & 0400)) {
-        m_unsupported = QStringLiteral("Windows has no attribute that keeps a file's owner from reading it");
+        m_unsupported = QStringLiteral(
+            "Windows has no attribute that keeps a file's owner from reading it");
         return;
     }
     const DWORD changed = (mode & 0200) ? attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)
@@ -43,14 +46,20 @@ ModeChange::ModeChange(const QString &path, unsigned mode) : m_path(path)
     m_ok = SetFileAttributesW(native.c_str(), changed) != 0;
     if (m_ok && (changed & FILE_ATTRIBUTE_READONLY)) {
         // Wine keeps the attribute as the file's mode bits, which do not hold root.
-        const HANDLE h = CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, 0, nullptr);
+        const HANDLE h = CreateFileW(native.c_str(),
+                                     GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr,
+                                     OPEN_EXISTING,
+                                     0,
+                                     nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             CloseHandle(h);
             SetFileAttributesW(native.c_str(), m_old);
             m_ok = false;
-            m_unsupported = QStringLiteral("the read-only attribute does not keep this user from writing "
-                                           "(Wine run as root keeps it as mode bits, which root is not held to)");
+            m_unsupported = QStringLiteral(
+                "the read-only attribute does not keep this user from writing "
+                "(Wine run as root keeps it as mode bits, which root is not held to)");
         }
     }
 }
@@ -111,7 +120,8 @@ void OrdinaryUser::rerunCurrentRow()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime); // else Qt leaves /tmp/runtime-<user> behind
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+               runtime); // else Qt leaves /tmp/runtime-<user> behind
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setChildProcessModifier([ids] {
@@ -125,12 +135,15 @@ void OrdinaryUser::rerunCurrentRow()
     const QString output = QString::fromLocal8Bit(child.readAll());
     if (child.exitStatus() == QProcess::NormalExit
         && (child.exitCode() == kCannotSwitch || child.exitCode() == 126 || child.exitCode() == 127))
-        QSKIP(qPrintable(QStringLiteral("the test could not run as an ordinary user: ") + output.right(300)));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        QSKIP(qPrintable(QStringLiteral("the test could not run as an ordinary user: ")
+                         + output.right(300)));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(output));
     QVERIFY2(!output.contains(QLatin1String("SKIP")), qPrintable(output));
 }
 
-ModeChange::ModeChange(const QString &path, unsigned mode) : m_path(path)
+ModeChange::ModeChange(const QString &path, unsigned mode)
+    : m_path(path)
 {
     struct stat st;
     const QByteArray p = QFile::encodeName(path);

@@ -40,9 +40,9 @@ private:
     QString m_unsupported;
 };
 
-#define VERIFY_MODE_CHANGE(change)                                                                 \
-    do {                                                                                           \
-        if (!(change).unsupported().isEmpty())                                                     \
-            QSKIP(qPrintable((change).unsupported()));                                             \
-        QVERIFY((change).ok());                                                                    \
+#define VERIFY_MODE_CHANGE(change) \
+    do { \
+        if (!(change).unsupported().isEmpty()) \
+            QSKIP(qPrintable((change).unsupported())); \
+        QVERIFY((change).ok()); \
     } while (false)

@@ -28,12 +28,13 @@
 // The Linux name of a Windows path under Wine; empty where there is none (not under Wine).
 inline QByteArray wineUnixPath(const QString &path)
 {
-    using ToUnix = char *(__cdecl *)(const wchar_t *);
-    static const auto toUnix = reinterpret_cast<ToUnix>(
-        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    using ToUnix = char *(__cdecl *) (const wchar_t *);
+    static const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void *>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (!toUnix)
         return {};
-    const std::wstring native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdWString();
+    const std::wstring native
+        = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdWString();
     char *name = toUnix(native.c_str());
     if (!name)
         return {};
@@ -45,14 +46,22 @@ inline QByteArray wineUnixPath(const QString &path)
 // Runs a Linux program under Wine and waits for it: `program` with `args`, its standard input
 // and output the Linux files `in` and `out` (given to the shell as arguments, never as code).
 // Its exit status, or -1 when it could not be started.
-inline int runLinuxProgram(const QString &program, const QStringList &args, const QByteArray &in, const QByteArray &out)
+inline int runLinuxProgram(const QString &program,
+                           const QStringList &args,
+                           const QByteArray &in,
+                           const QByteArray &out)
 {
     using Spawn = long(__cdecl *)(char *const *, int);
-    static const auto spawn = reinterpret_cast<Spawn>(
-        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+    static const auto spawn = reinterpret_cast<Spawn>(reinterpret_cast<void *>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
     if (!spawn)
         return -1;
-    QList<QByteArray> words{"/bin/sh", "-c", "in=$1 out=$2; shift 2; exec \"$@\" <\"$in\" >\"$out\"", "sh", in, out,
+    QList<QByteArray> words{"/bin/sh",
+                            "-c",
+                            "in=$1 out=$2; shift 2; exec \"$@\" <\"$in\" >\"$out\"",
+                            "sh",
+                            in,
+                            out,
                             program.toUtf8()};
     for (const QString &a : args)
         words << a.toUtf8();
@@ -94,8 +103,10 @@ inline QByteArray popplerOutput(const QString &program, const QStringList &args,
 
 inline int pdfPageCount(const QString &file)
 {
-    const QString out = QString::fromUtf8(popplerOutput(QStringLiteral("pdfinfo"), {QStringLiteral("fd://0")}, file));
-    static const QRegularExpression re(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    const QString out = QString::fromUtf8(
+        popplerOutput(QStringLiteral("pdfinfo"), {QStringLiteral("fd://0")}, file));
+    static const QRegularExpression re(QStringLiteral("^Pages:\\s+(\\d+)"),
+                                       QRegularExpression::MultilineOption);
     const auto m = re.match(out);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
@@ -108,22 +119,29 @@ inline QString pdfText(const QString &file, int page = 0, bool inDrawingOrder = 
     if (inDrawingOrder)
         args << QStringLiteral("-raw");
     if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+             << QString::number(page);
     args << QStringLiteral("-") << QStringLiteral("-");
-    return QString::fromUtf8(popplerOutput(QStringLiteral("pdftotext"), args, file)).replace(QChar(0x00A0), QLatin1Char(' '));
+    return QString::fromUtf8(popplerOutput(QStringLiteral("pdftotext"), args, file))
+        .replace(QChar(0x00A0), QLatin1Char(' '));
 }
 
 // The words with their boxes, as pdftotext -bbox writes them (an HTML page per PDF page).
 inline QString pdfWordBoxes(const QString &file)
 {
-    return QString::fromUtf8(popplerOutput(QStringLiteral("pdftotext"),
-                                           {QStringLiteral("-bbox"), QStringLiteral("-"), QStringLiteral("-")}, file));
+    return QString::fromUtf8(
+        popplerOutput(QStringLiteral("pdftotext"),
+                      {QStringLiteral("-bbox"), QStringLiteral("-"), QStringLiteral("-")},
+                      file));
 }
 
 inline QString pdfTitle(const QString &file)
 {
-    static const QRegularExpression re(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption);
-    return re.match(QString::fromUtf8(popplerOutput(QStringLiteral("pdfinfo"), {QStringLiteral("fd://0")}, file)))
+    static const QRegularExpression re(QStringLiteral("^Title:\\s+(.*)$"),
+                                       QRegularExpression::MultilineOption);
+    return re
+        .match(QString::fromUtf8(
+            popplerOutput(QStringLiteral("pdfinfo"), {QStringLiteral("fd://0")}, file)))
         .captured(1)
         .trimmed();
 }

@@ -43,7 +43,8 @@ constexpr const char *kOwnerFile = "owner.pid";
 void removeLeftovers()
 {
     QDir temp(QDir::tempPath());
-    const QStringList dirs = temp.entryList({QStringLiteral("pgtest-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList dirs = temp.entryList({QStringLiteral("pgtest-*")},
+                                            QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &d : dirs) {
         QFile owner(temp.filePath(d + QLatin1Char('/') + QLatin1String(kOwnerFile)));
         if (!owner.open(QIODevice::ReadOnly))
@@ -66,7 +67,8 @@ QString PgServer::binDir()
 #endif
     // Debian keeps one folder per major version; the newest one wins.
     QDir lib(QStringLiteral("/usr/lib/postgresql"));
-    const QStringList versions = lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+    const QStringList versions = lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
+                                               QDir::Name | QDir::Reversed);
     for (const QString &v : versions) {
         const QString bin = lib.filePath(v + QStringLiteral("/bin"));
         if (QFileInfo(bin + QStringLiteral("/postgres")).isExecutable()
@@ -79,7 +81,9 @@ QString PgServer::binDir()
     return {};
 }
 
-PgServer::PgServer(Durability durability) : m_dir(QDir::tempPath() + QStringLiteral("/pgtest-XXXXXX")), m_bin(binDir())
+PgServer::PgServer(Durability durability)
+    : m_dir(QDir::tempPath() + QStringLiteral("/pgtest-XXXXXX"))
+    , m_bin(binDir())
 {
     if (m_bin.isEmpty())
         return;
@@ -98,7 +102,8 @@ PgServer::PgServer(Durability durability) : m_dir(QDir::tempPath() + QStringLite
         // The server refuses to run as root: the folder becomes the postgres account's.
         const passwd *pw = ::getpwnam("postgres");
         if (!pw) {
-            m_error = QStringLiteral("running as root, and there is no \"postgres\" account to run the server as");
+            m_error = QStringLiteral(
+                "running as root, and there is no \"postgres\" account to run the server as");
             return;
         }
         if (::chown(QFile::encodeName(m_dir.path()).constData(), pw->pw_uid, pw->pw_gid) != 0) {
@@ -111,20 +116,34 @@ PgServer::PgServer(Durability durability) : m_dir(QDir::tempPath() + QStringLite
     const QString data = m_dir.filePath(QStringLiteral("data"));
     QString out;
     if (!run(m_bin + QStringLiteral("/initdb"),
-             {QStringLiteral("-D"), data, QStringLiteral("-U"), QString::fromLatin1(user), QStringLiteral("-A"),
-              QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
-              QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")},
+             {QStringLiteral("-D"),
+              data,
+              QStringLiteral("-U"),
+              QString::fromLatin1(user),
+              QStringLiteral("-A"),
+              QStringLiteral("trust"),
+              QStringLiteral("-E"),
+              QStringLiteral("UTF8"),
+              QStringLiteral("--locale=C.UTF-8"),
+              QStringLiteral("--no-sync")},
              &out)) {
         m_error = QStringLiteral("initdb failed: %1").arg(out);
         return;
     }
 
-    m_args = {QStringLiteral("-D"), data, QStringLiteral("-k"), m_dir.path(),
-              QStringLiteral("-p"), QString::number(m_port),
-              QStringLiteral("-c"), QStringLiteral("listen_addresses="),
+    m_args = {QStringLiteral("-D"),
+              data,
+              QStringLiteral("-k"),
+              m_dir.path(),
+              QStringLiteral("-p"),
+              QString::number(m_port),
               QStringLiteral("-c"),
-              durability == Durability::Fast ? QStringLiteral("fsync=off") : QStringLiteral("fsync=on"),
-              QStringLiteral("-c"), QStringLiteral("max_connections=40")};
+              QStringLiteral("listen_addresses="),
+              QStringLiteral("-c"),
+              durability == Durability::Fast ? QStringLiteral("fsync=off")
+                                             : QStringLiteral("fsync=on"),
+              QStringLiteral("-c"),
+              QStringLiteral("max_connections=40")};
     start();
 }
 
@@ -146,16 +165,21 @@ bool PgServer::start()
     const QDeadlineTimer deadline(kWaitMs);
     while (!deadline.hasExpired()) {
         if (m_server.state() != QProcess::Running) {
-            m_error = QStringLiteral("the server ended: %1").arg(QString::fromLocal8Bit(m_server.readAll()));
+            m_error = QStringLiteral("the server ended: %1")
+                          .arg(QString::fromLocal8Bit(m_server.readAll()));
             return false;
         }
         if (run(m_bin + QStringLiteral("/pg_isready"),
-                {QStringLiteral("-q"), QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"),
+                {QStringLiteral("-q"),
+                 QStringLiteral("-h"),
+                 m_dir.path(),
+                 QStringLiteral("-p"),
                  QString::number(m_port)}))
             return true;
         QThread::msleep(50);
     }
-    m_error = QStringLiteral("the server did not accept connections within %1 s").arg(kWaitMs / 1000);
+    m_error
+        = QStringLiteral("the server did not accept connections within %1 s").arg(kWaitMs / 1000);
     stop();
     return false;
 }
@@ -179,10 +203,12 @@ QStringList PgServer::asServerUser(const QString &program, const QStringList &ar
     if (!setpriv.isEmpty()) {
         cmd << setpriv;
         if (m_asPostgres)
-            cmd << QStringLiteral("--reuid=postgres") << QStringLiteral("--regid=postgres") << QStringLiteral("--init-groups");
+            cmd << QStringLiteral("--reuid=postgres") << QStringLiteral("--regid=postgres")
+                << QStringLiteral("--init-groups");
         cmd << QStringLiteral("--pdeathsig") << QStringLiteral("INT") << QStringLiteral("--");
     } else if (m_asPostgres) {
-        cmd << QStringLiteral("runuser") << QStringLiteral("-u") << QStringLiteral("postgres") << QStringLiteral("--");
+        cmd << QStringLiteral("runuser") << QStringLiteral("-u") << QStringLiteral("postgres")
+            << QStringLiteral("--");
     }
     cmd << program << args;
     return cmd;
@@ -219,7 +245,10 @@ QString PgServer::socketDir() const
 QString PgServer::connInfo(const QString &database) const
 {
     return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-        .arg(quotedValue(m_dir.path()), QString::number(m_port), QString::fromLatin1(user), quotedValue(database));
+        .arg(quotedValue(m_dir.path()),
+             QString::number(m_port),
+             QString::fromLatin1(user),
+             quotedValue(database));
 }
 
 bool PgServer::psql(const QString &sql, const QVariantList &binds)
@@ -251,8 +280,14 @@ QString PgServer::createDatabase(const QString &database)
 {
     QString out;
     if (!run(m_bin + QStringLiteral("/createdb"),
-             {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-U"),
-              QString::fromLatin1(user), QStringLiteral("--"), database},
+             {QStringLiteral("-h"),
+              m_dir.path(),
+              QStringLiteral("-p"),
+              QString::number(m_port),
+              QStringLiteral("-U"),
+              QString::fromLatin1(user),
+              QStringLiteral("--"),
+              database},
              &out)) {
         m_error = QStringLiteral("createdb failed: %1").arg(out);
         return {};
@@ -262,7 +297,9 @@ QString PgServer::createDatabase(const QString &database)
 
 bool PgServer::terminateSessions(const QString &database)
 {
-    return psql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ?"), {database});
+    return psql(QStringLiteral(
+                    "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ?"),
+                {database});
 }
 
 void PgServer::stop()
@@ -270,8 +307,12 @@ void PgServer::stop()
     if (m_server.state() == QProcess::NotRunning)
         return;
     run(m_bin + QStringLiteral("/pg_ctl"),
-        {QStringLiteral("stop"), QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-m"),
-         QStringLiteral("fast"), QStringLiteral("-w")});
+        {QStringLiteral("stop"),
+         QStringLiteral("-D"),
+         m_dir.filePath(QStringLiteral("data")),
+         QStringLiteral("-m"),
+         QStringLiteral("fast"),
+         QStringLiteral("-w")});
     if (!m_server.waitForFinished(kWaitMs)) {
         m_server.kill();
         m_server.waitForFinished();

@@ -17,10 +17,18 @@ const wchar_t kTestsKey[] = L"Software\\ShutterCalc tests";
 class PrivateCurrentUser
 {
 public:
-    PrivateCurrentUser() : m_path(std::wstring(kTestsKey) + L"\\" + std::to_wstring(GetCurrentProcessId()))
+    PrivateCurrentUser()
+        : m_path(std::wstring(kTestsKey) + L"\\" + std::to_wstring(GetCurrentProcessId()))
     {
         RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str()); // left by an earlier process of this id
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key,
+        if (RegCreateKeyExW(HKEY_CURRENT_USER,
+                            m_path.c_str(),
+                            0,
+                            nullptr,
+                            0,
+                            KEY_ALL_ACCESS,
+                            nullptr,
+                            &m_key,
                             nullptr)
                 != ERROR_SUCCESS
             || RegOverridePredefKey(HKEY_CURRENT_USER, m_key) != ERROR_SUCCESS) {

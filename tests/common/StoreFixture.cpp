@@ -1,12 +1,12 @@
 #include "StoreFixture.h"
 
 #include "base/AppError.h"
+#include "data/TData.h"
 #include "dataset/Dataset.h"
 #include "store/PgServerConnection.h"
 #include "store/Schema.h"
 #include "store/ServerSchema.h"
 #include "store/SqliteFolderConnection.h"
-#include "data/TData.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -50,7 +50,8 @@ QString keyOf(const QString &table)
 
 } // namespace
 
-StoreFixture::StoreFixture(Kind kind, PgServer *server) : m_kind(kind)
+StoreFixture::StoreFixture(Kind kind, PgServer *server)
+    : m_kind(kind)
 {
     if (kind == Kind::Folder) {
         m_folder = std::make_unique<BdFixture>();
@@ -107,15 +108,19 @@ qint64 StoreFixture::insert(const QString &table, const Values &values)
         const FieldDefs f = Schema::fields(table, {col});
         binds.append(v.isValid() ? fieldValueToSql(f.first(), v) : QVariant());
     }
-    const QList<QVariantList> r =
-        select(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                   .arg(quoted(def.table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
-                        quoted(keyOf(table))),
-               binds);
+    const QList<QVariantList> r = select(QStringLiteral(
+                                             "INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                                             .arg(quoted(def.table),
+                                                  cols.join(QStringLiteral(", ")),
+                                                  marks.join(QStringLiteral(", ")),
+                                                  quoted(keyOf(table))),
+                                         binds);
     return r.isEmpty() ? -1 : r.first().first().toLongLong();
 }
 
-void StoreFixture::insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
+void StoreFixture::insertRows(const QString &table,
+                              const QStringList &columns,
+                              const QList<QVariantList> &rows)
 {
     if (m_folder) {
         m_folder->insertRows(table, columns, rows);
@@ -132,12 +137,14 @@ void StoreFixture::insertRows(const QString &table, const QStringList &columns, 
     db.transaction();
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(quoted(Schema::table(table).table), cols.join(QStringLiteral(", ")),
+                       .arg(quoted(Schema::table(table).table),
+                            cols.join(QStringLiteral(", ")),
                             marks.join(QStringLiteral(", ")))))
         throw AppError(QStringLiteral("StoreFixture: %1").arg(q.lastError().text()));
     for (const QVariantList &row : rows) {
         for (int i = 0; i < row.size(); ++i)
-            q.bindValue(i, row.at(i).isValid() ? fieldValueToSql(defs.at(i), row.at(i)) : QVariant());
+            q.bindValue(i,
+                        row.at(i).isValid() ? fieldValueToSql(defs.at(i), row.at(i)) : QVariant());
         if (!q.exec())
             throw AppError(QStringLiteral("StoreFixture: %1").arg(q.lastError().text()));
     }
@@ -151,12 +158,12 @@ QList<QVariantList> StoreFixture::rows(const QString &table, const QStringList &
     QStringList cols;
     for (const QString &c : columns)
         cols.append(quoted(c));
-    QList<QVariantList> out =
-        m_folder ? m_folder->rows(table, columns, quoted(keyOf(table)))
-                 : select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                              .arg(cols.join(QStringLiteral(", ")), quoted(Schema::table(table).table),
-                                   quoted(keyOf(table))),
-                          {});
+    QList<QVariantList> out = m_folder ? m_folder->rows(table, columns, quoted(keyOf(table)))
+                                       : select(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                                    .arg(cols.join(QStringLiteral(", ")),
+                                                         quoted(Schema::table(table).table),
+                                                         quoted(keyOf(table))),
+                                                {});
     // Values as the program reads them, the same from either store.
     const FieldDefs defs = Schema::fields(table, columns);
     for (QVariantList &row : out)
@@ -204,7 +211,8 @@ QStringList StoreFixture::indexes(const QString &table)
         return m_folder->indexes(table);
     QStringList out;
     for (const QVariantList &row :
-         select(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND tablename = ?"),
+         select(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
+                               "current_schema() AND tablename = ?"),
                 {Schema::table(table).table}))
         out.append(row.at(0).toString());
     return out;

@@ -28,7 +28,7 @@ public:
 
     QString problem() const { return m_problem; } // empty when the store is ready
     Kind kind() const { return m_kind; }
-    QString connInfo() const { return m_conn; }   // the server's connection string
+    QString connInfo() const { return m_conn; } // the server's connection string
     QString bdFolder() const;
 
     // Makes `data` use this store, through a connection of its own.
@@ -36,7 +36,9 @@ public:
 
     qint64 insert(const QString &table, const Values &values);
     // Inserts many rows in one transaction.
-    void insertRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
+    void insertRows(const QString &table,
+                    const QStringList &columns,
+                    const QList<QVariantList> &rows);
     // The given columns of every row, in key order (NULL as an invalid QVariant).
     QList<QVariantList> rows(const QString &table, const QStringList &columns);
     // Runs one statement written in the program's spelling (names unquoted) with bound values.

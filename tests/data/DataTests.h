@@ -5,10 +5,10 @@
 #include "common/BdFixture.h"
 
 #include "base/AppError.h"
-#include "dataset/Dataset.h"
-#include "text/NumText.h"
-#include "store/Schema.h"
 #include "data/TData.h"
+#include "dataset/Dataset.h"
+#include "store/Schema.h"
+#include "text/NumText.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -41,9 +41,9 @@ class BrokenAttributes : public Dataset
 {
 public:
     BrokenAttributes()
-        : Dataset(QStringLiteral("QAtributs"), Schema::fields(QStringLiteral("Atribute"), {"AName", "APrice", "APercent"}))
-    {
-    }
+        : Dataset(QStringLiteral("QAtributs"),
+                  Schema::fields(QStringLiteral("Atribute"), {"AName", "APrice", "APercent"}))
+    {}
 
 protected:
     void doOpen() override { m_known = 1; }
@@ -79,18 +79,28 @@ using Row = QVariantList;
 inline QStringList storedColumns(const BdFixture &fx, const QString &table)
 {
     const auto ci = QRegularExpression::CaseInsensitiveOption;
-    const QList<Row> create = fx.select(table, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", {table});
+    const QList<Row> create
+        = fx.select(table,
+                    "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?",
+                    {table});
     const QString sql = create.isEmpty() ? QString() : create.first().first().toString();
     QStringList out;
-    for (const Row &c : fx.select(table, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid", {table})) {
+    for (const Row &c :
+         fx.select(table,
+                   "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid",
+                   {table})) {
         const QString name = c.at(0).toString();
         const QString e = QRegularExpression::escape(name);
         const QString col = QStringLiteral("(?:\"%1\"|\\b%1\\b)").arg(e);
         QString d = name + ' ' + c.at(1).toString();
         if (c.at(3).toInt() == 1
-            && QRegularExpression(col + "\\s+INTEGER\\s+PRIMARY\\s+KEY\\s+AUTOINCREMENT\\b", ci).match(sql).hasMatch())
+            && QRegularExpression(col + "\\s+INTEGER\\s+PRIMARY\\s+KEY\\s+AUTOINCREMENT\\b", ci)
+                   .match(sql)
+                   .hasMatch())
             d += " key";
-        QRegularExpressionMatch m = QRegularExpression("length\\s*\\(\\s*" + col + "\\s*\\)\\s*<=\\s*(\\d+)", ci).match(sql);
+        QRegularExpressionMatch m
+            = QRegularExpression("length\\s*\\(\\s*" + col + "\\s*\\)\\s*<=\\s*(\\d+)", ci)
+                  .match(sql);
         if (m.hasMatch())
             d += " size " + m.captured(1);
         m = QRegularExpression(col + "\\s+BETWEEN\\s+(-?\\d+)\\s+AND\\s+(-?\\d+)", ci).match(sql);
@@ -110,12 +120,17 @@ inline QStringList storedColumns(const BdFixture &fx, const QString &table)
 inline QStringList storedIndexes(const BdFixture &fx, const QString &table)
 {
     QStringList out;
-    for (const Row &ix : fx.select(table, "SELECT name, \"unique\" FROM pragma_index_list(?)", {table})) {
+    for (const Row &ix :
+         fx.select(table, "SELECT name, \"unique\" FROM pragma_index_list(?)", {table})) {
         const QString name = ix.at(0).toString();
         QStringList cols;
-        const QList<Row> info = fx.select(table, "SELECT name FROM pragma_index_info(?) ORDER BY seqno", {name});
-        const QList<Row> xinfo =
-            fx.select(table, "SELECT name, coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno", {name});
+        const QList<Row> info = fx.select(table,
+                                          "SELECT name FROM pragma_index_info(?) ORDER BY seqno",
+                                          {name});
+        const QList<Row> xinfo
+            = fx.select(table,
+                        "SELECT name, coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno",
+                        {name});
         for (int i = 0; i < info.size(); ++i) {
             QString c = info.at(i).at(0).toString();
             const QString coll = i < xinfo.size() ? xinfo.at(i).at(1).toString() : QString();
@@ -130,9 +145,23 @@ inline QStringList storedIndexes(const BdFixture &fx, const QString &table)
 
 inline Dataset *datasetByName(TData &d, const QString &name)
 {
-    Dataset *const all[] = {&d.Profil, &d.Mexanizm, &d.Lock, &d.Atributs, &d.Davirid, &d.QProfil,
-                            &d.QMexanizm, &d.QLock, &d.QAtributs, &d.QDavirid, &d.QDelZak, &d.QDelRol,
-                            &d.QChenge, &d.Zakaz, &d.QKarta, &d.QNZakaz, &d.TKDavirid};
+    Dataset *const all[] = {&d.Profil,
+                            &d.Mexanizm,
+                            &d.Lock,
+                            &d.Atributs,
+                            &d.Davirid,
+                            &d.QProfil,
+                            &d.QMexanizm,
+                            &d.QLock,
+                            &d.QAtributs,
+                            &d.QDavirid,
+                            &d.QDelZak,
+                            &d.QDelRol,
+                            &d.QChenge,
+                            &d.Zakaz,
+                            &d.QKarta,
+                            &d.QNZakaz,
+                            &d.TKDavirid};
     for (Dataset *ds : all)
         if (ds->name() == name)
             return ds;

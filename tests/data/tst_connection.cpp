@@ -6,13 +6,13 @@
 #include "common/OrdinaryUser.h"
 
 #include "base/AppError.h"
+#include "data/TData.h"
 #include "store/Database.h"
 #include "store/DbFolder.h"
+#include "store/Schema.h"
 #include "store/SqlDialect.h"
 #include "store/SqliteFolderConnection.h"
 #include "text/NumText.h"
-#include "store/Schema.h"
-#include "data/TData.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,10 +65,14 @@ void TstConnection::dbFolder_data()
 {
     QTest::addColumn<QString>("exe");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("nested") << "/opt/calc/calc" << "/opt/calc/BD";
-    QTest::newRow("root level") << "/calc" << "/BD";
-    QTest::newRow("with extension") << "/home/u/Shutter/calc.exe" << "/home/u/Shutter/BD";
-    QTest::newRow("no folder part") << "calc" << "BD";
+    QTest::newRow("nested") << "/opt/calc/calc"
+                            << "/opt/calc/BD";
+    QTest::newRow("root level") << "/calc"
+                                << "/BD";
+    QTest::newRow("with extension") << "/home/u/Shutter/calc.exe"
+                                    << "/home/u/Shutter/BD";
+    QTest::newRow("no folder part") << "calc"
+                                    << "BD";
 }
 
 void TstConnection::dbFolder()
@@ -87,7 +91,10 @@ struct InstalledPrefix
     QTemporaryDir dir;
     QString exe() const { return dir.filePath(QStringLiteral("prefix/bin/shutter-calc")); }
     QString beside() const { return dir.filePath(QStringLiteral("prefix/bin/BD")); }
-    QString installed() const { return dir.filePath(QStringLiteral("prefix/share/shutter-calc/BD")); }
+    QString installed() const
+    {
+        return dir.filePath(QStringLiteral("prefix/share/shutter-calc/BD"));
+    }
     QString userCopy() const { return dir.filePath(QStringLiteral("home/data/BD")); }
 
     static void writeFile(const QString &file, const QByteArray &content)
@@ -113,11 +120,16 @@ void TstConnection::installedProgramFolder_data()
     QTest::addColumn<bool>("userCopy");
     QTest::addColumn<QString>("used");       // beside | user
     QTest::addColumn<QByteArray>("profile"); // Profil.DB in the folder used ("" when none)
-    QTest::newRow("BD beside the program wins") << true << true << false << "beside" << QByteArray("beside");
-    QTest::newRow("installed BD copied to the user's folder") << false << true << false << "user" << QByteArray("installed");
-    QTest::newRow("the user's copy is kept, not copied again") << false << true << true << "user" << QByteArray("user's own");
-    QTest::newRow("the user's copy without the installed one") << false << false << true << "user" << QByteArray("user's own");
-    QTest::newRow("none: the folder beside the program is named") << false << false << false << "beside" << QByteArray();
+    QTest::newRow("BD beside the program wins")
+        << true << true << false << "beside" << QByteArray("beside");
+    QTest::newRow("installed BD copied to the user's folder")
+        << false << true << false << "user" << QByteArray("installed");
+    QTest::newRow("the user's copy is kept, not copied again")
+        << false << true << true << "user" << QByteArray("user's own");
+    QTest::newRow("the user's copy without the installed one")
+        << false << false << true << "user" << QByteArray("user's own");
+    QTest::newRow("none: the folder beside the program is named")
+        << false << false << false << "beside" << QByteArray();
 }
 
 void TstConnection::installedProgramFolder()
@@ -135,7 +147,8 @@ void TstConnection::installedProgramFolder()
     if (installed) {
         InstalledPrefix::writeFile(p.installed() + QStringLiteral("/Profil.DB"), "installed");
         InstalledPrefix::writeFile(p.installed() + QStringLiteral("/Zakaz.DB"), "orders");
-        QFile(p.installed() + QStringLiteral("/Profil.DB")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadOther);
+        QFile(p.installed() + QStringLiteral("/Profil.DB"))
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadOther);
     }
     if (userCopy)
         InstalledPrefix::writeFile(p.userCopy() + QStringLiteral("/Profil.DB"), "user's own");
@@ -146,9 +159,11 @@ void TstConnection::installedProgramFolder()
     QCOMPARE(QFileInfo::exists(p.userCopy()), used == QLatin1String("user"));
     if (used == QLatin1String("user") && !userCopy) {
         // Every file copied, each writable, and nothing left beside the copy.
-        QCOMPARE(InstalledPrefix::readFile(folder + QStringLiteral("/Zakaz.DB")), QByteArray("orders"));
+        QCOMPARE(InstalledPrefix::readFile(folder + QStringLiteral("/Zakaz.DB")),
+                 QByteArray("orders"));
         QVERIFY(QFileInfo(folder + QStringLiteral("/Profil.DB")).isWritable());
-        QCOMPARE(QDir(QFileInfo(p.userCopy()).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(QFileInfo(p.userCopy()).absolutePath())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("BD")});
     }
     // A second start uses the same folder and copies nothing over it.
@@ -165,7 +180,8 @@ void TstConnection::installedCopyFailureLeavesNothing()
     // The user's data folder cannot be made: a file stands where it would be.
     InstalledPrefix::writeFile(QFileInfo(p.userCopy()).absolutePath(), "a file");
     const QString error = errorOf([&] { dbFolderInUse(p.exe(), p.userCopy()); });
-    QVERIFY2(error.startsWith(QStringLiteral("Не удалось скопировать папку базы")), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Не удалось скопировать папку базы")),
+             qPrintable(error));
     QVERIFY(error.contains(QDir::toNativeSeparators(p.installed())));
     QVERIFY(!QFileInfo::exists(p.userCopy()));
 }
@@ -193,7 +209,9 @@ void TstConnection::installedProgramOpensItsCopy()
         else
             qunsetenv("XDG_DATA_HOME");
     });
-    QCOMPARE(userDbFolder(), p.dir.filePath(QStringLiteral("home/")) + QCoreApplication::applicationName() + QStringLiteral("/BD"));
+    QCOMPARE(userDbFolder(),
+             p.dir.filePath(QStringLiteral("home/")) + QCoreApplication::applicationName()
+                 + QStringLiteral("/BD"));
     TData data;
     data.setExecutableFile(p.exe());
     data.OpenData();
@@ -259,11 +277,19 @@ void TstConnection::openDataStopsAtMissingFile()
     data.setAttributeLists(&lists);
     data.setExecutableFile(fx.exeFile());
     const QString error = errorOf([&] { data.OpenData(); });
-    QCOMPARE(error, QStringLiteral("Файл таблицы «%1» не найден в папке базы данных").arg(fx.bdFolder() + "/Lock.db"));
+    QCOMPARE(error,
+             QStringLiteral("Файл таблицы «%1» не найден в папке базы данных")
+                 .arg(fx.bdFolder() + "/Lock.db"));
     QVERIFY(data.Profil.isActive());
     QVERIFY(data.Mexanizm.isActive());
-    for (Dataset *ds : std::initializer_list<Dataset *>{&data.Lock, &data.Atributs, &data.QProfil, &data.QMexanizm,
-                                                      &data.QLock, &data.QAtributs, &data.QDavirid, &data.Davirid})
+    for (Dataset *ds : std::initializer_list<Dataset *>{&data.Lock,
+                                                        &data.Atributs,
+                                                        &data.QProfil,
+                                                        &data.QMexanizm,
+                                                        &data.QLock,
+                                                        &data.QAtributs,
+                                                        &data.QDavirid,
+                                                        &data.Davirid})
         QVERIFY2(!ds->isActive(), qPrintable(ds->name()));
     QCOMPARE(lists.names, QStringList({"kept"}));
 }
@@ -275,7 +301,9 @@ void TstConnection::missingIndexIsAnError()
     TData data;
     data.setExecutableFile(fx.exeFile());
     const QString error = errorOf([&] { data.OpenData(); });
-    QCOMPARE(error, QStringLiteral("Davirid: В файле таблицы «%1» нет индекса _tamzid").arg(fx.tableFile("Davirid")));
+    QCOMPARE(error,
+             QStringLiteral("Davirid: В файле таблицы «%1» нет индекса _tamzid")
+                 .arg(fx.tableFile("Davirid")));
     QVERIFY(data.QDavirid.isActive());
     QVERIFY(!data.Davirid.isActive());
 }
@@ -322,7 +350,9 @@ void TstConnection::fileNamesMatchWithoutCase()
     data.OpenData();
 #ifdef Q_OS_WIN
     // Windows's file names match without case by themselves: the table's own name opens the file.
-    QCOMPARE(data.Db.tableFilePath("Profil").compare(fx.bdFolder() + "/" + fileName, Qt::CaseInsensitive), 0);
+    QCOMPARE(data.Db.tableFilePath("Profil").compare(fx.bdFolder() + "/" + fileName,
+                                                     Qt::CaseInsensitive),
+             0);
 #else
     QCOMPARE(data.Db.tableFilePath("Profil"), fx.bdFolder() + "/" + fileName);
 #endif
@@ -345,8 +375,9 @@ void TstConnection::serverSettingOnWindows()
     data.setExecutableFile(fx.exeFile());
     data.setServer(QStringLiteral("host=127.0.0.1 port=1 dbname=shutters"));
     const QString error = errorOf([&] { data.OpenData(); });
-    QVERIFY2(error.contains(QStringLiteral("Программа для Windows пока не работает с сервером базы данных: к серверу "
-                                           "«host=127.0.0.1 port=1 dbname=shutters» подключиться нельзя")),
+    QVERIFY2(error.contains(QStringLiteral(
+                 "Программа для Windows пока не работает с сервером базы данных: к серверу "
+                 "«host=127.0.0.1 port=1 dbname=shutters» подключиться нельзя")),
              qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("«Настройки» → «Параметры»")), qPrintable(error));
     QVERIFY(!data.Db.isConnected());
@@ -365,7 +396,8 @@ void TstConnection::connectCreatesNothing()
     data.CloseData();
     QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files), before);
     QCOMPARE(errorOf([&] { data.Zakaz.open(); }),
-             QStringLiteral("Файл таблицы «%1» не найден в папке базы данных").arg(fx.bdFolder() + "/Zakaz.DB"));
+             QStringLiteral("Файл таблицы «%1» не найден в папке базы данных")
+                 .arg(fx.bdFolder() + "/Zakaz.DB"));
     QCOMPARE(QDir(fx.bdFolder()).entryList(QDir::Files), before);
 
     // A missing folder is not created either.
@@ -383,7 +415,10 @@ void TstConnection::tableFilesKeepRollbackJournals()
 {
     BdFixture fx;
     const auto journalMode = [&] {
-        return fx.select(QStringLiteral("Davirid"), QStringLiteral("PRAGMA journal_mode")).value(0).value(0).toString();
+        return fx.select(QStringLiteral("Davirid"), QStringLiteral("PRAGMA journal_mode"))
+            .value(0)
+            .value(0)
+            .toString();
     };
     fx.exec(QStringLiteral("Davirid"), QStringLiteral("PRAGMA journal_mode = WAL"));
     QCOMPARE(journalMode(), QStringLiteral("wal"));
@@ -427,53 +462,72 @@ void TstConnection::startUpNamesWhatIsWrong_data()
     // %bd: the BD folder, %file: the changed table file, %dbtool: the build's database tool (the
     // one a program started from the build can run)
     QTest::addColumn<QString>("error");
-    QTest::addColumn<bool>("opened");   // the tables are open all the same
+    QTest::addColumn<bool>("opened"); // the tables are open all the same
 
     QTest::newRow("folder that can be entered but not listed")
         << "mode:BD:0311"
-        << "Список файлов папки базы данных «%bd» нельзя прочитать: нет права чтения папки" << false;
+        << "Список файлов папки базы данных «%bd» нельзя прочитать: нет права чтения папки"
+        << false;
     QTest::newRow("folder that cannot be entered")
-        << "mode:BD:0600" << "Папка базы данных «%bd» недоступна: нет права входа в неё" << false;
+        << "mode:BD:0600"
+        << "Папка базы данных «%bd» недоступна: нет права входа в неё" << false;
     QTest::newRow("FIFO in place of a table file")
-        << "fifo:Profil" << "«%file» — не обычный файл, а канал, устройство или сокет; файл таблицы должен быть обычным файлом"
+        << "fifo:Profil"
+        << "«%file» — не обычный файл, а канал, устройство или сокет; файл таблицы должен быть "
+           "обычным файлом"
         << false;
     QTest::newRow("text file in place of a table file")
-        << "text:Lock" << "Файл «%file» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox" << false;
-    QTest::newRow("zero-filled file in place of a table file")
-        << "zeros:Zakaz" << "Файл «%file» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox" << false;
-    QTest::newRow("Paradox table")
-        << "paradox:Profil"
-#ifdef Q_OS_WIN
-        << "Папка «%nativebd» содержит таблицы в старом формате Paradox. В программе для Windows они не "
-           "преобразуются: скопируйте папку на компьютер с Linux, преобразуйте там таблицы командой:\n"
-           "shutter-dbtool import <папка Paradox> <новая папка BD>\nи поставьте новую папку BD на место этой."
-#else
-        << "Папка «%bd» содержит таблицы в старом формате Paradox. Переименуйте её, например в «%bd.old», и "
-           "преобразуйте таблицы командой:\n%dbtool import --force \"%bd.old\" \"%bd\""
-#endif
+        << "text:Lock"
+        << "Файл «%file» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox"
         << false;
+    QTest::newRow("zero-filled file in place of a table file")
+        << "zeros:Zakaz"
+        << "Файл «%file» — не файл таблицы: в нём нет ни таблицы SQLite, ни таблицы Paradox"
+        << false;
+    QTest::newRow("Paradox table") << "paradox:Profil"
+#ifdef Q_OS_WIN
+                                   << "Папка «%nativebd» содержит таблицы в старом формате "
+                                      "Paradox. В программе для Windows они не "
+                                      "преобразуются: скопируйте папку на компьютер с Linux, "
+                                      "преобразуйте там таблицы командой:\n"
+                                      "shutter-dbtool import <папка Paradox> <новая папка BD>\nи "
+                                      "поставьте новую папку BD на место этой."
+#else
+                                   << "Папка «%bd» содержит таблицы в старом формате Paradox. "
+                                      "Переименуйте её, например в «%bd.old», и "
+                                      "преобразуйте таблицы командой:\n%dbtool import --force "
+                                      "\"%bd.old\" \"%bd\""
+#endif
+                                   << false;
     QTest::newRow("item table lacking a column")
-        << "drop:Davirid:RColor" << "Davirid: В файле таблицы «%file» нет поля RColor" << false;
+        << "drop:Davirid:RColor"
+        << "Davirid: В файле таблицы «%file» нет поля RColor" << false;
     QTest::newRow("catalog lacking a column")
-        << "drop:Profil:PMas" << "Profil: В файле таблицы «%file» нет поля PMas" << false;
+        << "drop:Profil:PMas"
+        << "Profil: В файле таблицы «%file» нет поля PMas" << false;
     const QString readOnly = QStringLiteral(
-        "Таблицы в папке «%bd» нельзя изменить: запись %1 невозможна (нет права записи или диск только для "
+        "Таблицы в папке «%bd» нельзя изменить: запись %1 невозможна (нет права записи или диск "
+        "только для "
         "чтения). Цены считаются, но позиции заказа, заказы и правки каталогов не сохранятся");
     QTest::newRow("missing catalog file")
-        << "remove:Lock" << "Файл таблицы «%file» не найден в папке базы данных" << false;
+        << "remove:Lock"
+        << "Файл таблицы «%file» не найден в папке базы данных" << false;
     QTest::newRow("missing order table file")
         << "remove:Zakaz"
-        << "Файл таблицы «%file» не найден в папке базы данных. Цены считаются, но заказы нельзя сохранить и "
+        << "Файл таблицы «%file» не найден в папке базы данных. Цены считаются, но заказы нельзя "
+           "сохранить и "
            "напечатать"
         << true;
     QTest::newRow("file of another table")
-        << "other:Profil" << "В файле «%file» нет таблицы Profil: это файл другой таблицы или пустой файл" << false;
-    QTest::newRow("damaged table file")
-        << "damage:Mexanixm"
-        << "Файл таблицы «%file» не удалось открыть: файл таблицы повреждён; восстановите папку базы из резервной "
-           "копии\nТекст ошибки: unable to open database: %file"
-        << false;
-    QTest::newRow("read-only table file") << "mode:Davirid:0444" << readOnly.arg("в файл «%file»") << true;
+        << "other:Profil"
+        << "В файле «%file» нет таблицы Profil: это файл другой таблицы или пустой файл" << false;
+    QTest::newRow("damaged table file") << "damage:Mexanixm"
+                                        << "Файл таблицы «%file» не удалось открыть: файл таблицы "
+                                           "повреждён; восстановите папку базы из резервной "
+                                           "копии\nТекст ошибки: unable to open database: %file"
+                                        << false;
+    QTest::newRow("read-only table file")
+        << "mode:Davirid:0444" << readOnly.arg("в файл «%file»") << true;
     QTest::newRow("read-only folder") << "mode:BD:0555" << readOnly.arg("в папку") << true;
 }
 
@@ -490,7 +544,8 @@ void TstConnection::startUpNamesWhatIsWrong()
 
     BdFixture fx;
     fx.addProfil("p", 10, 8, 2000, 2.0, 4);
-    const QString file = step.at(1) == QLatin1String("BD") ? fx.bdFolder() : fx.tableFile(step.at(1));
+    const QString file = step.at(1) == QLatin1String("BD") ? fx.bdFolder()
+                                                           : fx.tableFile(step.at(1));
     std::unique_ptr<ModeChange> mode;
     if (step.at(0) == QLatin1String("fifo")) {
         QVERIFY(QFile::remove(file));
@@ -517,7 +572,8 @@ void TstConnection::startUpNamesWhatIsWrong()
         QVERIFY(f.seek(100));
         f.write(QByteArray(64, '\xA5'));
     } else if (step.at(0) == QLatin1String("drop")) {
-        fx.exec(step.at(1), QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(step.at(1), step.at(2)));
+        fx.exec(step.at(1),
+                QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(step.at(1), step.at(2)));
     } else if (step.at(0) == QLatin1String("mode")) {
         mode = std::make_unique<ModeChange>(file, step.at(2).toUInt(nullptr, 8));
         VERIFY_MODE_CHANGE(*mode);
@@ -582,7 +638,8 @@ void TstConnection::replacedConnectionServesTheSameTables()
     fx.addProfil(QStringLiteral("второй"), 10, 8, 2000, 2.0, 4);
     QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
     QVERIFY(data.Db.sql().connectionName() != before);
-    QCOMPARE(column(data.Profil, "PName"), QStringList({QStringLiteral("первый"), QStringLiteral("второй")}));
+    QCOMPARE(column(data.Profil, "PName"),
+             QStringList({QStringLiteral("первый"), QStringLiteral("второй")}));
     QCOMPARE(data.Db.tableFilePath(QStringLiteral("Lock")), fx.tableFile(QStringLiteral("Lock")));
     QCOMPARE(data.QLock.recordCount(), 1);
 }
@@ -595,12 +652,15 @@ void TstConnection::folderTableNames()
     data.setExecutableFile(fx.exeFile());
     data.Db.open();
     const Connection &c = data.Db.connection();
-    QCOMPARE(c.dialect().tableRef(QStringLiteral("Profil")), QStringLiteral("\"Profil\".\"Profil\""));
+    QCOMPARE(c.dialect().tableRef(QStringLiteral("Profil")),
+             QStringLiteral("\"Profil\".\"Profil\""));
     QCOMPARE(c.dialect().rowKey(QStringLiteral("Profil")), QStringLiteral("rowid"));
     QCOMPARE(c.tableLocation(QStringLiteral("profil")), fx.tableFile(QStringLiteral("Profil")));
-    QCOMPARE(c.indexColumns(QStringLiteral("Davirid"), QStringLiteral("_TAMZID")), QStringList({QStringLiteral("ZID")}));
+    QCOMPARE(c.indexColumns(QStringLiteral("Davirid"), QStringLiteral("_TAMZID")),
+             QStringList({QStringLiteral("ZID")}));
     QCOMPARE(errorOf([&] { c.indexColumns(QStringLiteral("Lock"), QStringLiteral("_tamzid")); }),
-             QStringLiteral("В файле таблицы «%1» нет индекса _tamzid").arg(fx.tableFile(QStringLiteral("Lock"))));
+             QStringLiteral("В файле таблицы «%1» нет индекса _tamzid")
+                 .arg(fx.tableFile(QStringLiteral("Lock"))));
     data.Db.close();
     QCOMPARE(c.tableLocation(QStringLiteral("Profil")), QString());
 }

@@ -11,10 +11,10 @@
 
 #include "common/BdFixture.h"
 
-#include "store/Schema.h"
-#include "store/SqliteFile.h"
 #include "data/TData.h"
 #include "orders/OrderRegister.h"
+#include "store/Schema.h"
+#include "store/SqliteFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -272,14 +272,18 @@ int writeLoop(const QString &exeFile, const QString &tag)
         items.fieldByName(QStringLiteral("RProfil")).setAsString(name);
         items.fieldByName(QStringLiteral("RPrice")).setAsFloat(10.5 + i);
         items.post();
-        say(QStringLiteral("item %1 %2").arg(items.fieldByName(QStringLiteral("ID")).asInteger()).arg(name));
+        say(QStringLiteral("item %1 %2")
+                .arg(items.fieldByName(QStringLiteral("ID")).asInteger())
+                .arg(name));
 
         Table &profiles = data.Profil;
         profiles.insert();
         profiles.fieldByName(QStringLiteral("PName")).setAsString(name);
         profiles.fieldByName(QStringLiteral("PPrice")).setAsFloat(20.25 + i);
         profiles.post();
-        say(QStringLiteral("profil %1 %2").arg(profiles.fieldByName(QStringLiteral("ID")).asInteger()).arg(name));
+        say(QStringLiteral("profil %1 %2")
+                .arg(profiles.fieldByName(QStringLiteral("ID")).asInteger())
+                .arg(name));
 
         Table &orders = data.Zakaz;
         orders.insert();
@@ -287,7 +291,9 @@ int writeLoop(const QString &exeFile, const QString &tag)
         orders.fieldByName(QStringLiteral("ZNumber")).setAsInteger(number);
         orders.fieldByName(QStringLiteral("ZName")).setAsString(name);
         orders.post();
-        say(QStringLiteral("order %1 %2").arg(orders.fieldByName(QStringLiteral("ZID")).asInteger()).arg(name));
+        say(QStringLiteral("order %1 %2")
+                .arg(orders.fieldByName(QStringLiteral("ZID")).asInteger())
+                .arg(name));
     }
 }
 
@@ -311,7 +317,9 @@ private slots:
 
 private:
     static QString check(const BdFixture &fx, const QList<Written> &done);
-    static QString checkOrders(const BdFixture &fx, const QMap<qint64, int> &stored, const QSet<qint64> &gone);
+    static QString checkOrders(const BdFixture &fx,
+                               const QMap<qint64, int> &stored,
+                               const QSet<qint64> &gone);
 };
 
 // Empty when every table file is sound and holds every reported write; else what is wrong.
@@ -328,19 +336,25 @@ QString TstCrash::check(const BdFixture &fx, const QList<Written> &done)
             QSqlQuery q(file.db());
             const bool ok = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next();
             if (!ok || q.value(0).toString() != QLatin1String("ok"))
-                problem = QStringLiteral("%1: integrity check: %2").arg(def.file, ok ? q.value(0).toString() : "failed");
+                problem = QStringLiteral("%1: integrity check: %2")
+                              .arg(def.file, ok ? q.value(0).toString() : "failed");
             for (const Written &w : done) {
                 if (!problem.isEmpty())
                     break;
                 if (w.table != def.table)
                     continue;
                 q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                              .arg(Schema::quoted(w.column), Schema::quoted(w.table), Schema::quoted(w.idColumn)));
+                              .arg(Schema::quoted(w.column),
+                                   Schema::quoted(w.table),
+                                   Schema::quoted(w.idColumn)));
                 q.addBindValue(w.id);
                 if (!q.exec() || !q.next() || q.value(0).toString() != w.value)
                     problem = QStringLiteral("%1 row %2: reported stored with %3 = %4, found %5")
-                                  .arg(w.table).arg(w.id).arg(w.column, w.value,
-                                                              q.isValid() ? q.value(0).toString() : "none");
+                                  .arg(w.table)
+                                  .arg(w.id)
+                                  .arg(w.column,
+                                       w.value,
+                                       q.isValid() ? q.value(0).toString() : "none");
             }
         }
         if (!problem.isEmpty())
@@ -385,11 +399,23 @@ void TstCrash::killedWritesLeaveTablesWhole()
             const qint64 id = w.at(1).toLongLong();
             const QString value = QString::fromLatin1(w.at(2));
             if (w.at(0) == "item")
-                done.append({QStringLiteral("Davirid"), QStringLiteral("ID"), QStringLiteral("RProfil"), id, value});
+                done.append({QStringLiteral("Davirid"),
+                             QStringLiteral("ID"),
+                             QStringLiteral("RProfil"),
+                             id,
+                             value});
             else if (w.at(0) == "profil")
-                done.append({QStringLiteral("Profil"), QStringLiteral("ID"), QStringLiteral("PName"), id, value});
+                done.append({QStringLiteral("Profil"),
+                             QStringLiteral("ID"),
+                             QStringLiteral("PName"),
+                             id,
+                             value});
             else if (w.at(0) == "order")
-                done.append({QStringLiteral("Zakaz"), QStringLiteral("ZID"), QStringLiteral("ZName"), id, value});
+                done.append({QStringLiteral("Zakaz"),
+                             QStringLiteral("ZID"),
+                             QStringLiteral("ZName"),
+                             id,
+                             value});
             else
                 continue;
             ++writes;
@@ -397,7 +423,9 @@ void TstCrash::killedWritesLeaveTablesWhole()
         if (writes > 0)
             ++runsWithWrites;
         const QString problem = check(fx, done);
-        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("kill %1 (seed %2): %3").arg(run).arg(seed).arg(problem)));
+        QVERIFY2(problem.isEmpty(),
+                 qPrintable(
+                     QStringLiteral("kill %1 (seed %2): %3").arg(run).arg(seed).arg(problem)));
     }
     QCOMPARE(kills, 30);
     QVERIFY2(runsWithWrites >= 10, "too few kills fell among writes to show anything");
@@ -406,24 +434,33 @@ void TstCrash::killedWritesLeaveTablesWhole()
 
 // Empty when every table file is sound, every order whole, no item under a number without an
 // order, and the orders reported stored (number -> items) or gone are so; else what is wrong.
-QString TstCrash::checkOrders(const BdFixture &fx, const QMap<qint64, int> &stored, const QSet<qint64> &gone)
+QString TstCrash::checkOrders(const BdFixture &fx,
+                              const QMap<qint64, int> &stored,
+                              const QSet<qint64> &gone)
 {
     const QString sound = check(fx, {});
     if (!sound.isEmpty())
         return sound;
     QMap<qint64, int> items; // number -> items under it
-    for (const QVariantList &r : fx.select(QStringLiteral("Davirid"),
-                                           QStringLiteral("SELECT ZID, COUNT(*) FROM Davirid WHERE ZID >= 1 GROUP BY ZID")))
+    for (const QVariantList &r :
+         fx.select(QStringLiteral("Davirid"),
+                   QStringLiteral("SELECT ZID, COUNT(*) FROM Davirid WHERE ZID >= 1 GROUP BY ZID")))
         items.insert(r.at(0).toLongLong(), r.at(1).toInt());
     QMap<qint64, int> orders; // number -> items it was stored with
-    for (const QVariantList &r : fx.select(QStringLiteral("Zakaz"), QStringLiteral("SELECT ZNumber, ZName FROM Zakaz")))
+    for (const QVariantList &r :
+         fx.select(QStringLiteral("Zakaz"), QStringLiteral("SELECT ZNumber, ZName FROM Zakaz")))
         orders.insert(qint64(r.at(0).toDouble()), r.at(1).toInt());
     for (auto i = orders.cbegin(); i != orders.cend(); ++i)
         if (items.value(i.key()) != i.value())
-            return QStringLiteral("order %1 stored with %2 items holds %3").arg(i.key()).arg(i.value()).arg(items.value(i.key()));
+            return QStringLiteral("order %1 stored with %2 items holds %3")
+                .arg(i.key())
+                .arg(i.value())
+                .arg(items.value(i.key()));
     for (auto i = items.cbegin(); i != items.cend(); ++i)
         if (!orders.contains(i.key()))
-            return QStringLiteral("%1 items under number %2, which no order has").arg(i.value()).arg(i.key());
+            return QStringLiteral("%1 items under number %2, which no order has")
+                .arg(i.value())
+                .arg(i.key());
     for (auto i = stored.cbegin(); i != stored.cend(); ++i)
         if (orders.value(i.key(), -1) != i.value())
             return QStringLiteral("order %1 reported stored is not there").arg(i.key());
@@ -436,7 +473,9 @@ QString TstCrash::checkOrders(const BdFixture &fx, const QMap<qint64, int> &stor
     data.OpenData();
     const qint64 next = OrderRegister(data.Db).nextFreeNumber();
     if (!items.isEmpty() && items.lastKey() >= next)
-        return QStringLiteral("items under %1, at or above the next number %2").arg(items.lastKey()).arg(next);
+        return QStringLiteral("items under %1, at or above the next number %2")
+            .arg(items.lastKey())
+            .arg(next);
     return {};
 }
 
@@ -484,11 +523,17 @@ void TstCrash::killedOrderWritesLeaveOrdersWhole()
                 finished = true;
             }
         }
-        QVERIFY2(!finished, qPrintable(QStringLiteral("the round killed at operation %1 of %2 ran to its end").arg(at).arg(events)));
+        QVERIFY2(!finished,
+                 qPrintable(QStringLiteral("the round killed at operation %1 of %2 ran to its end")
+                                .arg(at)
+                                .arg(events)));
         ++kills;
         const QString problem = checkOrders(fx, stored, gone);
-        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("killed after file operation %1 of %2: %3\n%4")
-                                                  .arg(at).arg(events).arg(problem, QString::fromLatin1(out))));
+        QVERIFY2(problem.isEmpty(),
+                 qPrintable(QStringLiteral("killed after file operation %1 of %2: %3\n%4")
+                                .arg(at)
+                                .arg(events)
+                                .arg(problem, QString::fromLatin1(out))));
     }
     QVERIFY(kills >= 10);
     // What the killed rounds left beside the tables went with the next opening.

@@ -6,10 +6,10 @@
 #include "common/OrdinaryUser.h"
 
 #include "base/AppError.h"
-#include "store/Database.h"
-#include "text/NumText.h"
-#include "store/Schema.h"
 #include "data/TData.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+#include "text/NumText.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,13 +45,19 @@ void TstDataModule::attributeLists_data()
     QTest::addColumn<QStringList>("prices");
     QTest::newRow("empty table") << QList<Row>() << "р." << QStringList() << QStringList();
     QTest::newRow("percent and money")
-        << QList<Row>({{"Покраска", 10.0, 1}, {"Уголок декоративный", 2.5, 0}, {"Ручка", 15.0, 0}}) << "р."
-        << QStringList({"Покраска", "Уголок декоративный", "Ручка"}) << QStringList({"10 %", "2,5 р.", "15 р."});
-    QTest::newRow("no percent flag") << QList<Row>({{"A", 3.0, {}}}) << "р." << QStringList({"A"}) << QStringList({"3 р."});
-    QTest::newRow("no price, percent") << QList<Row>({{"A", {}, 1}}) << "р." << QStringList({"A"}) << QStringList({" %"});
-    QTest::newRow("no price, money") << QList<Row>({{"A", {}, 0}}) << "р." << QStringList({"A"}) << QStringList({" р."});
-    QTest::newRow("empty suffix") << QList<Row>({{"A", 15.0, 0}}) << "" << QStringList({"A"}) << QStringList({"15 "});
-    QTest::newRow("other suffix") << QList<Row>({{"A", 0.5, 0}}) << "€" << QStringList({"A"}) << QStringList({"0,5 €"});
+        << QList<Row>({{"Покраска", 10.0, 1}, {"Уголок декоративный", 2.5, 0}, {"Ручка", 15.0, 0}})
+        << "р." << QStringList({"Покраска", "Уголок декоративный", "Ручка"})
+        << QStringList({"10 %", "2,5 р.", "15 р."});
+    QTest::newRow("no percent flag")
+        << QList<Row>({{"A", 3.0, {}}}) << "р." << QStringList({"A"}) << QStringList({"3 р."});
+    QTest::newRow("no price, percent")
+        << QList<Row>({{"A", {}, 1}}) << "р." << QStringList({"A"}) << QStringList({" %"});
+    QTest::newRow("no price, money")
+        << QList<Row>({{"A", {}, 0}}) << "р." << QStringList({"A"}) << QStringList({" р."});
+    QTest::newRow("empty suffix") << QList<Row>({{"A", 15.0, 0}}) << "" << QStringList({"A"})
+                                  << QStringList({"15 "});
+    QTest::newRow("other suffix") << QList<Row>({{"A", 0.5, 0}}) << "€" << QStringList({"A"})
+                                  << QStringList({"0,5 €"});
 }
 
 void TstDataModule::attributeLists()
@@ -90,7 +96,8 @@ void TstDataModule::attributeReadFailure()
     data.setAttributeLists(&lists);
     BrokenAttributes ds;
     ds.open();
-    QCOMPARE(errorOf([&] { data.QAtributsAfterOpen(ds); }), QStringLiteral("QAtributs: disk I/O error"));
+    QCOMPARE(errorOf([&] { data.QAtributsAfterOpen(ds); }),
+             QStringLiteral("QAtributs: disk I/O error"));
     QCOMPARE(lists.names, QStringList({"A0", "A1"}));
     QCOMPARE(lists.prices, QStringList({"5 р.", "5 р."}));
 }

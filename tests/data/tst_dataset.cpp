@@ -6,10 +6,10 @@
 #include "common/OrdinaryUser.h"
 
 #include "base/AppError.h"
-#include "store/Database.h"
-#include "text/NumText.h"
-#include "store/Schema.h"
 #include "data/TData.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+#include "text/NumText.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,14 +85,16 @@ void TstDataset::requiredFields()
     for (const char *f : {"RWidth", "RHeigth", "RPrice"})
         if (omitted != QLatin1String(f))
             t.fieldByName(f).setAsString("100");
-    QCOMPARE(errorOf([&] { t.post(); }), QStringLiteral("Field '%1' must have a value").arg(omitted));
+    QCOMPARE(errorOf([&] { t.post(); }),
+             QStringLiteral("Field '%1' must have a value").arg(omitted));
     QCOMPARE(t.state(), DatasetState::Insert); // the row stays in editing with its contents
     QCOMPARE(fx.count("Davirid"), 0);
 
     t.fieldByName(omitted).setAsInteger(7); // ZID, RColor and PSelfPrice may stay empty
     t.post();
     QCOMPARE(t.state(), DatasetState::Browse);
-    QCOMPARE(fx.rows("Davirid", {"ZID", "RColor", "PSelfPrice", omitted}), QList<Row>({{{}, {}, {}, 7}}));
+    QCOMPARE(fx.rows("Davirid", {"ZID", "RColor", "PSelfPrice", omitted}),
+             QList<Row>({{{}, {}, {}, 7}}));
 }
 
 void TstDataset::insertAndEditStoreRows()

@@ -1,7 +1,7 @@
 #include "common/BdFixture.h"
-#include "store/DbFolder.h"
 #include "data/TData.h"
 #include "import/ParadoxWriter.h"
+#include "store/DbFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,7 +29,8 @@ Run dbtool(const QStringList &args)
     QProcess p;
     p.start(QStringLiteral(DBTOOL_PATH), args);
     p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 QStringList column(Dataset &ds, const QString &field)
@@ -42,7 +43,15 @@ QStringList column(Dataset &ds, const QString &field)
 
 // The six tables and those added since (the profiles' geometry and box sizes, the colours in
 // the geometry's file, the orders' history).
-const QStringList kTableFiles = {"Atribute.db", "Davirid.DB", "Lock.db", "Mexanixm.db", "Profil.DB", "ProfilBox.db", "ProfilGeom.db", "Zakaz.DB", "ZakazHistory.db"};
+const QStringList kTableFiles = {"Atribute.db",
+                                 "Davirid.DB",
+                                 "Lock.db",
+                                 "Mexanixm.db",
+                                 "Profil.DB",
+                                 "ProfilBox.db",
+                                 "ProfilGeom.db",
+                                 "Zakaz.DB",
+                                 "ZakazHistory.db"};
 
 QStringList entries(const QString &dir)
 {
@@ -55,26 +64,40 @@ void writeParadoxFolder(const QString &dir, int mechanisms = 1)
 {
     QDir().mkpath(dir);
     {
-        ParadoxWriter w(dir + "/Profil.DB", {{"ID", pxfAutoInc, 4}, {"PName", pxfAlpha, 50}, {"PPrice", pxfCurrency, 8}}, 1251);
+        ParadoxWriter w(dir + "/Profil.DB",
+                        {{"ID", pxfAutoInc, 4}, {"PName", pxfAlpha, 50}, {"PPrice", pxfCurrency, 8}},
+                        1251);
         w.add({{"ID", 1}, {"PName", "Профиль"}, {"PPrice", 1200.0}});
     }
     {
-        ParadoxWriter w(dir + "/Mexanixm.db", {{"MName", pxfAlpha, 50}, {"ID", pxfAutoInc, 4}}, 1251, {}, 0,
+        ParadoxWriter w(dir + "/Mexanixm.db",
+                        {{"MName", pxfAlpha, 50}, {"ID", pxfAutoInc, 4}},
+                        1251,
+                        {},
+                        0,
                         qint64(mechanisms) * 64 + 65536);
         for (int i = 1; i <= mechanisms; ++i)
             w.add({{"MName", "Привод"}, {"ID", i}});
     }
     {
-        ParadoxWriter w(dir + "/Lock.db", {{"LName", pxfAlpha, 50}, {"LPrice", pxfCurrency, 8}, {"ID", pxfAutoInc, 4}}, 1251);
+        ParadoxWriter w(dir + "/Lock.db",
+                        {{"LName", pxfAlpha, 50}, {"LPrice", pxfCurrency, 8}, {"ID", pxfAutoInc, 4}},
+                        1251);
         w.add({{"LName", "Замок"}, {"LPrice", 450.0}, {"ID", 1}});
     }
     {
-        ParadoxWriter w(dir + "/Atribute.db", {{"AName", pxfAlpha, 50}, {"ID", pxfAutoInc, 4}}, 1251);
+        ParadoxWriter w(dir + "/Atribute.db",
+                        {{"AName", pxfAlpha, 50}, {"ID", pxfAutoInc, 4}},
+                        1251);
         w.add({{"AName", "Уголок"}, {"ID", 1}});
     }
     {
-        ParadoxWriter w(dir + "/Davirid.DB", {{"ID", pxfAutoInc, 4}, {"RWidth", pxfLong, 4}, {"RHeigth", pxfLong, 4},
-                                              {"RPrice", pxfCurrency, 8}}, 1251);
+        ParadoxWriter w(dir + "/Davirid.DB",
+                        {{"ID", pxfAutoInc, 4},
+                         {"RWidth", pxfLong, 4},
+                         {"RHeigth", pxfLong, 4},
+                         {"RPrice", pxfCurrency, 8}},
+                        1251);
         w.add({{"ID", 1}, {"RWidth", 1500}, {"RHeigth", 1200}, {"RPrice", 2000.0}});
     }
     {
@@ -142,7 +165,8 @@ void TstDbtool::create_data()
     QTest::newRow("existing folder refused") << true << QStringList() << 1 << false;
     QTest::newRow("existing folder forced") << true << QStringList({"--force"}) << 0 << true;
     QTest::newRow("if missing, there") << true << QStringList({"--if-missing"}) << 0 << false;
-    QTest::newRow("if missing, absent") << false << QStringList({"--if-missing", "--demo"}) << 0 << true;
+    QTest::newRow("if missing, absent")
+        << false << QStringList({"--if-missing", "--demo"}) << 0 << true;
 }
 
 void TstDbtool::create()
@@ -223,7 +247,8 @@ void TstDbtool::importHangingFileRefused()
     timer.start();
     const Run r = dbtool({"import", old, tmp.path() + "/BD"});
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.contains(old + "/Lock.db (таблица Lock): заголовок файла повреждён"), qPrintable(r.err));
+    QVERIFY2(r.err.contains(old + "/Lock.db (таблица Lock): заголовок файла повреждён"),
+             qPrintable(r.err));
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(entries(tmp.path()), QStringList({"old"}));
 }
@@ -231,7 +256,8 @@ void TstDbtool::importHangingFileRefused()
 void TstDbtool::importEndsOnSignal_data()
 {
     QTest::addColumn<int>("sig");
-    QTest::addColumn<bool>("group"); // to the whole process group, readers included, as Ctrl-C in a terminal
+    QTest::addColumn<bool>(
+        "group"); // to the whole process group, readers included, as Ctrl-C in a terminal
     QTest::newRow("SIGTERM") << int(SIGTERM) << false;
     QTest::newRow("SIGINT") << int(SIGINT) << false;
     QTest::newRow("Ctrl-C in a terminal") << int(SIGINT) << true;
@@ -280,7 +306,8 @@ void TstDbtool::importClearsStaleWorkFolders()
     // A working folder still locked belongs to an import that runs: it is kept. So are names
     // that only look alike.
     QVERIFY(QDir().mkdir(tmp.path() + "/.BD.import-running"));
-    const int lock = ::open(QFile::encodeName(tmp.path() + "/.BD.import-running").constData(), O_RDONLY | O_DIRECTORY);
+    const int lock = ::open(QFile::encodeName(tmp.path() + "/.BD.import-running").constData(),
+                            O_RDONLY | O_DIRECTORY);
     QVERIFY(lock >= 0);
     QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
     QVERIFY(QDir().mkdir(tmp.path() + "/.Other.import-x"));
@@ -289,7 +316,8 @@ void TstDbtool::importClearsStaleWorkFolders()
     ::close(lock);
     QCOMPARE(r.code, 0);
     QCOMPARE(QDir(bd).entryList(QDir::Files), kTableFiles);
-    QCOMPARE(entries(tmp.path()), QStringList({".BD.import-running", ".Other.import-x", "BD", "old"}));
+    QCOMPARE(entries(tmp.path()),
+             QStringList({".BD.import-running", ".Other.import-x", "BD", "old"}));
 }
 
 // A command that replaces a BD folder leaves one a program has open as it is, and says who has
@@ -312,7 +340,9 @@ void TstDbtool::replacingRefusedWhileOpen()
     if (command == "restore") {
         BdFixture other;
         QCOMPARE(dbtool({"backup", "--from", other.bdFolder(), tmp.path()}).code, 0);
-        args = QStringList{"restore", tmp.path() + "/" + entries(tmp.path()).value(0), fx.bdFolder()};
+        args = QStringList{"restore",
+                           tmp.path() + "/" + entries(tmp.path()).value(0),
+                           fx.bdFolder()};
     } else if (command == "import") {
         writeParadoxFolder(tmp.path() + "/old");
         args = QStringList{"import", "--force", tmp.path() + "/old", fx.bdFolder()};
@@ -334,7 +364,8 @@ void TstDbtool::replacingRefusedWhileOpen()
     const Run r = dbtool(args);
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(fx.count("Profil"), command == "import" ? 1 : 0);
-    QVERIFY(fx.rows("Profil", {"PName"}) != QList<QVariantList>({{QStringLiteral("Профиль фирмы")}}));
+    QVERIFY(fx.rows("Profil", {"PName"})
+            != QList<QVariantList>({{QStringLiteral("Профиль фирмы")}}));
 }
 
 // Folders and table files made by every command have the modes the user's umask gives; only
@@ -345,7 +376,8 @@ void TstDbtool::modesFollowTheUmask_data()
     QTest::addColumn<int>("mask");
     for (const char *command : {"create", "import", "backup", "restore", "first start"})
         for (int mask : {022, 007})
-            QTest::newRow(qPrintable(QStringLiteral("%1, umask %2").arg(command).arg(mask, 3, 8, QLatin1Char('0'))))
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1, umask %2").arg(command).arg(mask, 3, 8, QLatin1Char('0'))))
                 << QString::fromLatin1(command) << mask;
 }
 
@@ -360,8 +392,9 @@ void TstDbtool::modesFollowTheUmask()
         p.setChildProcessModifier([mask] { ::umask(mode_t(mask)); });
         p.start(QStringLiteral(DBTOOL_PATH), args);
         p.waitForFinished(30000);
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString()
-                                                                           : QString::fromUtf8(p.readAllStandardError()) + "!";
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+                   ? QString()
+                   : QString::fromUtf8(p.readAllStandardError()) + "!";
     };
     QString made = bd;
     if (command == "import") {
@@ -386,16 +419,19 @@ void TstDbtool::modesFollowTheUmask()
         }
     }
     const bool own = command == "first start";
-    const unsigned folderMode = own ? 0700 : 0777 & ~unsigned(mask), fileMode = own ? 0600 : 0666 & ~unsigned(mask);
+    const unsigned folderMode = own ? 0700 : 0777 & ~unsigned(mask),
+                   fileMode = own ? 0600 : 0666 & ~unsigned(mask);
     auto mode = [](const QString &path) {
         struct stat st;
-        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777)
+                                                                     : 0u;
     };
     QCOMPARE(QString::number(mode(made), 8), QString::number(folderMode, 8));
     const QStringList files = QDir(made).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(files, kTableFiles);
     for (const QString &f : files)
-        QCOMPARE(f + " " + QString::number(mode(made + "/" + f), 8), f + " " + QString::number(fileMode, 8));
+        QCOMPARE(f + " " + QString::number(mode(made + "/" + f), 8),
+                 f + " " + QString::number(fileMode, 8));
 }
 
 QTEST_GUILESS_MAIN(TstDbtool)

@@ -6,10 +6,10 @@
 #include "common/OrdinaryUser.h"
 
 #include "base/AppError.h"
-#include "store/Database.h"
-#include "text/NumText.h"
-#include "store/Schema.h"
 #include "data/TData.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+#include "text/NumText.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,12 +50,32 @@ void TstField::conversionErrors_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
-    QTest::newRow("money") << "Profil" << "PPrice" << "12.5" << "'12.5' is not a valid floating point value for field 'PPrice'";
-    QTest::newRow("float") << "Profil" << "PMaxSq" << "abc" << "'abc' is not a valid floating point value for field 'PMaxSq'";
-    QTest::newRow("small int text") << "Mexanizm" << "MMass" << "2,5" << "'2,5' is not a valid integer value for field 'MMass'";
-    QTest::newRow("small int above") << "Mexanizm" << "MMass" << "40000" << "40000 is not a valid value for field 'MMass'. The allowed range is -32768 to 32767";
-    QTest::newRow("small int below") << "Mexanizm" << "MMass" << "-32769" << "-32769 is not a valid value for field 'MMass'. The allowed range is -32768 to 32767";
-    QTest::newRow("integer") << "Davirid" << "RWidth" << "12x" << "'12x' is not a valid integer value for field 'RWidth'";
+    QTest::newRow("money") << "Profil"
+                           << "PPrice"
+                           << "12.5"
+                           << "'12.5' is not a valid floating point value for field 'PPrice'";
+    QTest::newRow("float") << "Profil"
+                           << "PMaxSq"
+                           << "abc"
+                           << "'abc' is not a valid floating point value for field 'PMaxSq'";
+    QTest::newRow("small int text") << "Mexanizm"
+                                    << "MMass"
+                                    << "2,5"
+                                    << "'2,5' is not a valid integer value for field 'MMass'";
+    QTest::newRow("small int above")
+        << "Mexanizm"
+        << "MMass"
+        << "40000"
+        << "40000 is not a valid value for field 'MMass'. The allowed range is -32768 to 32767";
+    QTest::newRow("small int below")
+        << "Mexanizm"
+        << "MMass"
+        << "-32769"
+        << "-32769 is not a valid value for field 'MMass'. The allowed range is -32768 to 32767";
+    QTest::newRow("integer") << "Davirid"
+                             << "RWidth"
+                             << "12x"
+                             << "'12x' is not a valid integer value for field 'RWidth'";
 }
 
 void TstField::conversionErrors()
@@ -87,11 +107,14 @@ void TstField::stringFieldIsTruncated_data()
     QTest::addColumn<QString>("stored"); // LName holds 50 characters
     const QString x49(49, QLatin1Char('x'));
     const QString emoji = QString::fromUtf8("😀"); // two UTF-16 units
-    QTest::newRow("Latin, cut at 50") << QString(60, QLatin1Char('x')) << QString(50, QLatin1Char('x'));
-    QTest::newRow("Cyrillic, cut at 50") << QString(60, QChar(0x0416)) << QString(50, QChar(0x0416));
+    QTest::newRow("Latin, cut at 50")
+        << QString(60, QLatin1Char('x')) << QString(50, QLatin1Char('x'));
+    QTest::newRow("Cyrillic, cut at 50")
+        << QString(60, QChar(0x0416)) << QString(50, QChar(0x0416));
     QTest::newRow("exactly 50 kept") << QString(x49 + "y") << QString(x49 + "y");
     QTest::newRow("pair across the cut goes whole") << QString(x49 + emoji + "z") << x49;
-    QTest::newRow("pair ending at the cut kept") << QString(x49.left(48) + emoji + "z") << QString(x49.left(48) + emoji);
+    QTest::newRow("pair ending at the cut kept")
+        << QString(x49.left(48) + emoji + "z") << QString(x49.left(48) + emoji);
 }
 
 void TstField::stringFieldIsTruncated()
@@ -135,8 +158,10 @@ void TstField::nullVariantConversion()
     data.OpenData();
     const QVariant empty = data.Profil.fieldValue("PPrice2");
     QVERIFY(empty.isNull());
-    QCOMPARE(errorOf([&] { variantToText(empty); }), QStringLiteral("Could not convert variant of type (Null) into type (String)"));
-    QCOMPARE(errorOf([&] { variantToInteger(empty); }), QStringLiteral("Could not convert variant of type (Null) into type (Integer)"));
+    QCOMPARE(errorOf([&] { variantToText(empty); }),
+             QStringLiteral("Could not convert variant of type (Null) into type (String)"));
+    QCOMPARE(errorOf([&] { variantToInteger(empty); }),
+             QStringLiteral("Could not convert variant of type (Null) into type (Integer)"));
     // No rows: every value is null.
     QVERIFY(data.QDavirid.fieldValue("ID").isNull());
     QCOMPARE(errorOf([&] { variantToInteger(data.QDavirid.fieldValue("ID")); }),
@@ -153,13 +178,24 @@ void TstField::moneyTextForms_data()
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("floatText"); // PMaxSq = 2.75
     const QString nb(QChar(0x00A0));
-    QTest::newRow("ru_RU") << "ru_RU" << 12.5 << "12,5" << QString("12,50" + nb + "р.") << "12,50" << "2,75";
+    QTest::newRow("ru_RU") << "ru_RU" << 12.5 << "12,5" << QString("12,50" + nb + "р.") << "12,50"
+                           << "2,75";
     QTest::newRow("ru_RU grouping only on display")
-        << "ru_RU" << 1234567.5 << "1234567,5" << QString("1" + nb + "234" + nb + "567,50" + nb + "р.")
-        << "1234567,50" << "2,75";
-    QTest::newRow("en_US") << "en_US" << 1234.5 << "1234.5" << "р.1,234.50" << "1234.50" << "2.75";
-    QTest::newRow("en_US negative") << "en_US" << -12.5 << "-12.5" << "(р.12.50)" << "-12.50" << "2.75";
-    QTest::newRow("C") << "C" << 12.5 << "12.5" << "12.50р." << "12.50" << "2.75";
+        << "ru_RU" << 1234567.5 << "1234567,5"
+        << QString("1" + nb + "234" + nb + "567,50" + nb + "р.") << "1234567,50"
+        << "2,75";
+    QTest::newRow("en_US") << "en_US" << 1234.5 << "1234.5"
+                           << "р.1,234.50"
+                           << "1234.50"
+                           << "2.75";
+    QTest::newRow("en_US negative") << "en_US" << -12.5 << "-12.5"
+                                    << "(р.12.50)"
+                                    << "-12.50"
+                                    << "2.75";
+    QTest::newRow("C") << "C" << 12.5 << "12.5"
+                       << "12.50р."
+                       << "12.50"
+                       << "2.75";
 }
 
 void TstField::moneyTextForms()
@@ -176,7 +212,8 @@ void TstField::moneyTextForms()
     TData data;
     data.setExecutableFile(fx.exeFile());
     data.OpenData();
-    for (Dataset *ds : {static_cast<Dataset *>(&data.Profil), static_cast<Dataset *>(&data.QProfil)}) {
+    for (Dataset *ds :
+         {static_cast<Dataset *>(&data.Profil), static_cast<Dataset *>(&data.QProfil)}) {
         Field f = ds->fieldByName("PPrice");
         QCOMPARE(f.asString(), text);
         QCOMPARE(f.displayText(), display);

@@ -84,13 +84,20 @@ void TstPlatform::rename_data()
 
 #ifdef Q_OS_WIN
     // No exchange in one step on Windows: the caller moves the old folder aside instead.
-    QTest::newRow("exchange") << int(Op::Exchange) << true << int(RenameResult::NotSupported) << "a" << "b";
+    QTest::newRow("exchange") << int(Op::Exchange) << true << int(RenameResult::NotSupported) << "a"
+                              << "b";
 #else
-    QTest::newRow("exchange") << int(Op::Exchange) << true << int(RenameResult::Done) << "b" << "a";
+    QTest::newRow("exchange") << int(Op::Exchange) << true << int(RenameResult::Done) << "b"
+                              << "a";
 #endif
-    QTest::newRow("no replace, name free") << int(Op::NoReplace) << false << int(RenameResult::Done) << "-" << "a";
-    QTest::newRow("no replace, name taken") << int(Op::NoReplace) << true << int(RenameResult::Failed) << "a" << "b";
-    QTest::newRow("plain, name free") << int(Op::Plain) << false << int(RenameResult::Done) << "-" << "a";
+    QTest::newRow("no replace, name free")
+        << int(Op::NoReplace) << false << int(RenameResult::Done) << "-"
+        << "a";
+    QTest::newRow("no replace, name taken")
+        << int(Op::NoReplace) << true << int(RenameResult::Failed) << "a"
+        << "b";
+    QTest::newRow("plain, name free") << int(Op::Plain) << false << int(RenameResult::Done) << "-"
+                                      << "a";
 }
 
 void TstPlatform::rename()
@@ -111,9 +118,15 @@ void TstPlatform::rename()
     QString why;
     RenameResult got = RenameResult::Failed;
     switch (Op(op)) {
-    case Op::Exchange: got = Platform::exchangePaths(a, b, &why); break;
-    case Op::NoReplace: got = Platform::renameNoReplace(a, b, &why); break;
-    case Op::Plain: got = Platform::renamePath(a, b, &why) ? RenameResult::Done : RenameResult::Failed; break;
+    case Op::Exchange:
+        got = Platform::exchangePaths(a, b, &why);
+        break;
+    case Op::NoReplace:
+        got = Platform::renameNoReplace(a, b, &why);
+        break;
+    case Op::Plain:
+        got = Platform::renamePath(a, b, &why) ? RenameResult::Done : RenameResult::Failed;
+        break;
     }
     QCOMPARE(int(got), expected);
     QCOMPARE(why.isEmpty(), result != RenameResult::Failed);
@@ -126,8 +139,10 @@ void TstPlatform::loadedLibraryFunction_data()
     QTest::addColumn<QByteArray>("linuxName");
     QTest::addColumn<QByteArray>("windowsName");
     QTest::addColumn<bool>("found");
-    QTest::newRow("Qt, loaded") << QByteArray("libQt6Core.so.6") << QByteArray("Qt6Core.dll") << true;
-    QTest::newRow("never loaded") << QByteArray("libshutter-none.so.1") << QByteArray("shutter-none.dll") << false;
+    QTest::newRow("Qt, loaded") << QByteArray("libQt6Core.so.6") << QByteArray("Qt6Core.dll")
+                                << true;
+    QTest::newRow("never loaded") << QByteArray("libshutter-none.so.1")
+                                  << QByteArray("shutter-none.dll") << false;
 }
 
 void TstPlatform::loadedLibraryFunction()
@@ -135,7 +150,7 @@ void TstPlatform::loadedLibraryFunction()
     QFETCH(QByteArray, linuxName);
     QFETCH(QByteArray, windowsName);
     QFETCH(bool, found);
-    using VersionFn = const char *(*)();
+    using VersionFn = const char *(*) ();
     const auto fn = reinterpret_cast<VersionFn>(
         Platform::loadedLibraryFunction(linuxName.constData(), windowsName.constData(), "qVersion"));
     QCOMPARE(fn != nullptr, found);

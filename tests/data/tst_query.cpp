@@ -6,10 +6,10 @@
 #include "common/OrdinaryUser.h"
 
 #include "base/AppError.h"
-#include "store/Database.h"
-#include "text/NumText.h"
-#include "store/Schema.h"
 #include "data/TData.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+#include "text/NumText.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +67,8 @@ void TstQuery::profileFilter()
     data.QProfil.param(1).setAsFloat(1.8);
     data.QProfil.open();
     QCOMPARE(data.QProfil.fieldByName("PName").asString(), QStringLiteral("no width limit"));
-    QCOMPARE(column(data.QProfil, "PName"), QStringList({"no width limit", "just enough", "wide enough"}));
+    QCOMPARE(column(data.QProfil, "PName"),
+             QStringList({"no width limit", "just enough", "wide enough"}));
     QCOMPARE(column(data.QProfil, "PMaxWidth"), QStringList({"0", "2000", "3000"}));
 }
 
@@ -124,7 +125,8 @@ void TstQuery::declaredParameters_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QVariantList>("values");
-    QTest::newRow("QProfil") << "QProfil" << QStringList({"Width", "Sq"}) << QVariantList({0.0, 0.0});
+    QTest::newRow("QProfil") << "QProfil" << QStringList({"Width", "Sq"})
+                             << QVariantList({0.0, 0.0});
     QTest::newRow("QMexanizm") << "QMexanizm" << QStringList({"Mass"}) << QVariantList({0.0});
     QTest::newRow("QDavirid") << "QDavirid" << QStringList({"ZID"}) << QVariantList({1});
     QTest::newRow("QDelZak") << "QDelZak" << QStringList({"ZID"}) << QVariantList({1});
@@ -202,8 +204,10 @@ void TstQuery::queryIsReadOnly()
     TData data;
     data.setExecutableFile(fx.exeFile());
     data.OpenData();
-    QCOMPARE(errorOf([&] { data.QProfil.insert(); }), QStringLiteral("QProfil: Cannot modify a read-only dataset"));
-    QCOMPARE(errorOf([&] { data.QProfil.edit(); }), QStringLiteral("QProfil: Cannot modify a read-only dataset"));
+    QCOMPARE(errorOf([&] { data.QProfil.insert(); }),
+             QStringLiteral("QProfil: Cannot modify a read-only dataset"));
+    QCOMPARE(errorOf([&] { data.QProfil.edit(); }),
+             QStringLiteral("QProfil: Cannot modify a read-only dataset"));
 }
 
 // Right after start, every list open and its first row shown, the program holds no table
@@ -220,7 +224,8 @@ void TstQuery::idleProgramHoldsNoTable()
 {
     QFETCH(QString, table);
     BdFixture fx;
-    QList<QVariantList> named, profiles, mechanisms; // the last two without limits: in the filters' lists
+    QList<QVariantList> named, profiles,
+        mechanisms; // the last two without limits: in the filters' lists
     for (int i = 0; i < 300; ++i) {
         named.append(QVariantList{QStringLiteral("n%1").arg(i), 10.0});
         profiles.append(named.last() + QVariantList{0.0, 0.0});

@@ -24,7 +24,8 @@ QList<QVariantList> itemRows(int count, const QVariantList &pattern)
 QList<qint64> storedOrder(const BdFixture &fx)
 {
     QList<qint64> ids;
-    for (const Row &r : fx.rows(QStringLiteral("Davirid"), {QStringLiteral("ID")}, QStringLiteral("ZID, rowid")))
+    for (const Row &r :
+         fx.rows(QStringLiteral("Davirid"), {QStringLiteral("ID")}, QStringLiteral("ZID, rowid")))
         ids.append(r.at(0).toLongLong());
     return ids;
 }
@@ -73,7 +74,9 @@ void TstRowOrder::walkFollowsIndex()
     QFETCH(int, count);
     QFETCH(QVariantList, pattern);
     BdFixture fx;
-    fx.insertRows(QStringLiteral("Davirid"), {"ZID", "RWidth", "RHeigth", "RPrice"}, itemRows(count, pattern));
+    fx.insertRows(QStringLiteral("Davirid"),
+                  {"ZID", "RWidth", "RHeigth", "RPrice"},
+                  itemRows(count, pattern));
     TData data;
     data.setExecutableFile(fx.exeFile());
     data.OpenData();
@@ -114,7 +117,9 @@ void TstRowOrder::storeKeepsOrder()
     QFETCH(bool, inserting);
     QFETCH(QVariant, zid);
     BdFixture fx;
-    fx.insertRows(QStringLiteral("Davirid"), {"ZID", "RWidth", "RHeigth", "RPrice"}, itemRows(count, kMixed));
+    fx.insertRows(QStringLiteral("Davirid"),
+                  {"ZID", "RWidth", "RHeigth", "RPrice"},
+                  itemRows(count, kMixed));
     TData data;
     data.setExecutableFile(fx.exeFile());
     data.OpenData();
@@ -155,7 +160,9 @@ void TstRowOrder::deleteKeepsOrder()
     QFETCH(int, count);
     QFETCH(int, row);
     BdFixture fx;
-    fx.insertRows(QStringLiteral("Davirid"), {"ZID", "RWidth", "RHeigth", "RPrice"}, itemRows(count, kMixed));
+    fx.insertRows(QStringLiteral("Davirid"),
+                  {"ZID", "RWidth", "RHeigth", "RPrice"},
+                  itemRows(count, kMixed));
     const QList<qint64> before = storedOrder(fx);
     TData data;
     data.setExecutableFile(fx.exeFile());

@@ -21,24 +21,29 @@ void TstSqlText::reading_data()
     QTest::addColumn<QString>("changed");
     QTest::addColumn<QString>("server"); // as the server is given it
 
-    QTest::newRow("parameters")
-        << "UPDATE Davirid SET RPrice=:Price WHERE ID=:ID" << QStringList{"Price", "ID"}
-        << QStringList{"UPDATE", "Davirid", "SET", "RPrice", "WHERE", "ID"} << "Davirid"
-        << "UPDATE \"Davirid\" SET \"RPrice\"=:Price WHERE \"ID\"=:ID";
+    QTest::newRow("parameters") << "UPDATE Davirid SET RPrice=:Price WHERE ID=:ID"
+                                << QStringList{"Price", "ID"}
+                                << QStringList{"UPDATE", "Davirid", "SET", "RPrice", "WHERE", "ID"}
+                                << "Davirid"
+                                << "UPDATE \"Davirid\" SET \"RPrice\"=:Price WHERE \"ID\"=:ID";
     QTest::newRow("a colon in a literal is text")
         << "SELECT PName FROM Profil WHERE PName = ':Width'" << QStringList{}
         << QStringList{"SELECT", "PName", "FROM", "Profil", "WHERE", "PName"} << ""
         << "SELECT \"PName\" FROM \"Profil\" WHERE \"PName\" = ':Width'";
     QTest::newRow("a quote written twice stays inside")
-        << "SELECT 1 FROM Lock WHERE LName = 'it''s :Lock Davirid' AND LPrice > :Price" << QStringList{"Price"}
+        << "SELECT 1 FROM Lock WHERE LName = 'it''s :Lock Davirid' AND LPrice > :Price"
+        << QStringList{"Price"}
         << QStringList{"SELECT", "FROM", "Lock", "WHERE", "LName", "AND", "LPrice"} << ""
         << "SELECT 1 FROM \"Lock\" WHERE \"LName\" = 'it''s :Lock Davirid' AND \"LPrice\" > :Price";
     QTest::newRow("quoted names and a name after a dot")
-        << "DELETE  FROM \"Davirid\" WHERE Davirid.ZID = :ZID AND \"a\"\"b\" = 1" << QStringList{"ZID"}
-        << QStringList{"DELETE", "FROM", "Davirid", "WHERE", "Davirid", "ZID", "AND", "a\"b"} << "Davirid"
+        << "DELETE  FROM \"Davirid\" WHERE Davirid.ZID = :ZID AND \"a\"\"b\" = 1"
+        << QStringList{"ZID"}
+        << QStringList{"DELETE", "FROM", "Davirid", "WHERE", "Davirid", "ZID", "AND", "a\"b"}
+        << "Davirid"
         << "DELETE  FROM \"Davirid\" WHERE \"Davirid\".ZID = :ZID AND \"a\"\"b\" = 1";
     QTest::newRow("a change named in a literal is no change")
-        << "SELECT 'UPDATE Zakaz SET' FROM Zakaz" << QStringList{} << QStringList{"SELECT", "FROM", "Zakaz"} << ""
+        << "SELECT 'UPDATE Zakaz SET' FROM Zakaz" << QStringList{}
+        << QStringList{"SELECT", "FROM", "Zakaz"} << ""
         << "SELECT 'UPDATE Zakaz SET' FROM \"Zakaz\"";
     QTest::newRow("insert, names in any case")
         << "insert into zakaz (znumber) values (:N)" << QStringList{"N"}

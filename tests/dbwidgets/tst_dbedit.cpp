@@ -1,8 +1,8 @@
 #include "editors/CatalogWindow.h"
 
-#include "text/NumText.h"
 #include "dialogs/TfmMex.h"
 #include "dialogs/TfmProfil.h"
+#include "text/NumText.h"
 
 #include <QLineEdit>
 
@@ -32,11 +32,26 @@ void TstDbEdit::displayAndEditText_data()
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("edit");
     const QString nbsp(QChar(0x00A0));
-    QTest::newRow("money, comma locale") << "ru_RU" << "PPrice" << "1" + nbsp + "234,50" + nbsp + "р." << "1234,50";
-    QTest::newRow("money, point locale") << "en_US" << "PPrice" << "р.1,234.50" << "1234.50";
-    QTest::newRow("empty money") << "ru_RU" << "PPrice2" << "" << "";
-    QTest::newRow("float") << "ru_RU" << "PMaxSq" << "2,5" << "2,5";
-    QTest::newRow("text") << "ru_RU" << "PName" << "Сталь 55" << "Сталь 55";
+    QTest::newRow("money, comma locale") << "ru_RU"
+                                         << "PPrice"
+                                         << "1" + nbsp + "234,50" + nbsp + "р."
+                                         << "1234,50";
+    QTest::newRow("money, point locale") << "en_US"
+                                         << "PPrice"
+                                         << "р.1,234.50"
+                                         << "1234.50";
+    QTest::newRow("empty money") << "ru_RU"
+                                 << "PPrice2"
+                                 << ""
+                                 << "";
+    QTest::newRow("float") << "ru_RU"
+                           << "PMaxSq"
+                           << "2,5"
+                           << "2,5";
+    QTest::newRow("text") << "ru_RU"
+                          << "PName"
+                          << "Сталь 55"
+                          << "Сталь 55";
 }
 
 void TstDbEdit::displayAndEditText()
@@ -56,7 +71,7 @@ void TstDbEdit::displayAndEditText()
         auto *ed = e.control<QLineEdit>(0, field);
         QCOMPARE(ed->text(), display);
         ed->setFocus();
-        QCOMPARE(ed->text(), edit);      // the edit text while focused
+        QCOMPARE(ed->text(), edit);       // the edit text while focused
         e.control(0, "PMas")->setFocus(); // left unchanged: the display text again
         QCOMPARE(ed->text(), display);
         QCOMPARE(e.ds()->state(), DatasetState::Browse);
@@ -71,11 +86,24 @@ void TstDbEdit::keyFilter_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("money, point locale") << "C" << "MPrice" << "1a2.5,E+x-e" << "12.5E+-e";
-    QTest::newRow("money, comma locale") << "ru_RU" << "MPrice" << "1a2.5,E+" << "125,E+";
-    QTest::newRow("small integer") << "C" << "MMass" << "1.5-+a,e" << "15-+";
-    QTest::newRow("text") << "C" << "MName" << "a.1,E ж" << "a.1,E ж";
-    QTest::newRow("text, 50 characters at most") << "C" << "MName" << QString(55, 'x') << QString(50, 'x');
+    QTest::newRow("money, point locale") << "C"
+                                         << "MPrice"
+                                         << "1a2.5,E+x-e"
+                                         << "12.5E+-e";
+    QTest::newRow("money, comma locale") << "ru_RU"
+                                         << "MPrice"
+                                         << "1a2.5,E+"
+                                         << "125,E+";
+    QTest::newRow("small integer") << "C"
+                                   << "MMass"
+                                   << "1.5-+a,e"
+                                   << "15-+";
+    QTest::newRow("text") << "C"
+                          << "MName"
+                          << "a.1,E ж"
+                          << "a.1,E ж";
+    QTest::newRow("text, 50 characters at most") << "C"
+                                                 << "MName" << QString(55, 'x') << QString(50, 'x');
 }
 
 void TstDbEdit::keyFilter()
@@ -99,13 +127,17 @@ void TstDbEdit::conversionErrors_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("error");
-    QTest::newRow("money") << "MPrice" << "1.2.3"
+    QTest::newRow("money") << "MPrice"
+                           << "1.2.3"
                            << "'1.2.3' is not a valid floating point value for field 'MPrice'.";
-    QTest::newRow("not a whole number") << "MMass" << "12-"
+    QTest::newRow("not a whole number") << "MMass"
+                                        << "12-"
                                         << "'12-' is not a valid integer value for field 'MMass'.";
-    QTest::newRow("out of range") << "MMass" << "40000"
-                                  << "40000 is not a valid value for field 'MMass'. The allowed range is "
-                                     "-32768 to 32767.";
+    QTest::newRow("out of range")
+        << "MMass"
+        << "40000"
+        << "40000 is not a valid value for field 'MMass'. The allowed range is "
+           "-32768 to 32767.";
 }
 
 void TstDbEdit::conversionErrors()
@@ -119,7 +151,7 @@ void TstDbEdit::conversionErrors()
     QWidget *edit = e.control(0, field);
     typeOver(edit, typed);
     e.control(0, "MName")->setFocus(); // leaving the edit writes the text: refused
-    QCOMPARE(g_errors, QStringList());  // shown once the focus change is over
+    QCOMPARE(g_errors, QStringList()); // shown once the focus change is over
     QTRY_COMPARE(g_errors, QStringList{error});
     QCOMPARE(QApplication::focusWidget(), edit);
     QCOMPARE(e.ds()->state(), DatasetState::Edit);

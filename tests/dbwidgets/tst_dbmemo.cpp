@@ -42,7 +42,10 @@ class TstDbMemo : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { setErrorSink([](const QString &text) { g_errors.append(text); }); }
+    void initTestCase()
+    {
+        setErrorSink([](const QString &text) { g_errors.append(text); });
+    }
     void init() { g_errors.clear(); }
 
     void typing_data();
@@ -63,15 +66,18 @@ void TstDbMemo::typing_data()
 
     using W = DBMemo::Writing;
     QTest::newRow("as typed: every change goes into the row")
-        << W::AsTyped << false << true << "Для окна x" << "Для окна x" << true << "Для окна x";
-    QTest::newRow("as typed, read-only: takes no text")
-        << W::AsTyped << true << true << "Для окна" << "Для окна" << false << "Для окна";
+        << W::AsTyped << false << true << "Для окна x"
+        << "Для окна x" << true << "Для окна x";
+    QTest::newRow("as typed, read-only: takes no text") << W::AsTyped << true << true << "Для окна"
+                                                        << "Для окна" << false << "Для окна";
     QTest::newRow("as typed, no row: shows nothing, takes nothing")
-        << W::AsTyped << false << false << "" << "" << false << "";
+        << W::AsTyped << false << false << ""
+        << "" << false << "";
     QTest::newRow("on leave: held until the focus leaves")
-        << W::OnLeave << false << true << "Для окна x" << "Для окна" << true << "Для окна x";
-    QTest::newRow("on leave, read-only: takes no text")
-        << W::OnLeave << true << true << "Для окна" << "Для окна" << false << "Для окна";
+        << W::OnLeave << false << true << "Для окна x"
+        << "Для окна" << true << "Для окна x";
+    QTest::newRow("on leave, read-only: takes no text") << W::OnLeave << true << true << "Для окна"
+                                                        << "Для окна" << false << "Для окна";
 }
 
 void TstDbMemo::typing()
@@ -84,7 +90,8 @@ void TstDbMemo::typing()
     QFETCH(bool, pending);
     QFETCH(QString, fieldAfter);
     BdFixture fx;
-    const qint64 id = hasRow ? fx.addAttr(QStringLiteral("Уголок"), 15, false, QStringLiteral("Для окна")) : 0;
+    const qint64 id
+        = hasRow ? fx.addAttr(QStringLiteral("Уголок"), 15, false, QStringLiteral("Для окна")) : 0;
     MemoWindow w(fx, writing, readOnly);
     QCOMPARE(w.memo->toPlainText(), hasRow ? QStringLiteral("Для окна") : QString());
 
@@ -103,7 +110,8 @@ void TstDbMemo::typing()
         QCOMPARE(fx.value(QStringLiteral("Atribute"), id, QStringLiteral("AComent")).toString(),
                  QStringLiteral("Для окна"));
         w.data.Atributs.post();
-        QCOMPARE(fx.value(QStringLiteral("Atribute"), id, QStringLiteral("AComent")).toString(), fieldAfter);
+        QCOMPARE(fx.value(QStringLiteral("Atribute"), id, QStringLiteral("AComent")).toString(),
+                 fieldAfter);
     }
     QCOMPARE(g_errors, QStringList());
 }

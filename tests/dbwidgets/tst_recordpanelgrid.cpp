@@ -81,7 +81,8 @@ void TstRecordPanelGrid::navigation()
     QCOMPARE(e.ds()->currentRow(), row);
     QCOMPARE(e.grid()->currentPanel()->index(), currentPanel);
     QCOMPARE(e.grid()->currentPanel()->palette().color(QPalette::Window), QColor(166, 202, 240));
-    QCOMPARE(e.control<QLineEdit>(currentPanel, "PName")->text(), QStringLiteral("Профиль %1").arg(row));
+    QCOMPARE(e.control<QLineEdit>(currentPanel, "PName")->text(),
+             QStringLiteral("Профиль %1").arg(row));
     QCOMPARE(e.grid()->scrollBar()->value(), row);
     QCOMPARE(e.button(DBNavigator::Next)->isEnabled(), row < 5);
     QCOMPARE(e.button(DBNavigator::First)->isEnabled(), row > 0);

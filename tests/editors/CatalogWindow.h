@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/Keyboard.h"
 #include "common/BdFixture.h"
+#include "common/Keyboard.h"
 
 #include "base/ErrorGuard.h"
 #include "data/TData.h"
@@ -34,7 +34,8 @@ struct Editor
     TData data;
     std::unique_ptr<Window> w;
 
-    explicit Editor(BdFixture &f) : fx(f)
+    explicit Editor(BdFixture &f)
+        : fx(f)
     {
         data.setExecutableFile(fx.exeFile());
         data.OpenData();
@@ -45,7 +46,10 @@ struct Editor
     }
     ~Editor() { data.CloseData(); }
 
-    RecordPanelGrid *grid() const { return w->template findChild<RecordPanelGrid *>("DBCtrlGrid1"); }
+    RecordPanelGrid *grid() const
+    {
+        return w->template findChild<RecordPanelGrid *>("DBCtrlGrid1");
+    }
     Dataset *ds() const { return grid()->dataset(); }
     RecordPanel *panel(int i) const { return grid()->panel(i); }
     template<typename W = QWidget>
@@ -71,7 +75,11 @@ inline void typeOver(QWidget *w, const QString &text)
 class LocaleScope
 {
 public:
-    explicit LocaleScope(const QLocale &l) : m_old(QLocale()) { QLocale::setDefault(l); }
+    explicit LocaleScope(const QLocale &l)
+        : m_old(QLocale())
+    {
+        QLocale::setDefault(l);
+    }
     ~LocaleScope() { QLocale::setDefault(m_old); }
 
 private:

@@ -41,7 +41,10 @@ private slots:
 
 private:
     template<typename Window>
-    void typeAmountAndOk(const QString &table, const QString &field, const QString &caption, const QString &typed,
+    void typeAmountAndOk(const QString &table,
+                         const QString &field,
+                         const QString &caption,
+                         const QString &typed,
                          bool fits);
 };
 
@@ -67,7 +70,8 @@ void checkApartAndInside(const QList<QWidget *> &widgets, const QRect &area, con
                  qPrintable(where + ": " + widgets[i]->objectName() + " sticks out"));
         for (int j = i + 1; j < widgets.size(); ++j)
             QVERIFY2(!r.intersects(drawnArea(widgets[j])),
-                     qPrintable(where + ": " + widgets[i]->objectName() + " covers " + widgets[j]->objectName()));
+                     qPrintable(where + ": " + widgets[i]->objectName() + " covers "
+                                + widgets[j]->objectName()));
     }
 }
 
@@ -82,27 +86,47 @@ void TstCatalogEditor::layout_data()
     QTest::addColumn<QString>("cancelHint");
     QTest::addColumn<QStringList>("captions"); // every panel's captions, in Tab order
 
-    QTest::newRow("fmProfil") << "fmProfil" << "Профиль" << QSize(546, 378) << "Первая запись"
+    QTest::newRow("fmProfil") << "fmProfil"
+                              << "Профиль" << QSize(546, 378) << "Первая запись"
                               << "Отменить редактирование"
-                              << QStringList{"Наименование:", "Цена:", "Цена (опт):", "Макс. ширена (мм):",
-                                             "Макс. площадь (кв.м):", "Масса 1кв.м:"};
-    QTest::newRow("fmMex") << "fmMex" << "Механизм управления" << QSize(470, 298) << "Первая запись"
+                              << QStringList{"Наименование:",
+                                             "Цена:",
+                                             "Цена (опт):",
+                                             "Макс. ширена (мм):",
+                                             "Макс. площадь (кв.м):",
+                                             "Масса 1кв.м:"};
+    QTest::newRow("fmMex") << "fmMex"
+                           << "Механизм управления" << QSize(470, 298) << "Первая запись"
                            << "Отменить редактирование"
                            << QStringList{"Наименование:", "Цена:", "Грузоподемность:"};
-    QTest::newRow("fmLock") << "fmLock" << "Запорные механизмы" << QSize(512, 360) << "Первая запись"
-                            << "Отменить редактирование" << QStringList{"Наименование:", "Цена:", "Кментарий"};
-    QTest::newRow("fmAtributs") << "fmAtributs" << "Атрибуты" << QSize(513, 361) << "First record"
+    QTest::newRow("fmLock") << "fmLock"
+                            << "Запорные механизмы" << QSize(512, 360) << "Первая запись"
+                            << "Отменить редактирование"
+                            << QStringList{"Наименование:", "Цена:", "Кментарий"};
+    QTest::newRow("fmAtributs") << "fmAtributs"
+                                << "Атрибуты" << QSize(513, 361) << "First record"
                                 << "Cancel edit"
                                 << QStringList{"Наименование:", "Цена:", "Кментарий:", "в процентах"};
-    QTest::newRow("fmProfilGeom") << "fmProfilGeom" << "Размеры профиля для цеха, мм" << QSize(546, 378)
-                                  << "Первая запись" << "Отменить редактирование"
-                                  << QStringList{"Профиль:", "Шаг ламели:", "Концевая ламель:", "Ламель короче на:",
-                                                 "Ширина шины:", "Вал короче на:", "Запас в короб:"};
-    QTest::newRow("fmProfilBox") << "fmProfilBox" << "Короба по высоте ставни, мм" << QSize(546, 378)
-                                 << "Первая запись" << "Отменить редактирование"
+    QTest::newRow("fmProfilGeom") << "fmProfilGeom"
+                                  << "Размеры профиля для цеха, мм" << QSize(546, 378)
+                                  << "Первая запись"
+                                  << "Отменить редактирование"
+                                  << QStringList{"Профиль:",
+                                                 "Шаг ламели:",
+                                                 "Концевая ламель:",
+                                                 "Ламель короче на:",
+                                                 "Ширина шины:",
+                                                 "Вал короче на:",
+                                                 "Запас в короб:"};
+    QTest::newRow("fmProfilBox") << "fmProfilBox"
+                                 << "Короба по высоте ставни, мм" << QSize(546, 378)
+                                 << "Первая запись"
+                                 << "Отменить редактирование"
                                  << QStringList{"Профиль:", "Высота до:", "Короб:"};
-    QTest::newRow("fmColor") << "fmColor" << "Цвета профиля" << QSize(470, 298) << "Первая запись"
-                             << "Отменить редактирование" << QStringList{"Наименование:", "Надбавка (%):"};
+    QTest::newRow("fmColor") << "fmColor"
+                             << "Цвета профиля" << QSize(470, 298) << "Первая запись"
+                             << "Отменить редактирование"
+                             << QStringList{"Наименование:", "Надбавка (%):"};
 }
 
 void TstCatalogEditor::layout()
@@ -211,7 +235,8 @@ void TstCatalogEditor::layout()
                 if (l->buddy() == cw)
                     label = l;
             }
-            QVERIFY2(label && label->isVisibleTo(p), qPrintable(where + ": no caption for " + c->fieldName()));
+            QVERIFY2(label && label->isVisibleTo(p),
+                     qPrintable(where + ": no caption for " + c->fieldName()));
             QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
             QVERIFY2(label->geometry().right() < cw->geometry().left(), qPrintable(label->text()));
             QCOMPARE(cw->accessibleName(), label->text());
@@ -358,11 +383,16 @@ void TstCatalogEditor::rowDeletedElsewhereRefusedAndListReread_data()
     QTest::addColumn<QString>("message");
     const QString shown = "Список обновлён и показывает записи, которые есть сейчас.";
     QTest::newRow("typing begun after the delete")
-        << false << "Profil: Запись удалена на другом рабочем месте и больше не существует; изменить её нельзя. " + shown;
+        << false
+        << "Profil: Запись удалена на другом рабочем месте и больше не существует; изменить её "
+           "нельзя. "
+               + shown;
     QTest::newRow("stored after the delete")
         << true
-        << "Profil: Запись удалена на другом рабочем месте, пока вы её правили, и больше не существует; правка не "
-           "сохранена. " + shown;
+        << "Profil: Запись удалена на другом рабочем месте, пока вы её правили, и больше не "
+           "существует; правка не "
+           "сохранена. "
+               + shown;
 }
 
 // A row of the catalog window deleted through another connection to the BD folder, as by a
@@ -421,19 +451,27 @@ void TstCatalogEditor::amountBeyondStoreRefusedInField_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("fits");
-    const struct {
+    const struct
+    {
         const char *window, *field, *caption;
     } fields[] = {
-        {"fmProfil", "PPrice", "Цена"},  {"fmProfil", "PPrice2", "Цена (опт)"},
-        {"fmMex", "MPrice", "Цена"},     {"fmLock", "LPrice", "Цена"},          {"fmAtributs", "APrice", "Цена"},
+        {"fmProfil", "PPrice", "Цена"},
+        {"fmProfil", "PPrice2", "Цена (опт)"},
+        {"fmMex", "MPrice", "Цена"},
+        {"fmLock", "LPrice", "Цена"},
+        {"fmAtributs", "APrice", "Цена"},
     };
     for (const auto &f : fields)
-        QTest::addRow("%s %s: 1e300", f.window, f.field) << f.window << f.field << f.caption << "1e300" << false;
-    for (const auto &[name, typed, fits] : {std::tuple("9.3e14", "930000000000000", false),
-                                            std::tuple("-9.3e14", "-9.3e14", false),
-                                            std::tuple("the largest amount stored", "922337203685477", true),
-                                            std::tuple("the largest negative amount", "-922337203685477", true)})
-        QTest::addRow("fmProfil PPrice: %s", name) << "fmProfil" << "PPrice" << "Цена" << typed << fits;
+        QTest::addRow("%s %s: 1e300", f.window, f.field)
+            << f.window << f.field << f.caption << "1e300" << false;
+    for (const auto &[name, typed, fits] :
+         {std::tuple("9.3e14", "930000000000000", false),
+          std::tuple("-9.3e14", "-9.3e14", false),
+          std::tuple("the largest amount stored", "922337203685477", true),
+          std::tuple("the largest negative amount", "-922337203685477", true)})
+        QTest::addRow("fmProfil PPrice: %s", name) << "fmProfil"
+                                                   << "PPrice"
+                                                   << "Цена" << typed << fits;
 }
 
 // An amount typed into a money field of a catalog window: beyond what money fields store, it is
@@ -457,11 +495,14 @@ void TstCatalogEditor::amountBeyondStoreRefusedInField()
 }
 
 template<typename Window>
-void TstCatalogEditor::typeAmountAndOk(const QString &table, const QString &field, const QString &caption,
-                                       const QString &typed, bool fits)
+void TstCatalogEditor::typeAmountAndOk(const QString &table,
+                                       const QString &field,
+                                       const QString &caption,
+                                       const QString &typed,
+                                       bool fits)
 {
     BdFixture fx;
-    const qint64 id = table == "Profil" ? fx.addProfil("Профиль", 10, 8, 2000, 2.0, 3.5)
+    const qint64 id = table == "Profil"     ? fx.addProfil("Профиль", 10, 8, 2000, 2.0, 3.5)
                       : table == "Mexanixm" ? fx.addMex("Механизм", 10, 5)
                       : table == "Lock"     ? fx.addLock("Замок", 10)
                                             : fx.addAttr("Сетка", 10, false);
@@ -475,8 +516,9 @@ void TstCatalogEditor::typeAmountAndOk(const QString &table, const QString &fiel
         QCOMPARE(fx.value(table, id, field).toDouble(), typed.toDouble());
         return;
     }
-    QCOMPARE(g_errors, QStringList{"В поле «" + caption + "» сумма вне допустимых пределов: «" + typed
-                                   + "». Введите сумму от -922337203685477 до 922337203685477."});
+    QCOMPARE(g_errors,
+             QStringList{"В поле «" + caption + "» сумма вне допустимых пределов: «" + typed
+                         + "». Введите сумму от -922337203685477 до 922337203685477."});
     QVERIFY(e.w->isVisible());
     QCOMPARE(QApplication::focusWidget(), e.control(0, field));
     QCOMPARE(e.template control<QLineEdit>(0, field)->text(), typed);

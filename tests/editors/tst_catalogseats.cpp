@@ -6,11 +6,11 @@
 
 #include "common/ErrorOf.h"
 #include "common/StoreFixture.h"
-#include "text/NumText.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmLock.h"
 #include "dialogs/TfmMex.h"
 #include "dialogs/TfmProfil.h"
+#include "text/NumText.h"
 
 #include <QLineEdit>
 
@@ -33,17 +33,25 @@ struct Catalog
 const Catalog &catalog(const QString &table)
 {
     static const Catalog all[] = {
-        {"Profil", [](TData &d) -> Table & { return d.Profil; },
+        {"Profil",
+         [](TData &d) -> Table & { return d.Profil; },
          [](TData *d) -> std::unique_ptr<CatalogEditor> { return std::make_unique<TfmProfil>(d); },
-         {{"PName", "Стандарт"}, {"PPrice", 10.0}, {"PPrice2", 8.0}, {"PMaxWidth", 2000.0}, {"PMaxSq", 2.0},
+         {{"PName", "Стандарт"},
+          {"PPrice", 10.0},
+          {"PPrice2", 8.0},
+          {"PMaxWidth", 2000.0},
+          {"PMaxSq", 2.0},
           {"PMas", 3.5}}},
-        {"Mexanixm", [](TData &d) -> Table & { return d.Mexanizm; },
+        {"Mexanixm",
+         [](TData &d) -> Table & { return d.Mexanizm; },
          [](TData *d) -> std::unique_ptr<CatalogEditor> { return std::make_unique<TfmMex>(d); },
          {{"MName", "Ручной"}, {"MPrice", 100.0}, {"MMass", 10}}},
-        {"Lock", [](TData &d) -> Table & { return d.Lock; },
+        {"Lock",
+         [](TData &d) -> Table & { return d.Lock; },
          [](TData *d) -> std::unique_ptr<CatalogEditor> { return std::make_unique<TfmLock>(d); },
          {{"LName", "Врезной"}, {"LPrice", 50.0}, {"LComent", "с ключом"}}},
-        {"Atribute", [](TData &d) -> Table & { return d.Atributs; },
+        {"Atribute",
+         [](TData &d) -> Table & { return d.Atributs; },
          [](TData *d) -> std::unique_ptr<CatalogEditor> { return std::make_unique<TfmAtributs>(d); },
          {{"AName", "Сетка"}, {"APrice", 20.0}, {"AComent", ""}, {"APercent", false}}},
     };
@@ -91,21 +99,29 @@ void TstCatalogSeats::refusedEditShowsStoredRow_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("otherField"); // what the other seat stores meanwhile
     QTest::addColumn<QString>("otherText");
-    QTest::addColumn<QString>("caption");    // the other seat's field, as the window names it
-    const struct {
+    QTest::addColumn<QString>("caption"); // the other seat's field, as the window names it
+    const struct
+    {
         const char *name, *table, *typedField, *typed, *otherField, *otherText, *caption;
     } cases[] = {
         {"profile price over price", "Profil", "PPrice", "12", "PPrice", "11", "Цена"},
         {"profile price over name", "Profil", "PPrice", "12", "PName", "Широкий", "Наименование"},
-        {"profile width over wholesale price", "Profil", "PMaxWidth", "2500", "PPrice2", "9", "Цена (опт)"},
+        {"profile width over wholesale price",
+         "Profil",
+         "PMaxWidth",
+         "2500",
+         "PPrice2",
+         "9",
+         "Цена (опт)"},
         {"mechanism price over load", "Mexanixm", "MPrice", "120", "MMass", "15", "Грузоподемность"},
         {"lock name over price", "Lock", "LName", "Накладной", "LPrice", "55", "Цена"},
         {"attribute price over price", "Atribute", "APrice", "22", "APrice", "21", "Цена"},
     };
-    for (const auto &[store, kind] : {std::pair("folder", Kind::Folder), std::pair("server", Kind::Server)})
+    for (const auto &[store, kind] :
+         {std::pair("folder", Kind::Folder), std::pair("server", Kind::Server)})
         for (const auto &c : cases)
-            QTest::addRow("%s: %s", store, c.name) << kind << c.table << c.typedField << c.typed << c.otherField
-                                                    << c.otherText << c.caption;
+            QTest::addRow("%s: %s", store, c.name) << kind << c.table << c.typedField << c.typed
+                                                   << c.otherField << c.otherText << c.caption;
 }
 
 // This seat types into a row of the catalog window; the other seat stores a change of the row
@@ -150,7 +166,10 @@ void TstCatalogSeats::refusedEditShowsStoredRow()
         return qobject_cast<QLineEdit *>(grid->panel(0)->control(field)->widget())->text();
     };
     auto control = [&](const QString &field) {
-        return w->findChild<RecordPanelGrid *>(QStringLiteral("DBCtrlGrid1"))->panel(0)->control(field)->widget();
+        return w->findChild<RecordPanelGrid *>(QStringLiteral("DBCtrlGrid1"))
+            ->panel(0)
+            ->control(field)
+            ->widget();
     };
     auto ok = [&] { w->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click(); };
     show();

@@ -39,9 +39,15 @@ public:
     // memoryCapacity > 0: the table is built in memory (pxlib rewrites its header after every
     // record, which on a file costs several system calls a record) and written out on close;
     // it must be at least the final file size.
-    ParadoxWriter(const QString &dbPath, const QList<PxColumn> &fields, int codePage,
-                  const QString &memoPath = QString(), int headerCodePage = 0, qint64 memoryCapacity = 0)
-        : m_fields(fields), m_encoder(encodingName(codePage)), m_path(dbPath)
+    ParadoxWriter(const QString &dbPath,
+                  const QList<PxColumn> &fields,
+                  int codePage,
+                  const QString &memoPath = QString(),
+                  int headerCodePage = 0,
+                  qint64 memoryCapacity = 0)
+        : m_fields(fields)
+        , m_encoder(encodingName(codePage))
+        , m_path(dbPath)
     {
         if (!m_encoder.isValid())
             throw std::runtime_error("no encoder for the code page");
@@ -58,10 +64,15 @@ public:
         if (memoryCapacity > 0) {
             m_memory.resize(memoryCapacity);
             m_fp = fmemopen(m_memory.data(), size_t(m_memory.size()), "w+");
-            if (!m_fp || PX_create_fp(m_px, defs, int(fields.size()), m_fp, pxfFileTypNonIndexDB) < 0)
+            if (!m_fp
+                || PX_create_fp(m_px, defs, int(fields.size()), m_fp, pxfFileTypNonIndexDB) < 0)
                 throw std::runtime_error("PX_create_fp failed");
-        } else if (PX_create_file(m_px, defs, int(fields.size()), QFile::encodeName(dbPath).constData(),
-                                  pxfFileTypNonIndexDB) < 0) {
+        } else if (PX_create_file(m_px,
+                                  defs,
+                                  int(fields.size()),
+                                  QFile::encodeName(dbPath).constData(),
+                                  pxfFileTypNonIndexDB)
+                   < 0) {
             throw std::runtime_error("PX_create_file failed");
         }
         PX_set_value(m_px, "codepage", float(headerCodePage > 0 ? headerCodePage : codePage));
@@ -102,20 +113,34 @@ public:
                     throw std::runtime_error("PX_put_data_blob failed");
                 break;
             }
-            case pxfShort: PX_put_data_short(m_px, at, 2, short(v.toInt())); break;
+            case pxfShort:
+                PX_put_data_short(m_px, at, 2, short(v.toInt()));
+                break;
             case pxfLong:
-            case pxfAutoInc: PX_put_data_long(m_px, at, 4, v.toInt()); break;
+            case pxfAutoInc:
+                PX_put_data_long(m_px, at, 4, v.toInt());
+                break;
             case pxfCurrency:
-            case pxfNumber: PX_put_data_double(m_px, at, 8, v.toDouble()); break;
-            case pxfTimestamp: putDouble(at, v.toDouble()); break; // milliseconds
+            case pxfNumber:
+                PX_put_data_double(m_px, at, 8, v.toDouble());
+                break;
+            case pxfTimestamp:
+                putDouble(at, v.toDouble());
+                break; // milliseconds
 
-            case pxfLogical: PX_put_data_byte(m_px, at, 1, char(v.toBool() ? 1 : 0)); break;
+            case pxfLogical:
+                PX_put_data_byte(m_px, at, 1, char(v.toBool() ? 1 : 0));
+                break;
             case pxfDate: {
                 const QDate d = v.toDate();
-                PX_put_data_long(m_px, at, 4, int(PX_GregorianToSdn(d.year(), d.month(), d.day()) - 1721425));
+                PX_put_data_long(m_px,
+                                 at,
+                                 4,
+                                 int(PX_GregorianToSdn(d.year(), d.month(), d.day()) - 1721425));
                 break;
             }
-            default: throw std::runtime_error("field type not supported by the test writer");
+            default:
+                throw std::runtime_error("field type not supported by the test writer");
             }
         }
         if (PX_put_record(m_px, m_record.data()) < 0)
@@ -158,10 +183,14 @@ private:
     static const char *encodingName(int codePage)
     {
         switch (codePage) {
-        case 866: return "IBM866";
-        case 1251: return "windows-1251";
-        case 1252: return "windows-1252";
-        default: return "unknown";
+        case 866:
+            return "IBM866";
+        case 1251:
+            return "windows-1251";
+        case 1252:
+            return "windows-1252";
+        default:
+            return "unknown";
         }
     }
 

@@ -23,19 +23,30 @@ void TestCommandLine::answers_data()
     const QString calc = QStringLiteral(CALC_PATH);
     const QString tool = QStringLiteral(DBTOOL_PATH);
     const QString version = QStringLiteral(PROGRAM_VERSION);
-    QTest::newRow("calc --help") << calc << QStringList{"--help"} << 0 << "Использование: shutter-calc" << "";
-    QTest::newRow("calc -h") << calc << QStringList{"-h"} << 0 << "--version" << "";
-    QTest::newRow("calc --version") << calc << QStringList{"--version"} << 0 << "shutter-calc " + version << "";
+    QTest::newRow("calc --help") << calc << QStringList{"--help"} << 0
+                                 << "Использование: shutter-calc"
+                                 << "";
+    QTest::newRow("calc -h") << calc << QStringList{"-h"} << 0 << "--version"
+                             << "";
+    QTest::newRow("calc --version")
+        << calc << QStringList{"--version"} << 0 << "shutter-calc " + version << "";
     QTest::newRow("calc Qt option then --version")
         << calc << QStringList{"-platform", "offscreen", "--version"} << 0 << version << "";
     QTest::newRow("calc unknown option") << calc << QStringList{"--frobnicate"} << 2 << ""
                                          << "неизвестный параметр «--frobnicate»";
-    QTest::newRow("calc stray argument") << calc << QStringList{"order.pdf"} << 2 << "" << "«order.pdf»";
-    QTest::newRow("tool --help") << tool << QStringList{"--help"} << 0 << "restore" << "";
-    QTest::newRow("tool --version") << tool << QStringList{"--version"} << 0 << "dbtool " + version << "";
-    QTest::newRow("tool help command") << tool << QStringList{"help", "backup"} << 0 << "--from" << "";
-    QTest::newRow("tool command --help") << tool << QStringList{"import", "--help"} << 0 << "--codepage" << "";
-    QTest::newRow("tool nothing") << tool << QStringList{} << 2 << "" << "Команды:";
+    QTest::newRow("calc stray argument") << calc << QStringList{"order.pdf"} << 2 << ""
+                                         << "«order.pdf»";
+    QTest::newRow("tool --help") << tool << QStringList{"--help"} << 0 << "restore"
+                                 << "";
+    QTest::newRow("tool --version")
+        << tool << QStringList{"--version"} << 0 << "dbtool " + version << "";
+    QTest::newRow("tool help command") << tool << QStringList{"help", "backup"} << 0 << "--from"
+                                       << "";
+    QTest::newRow("tool command --help")
+        << tool << QStringList{"import", "--help"} << 0 << "--codepage"
+        << "";
+    QTest::newRow("tool nothing") << tool << QStringList{} << 2 << ""
+                                  << "Команды:";
     QTest::newRow("tool unknown command") << tool << QStringList{"frobnicate"} << 2 << ""
                                           << "нет такой команды: «frobnicate»";
     QTest::newRow("tool unknown option") << tool << QStringList{"--frobnicate"} << 2 << ""
@@ -43,10 +54,12 @@ void TestCommandLine::answers_data()
     QTest::newRow("tool unknown option of a command")
         << tool << QStringList{"backup", "--frobnicate", "/nonexistent"} << 2 << ""
         << "неизвестный параметр «--frobnicate»";
-    QTest::newRow("tool option without its value") << tool << QStringList{"backup", "--from"} << 2 << ""
-                                                   << "«--from»";
-    QTest::newRow("tool too many arguments") << tool << QStringList{"restore", "a", "b", "c"} << 2 << ""
-                                             << "неверное число аргументов";
+    QTest::newRow("tool option without its value")
+        << tool << QStringList{"backup", "--from"} << 2 << ""
+        << "«--from»";
+    QTest::newRow("tool too many arguments")
+        << tool << QStringList{"restore", "a", "b", "c"} << 2 << ""
+        << "неверное число аргументов";
 }
 
 void TestCommandLine::answers()

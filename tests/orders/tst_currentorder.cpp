@@ -54,10 +54,10 @@ std::unique_ptr<StoreFixture> TestCurrentOrder::store(Kind kind)
     return std::make_unique<StoreFixture>(kind, m_server.get());
 }
 
-#define STORE(name, kind)                                                                                \
-    const std::unique_ptr<StoreFixture> name = store(kind);                                              \
-    if (!name)                                                                                           \
-        QSKIP("no PostgreSQL server programs (postgresql-15) installed");                                \
+#define STORE(name, kind) \
+    const std::unique_ptr<StoreFixture> name = store(kind); \
+    if (!name) \
+        QSKIP("no PostgreSQL server programs (postgresql-15) installed"); \
     QVERIFY2(name->problem().isEmpty(), qPrintable(name->problem()))
 
 namespace {
@@ -109,7 +109,8 @@ void TestCurrentOrder::items_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QList<double>>("prices");
-    for (const auto &[kind, name] : {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}}) {
+    for (const auto &[kind, name] :
+         {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}}) {
         QTest::addRow("%s: one item", name) << kind << QList<double>{1250.5};
         QTest::addRow("%s: three items", name) << kind << QList<double>{1000.0, 12.25, 500.5};
     }
@@ -127,7 +128,8 @@ void TestCurrentOrder::items()
     QCOMPARE(seat.order.mark(), mark);
     QVERIFY(kind == Kind::Folder ? mark == 0 : mark < 0);
     QVERIFY(seat.order.holdsNoItems());
-    fx->insert("Davirid", {{"ZID", 77}, {"RWidth", 1}, {"RHeigth", 1}, {"RPrice", 9.0}}); // another order's
+    fx->insert("Davirid",
+               {{"ZID", 77}, {"RWidth", 1}, {"RHeigth", 1}, {"RPrice", 9.0}}); // another order's
 
     double sum = 0.0;
     for (int i = 0; i < prices.size(); ++i) {
@@ -163,16 +165,21 @@ void TestCurrentOrder::storeAndPrint_data()
     QTest::addColumn<bool>("proposed");    // the dialog's number left as proposed
     QTest::addColumn<bool>("takenBefore"); // another seat stored order 1 meanwhile
     QTest::addColumn<bool>("printFails");
-    QTest::addColumn<qint64>("stored");    // the number stored (0: nothing stored)
+    QTest::addColumn<qint64>("stored"); // the number stored (0: nothing stored)
     QTest::addColumn<QString>("error");
     const QString failed = QStringLiteral("Не удалось начать печать");
-    for (const auto &[kind, name] : {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}}) {
-        QTest::addRow("%s: printed", name) << kind << true << false << false << qint64(1) << QString();
-        QTest::addRow("%s: typed number printed", name) << kind << false << false << false << qint64(1) << QString();
-        QTest::addRow("%s: print fails", name) << kind << true << false << true << qint64(0) << failed;
+    for (const auto &[kind, name] :
+         {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}}) {
+        QTest::addRow("%s: printed", name)
+            << kind << true << false << false << qint64(1) << QString();
+        QTest::addRow("%s: typed number printed", name)
+            << kind << false << false << false << qint64(1) << QString();
+        QTest::addRow("%s: print fails", name)
+            << kind << true << false << true << qint64(0) << failed;
         QTest::addRow("%s: proposed number taken meanwhile", name)
             << kind << true << true << false << qint64(2) << QString();
-        QTest::addRow("%s: taken meanwhile, print fails", name) << kind << true << true << true << qint64(0) << failed;
+        QTest::addRow("%s: taken meanwhile, print fails", name)
+            << kind << true << true << true << qint64(0) << failed;
         QTest::addRow("%s: typed number taken", name)
             << kind << false << true << false << qint64(0)
             << QStringLiteral("Номер заказа 1 уже занят другим заказом. Введите другой номер");
@@ -210,7 +217,8 @@ void TestCurrentOrder::storeAndPrint()
             throw AppError(QStringLiteral("Не удалось начать печать"));
     };
     OrderSession::StoredNumber result;
-    QCOMPARE(errorOf([&] { result = seat.order.storeAndPrint(customer("1", proposed), printer); }), error);
+    QCOMPARE(errorOf([&] { result = seat.order.storeAndPrint(customer("1", proposed), printer); }),
+             error);
 
     const bool refused = !printFails && stored == 0;
     QCOMPARE(printed.size(), refused ? 0 : 1);

@@ -15,7 +15,10 @@ Q_DECLARE_METATYPE(QList<OrderStatus>)
 
 namespace {
 
-OrderHeader header(qint64 number, double advance, double remainder, const QDate &taken = QDate(2026, 3, 10))
+OrderHeader header(qint64 number,
+                   double advance,
+                   double remainder,
+                   const QDate &taken = QDate(2026, 3, 10))
 {
     OrderHeader h;
     h.number = number;
@@ -79,10 +82,10 @@ std::unique_ptr<StoreFixture> TstOrderProgress::store()
     return std::make_unique<StoreFixture>(kind, m_server.get());
 }
 
-#define STORE(name)                                                                                      \
-    const std::unique_ptr<StoreFixture> name = store();                                                  \
-    if (!name)                                                                                           \
-        QSKIP("no PostgreSQL server programs (postgresql-15) installed");                                \
+#define STORE(name) \
+    const std::unique_ptr<StoreFixture> name = store(); \
+    if (!name) \
+        QSKIP("no PostgreSQL server programs (postgresql-15) installed"); \
     QVERIFY2(name->problem().isEmpty(), qPrintable(name->problem()))
 
 void TstOrderProgress::statusHistory_data()
@@ -91,10 +94,16 @@ void TstOrderProgress::statusHistory_data()
     QTest::addColumn<double>("remainder");
     QTest::addColumn<QList<OrderStatus>>("set");
     QTest::addColumn<QList<OrderStatus>>("history");
-    for (const auto &[kind, name] : {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}}) {
+    for (const auto &[kind, name] :
+         {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}}) {
         QTest::addRow("%s: step by step, paid in full", name)
             << kind << 0.0 << QList<S>{S::Measuring, S::InProduction, S::Ready, S::Installed}
-            << QList<S>{S::Accepted, S::Measuring, S::InProduction, S::Ready, S::Installed, S::Closed};
+            << QList<S>{S::Accepted,
+                        S::Measuring,
+                        S::InProduction,
+                        S::Ready,
+                        S::Installed,
+                        S::Closed};
         QTest::addRow("%s: installed, something left to pay", name)
             << kind << 900.5 << QList<S>{S::Installed} << QList<S>{S::Accepted, S::Installed};
         QTest::addRow("%s: the same status again", name)
@@ -123,7 +132,8 @@ void TstOrderProgress::statusHistory()
     const QList<OrderProgress::StatusChange> kept = progress.history(7);
     QCOMPARE(statuses(kept), history);
     for (const auto &c : kept) {
-        QVERIFY2(c.when >= before && c.when <= QDateTime::currentDateTime(), qPrintable(c.when.toString()));
+        QVERIFY2(c.when >= before && c.when <= QDateTime::currentDateTime(),
+                 qPrintable(c.when.toString()));
         QCOMPARE(c.seat, OrderProgress::seat());
     }
     // The register shows the status now and finds the order by it.
@@ -143,7 +153,8 @@ void TstOrderProgress::payments_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<bool>("storedEarlier"); // the order stored before payments were kept
-    for (const auto &[kind, name] : {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}}) {
+    for (const auto &[kind, name] :
+         {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}}) {
         QTest::addRow("%s", name) << kind << false;
         QTest::addRow("%s, an order stored earlier", name) << kind << true;
     }
@@ -159,8 +170,14 @@ void TstOrderProgress::payments()
     OrderRegister reg(data.Db);
     OrderProgress progress(data.Db);
     if (storedEarlier)
-        fx->insert("Zakaz", {{"ZNumber", 3.0}, {"ZName", "Прежний"}, {"ZDateIn", "2025-12-01"}, {"ZPrice", 1000.5},
-                             {"ZDostavka", 200.0}, {"ZAvans", 300.0}, {"ZOstatok", 900.5}});
+        fx->insert("Zakaz",
+                   {{"ZNumber", 3.0},
+                    {"ZName", "Прежний"},
+                    {"ZDateIn", "2025-12-01"},
+                    {"ZPrice", 1000.5},
+                    {"ZDostavka", 200.0},
+                    {"ZAvans", 300.0},
+                    {"ZOstatok", 900.5}});
     else
         reg.storeOrder(header(3, 300, 900.5, QDate(2025, 12, 1)));
     // The advance at print is the first payment.
@@ -170,8 +187,14 @@ void TstOrderProgress::payments()
     QCOMPARE(paid.at(0).date, QDate(2025, 12, 1));
 
     OrderSummary o = reg.order(3);
-    o = progress.recordPayment(o, {QDate(2026, 1, 5), 400.25, OrderProgress::PaidBy::Card, QStringLiteral("вторая")});
-    o = progress.recordPayment(o, {QDate(2026, 1, 9), 500.25, OrderProgress::PaidBy::Transfer, QString()});
+    o = progress.recordPayment(o,
+                               {QDate(2026, 1, 5),
+                                400.25,
+                                OrderProgress::PaidBy::Card,
+                                QStringLiteral("вторая")});
+    o = progress
+            .recordPayment(o,
+                           {QDate(2026, 1, 9), 500.25, OrderProgress::PaidBy::Transfer, QString()});
     QCOMPARE(fx->rows("Zakaz", {"ZAvans", "ZOstatok"}), QList<QVariantList>({{1200.5, 0.0}}));
     QCOMPARE(progress.debtors().orders.size(), 0);
     paid = progress.payments(3);
@@ -189,7 +212,9 @@ void TstOrderProgress::payments()
     QCOMPARE(paid.at(1).cancelledSeat, OrderProgress::seat());
     QVERIFY(errorOf([&] { progress.cancelPayment(o, paid.at(1).id); }).contains("уже отменена"));
     QCOMPARE(fx->rows("Zakaz", {"ZAvans", "ZOstatok"}), QList<QVariantList>({{800.25, 400.25}}));
-    QCOMPARE(errorOf([&] { progress.recordPayment(o, {QDate(2026, 1, 10), 400.26, {}, {}}); }),
+    QCOMPARE(errorOf([&] {
+                 progress.recordPayment(o, {QDate(2026, 1, 10), 400.26, {}, {}});
+             }),
              QStringLiteral("Сумма оплаты больше остатка по заказу"));
 
     // The debtors: the oldest first, with what is left in all.
@@ -206,8 +231,10 @@ void TstOrderProgress::changedByAnotherSeat_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<int>("change"); // 0: a status, 1: a payment, 2: a payment cancelled
-    for (const auto &[kind, name] : {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}})
-        for (const auto &[change, what] : {std::pair{0, "status"}, std::pair{1, "payment"}, std::pair{2, "cancel"}})
+    for (const auto &[kind, name] :
+         {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}})
+        for (const auto &[change, what] :
+             {std::pair{0, "status"}, std::pair{1, "payment"}, std::pair{2, "cancel"}})
             QTest::addRow("%s: %s", name, what) << kind << change;
 }
 
@@ -231,23 +258,37 @@ void TstOrderProgress::changedByAnotherSeat()
     OrderProgress mine(first.Db), theirs(other.Db);
     const qint64 advance = theirs.payments(2).at(0).id;
     switch (change) {
-    case 0: theirs.setStatus(seen, S::Measuring); break;
-    case 1: theirs.recordPayment(seen, {QDate::currentDate(), 10, {}, {}}); break;
-    default: theirs.cancelPayment(seen, advance); break;
+    case 0:
+        theirs.setStatus(seen, S::Measuring);
+        break;
+    case 1:
+        theirs.recordPayment(seen, {QDate::currentDate(), 10, {}, {}});
+        break;
+    default:
+        theirs.cancelPayment(seen, advance);
+        break;
     }
     const QList<QVariantList> stored = fx->rows("Zakaz", {"ZAvans", "ZOstatok"});
     const QList<QVariantList> steps = fx->rows("ZakazHistory", {"ID", "HCancelled"});
     // This seat's change of the order as it read it is refused, and nothing is written.
-    const QString refused = change == 0 ? errorOf([&] { mine.setStatus(seen, S::Ready); })
-                                        : errorOf([&] { mine.recordPayment(seen, {QDate::currentDate(), 5, {}, {}}); });
+    const QString refused = change == 0
+                                ? errorOf([&] { mine.setStatus(seen, S::Ready); })
+                                : errorOf([&] {
+                                      mine.recordPayment(seen, {QDate::currentDate(), 5, {}, {}});
+                                  });
     QVERIFY2(refused.contains("изменён на другом рабочем месте"), qPrintable(refused));
     if (change != 0)
-        QVERIFY(errorOf([&] { mine.cancelPayment(seen, advance); }).contains("изменён на другом рабочем месте"));
+        QVERIFY(errorOf([&] {
+                    mine.cancelPayment(seen, advance);
+                }).contains("изменён на другом рабочем месте"));
     QCOMPARE(fx->rows("Zakaz", {"ZAvans", "ZOstatok"}), stored);
     QCOMPARE(fx->rows("ZakazHistory", {"ID", "HCancelled"}), steps);
     // Read again, the order can be changed.
     QCOMPARE(errorOf([&] { mine.setStatus(reg.order(2), S::Ready); }), QString());
-    QCOMPARE(errorOf([&] { mine.recordPayment(reg.order(2), {QDate::currentDate(), 5, {}, {}}); }), QString());
+    QCOMPARE(errorOf([&] {
+                 mine.recordPayment(reg.order(2), {QDate::currentDate(), 5, {}, {}});
+             }),
+             QString());
 }
 
 void TstOrderProgress::olderStore_data()
@@ -263,7 +304,8 @@ void TstOrderProgress::olderStore()
     // A store made before the history was kept: its orders are accepted, and the table is made
     // when the program opens it.
     fx->dropAddedTables();
-    fx->insert("Zakaz", {{"ZNumber", 1.0}, {"ZName", "Прежний"}, {"ZAvans", 100.0}, {"ZOstatok", 50.0}});
+    fx->insert("Zakaz",
+               {{"ZNumber", 1.0}, {"ZName", "Прежний"}, {"ZAvans", 100.0}, {"ZOstatok", 50.0}});
     TData data;
     fx->attach(data);
     data.Db.open();
@@ -278,7 +320,10 @@ void TstOrderProgress::olderStore()
     o = reg.recordPayment(1, 50);
     QCOMPARE(o.status, S::Closed);
     QCOMPARE(fx->rows("ZakazHistory", {"HKind", "HStatus", "HAmount"}),
-             QList<QVariantList>({{0, 5, QVariant()}, {1, QVariant(), 100.0}, {1, QVariant(), 50.0}, {0, 6, QVariant()}}));
+             QList<QVariantList>({{0, 5, QVariant()},
+                                  {1, QVariant(), 100.0},
+                                  {1, QVariant(), 50.0},
+                                  {0, 6, QVariant()}}));
 }
 
 void TstOrderProgress::cancelEarlierAdvance()
@@ -286,8 +331,12 @@ void TstOrderProgress::cancelEarlierAdvance()
     STORE(fx);
     // The advance of an order stored before payments were kept, listed from the order's row,
     // cancelled: written as a payment and kept as cancelled.
-    fx->insert("Zakaz", {{"ZNumber", 1.0}, {"ZName", "Прежний"}, {"ZDateIn", "2025-11-02"}, {"ZAvans", 100.0},
-                         {"ZOstatok", 50.0}});
+    fx->insert("Zakaz",
+               {{"ZNumber", 1.0},
+                {"ZName", "Прежний"},
+                {"ZDateIn", "2025-11-02"},
+                {"ZAvans", 100.0},
+                {"ZOstatok", 50.0}});
     TData data;
     fx->attach(data);
     data.Db.open();
@@ -305,9 +354,12 @@ void TstOrderProgress::cancelEarlierAdvance()
 void TstOrderProgress::stepsGoWithTheOrder_data()
 {
     QTest::addColumn<Kind>("kind");
-    QTest::addColumn<int>("end"); // 0: the store taken back (the print failed), 1: deleted, 2: stored again
-    for (const auto &[kind, name] : {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}})
-        for (const auto &[end, what] : {std::pair{0, "taken back"}, std::pair{1, "deleted"}, std::pair{2, "stored again"}})
+    QTest::addColumn<int>(
+        "end"); // 0: the store taken back (the print failed), 1: deleted, 2: stored again
+    for (const auto &[kind, name] :
+         {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}})
+        for (const auto &[end, what] :
+             {std::pair{0, "taken back"}, std::pair{1, "deleted"}, std::pair{2, "stored again"}})
             QTest::addRow("%s: %s", name, what) << kind << end;
 }
 
@@ -319,13 +371,21 @@ void TstOrderProgress::stepsGoWithTheOrder()
     fx->attach(data);
     data.Db.open();
     OrderRegister reg(data.Db);
-    fx->insert("Davirid", {{"ZID", reg.currentOrder()}, {"RWidth", 1000}, {"RHeigth", 1000}, {"RPrice", 1200.5}});
+    fx->insert("Davirid",
+               {{"ZID", reg.currentOrder()},
+                {"RWidth", 1000},
+                {"RHeigth", 1000},
+                {"RPrice", 1200.5}});
     reg.storeOrder(header(4, 300, 900.5));
     reg.storeOrder(header(5, 100, 0));
     OrderProgress(data.Db).setStatus(reg.order(4), S::Measuring);
     switch (end) {
-    case 0: reg.withdrawOrder(4); break;
-    case 1: reg.deleteOrder(4); break;
+    case 0:
+        reg.withdrawOrder(4);
+        break;
+    case 1:
+        reg.deleteOrder(4);
+        break;
     default: {
         // Stored again under another number with a higher advance: the steps follow it, the
         // difference is a payment of its own.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/BdFixture.h"
 #include "base/AppError.h"
+#include "common/BdFixture.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 #include "pricing/ICalcView.h"
@@ -25,9 +25,9 @@ public:
     QStringList attributes;
     QList<bool> ticked;
     QString threshold = QStringLiteral("2,5");
-    bool failAreaText = false;              // showing the area fails
-    std::optional<QString> reply;           // OK with this text; none: Cancel
-    QString offered;                        // what the input box was given
+    bool failAreaText = false;    // showing the area fails
+    std::optional<QString> reply; // OK with this text; none: Cancel
+    QString offered;              // what the input box was given
     QString caption, prompt;
 
     bool tick(const QString &name)

@@ -2,10 +2,10 @@
 // the lock page's list ticks it, and read by the calculator.
 #include "FakeCalcView.h"
 #include "common/BdFixture.h"
-#include "text/NumText.h"
 #include "data/TData.h"
 #include "pricing/AttributeList.h"
 #include "pricing/Calculator.h"
+#include "text/NumText.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -63,16 +63,20 @@ void TestAttributeList::filling_data()
     QTest::addColumn<QStringList>("prices");
 
     QTest::newRow("nothing") << QStringList{} << QStringList{} << QStringList{};
-    QTest::newRow("name and price in turn") << QStringList{"n:Ручка", "p:3 р.", "n:Сетка", "p:10 %"}
-                                           << QStringList{"Ручка", "Сетка"} << QStringList{"3 р.", "10 %"};
-    QTest::newRow("the names, then the prices") << QStringList{"n:Ручка", "n:Сетка", "p:3 р.", "p:10 %"}
-                                               << QStringList{"Ручка", "Сетка"} << QStringList{"3 р.", "10 %"};
-    QTest::newRow("a price before its name") << QStringList{"p:3 р.", "n:Ручка"} << QStringList{"Ручка"}
-                                            << QStringList{"3 р."};
-    QTest::newRow("a name without a price") << QStringList{"n:Ручка", "p:3 р.", "n:Сетка"}
-                                           << QStringList{"Ручка", "Сетка"} << QStringList{"3 р.", ""};
-    QTest::newRow("cleared, then filled again") << QStringList{"n:Старое", "p:1 р.", "clear", "n:Ручка", "p:3 р."}
-                                               << QStringList{"Ручка"} << QStringList{"3 р."};
+    QTest::newRow("name and price in turn")
+        << QStringList{"n:Ручка", "p:3 р.", "n:Сетка", "p:10 %"} << QStringList{"Ручка", "Сетка"}
+        << QStringList{"3 р.", "10 %"};
+    QTest::newRow("the names, then the prices")
+        << QStringList{"n:Ручка", "n:Сетка", "p:3 р.", "p:10 %"} << QStringList{"Ручка", "Сетка"}
+        << QStringList{"3 р.", "10 %"};
+    QTest::newRow("a price before its name")
+        << QStringList{"p:3 р.", "n:Ручка"} << QStringList{"Ручка"} << QStringList{"3 р."};
+    QTest::newRow("a name without a price")
+        << QStringList{"n:Ручка", "p:3 р.", "n:Сетка"} << QStringList{"Ручка", "Сетка"}
+        << QStringList{"3 р.", ""};
+    QTest::newRow("cleared, then filled again")
+        << QStringList{"n:Старое", "p:1 р.", "clear", "n:Ручка", "p:3 р."} << QStringList{"Ручка"}
+        << QStringList{"3 р."};
 }
 
 void TestAttributeList::filling()
@@ -130,7 +134,8 @@ void TestAttributeList::ticking()
     QVERIFY(tick(list, 1, Qt::Checked));
     QCOMPARE(changed.size(), 1);
     QVERIFY(!list.setData(list.index(2, AttributeList::Price), Qt::Checked, Qt::CheckStateRole));
-    QVERIFY(!list.setData(list.index(2, AttributeList::Name), QStringLiteral("Другое"), Qt::EditRole));
+    QVERIFY(
+        !list.setData(list.index(2, AttributeList::Name), QStringLiteral("Другое"), Qt::EditRole));
     list.setTicked(3, true);
     list.setTicked(-1, true);
     QCOMPARE(ticks(list), QList<bool>({false, true, false}));

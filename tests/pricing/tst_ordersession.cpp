@@ -3,14 +3,14 @@
 // calculator window over a real BD folder in a temporary directory.
 
 #include "FakeCalcView.h"
+#include "base/AppError.h"
 #include "common/BdFixture.h"
 #include "common/ErrorOf.h"
 #include "common/OrdinaryUser.h"
-#include "base/AppError.h"
-#include "text/Currency.h"
-#include "text/NumText.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
+#include "text/Currency.h"
+#include "text/NumText.h"
 
 #include <QLocale>
 #include <QTest>
@@ -42,7 +42,6 @@ struct Session : CalcSession
         return out;
     }
 };
-
 
 struct Attr
 {
@@ -116,15 +115,24 @@ void TestOrderSession::calcArea_data()
     QTest::addColumn<double>("area");
     QTest::addColumn<QString>("label");
 
-    QTest::newRow("1500 x 1200") << "1500" << "1200" << 1.8 << "1,80 кв.м.";
-    QTest::newRow("1000 x 1000") << "1000" << "1000" << 1.0 << "1,00 кв.м.";
-    QTest::newRow("zero width") << "0" << "1200" << 0.0 << "0,00 кв.м.";
-    QTest::newRow("decimal separator reads 0") << "1500,5" << "1200" << 0.0 << "0,00 кв.м.";
-    QTest::newRow("beyond 32 bits reads 0") << "3000000000" << "1200" << 0.0 << "0,00 кв.м.";
-    QTest::newRow("product beyond 32 bits") << "100000" << "100000" << 10000.0 << "10000,00 кв.м.";
-    QTest::newRow("largest fields") << "100000000" << "100000000" << 1e10 << "1E10 кв.м.";
-    QTest::newRow("empty width: 0, label kept") << "" << "1200" << 0.0 << "---";
-    QTest::newRow("empty height: 0, label kept") << "1500" << "" << 0.0 << "---";
+    QTest::newRow("1500 x 1200") << "1500"
+                                 << "1200" << 1.8 << "1,80 кв.м.";
+    QTest::newRow("1000 x 1000") << "1000"
+                                 << "1000" << 1.0 << "1,00 кв.м.";
+    QTest::newRow("zero width") << "0"
+                                << "1200" << 0.0 << "0,00 кв.м.";
+    QTest::newRow("decimal separator reads 0") << "1500,5"
+                                               << "1200" << 0.0 << "0,00 кв.м.";
+    QTest::newRow("beyond 32 bits reads 0") << "3000000000"
+                                            << "1200" << 0.0 << "0,00 кв.м.";
+    QTest::newRow("product beyond 32 bits") << "100000"
+                                            << "100000" << 10000.0 << "10000,00 кв.м.";
+    QTest::newRow("largest fields") << "100000000"
+                                    << "100000000" << 1e10 << "1E10 кв.м.";
+    QTest::newRow("empty width: 0, label kept") << ""
+                                                << "1200" << 0.0 << "---";
+    QTest::newRow("empty height: 0, label kept") << "1500"
+                                                 << "" << 0.0 << "---";
 }
 
 void TestOrderSession::calcArea()
@@ -149,8 +157,10 @@ void TestOrderSession::profileFilter_data()
 
     QTest::newRow("limits admit 1500 mm, 1.8 sq.m")
         << "1200" << false << QStringList{"Без ограничений", "Широкий"};
-    QTest::newRow("show all") << "1200" << true << QStringList{"Без ограничений", "Малый", "Узкий", "Широкий"};
-    QTest::newRow("empty height: area 0") << "" << false << QStringList{"Без ограничений", "Узкий", "Широкий"};
+    QTest::newRow("show all") << "1200" << true
+                              << QStringList{"Без ограничений", "Малый", "Узкий", "Широкий"};
+    QTest::newRow("empty height: area 0")
+        << "" << false << QStringList{"Без ограничений", "Узкий", "Широкий"};
 }
 
 void TestOrderSession::profileFilter()
@@ -213,8 +223,10 @@ void TestOrderSession::mechanismFilter_data()
     QTest::addColumn<QString>("mass");
     QTest::addColumn<QStringList>("listed");
 
-    QTest::newRow("mass 25.2 kg") << "1500" << false << "25,20 кг" << QStringList{"Любой", "Средний"};
-    QTest::newRow("show all") << "1500" << true << "25,20 кг" << QStringList{"Слабый", "Любой", "Средний"};
+    QTest::newRow("mass 25.2 kg") << "1500" << false << "25,20 кг"
+                                  << QStringList{"Любой", "Средний"};
+    QTest::newRow("show all") << "1500" << true << "25,20 кг"
+                              << QStringList{"Слабый", "Любой", "Средний"};
     QTest::newRow("no profile listed: mass 0")
         << "5000" << false << "0,00 кг" << QStringList{"Слабый", "Любой", "Средний"};
 }
@@ -250,14 +262,18 @@ void TestOrderSession::profileLimits_data()
 
     // Limits: "ширина 1500" 1500 mm, "ширина 1499" 1499 mm, "площадь 1,8" 1.8 sq.m,
     // "площадь 1,799999" one square millimetre less; "ровно" 1500 mm and 1.8 sq.m.
-    QTest::newRow("width at one limit, one mm past another") << "1500" << "1000"
-        << QStringList{"площадь 1,799999", "площадь 1,8", "ровно", "ширина 1500"};
-    QTest::newRow("area at one limit, one sq.mm past another") << "1000" << "1800"
-        << QStringList{"площадь 1,8", "ровно", "ширина 1499", "ширина 1500"};
-    QTest::newRow("width and area both at the limits") << "1500" << "1200"
-        << QStringList{"площадь 1,8", "ровно", "ширина 1500"};
-    QTest::newRow("width one mm past both") << "1501" << "1000"
-        << QStringList{"площадь 1,799999", "площадь 1,8"};
+    QTest::newRow("width at one limit, one mm past another")
+        << "1500"
+        << "1000" << QStringList{"площадь 1,799999", "площадь 1,8", "ровно", "ширина 1500"};
+    QTest::newRow("area at one limit, one sq.mm past another")
+        << "1000"
+        << "1800" << QStringList{"площадь 1,8", "ровно", "ширина 1499", "ширина 1500"};
+    QTest::newRow("width and area both at the limits")
+        << "1500"
+        << "1200" << QStringList{"площадь 1,8", "ровно", "ширина 1500"};
+    QTest::newRow("width one mm past both")
+        << "1501"
+        << "1000" << QStringList{"площадь 1,799999", "площадь 1,8"};
 }
 
 void TestOrderSession::profileLimits()
@@ -290,10 +306,13 @@ void TestOrderSession::mechanismLimits_data()
 
     // Width 1000 and 10 kg per sq.m: the mass in kg is the height in cm.
     QTest::newRow("mass at one capacity, one kg past another")
-        << "1800" << "18,00 кг" << QStringList{"любой", "держит 18"};
+        << "1800"
+        << "18,00 кг" << QStringList{"любой", "держит 18"};
     QTest::newRow("mass at the lower capacity")
-        << "1700" << "17,00 кг" << QStringList{"любой", "держит 17", "держит 18"};
-    QTest::newRow("mass one kg past both") << "1900" << "19,00 кг" << QStringList{"любой"};
+        << "1700"
+        << "17,00 кг" << QStringList{"любой", "держит 17", "держит 18"};
+    QTest::newRow("mass one kg past both") << "1900"
+                                           << "19,00 кг" << QStringList{"любой"};
 }
 
 void TestOrderSession::mechanismLimits()
@@ -331,27 +350,42 @@ void TestOrderSession::price_data()
     const Attr idle{"Сетка", 100.0, false, false};
 
     // 1500 x 1200: area 1.8; retail 40 -> 72, + mechanism 30 + lock 8 = 110.
-    QTest::newRow("worked example") << "1200" << "2,5" << QVariant(35.0) << Attrs{trim, pct, plain} << 132.25;
-    QTest::newRow("percentage last") << "1200" << "2,5" << QVariant(35.0) << Attrs{trim, plain, pct} << 132.55;
-    QTest::newRow("no attribute ticked") << "1200" << "2,5" << QVariant(35.0) << Attrs{idle} << 110.0;
-    QTest::newRow("area equals threshold: wholesale") << "1200" << "1,8" << QVariant(35.0) << Attrs{} << 101.0;
+    QTest::newRow("worked example") << "1200"
+                                    << "2,5" << QVariant(35.0) << Attrs{trim, pct, plain} << 132.25;
+    QTest::newRow("percentage last")
+        << "1200"
+        << "2,5" << QVariant(35.0) << Attrs{trim, plain, pct} << 132.55;
+    QTest::newRow("no attribute ticked") << "1200"
+                                         << "2,5" << QVariant(35.0) << Attrs{idle} << 110.0;
+    QTest::newRow("area equals threshold: wholesale")
+        << "1200"
+        << "1,8" << QVariant(35.0) << Attrs{} << 101.0;
     QTest::newRow("threshold just below area: wholesale")
-        << "1200" << "1,7999" << QVariant(35.0) << Attrs{} << 101.0;
+        << "1200"
+        << "1,7999" << QVariant(35.0) << Attrs{} << 101.0;
     QTest::newRow("area just below threshold: retail")
-        << "1199" << "1,8" << QVariant(35.0) << Attrs{} << 1.7985 * 40.0 + 38.0;
-    QTest::newRow("empty wholesale price") << "1200" << "1,8" << QVariant() << Attrs{} << 38.0;
+        << "1199"
+        << "1,8" << QVariant(35.0) << Attrs{} << 1.7985 * 40.0 + 38.0;
+    QTest::newRow("empty wholesale price") << "1200"
+                                           << "1,8" << QVariant() << Attrs{} << 38.0;
     QTest::newRow("corner trim with APercent: per metre")
-        << "1200" << "2,5" << QVariant(35.0) << Attrs{{kCornerTrim, 5.0, true, true}} << 117.5;
+        << "1200"
+        << "2,5" << QVariant(35.0) << Attrs{{kCornerTrim, 5.0, true, true}} << 117.5;
     QTest::newRow("corner guide with APercent: per sq.m")
-        << "1200" << "2,5" << QVariant(35.0) << Attrs{{kCornerGuide, 4.0, true, true}} << 117.2;
+        << "1200"
+        << "2,5" << QVariant(35.0) << Attrs{{kCornerGuide, 4.0, true, true}} << 117.2;
     QTest::newRow("name differs by case: plain amount")
-        << "1200" << "2,5" << QVariant(35.0) << Attrs{{"уголок декоративный", 5.0, false, true}} << 115.0;
+        << "1200"
+        << "2,5" << QVariant(35.0) << Attrs{{"уголок декоративный", 5.0, false, true}} << 115.0;
     QTest::newRow("name differs by a space: plain amount")
-        << "1200" << "2,5" << QVariant(35.0) << Attrs{{kCornerGuide + " ", 4.0, false, true}} << 114.0;
+        << "1200"
+        << "2,5" << QVariant(35.0) << Attrs{{kCornerGuide + " ", 4.0, false, true}} << 114.0;
     QTest::newRow("percentages compound")
-        << "1200" << "2,5" << QVariant(35.0) << Attrs{pct, {"Монтаж", 10.0, true, true}} << 133.1;
+        << "1200"
+        << "2,5" << QVariant(35.0) << Attrs{pct, {"Монтаж", 10.0, true, true}} << 133.1;
     QTest::newRow("unticked entries keep the pairing")
-        << "1200" << "2,5" << QVariant(35.0) << Attrs{idle, idle, plain} << 113.0;
+        << "1200"
+        << "2,5" << QVariant(35.0) << Attrs{idle, idle, plain} << 113.0;
 }
 
 void TestOrderSession::price()
@@ -381,8 +415,10 @@ void TestOrderSession::thresholdNotANumber_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("threshold");
 
-    QTest::newRow("comma and point in a point locale") << QLocale(QLocale::English, QLocale::UnitedStates) << "2,5.0";
-    QTest::newRow("two points in a comma locale") << QLocale(QLocale::Russian, QLocale::Russia) << "2.5.0";
+    QTest::newRow("comma and point in a point locale")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << "2,5.0";
+    QTest::newRow("two points in a comma locale")
+        << QLocale(QLocale::Russian, QLocale::Russia) << "2.5.0";
     QTest::newRow("letters") << QLocale(QLocale::Russian, QLocale::Russia) << "много";
 }
 
@@ -420,7 +456,8 @@ void TestOrderSession::attributeText_data()
     for (char c : QByteArray("abcdef"))
         long50.append(QString(50, QLatin1Char(c)));
     const QString joined = long50.join(", ") + ", "; // 312 characters
-    QTest::newRow("cut to 255 characters") << long50 << QList<int>{0, 1, 2, 3, 4, 5} << QVariant(joined.left(255));
+    QTest::newRow("cut to 255 characters")
+        << long50 << QList<int>{0, 1, 2, 3, 4, 5} << QVariant(joined.left(255));
 }
 
 void TestOrderSession::attributeText()
@@ -458,8 +495,8 @@ void TestOrderSession::typedPrice_data()
         << std::optional<QString>("0,03125") << 0.0312 << 99.0312 << "99,03" + kNbsp + "р.";
     QTest::newRow("tie rounds up to even")
         << std::optional<QString>("0,09375") << 0.0938 << 99.0938 << "99,09" + kNbsp + "р.";
-    QTest::newRow("six decimals")
-        << std::optional<QString>("12,345678") << 12.3457 << 111.3457 << "111,35" + kNbsp + "р.";
+    QTest::newRow("six decimals") << std::optional<QString>("12,345678") << 12.3457 << 111.3457
+                                  << "111,35" + kNbsp + "р.";
     QTest::newRow("five decimals, rounded up")
         << std::optional<QString>("0,00006") << 0.0001 << 99.0001 << "99,00" + kNbsp + "р.";
     QTest::newRow("negative, stored as typed")
@@ -496,9 +533,12 @@ void TestOrderSession::storedPrice_data()
     QTest::addColumn<double>("stored");
 
     // Retail 40 per sq.m, mechanism 30, lock 8.
-    QTest::newRow("110.01196 stored as 110.012") << "1499" << "1201" << 110.012;     // 1.800299 sq.m
-    QTest::newRow("109.07556 stored as 109.0756") << "1333" << "1333" << 109.0756;   // 1.776889 sq.m
-    QTest::newRow("38.00004 stored as 38") << "1" << "1" << 38.0;                    // 0.000001 sq.m
+    QTest::newRow("110.01196 stored as 110.012") << "1499"
+                                                 << "1201" << 110.012; // 1.800299 sq.m
+    QTest::newRow("109.07556 stored as 109.0756") << "1333"
+                                                  << "1333" << 109.0756; // 1.776889 sq.m
+    QTest::newRow("38.00004 stored as 38") << "1"
+                                           << "1" << 38.0; // 0.000001 sq.m
 }
 
 void TestOrderSession::storedPrice()
@@ -566,7 +606,8 @@ void TestOrderSession::orderTotalText_data()
     QTest::addColumn<QString>("text");
 
     const QString g = kNbsp; // the group separator and the space before the suffix
-    QTest::newRow("two decimals") << QList<double>{1234.5678, 0.0022} << "1" + g + "234,57" + g + "р.";
+    QTest::newRow("two decimals") << QList<double>{1234.5678, 0.0022}
+                                  << "1" + g + "234,57" + g + "р.";
     QTest::newRow("nine digits before the separator: one decimal left")
         << QList<double>{123456789.126} << "123" + g + "456" + g + "789,10" + g + "р.";
     QTest::newRow("ten digits before the separator: none left")
@@ -599,11 +640,17 @@ void TestOrderSession::typedPriceBeyondStore_data()
     QTest::addColumn<QString>("error"); // empty: stored
     QTest::addColumn<double>("stored");
     const QString range = "от -922337203685477 до 922337203685477";
-    QTest::newRow("1e300") << "1e300" << "Цена «1e300» вне допустимых пределов. Введите цену " + range << 12.5;
+    QTest::newRow("1e300") << "1e300"
+                           << "Цена «1e300» вне допустимых пределов. Введите цену " + range << 12.5;
     QTest::newRow("9.3e14") << "930000000000000"
-                            << "Цена «930000000000000» вне допустимых пределов. Введите цену " + range << 12.5;
-    QTest::newRow("-9.3e14") << "-9,3e14" << "Цена «-9,3e14» вне допустимых пределов. Введите цену " + range << 12.5;
-    QTest::newRow("the largest amount stored") << "922337203685477" << QString() << 922337203685477.0;
+                            << "Цена «930000000000000» вне допустимых пределов. Введите цену "
+                                   + range
+                            << 12.5;
+    QTest::newRow("-9.3e14") << "-9,3e14"
+                             << "Цена «-9,3e14» вне допустимых пределов. Введите цену " + range
+                             << 12.5;
+    QTest::newRow("the largest amount stored")
+        << "922337203685477" << QString() << 922337203685477.0;
 }
 
 // A price typed over an item's that no money field holds is refused, and the item keeps its own.
@@ -630,7 +677,8 @@ void TestOrderSession::itemPriceBeyondStore_data()
     QTest::newRow("at 40 per sq.m") << 40.0 << QString();
     QTest::newRow("at 100000 per sq.m")
         << 100000.0
-        << "Цена изделия вне допустимых пределов (от -922337203685477 до 922337203685477), и изделие не "
+        << "Цена изделия вне допустимых пределов (от -922337203685477 до 922337203685477), и "
+           "изделие не "
            "сохранить. Проверьте ширину и высоту изделия и цены в справочниках";
 }
 
@@ -663,8 +711,9 @@ void TestOrderSession::changePriceOnEmptyList_data()
 
     QTest::newRow("Cancel on the empty text")
         << std::optional<QString>() << "'' is not a valid floating point value";
-    QTest::newRow("a number typed") << std::optional<QString>("5")
-                                    << "Could not convert variant of type (Null) into type (Integer)";
+    QTest::newRow("a number typed")
+        << std::optional<QString>("5")
+        << "Could not convert variant of type (Null) into type (Integer)";
 }
 
 void TestOrderSession::changePriceOnEmptyList()
@@ -720,10 +769,26 @@ void TestOrderSession::enteringOrderPageTwiceStoresOneItem()
     QVERIFY(!s.calc.itemPending());
     s.calc.addPendingItem(s.view.values()); // back from the result page
 
-    const QList<QVariantList> rows = s.fx.rows(
-        "Davirid", {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RLock", "RAtributs", "RPrice", "RColor"});
+    const QList<QVariantList> rows = s.fx.rows("Davirid",
+                                               {"ZID",
+                                                "RWidth",
+                                                "RHeigth",
+                                                "RProfil",
+                                                "RMexanizm",
+                                                "RLock",
+                                                "RAtributs",
+                                                "RPrice",
+                                                "RColor"});
     QCOMPARE(rows.size(), 1);
-    const QVariantList expected{0, 1500, 1200, "Профиль", "Механизм", "Замок", kCornerTrim + ", ", 117.5, QVariant()};
+    const QVariantList expected{0,
+                                1500,
+                                1200,
+                                "Профиль",
+                                "Механизм",
+                                "Замок",
+                                kCornerTrim + ", ",
+                                117.5,
+                                QVariant()};
     QCOMPARE(rows.first(), expected);
     QCOMPARE(s.data.QDavirid.recordCount(), 1);
     QCOMPARE(s.calc.order().goodsTotal(), 117.5);
@@ -736,9 +801,13 @@ void TestOrderSession::failedItemIsStoredLater_data()
     QTest::addColumn<QString>("badThreshold");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("empty profile list") << "5000" << "2,5"
-                                        << "Could not convert variant of type (Null) into type (String)";
-    QTest::newRow("threshold not a number") << "1500" << "2.5.0" << "'2.5.0' is not a valid floating point value";
+    QTest::newRow("empty profile list")
+        << "5000"
+        << "2,5"
+        << "Could not convert variant of type (Null) into type (String)";
+    QTest::newRow("threshold not a number") << "1500"
+                                            << "2.5.0"
+                                            << "'2.5.0' is not a valid floating point value";
 }
 
 void TestOrderSession::failedItemIsStoredLater()
@@ -774,7 +843,8 @@ void TestOrderSession::failedItemIsStoredLater()
 void TestOrderSession::closeWindow_data()
 {
     QTest::addColumn<bool>("deleteFails");
-    QTest::addColumn<QString>("readOnly"); // made read-only before start: "BD" the folder, else a table file
+    QTest::addColumn<QString>(
+        "readOnly"); // made read-only before start: "BD" the folder, else a table file
     QTest::addColumn<bool>("closes");
 
     QTest::newRow("items of the order deleted, data closed") << false << "" << true;
@@ -798,10 +868,14 @@ void TestOrderSession::closeWindow()
     const qint64 other = s.fx.addItem(5, 1000, 1000, 40.0);
     s.fx.addItem(0, 1000, 1000, 30.0);
     if (deleteFails && readOnly.isEmpty())
-        s.fx.exec("Davirid", "CREATE TRIGGER keep BEFORE DELETE ON Davirid BEGIN SELECT RAISE(ABORT, 'kept'); END");
+        s.fx.exec(
+            "Davirid",
+            "CREATE TRIGGER keep BEFORE DELETE ON Davirid BEGIN SELECT RAISE(ABORT, 'kept'); END");
     std::unique_ptr<ModeChange> mode;
     if (!readOnly.isEmpty()) {
-        mode = std::make_unique<ModeChange>(readOnly == QLatin1String("BD") ? s.fx.bdFolder() : s.fx.tableFile(readOnly),
+        mode = std::make_unique<ModeChange>(readOnly == QLatin1String("BD")
+                                                ? s.fx.bdFolder()
+                                                : s.fx.tableFile(readOnly),
                                             0555);
         VERIFY_MODE_CHANGE(*mode);
     }

@@ -64,15 +64,25 @@ void TestPriceRules::area_data()
     QTest::addColumn<bool>("shown");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("1500 x 1200") << "1500" << "1200" << 1500 << 1.8 << true << "1,80 кв.м.";
-    QTest::newRow("1000 x 1000") << "1000" << "1000" << 1000 << 1.0 << true << "1,00 кв.м.";
-    QTest::newRow("zero width") << "0" << "1200" << 0 << 0.0 << true << "0,00 кв.м.";
-    QTest::newRow("decimal separator reads 0") << "1500,5" << "1200" << 0 << 0.0 << true << "0,00 кв.м.";
-    QTest::newRow("beyond 32 bits reads 0") << "3000000000" << "1200" << 0 << 0.0 << true << "0,00 кв.м.";
-    QTest::newRow("product beyond 32 bits") << "100000" << "100000" << 100000 << 10000.0 << true << "10000,00 кв.м.";
-    QTest::newRow("largest fields") << "100000000" << "100000000" << 100000000 << 1e10 << true << "1E10 кв.м.";
-    QTest::newRow("empty width: 0, not shown") << "" << "1200" << 0 << 0.0 << false << "";
-    QTest::newRow("empty height: 0, not shown") << "1500" << "" << 1500 << 0.0 << false << "";
+    QTest::newRow("1500 x 1200") << "1500"
+                                 << "1200" << 1500 << 1.8 << true << "1,80 кв.м.";
+    QTest::newRow("1000 x 1000") << "1000"
+                                 << "1000" << 1000 << 1.0 << true << "1,00 кв.м.";
+    QTest::newRow("zero width") << "0"
+                                << "1200" << 0 << 0.0 << true << "0,00 кв.м.";
+    QTest::newRow("decimal separator reads 0") << "1500,5"
+                                               << "1200" << 0 << 0.0 << true << "0,00 кв.м.";
+    QTest::newRow("beyond 32 bits reads 0") << "3000000000"
+                                            << "1200" << 0 << 0.0 << true << "0,00 кв.м.";
+    QTest::newRow("product beyond 32 bits")
+        << "100000"
+        << "100000" << 100000 << 10000.0 << true << "10000,00 кв.м.";
+    QTest::newRow("largest fields") << "100000000"
+                                    << "100000000" << 100000000 << 1e10 << true << "1E10 кв.м.";
+    QTest::newRow("empty width: 0, not shown") << ""
+                                               << "1200" << 0 << 0.0 << false << "";
+    QTest::newRow("empty height: 0, not shown") << "1500"
+                                                << "" << 1500 << 0.0 << false << "";
 }
 
 void TestPriceRules::area()
@@ -107,24 +117,37 @@ void TestPriceRules::price_data()
     const PricedAttribute plain{QStringLiteral("Ручка"), 3.0, false};
 
     // Area 1.8; retail 40 -> 72, + mechanism 30 + lock 8 = 110.
-    QTest::newRow("worked example") << "1200" << "2,5" << 35.0 << Ticked{trim, pct, plain} << 132.25;
-    QTest::newRow("percentage last") << "1200" << "2,5" << 35.0 << Ticked{trim, plain, pct} << 132.55;
-    QTest::newRow("no attribute ticked") << "1200" << "2,5" << 35.0 << Ticked{} << 110.0;
-    QTest::newRow("area equals threshold: wholesale") << "1200" << "1,8" << 35.0 << Ticked{} << 101.0;
-    QTest::newRow("threshold just below area: wholesale") << "1200" << "1,7999" << 35.0 << Ticked{} << 101.0;
-    QTest::newRow("area just below threshold: retail") << "1199" << "1,8" << 35.0 << Ticked{} << 109.94;
-    QTest::newRow("no wholesale price") << "1200" << "1,8" << 0.0 << Ticked{} << 38.0;
-    QTest::newRow("empty height: area 0, mechanism and lock") << "" << "2,5" << 35.0 << Ticked{} << 38.0;
+    QTest::newRow("worked example") << "1200"
+                                    << "2,5" << 35.0 << Ticked{trim, pct, plain} << 132.25;
+    QTest::newRow("percentage last") << "1200"
+                                     << "2,5" << 35.0 << Ticked{trim, plain, pct} << 132.55;
+    QTest::newRow("no attribute ticked") << "1200"
+                                         << "2,5" << 35.0 << Ticked{} << 110.0;
+    QTest::newRow("area equals threshold: wholesale") << "1200"
+                                                      << "1,8" << 35.0 << Ticked{} << 101.0;
+    QTest::newRow("threshold just below area: wholesale") << "1200"
+                                                          << "1,7999" << 35.0 << Ticked{} << 101.0;
+    QTest::newRow("area just below threshold: retail") << "1199"
+                                                       << "1,8" << 35.0 << Ticked{} << 109.94;
+    QTest::newRow("no wholesale price") << "1200"
+                                        << "1,8" << 0.0 << Ticked{} << 38.0;
+    QTest::newRow("empty height: area 0, mechanism and lock") << ""
+                                                              << "2,5" << 35.0 << Ticked{} << 38.0;
     QTest::newRow("corner trim with the percent flag: per metre of width")
-        << "1200" << "2,5" << 35.0 << Ticked{{kCornerTrim, 5.0, true}} << 117.5;
+        << "1200"
+        << "2,5" << 35.0 << Ticked{{kCornerTrim, 5.0, true}} << 117.5;
     QTest::newRow("corner guide with the percent flag: per sq.m")
-        << "1200" << "2,5" << 35.0 << Ticked{{kCornerGuide, 4.0, true}} << 117.2;
+        << "1200"
+        << "2,5" << 35.0 << Ticked{{kCornerGuide, 4.0, true}} << 117.2;
     QTest::newRow("name differs by case: plain amount")
-        << "1200" << "2,5" << 35.0 << Ticked{{QStringLiteral("уголок декоративный"), 5.0, false}} << 115.0;
+        << "1200"
+        << "2,5" << 35.0 << Ticked{{QStringLiteral("уголок декоративный"), 5.0, false}} << 115.0;
     QTest::newRow("name differs by a space: plain amount")
-        << "1200" << "2,5" << 35.0 << Ticked{{kCornerGuide + QStringLiteral(" "), 4.0, false}} << 114.0;
+        << "1200"
+        << "2,5" << 35.0 << Ticked{{kCornerGuide + QStringLiteral(" "), 4.0, false}} << 114.0;
     QTest::newRow("percentages compound")
-        << "1200" << "2,5" << 35.0 << Ticked{pct, {QStringLiteral("Монтаж"), 10.0, true}} << 133.1;
+        << "1200"
+        << "2,5" << 35.0 << Ticked{pct, {QStringLiteral("Монтаж"), 10.0, true}} << 133.1;
 }
 
 void TestPriceRules::price()
@@ -181,8 +204,10 @@ void TestPriceRules::thresholdNotANumber_data()
     QTest::addColumn<QString>("threshold");
 
     QTest::newRow("comma and point") << QLocale(QLocale::English, QLocale::UnitedStates) << "1,2.5";
-    QTest::newRow("two commas in a point locale") << QLocale(QLocale::English, QLocale::UnitedStates) << "2,5,0";
-    QTest::newRow("two points in a comma locale") << QLocale(QLocale::Russian, QLocale::Russia) << "2.5.0";
+    QTest::newRow("two commas in a point locale")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << "2,5,0";
+    QTest::newRow("two points in a comma locale")
+        << QLocale(QLocale::Russian, QLocale::Russia) << "2.5.0";
     QTest::newRow("letters") << QLocale(QLocale::Russian, QLocale::Russia) << "много";
     QTest::newRow("empty") << QLocale(QLocale::Russian, QLocale::Russia) << "";
 }
@@ -212,9 +237,10 @@ void TestPriceRules::attributeText_data()
     for (char c : QByteArray("abcdef"))
         long50.append(QString(50, QLatin1Char(c)));
     // 6 x 52 = 312 characters, cut after 4 x 52 + 47.
-    QTest::newRow("cut to 255 characters") << long50
-        << QString(50, 'a') + ", " + QString(50, 'b') + ", " + QString(50, 'c') + ", " + QString(50, 'd') + ", "
-               + QString(47, 'e');
+    QTest::newRow("cut to 255 characters")
+        << long50
+        << QString(50, 'a') + ", " + QString(50, 'b') + ", " + QString(50, 'c') + ", "
+               + QString(50, 'd') + ", " + QString(47, 'e');
 }
 
 void TestPriceRules::attributeText()

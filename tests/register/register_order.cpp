@@ -7,16 +7,16 @@
 //                                      with Enter and records a payment of 400
 // Both print to the default printer. Prints "order N" and exits 0 when the step ran to its end.
 #include "common/Keyboard.h"
-#include "report/NoView.h"
 #include "dialogs/TfmKarta.h"
+#include "report/NoView.h"
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
 
 #include "base/ErrorGuard.h"
-#include "text/NumText.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
+#include "text/NumText.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,7 +32,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOption({QStringLiteral("bd"), QStringLiteral("The BD folder."), QStringLiteral("folder")});
+    cli.addOption(
+        {QStringLiteral("bd"), QStringLiteral("The BD folder."), QStringLiteral("folder")});
     cli.addPositionalArgument(QStringLiteral("step"), QStringLiteral("print or reprint"));
     cli.process(app);
     const QString step = cli.positionalArguments().value(0);
@@ -57,12 +58,16 @@ int main(int argc, char **argv)
         double total = 0;
         for (int i = 0; i < 3; ++i) {
             QSqlQuery q(data.Db.sql());
-            q.prepare(QStringLiteral("INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RMexanizm, RPrice) "
-                                     "VALUES (0, ?, ?, ?, ?, ?)"));
+            q.prepare(QStringLiteral(
+                "INSERT INTO Davirid (ZID, RWidth, RHeigth, RProfil, RMexanizm, RPrice) "
+                "VALUES (0, ?, ?, ?, ?, ?)"));
             const double price = 1000 + 250.5 * i;
             total += price;
-            for (const QVariant &v : {QVariant(1200 + 10 * i), QVariant(1500), QVariant(QStringLiteral("Профиль ПР-%1").arg(37 + i)),
-                                      QVariant(QStringLiteral("Привод ЭМ-%1").arg(i + 1)), QVariant(price)})
+            for (const QVariant &v : {QVariant(1200 + 10 * i),
+                                      QVariant(1500),
+                                      QVariant(QStringLiteral("Профиль ПР-%1").arg(37 + i)),
+                                      QVariant(QStringLiteral("Привод ЭМ-%1").arg(i + 1)),
+                                      QVariant(price)})
                 q.addBindValue(v);
             if (!q.exec())
                 return 1;
@@ -76,8 +81,10 @@ int main(int argc, char **argv)
         fmIn.setDatabase(&data.Db);
         QObject::connect(&print, &TfmPrint::orderStored, [&number](qint64 n) { number = n; });
         QTimer::singleShot(0, &fmIn, [&] {
-            fmIn.findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("Кузнецова Мария Петровна"));
-            fmIn.findChild<QLineEdit *>("Edit2")->setText(QStringLiteral("ул. Садовая, д. 5, кв. 12"));
+            fmIn.findChild<QLineEdit *>("Edit1")->setText(
+                QStringLiteral("Кузнецова Мария Петровна"));
+            fmIn.findChild<QLineEdit *>("Edit2")->setText(
+                QStringLiteral("ул. Садовая, д. 5, кв. 12"));
             fmIn.findChild<QLineEdit *>("Edit3")->setText(QStringLiteral("8-917-123-45-67"));
             fmIn.findChild<QLineEdit *>("Edit6")->setText(QStringLiteral("500"));
             fmIn.findChild<QLineEdit *>("Edit7")->setText(QStringLiteral("100"));

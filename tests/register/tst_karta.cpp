@@ -1,13 +1,13 @@
+#include "base/ErrorGuard.h"
 #include "common/Keyboard.h"
 #include "common/StoreFixture.h"
-#include "store/Connection.h"
-#include "base/ErrorGuard.h"
-#include "text/NumText.h"
 #include "data/TData.h"
 #include "dialogs/OrderListModel.h"
 #include "dialogs/TfmKarta.h"
 #include "orders/OrderRegister.h"
 #include "orders/RegisterCsv.h"
+#include "store/Connection.h"
+#include "text/NumText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -54,7 +54,8 @@ struct Window
     TfmKarta karta;
     QStringList errors;
 
-    Window(Kind kind, PgServer *server) : fx(kind, server)
+    Window(Kind kind, PgServer *server)
+        : fx(kind, server)
     {
         setErrorSink([this](const QString &t) { errors.append(t); });
         if (!fx.problem().isEmpty())
@@ -67,8 +68,12 @@ struct Window
     // An item of the order being collected (the session's mark).
     void addItem(int width, double price, const QString &profile)
     {
-        fx.insert("Davirid", {{"ZID", data.Db.connection().sessionOrderMark()}, {"RWidth", width},
-                              {"RHeigth", 2000}, {"RPrice", price}, {"RProfil", profile}});
+        fx.insert("Davirid",
+                  {{"ZID", data.Db.connection().sessionOrderMark()},
+                   {"RWidth", width},
+                   {"RHeigth", 2000},
+                   {"RPrice", price},
+                   {"RProfil", profile}});
     }
     void store(qint64 n, const QString &name, const QString &tel, const QDate &taken, int items = 1)
     {
@@ -171,12 +176,12 @@ std::unique_ptr<Window> TstKarta::window(Kind kind)
 }
 
 // The register window on the store of the case's row.
-#define WINDOW(name)                                                                                     \
-    QFETCH(Kind, kind);                                                                                  \
-    const std::unique_ptr<Window> name##Owner = window(kind);                                            \
-    if (!name##Owner)                                                                                    \
-        QSKIP("no PostgreSQL server programs (postgresql-15) installed");                                \
-    QVERIFY2(name##Owner->fx.problem().isEmpty(), qPrintable(name##Owner->fx.problem()));                \
+#define WINDOW(name) \
+    QFETCH(Kind, kind); \
+    const std::unique_ptr<Window> name##Owner = window(kind); \
+    if (!name##Owner) \
+        QSKIP("no PostgreSQL server programs (postgresql-15) installed"); \
+    QVERIFY2(name##Owner->fx.problem().isEmpty(), qPrintable(name##Owner->fx.problem())); \
     Window &name = *name##Owner
 
 void TstKarta::listAndItems()
@@ -193,11 +198,21 @@ void TstKarta::listAndItems()
             names.append(m->headerData(c, Qt::Horizontal).toString());
         return names;
     };
-    const QStringList itemHeaders{"Ширина", "Высота", "Профиль", "Механизм", "Замок", "Дополнительно", "Цвет", "Цена"};
-    QCOMPARE(headers(w.orders()), QStringList({"Номер", "Дата", "Заказчик", "Телефон", "Сумма", "Аванс", "Остаток", "Статус"}));
+    const QStringList itemHeaders{"Ширина",
+                                  "Высота",
+                                  "Профиль",
+                                  "Механизм",
+                                  "Замок",
+                                  "Дополнительно",
+                                  "Цвет",
+                                  "Цена"};
+    QCOMPARE(headers(w.orders()),
+             QStringList(
+                 {"Номер", "Дата", "Заказчик", "Телефон", "Сумма", "Аванс", "Остаток", "Статус"}));
     QCOMPARE(headers(w.items()), itemHeaders);
     QCOMPARE(w.column(w.orders(), 2), QStringList({"Петров", "Иванов"}));
-    QCOMPARE(w.column(w.orders(), 1).at(0), QLocale().toString(QDate(2026, 2, 6), QLocale::ShortFormat));
+    QCOMPARE(w.column(w.orders(), 1).at(0),
+             QLocale().toString(QDate(2026, 2, 6), QLocale::ShortFormat));
     // The newest order is current: its three items below.
     QCOMPARE(w.column(w.items(), 2), QStringList({"Профиль 2-0", "Профиль 2-1", "Профиль 2-2"}));
     // Moving down the list with the keyboard shows the other order's items.
@@ -207,7 +222,8 @@ void TstKarta::listAndItems()
     QCOMPARE(w.column(w.items(), 2), QStringList({"Профиль 1-0", "Профиль 1-1"}));
     QCOMPARE(headers(w.items()), itemHeaders); // the other order's items under the same columns
     auto *details = w.child<QLabel>("lbOrder");
-    QVERIFY2(details->text().contains("Заказ № 1") && details->text().contains("Иванов"), qPrintable(details->text()));
+    QVERIFY2(details->text().contains("Заказ № 1") && details->text().contains("Иванов"),
+             qPrintable(details->text()));
     QCOMPARE(details->accessibleName(), details->text());
     QCOMPARE(w.errors, QStringList());
 }
@@ -217,14 +233,17 @@ void TstKarta::searchAsYouType_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("numbers");
-    for (const auto &[store, kind] : {std::pair("folder", Kind::Folder), std::pair("server", Kind::Server)}) {
+    for (const auto &[store, kind] :
+         {std::pair("folder", Kind::Folder), std::pair("server", Kind::Server)}) {
         QTest::addRow("%s, part of a name", store) << kind << "ива" << QStringList({"3", "1"});
         QTest::addRow("%s, number", store) << kind << "3" << QStringList({"3"});
         QTest::addRow("%s, telephone", store) << kind << "55-" << QStringList({"3"});
         QTest::addRow("%s, nothing", store) << kind << "Сидоров" << QStringList();
         QTest::addRow("%s, ё for е", store) << kind << "пётр" << QStringList({"2"});
-        QTest::addRow("%s, telephone by its digits", store) << kind << "895512" << QStringList({"3"});
-        QTest::addRow("%s, telephone with other separators", store) << kind << "8 (955) 12" << QStringList({"3"});
+        QTest::addRow("%s, telephone by its digits", store)
+            << kind << "895512" << QStringList({"3"});
+        QTest::addRow("%s, telephone with other separators", store)
+            << kind << "8 (955) 12" << QStringList({"3"});
     }
 }
 
@@ -240,8 +259,9 @@ void TstKarta::searchAsYouType()
     typeText(w.child<QLineEdit>("edSearch"), typed);
     QCOMPARE(w.column(w.orders(), 0), numbers);
     auto *found = w.child<QLabel>("lbFound");
-    QCOMPARE(found->text(), numbers.isEmpty() ? QStringLiteral("Заказы не найдены")
-                                              : QStringLiteral("Найдено заказов: %1").arg(numbers.size()));
+    QCOMPARE(found->text(),
+             numbers.isEmpty() ? QStringLiteral("Заказы не найдены")
+                               : QStringLiteral("Найдено заказов: %1").arg(numbers.size()));
     QCOMPARE(found->accessibleName(), found->text());
     if (numbers.isEmpty()) {
         QCOMPARE(w.items()->model()->rowCount(), 0);
@@ -271,25 +291,33 @@ void TstKarta::payment_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QVariantList>("stored"); // advance, remainder
-    for (const auto &[store, kind] : {std::pair("folder", Kind::Folder), std::pair("server", Kind::Server)}) {
-        QTest::addRow("%s, part", store) << kind << "400,25" << QString() << QVariantList({600.25, 499.75});
-        QTest::addRow("%s, not a number", store) << kind << "сто" << "«сто» — не сумма. Введите число, например 1500,50."
-                                                 << QVariantList({200.0, 900.0});
-        QTest::addRow("%s, above the remainder", store) << kind << "1000" << "Сумма оплаты больше остатка по заказу."
-                                                        << QVariantList({200.0, 900.0});
+    for (const auto &[store, kind] :
+         {std::pair("folder", Kind::Folder), std::pair("server", Kind::Server)}) {
+        QTest::addRow("%s, part", store)
+            << kind << "400,25" << QString() << QVariantList({600.25, 499.75});
+        QTest::addRow("%s, not a number", store)
+            << kind << "сто"
+            << "«сто» — не сумма. Введите число, например 1500,50." << QVariantList({200.0, 900.0});
+        QTest::addRow("%s, above the remainder", store)
+            << kind << "1000"
+            << "Сумма оплаты больше остатка по заказу." << QVariantList({200.0, 900.0});
         // Amounts no money field holds, typed in either form of the number.
-        const struct {
+        const struct
+        {
             const char *name, *typed, *error;
         } beyond[] = {
             {"1e300", "1e300", "Сумма оплаты больше остатка по заказу."},
             {"9.3e14", "930000000000000", "Сумма оплаты больше остатка по заказу."},
             {"-9.3e14", "-9,3e14", "Сумма оплаты должна быть больше нуля."},
-            {"the largest amount stored", "922337203685477", "Сумма оплаты больше остатка по заказу."},
+            {"the largest amount stored",
+             "922337203685477",
+             "Сумма оплаты больше остатка по заказу."},
             {"inf", "inf", "«inf» — не сумма. Введите число, например 1500,50."},
             {"nan", "nan", "«nan» — не сумма. Введите число, например 1500,50."},
         };
         for (const auto &b : beyond)
-            QTest::addRow("%s, %s", store, b.name) << kind << b.typed << b.error << QVariantList({200.0, 900.0});
+            QTest::addRow("%s, %s", store, b.name)
+                << kind << b.typed << b.error << QVariantList({200.0, 900.0});
     }
 }
 
@@ -334,9 +362,8 @@ void TstKarta::deleteAsksFirst()
     QCOMPARE(defaultText, QStringLiteral("Нет"));
     QCOMPARE(w.fx.rows("Zakaz", {"ZNumber"}).size(), 2);
     // «Да» deletes the order with its items.
-    onModal([](QWidget *box) {
-        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
-    });
+    onModal(
+        [](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
     w.child<QPushButton>("btnDelete")->click();
     QCOMPARE(w.fx.rows("Zakaz", {"ZNumber"}), QList<QVariantList>({{1.0}}));
     QCOMPARE(w.fx.rows("Davirid", {"ZID"}), QList<QVariantList>({{1}, {1}}));
@@ -354,16 +381,24 @@ void TstKarta::halfDoneOrders()
     w.store(2, "Петров", "222", QDate(2026, 2, 6), 1);
     w.fx.exec("DELETE FROM Davirid WHERE ZID = 2");
     for (int width : {700, 800})
-        w.fx.insert("Davirid", {{"ZID", 3}, {"RWidth", width}, {"RHeigth", 900}, {"RPrice", 50.0}, {"RProfil", "Остаток"}});
+        w.fx.insert("Davirid",
+                    {{"ZID", 3},
+                     {"RWidth", width},
+                     {"RHeigth", 900},
+                     {"RPrice", 50.0},
+                     {"RProfil", "Остаток"}});
     w.show();
     QCOMPARE(w.column(w.orders(), 0), QStringList({"3", "2", "1"}));
     QCOMPARE(w.column(w.orders(), 2),
-             QStringList({"Неполный заказ: только изделия", "Петров — неполный заказ: без изделий", "Иванов"}));
+             QStringList({"Неполный заказ: только изделия",
+                          "Петров — неполный заказ: без изделий",
+                          "Иванов"}));
     const QAbstractItemModel *list = w.orders()->model();
     QCOMPARE(list->index(0, 4).data().toString(), moneyText2(100.0));
     for (int row : {0, 1, 2}) {
         QCOMPARE(list->index(row, 0).data(Qt::FontRole).value<QFont>().italic(), row < 2);
-        QCOMPARE(list->index(row, 0).data(Qt::ToolTipRole).toString().contains("Неполный заказ"), row < 2);
+        QCOMPARE(list->index(row, 0).data(Qt::ToolTipRole).toString().contains("Неполный заказ"),
+                 row < 2);
     }
     QCOMPARE(w.karta.currentNumber(), 3);
     QCOMPARE(w.column(w.items(), 0), QStringList({"700", "800"}));
@@ -378,7 +413,8 @@ void TstKarta::halfDoneOrders()
     w.child<QPushButton>("btnWorkshopSheet")->click();
     QCOMPARE(sheet.size(), 1);
     QCOMPARE(sheet.at(0).at(0).toLongLong(), 3);
-    onModal([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+    onModal(
+        [](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
     w.child<QPushButton>("btnDelete")->click();
     QCOMPARE(w.column(w.orders(), 0), QStringList({"2", "1"}));
     QCOMPARE(w.fx.rows("Davirid", {"ZID"}), QList<QVariantList>({{1}}));
@@ -488,11 +524,13 @@ void TstKarta::statusesAndPayments()
     QVERIFY(w.karta.selectOrder(1));
     // The transfer cancelled: kept in the history, the remainder back, installed again.
     history->setCurrentIndex(history->model()->index(3, 0));
-    onModal([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+    onModal(
+        [](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
     w.child<QPushButton>("btnCancelPayment")->click();
     QCOMPARE(w.errors, QStringList());
     QCOMPARE(w.fx.rows("Zakaz", {"ZAvans", "ZOstatok"}).at(0), QVariantList({200.0, 900.0}));
-    QVERIFY2(w.column(history, 1).at(3).contains("отменена"), qPrintable(w.column(history, 1).join('|')));
+    QVERIFY2(w.column(history, 1).at(3).contains("отменена"),
+             qPrintable(w.column(history, 1).join('|')));
     QCOMPARE(w.column(history, 1).last(), "Статус: Установлен");
     QCOMPARE(w.column(w.orders(), OrderListModel::Status).at(1), "Установлен");
     // The debtors, the oldest first, with their sum; Enter shows the chosen one in the register.
@@ -534,13 +572,15 @@ void TstKarta::exportCsv()
     w.reg.storeOrder(h);
     w.store(5, "Петров", "222", QDate(2026, 2, 6));
     w.show();
-    w.child<QComboBox>("cbStatus")->setCurrentIndex(w.child<QComboBox>("cbStatus")->findText("Закрыт"));
-    const QByteArray expected = "\xEF\xBB\xBF"
-                                "Номер;Дата;Заказчик;Адрес;Телефон;Изделия;Доставка;Сумма;Аванс;Остаток;Статус\r\n"
-                                "7;09.03.2026;\"ООО \"\"Рога; копыта\"\"\";ул. Ленина, 5;8-900-111-22-33;1234,50;100,00;"
-                                "1334,50;500,00;834,50;Принят\r\n"
-                                "5;06.02.2026;Петров;;222;1000,00;100,00;1100,00;200,00;900,00;Принят\r\n"
-                                "3;05.01.2026;Иванов;;111;1000,00;100,00;1100,00;200,00;900,00;Принят\r\n";
+    w.child<QComboBox>("cbStatus")
+        ->setCurrentIndex(w.child<QComboBox>("cbStatus")->findText("Закрыт"));
+    const QByteArray expected
+        = "\xEF\xBB\xBF"
+          "Номер;Дата;Заказчик;Адрес;Телефон;Изделия;Доставка;Сумма;Аванс;Остаток;Статус\r\n"
+          "7;09.03.2026;\"ООО \"\"Рога; копыта\"\"\";ул. Ленина, 5;8-900-111-22-33;1234,50;100,00;"
+          "1334,50;500,00;834,50;Принят\r\n"
+          "5;06.02.2026;Петров;;222;1000,00;100,00;1100,00;200,00;900,00;Принят\r\n"
+          "3;05.01.2026;Иванов;;111;1000,00;100,00;1100,00;200,00;900,00;Принят\r\n";
     const QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Заказы.csv"));
     QVERIFY(w.karta.exportCsv(file));
@@ -551,10 +591,15 @@ void TstKarta::exportCsv()
     for (const int window : {1, 2}) {
         const QString small = dir.filePath(QStringLiteral("по %1.csv").arg(window));
         QList<qint64> steps;
-        QCOMPARE(RegisterCsv::write(w.data.Db, small, [&](qint64 done, qint64 whole) {
-                     steps.append(done);
-                     return whole == 7;
-                 }, QLocale(), window),
+        QCOMPARE(RegisterCsv::write(
+                     w.data.Db,
+                     small,
+                     [&](qint64 done, qint64 whole) {
+                         steps.append(done);
+                         return whole == 7;
+                     },
+                     QLocale(),
+                     window),
                  RegisterCsv::Outcome::Written);
         QFile g(small);
         QVERIFY(g.open(QIODevice::ReadOnly));
@@ -611,8 +656,10 @@ void TstKarta::everyControlNamed()
             continue;
         if (c->parentWidget() != &w.karta)
             continue; // parts of a control (a grid's viewport, a date edit's line)
-        if (c->objectName().isEmpty() || (c->accessibleName().isEmpty() && !qobject_cast<QLabel *>(c)))
-            unnamed.append(QString::fromLatin1(c->metaObject()->className()) + ":" + c->objectName());
+        if (c->objectName().isEmpty()
+            || (c->accessibleName().isEmpty() && !qobject_cast<QLabel *>(c)))
+            unnamed.append(QString::fromLatin1(c->metaObject()->className()) + ":"
+                           + c->objectName());
     }
     QCOMPARE(unnamed, QStringList());
     // Tab walks the controls in order.
@@ -624,9 +671,22 @@ void TstKarta::everyControlNamed()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     // (The payment to cancel is chosen in the history first: until then its button is off.)
-    QCOMPARE(order, QStringList({"edSearch", "cbPeriod", "cbStatus", "gridOrders", "gridItems", "gridHistory",
-                                 "btnReprint", "btnWorkshopSheet", "btnPayment", "btnStatus", "btnCopy", "btnDelete",
-                                 "btnDebtors", "btnExportCsv", "btnClose"}));
+    QCOMPARE(order,
+             QStringList({"edSearch",
+                          "cbPeriod",
+                          "cbStatus",
+                          "gridOrders",
+                          "gridItems",
+                          "gridHistory",
+                          "btnReprint",
+                          "btnWorkshopSheet",
+                          "btnPayment",
+                          "btnStatus",
+                          "btnCopy",
+                          "btnDelete",
+                          "btnDebtors",
+                          "btnExportCsv",
+                          "btnClose"}));
     // Every Alt+letter reaches one control.
     QList<QChar> letters;
     QStringList texts;
@@ -638,7 +698,8 @@ void TstKarta::everyControlNamed()
         const qsizetype at = t.indexOf(QLatin1Char('&'));
         if (at >= 0 && at + 1 < t.size() && t.at(at + 1) != QLatin1Char('&')) {
             const QChar c = t.at(at + 1).toCaseFolded();
-            QVERIFY2(!letters.contains(c), qPrintable(QStringLiteral("Alt+%1 twice: %2").arg(c).arg(t)));
+            QVERIFY2(!letters.contains(c),
+                     qPrintable(QStringLiteral("Alt+%1 twice: %2").arg(c).arg(t)));
             letters.append(c);
         }
     }

@@ -1,13 +1,12 @@
-#include "app/TfmAbout.h"
 #include "app/KWizard.h"
 #include "app/SpinField.h"
+#include "app/TfmAbout.h"
 #include "app/TfmMain.h"
+#include "base/ErrorGuard.h"
+#include "common/BdFixture.h"
+#include "data/TData.h"
 #include "dataset/Dataset.h"
 #include "dbwidgets/DbGrid.h"
-#include "common/BdFixture.h"
-#include "base/ErrorGuard.h"
-#include "text/NumText.h"
-#include "data/TData.h"
 #include "dialogs/TfmAtributs.h"
 #include "dialogs/TfmKarta.h"
 #include "dialogs/TfmLock.h"
@@ -16,18 +15,19 @@
 #include "dialogs/TfmProfil.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
+#include "text/NumText.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QLabel>
-#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -53,9 +53,16 @@ void TstMainRegister::keyOpensRegisterAndCopyFillsCurrentOrder()
     auto *fmOptions = new TfmOptions(fmMain.get());
     TData data;
     data.setExecutableFile(fx.exeFile());
-    fmMain->attach({&data, fmKarta, fmOptions, new TfmProfil(&data, fmMain.get()), new TfmMex(&data, fmMain.get()),
-                    new TfmLock(&data, fmMain.get()), new TfmAtributs(&data, fmMain.get()),
-                    new TfmPrint(&data, fmMain.get()), new TfmIn(fmMain.get()), new TfmAbout(fmMain.get())});
+    fmMain->attach({&data,
+                    fmKarta,
+                    fmOptions,
+                    new TfmProfil(&data, fmMain.get()),
+                    new TfmMex(&data, fmMain.get()),
+                    new TfmLock(&data, fmMain.get()),
+                    new TfmAtributs(&data, fmMain.get()),
+                    new TfmPrint(&data, fmMain.get()),
+                    new TfmIn(fmMain.get()),
+                    new TfmAbout(fmMain.get())});
     fmMain->show();
     fmMain->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(fmMain.get()));
@@ -74,7 +81,8 @@ void TstMainRegister::keyOpensRegisterAndCopyFillsCurrentOrder()
     QCOMPARE(errors, QStringList());
     // The copied items are the current order's, shown with their total.
     QCOMPARE(data.QDavirid.recordCount(), 2);
-    fmMain->findChild<KWizardPage *>("KWizardInteriorPage5")->ensureBuilt(); // the total given before it was built
+    fmMain->findChild<KWizardPage *>("KWizardInteriorPage5")
+        ->ensureBuilt(); // the total given before it was built
     QCOMPARE(fmMain->findChild<QLabel *>("lbAllSum")->text(), moneyText2(1000.25));
     QCOMPARE(fx.rows("Davirid", {"ZID"}), QList<QVariantList>({{4}, {4}, {0}, {0}}));
     fmMain.reset();
@@ -97,9 +105,15 @@ void TstMainRegister::backupFromTheMenu()
     auto fmMain = std::make_unique<TfmMain>();
     TData data;
     data.setExecutableFile(fx.exeFile());
-    fmMain->attach({&data, new TfmKarta(fmMain.get()), new TfmOptions(fmMain.get()), new TfmProfil(&data, fmMain.get()),
-                    new TfmMex(&data, fmMain.get()), new TfmLock(&data, fmMain.get()),
-                    new TfmAtributs(&data, fmMain.get()), new TfmPrint(&data, fmMain.get()), new TfmIn(fmMain.get()),
+    fmMain->attach({&data,
+                    new TfmKarta(fmMain.get()),
+                    new TfmOptions(fmMain.get()),
+                    new TfmProfil(&data, fmMain.get()),
+                    new TfmMex(&data, fmMain.get()),
+                    new TfmLock(&data, fmMain.get()),
+                    new TfmAtributs(&data, fmMain.get()),
+                    new TfmPrint(&data, fmMain.get()),
+                    new TfmIn(fmMain.get()),
                     new TfmAbout(fmMain.get())});
     fmMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(fmMain.get()));
@@ -128,7 +142,9 @@ void TstMainRegister::backupFromTheMenu()
     QCOMPARE(errors, QStringList());
     const QStringList made = QDir(dest.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(made.size(), 1);
-    QCOMPARE(told, QStringLiteral("Копия базы сохранена в папке «%1».").arg(dest.path() + "/" + made.at(0)));
+    QCOMPARE(told,
+             QStringLiteral("Копия базы сохранена в папке «%1».")
+                 .arg(dest.path() + "/" + made.at(0)));
     // The menu tells when it was made, to the minute: the minute of the copy's own name (which
     // has the second), or the next one when the copy ended across a minute's turn.
     emit menu->aboutToShow();

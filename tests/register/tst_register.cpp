@@ -13,7 +13,9 @@ Q_DECLARE_METATYPE(StoreFixture::Kind)
 
 namespace {
 
-OrderHeader header(qint64 number, const QString &name, const QString &telephone = QStringLiteral("555-01-02"),
+OrderHeader header(qint64 number,
+                   const QString &name,
+                   const QString &telephone = QStringLiteral("555-01-02"),
                    const QDate &taken = QDate(2026, 3, 10))
 {
     OrderHeader h;
@@ -102,13 +104,31 @@ void TstRegister::storeNewOrder()
     QCOMPARE(s.reg.storeOrder(header(8, QStringLiteral("Иванов"))), 8);
 
     QCOMPARE(s.itemOrders(), QList<qint64>({8, 8, 7}));
-    const QList<QVariantList> rows = s.fx.rows(
-        QStringLiteral("Zakaz"),
-        {"ZNumber", "ZName", "ZAdres", "ZTelephone", "ZDateIn", "ZDateOut", "ZPrice", "ZDostavka", "ZAvans",
-         "ZOstatok", "ZSelfPrice"});
+    const QList<QVariantList> rows = s.fx.rows(QStringLiteral("Zakaz"),
+                                               {"ZNumber",
+                                                "ZName",
+                                                "ZAdres",
+                                                "ZTelephone",
+                                                "ZDateIn",
+                                                "ZDateOut",
+                                                "ZPrice",
+                                                "ZDostavka",
+                                                "ZAvans",
+                                                "ZOstatok",
+                                                "ZSelfPrice"});
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.at(0), QVariantList({8.0, "Иванов", "ул. Ленина, 1", "555-01-02", "2026-03-10", "2026-03-17",
-                                       1000.5, 200.0, 300.0, 900.5, 201.0}));
+    QCOMPARE(rows.at(0),
+             QVariantList({8.0,
+                           "Иванов",
+                           "ул. Ленина, 1",
+                           "555-01-02",
+                           "2026-03-10",
+                           "2026-03-17",
+                           1000.5,
+                           200.0,
+                           300.0,
+                           900.5,
+                           201.0}));
 }
 
 void TstRegister::storeAgainUpdates()
@@ -118,7 +138,8 @@ void TstRegister::storeAgainUpdates()
     s.reg.storeOrder(header(3, QStringLiteral("Петров")));
     // Printed once more, from the stored order, with another telephone.
     s.reg.storeOrder(header(3, QStringLiteral("Петров"), QStringLiteral("999")), 3);
-    QCOMPARE(s.fx.rows(QStringLiteral("Zakaz"), {"ZNumber", "ZTelephone"}), QList<QVariantList>({{3.0, "999"}}));
+    QCOMPARE(s.fx.rows(QStringLiteral("Zakaz"), {"ZNumber", "ZTelephone"}),
+             QList<QVariantList>({{3.0, "999"}}));
     // Given another number: the same row moves with its items.
     s.reg.storeOrder(header(4, QStringLiteral("Петров")), 3);
     QCOMPARE(s.fx.rows(QStringLiteral("Zakaz"), {"ZNumber"}), QList<QVariantList>({{4.0}}));
@@ -147,8 +168,10 @@ void TstRegister::failureStoresNothing_data()
     QTest::addColumn<QString>("telephone");
     QTest::addColumn<qint64>("from"); // 0: a new order; 2: the stored order 2 printed again
     const QString tooLong(51, QLatin1Char('1'));
-    const QString refuseInsert = "CREATE TRIGGER refuse BEFORE INSERT ON Zakaz BEGIN SELECT RAISE(ABORT, 'disk full'); END";
-    const QString refuseUpdate = "CREATE TRIGGER refuse BEFORE UPDATE ON Zakaz BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+    const QString refuseInsert = "CREATE TRIGGER refuse BEFORE INSERT ON Zakaz BEGIN SELECT "
+                                 "RAISE(ABORT, 'disk full'); END";
+    const QString refuseUpdate = "CREATE TRIGGER refuse BEFORE UPDATE ON Zakaz BEGIN SELECT "
+                                 "RAISE(ABORT, 'disk full'); END";
     QTest::newRow("new, telephone longer than its field") << QString() << tooLong << qint64(0);
     QTest::newRow("again, telephone longer than its field") << QString() << tooLong << qint64(2);
     QTest::newRow("new, order file refuses the row") << refuseInsert << "555" << qint64(0);
@@ -165,14 +188,16 @@ void TstRegister::failureStoresNothing()
     s.reg.storeOrder(header(2, QStringLiteral("Прежний")), 2);
     s.fx.addItem(0, 1000, 2000, 500);
     s.fx.addItem(0, 1000, 2000, 600);
-    const QList<QVariantList> before = s.fx.rows(QStringLiteral("Zakaz"), {"ZNumber", "ZName", "ZTelephone"});
+    const QList<QVariantList> before = s.fx.rows(QStringLiteral("Zakaz"),
+                                                 {"ZNumber", "ZName", "ZTelephone"});
     if (!trigger.isEmpty()) {
         s.data.Db.close();
         s.fx.exec(QStringLiteral("Zakaz"), trigger);
         s.data.Db.open();
     }
     // The items of the current order given the number 9, or order 2 renumbered to 9.
-    const QString error = errorOf([&] { s.reg.storeOrder(header(9, QStringLiteral("Новый"), telephone), from); });
+    const QString error = errorOf(
+        [&] { s.reg.storeOrder(header(9, QStringLiteral("Новый"), telephone), from); });
     QVERIFY2(error.startsWith(QStringLiteral("Заказ не сохранён: ")), qPrintable(error));
     QCOMPARE(s.itemOrders(), QList<qint64>({2, 0, 0}));
     QCOMPARE(s.fx.rows(QStringLiteral("Zakaz"), {"ZNumber", "ZName", "ZTelephone"}), before);
@@ -186,8 +211,10 @@ void TstRegister::nextFreeNumber_data()
     QTest::addColumn<QList<qint64>>("items"); // ZID of items
     QTest::addColumn<qint64>("next");
     QTest::newRow("empty register") << QList<qint64>() << QList<qint64>({0}) << qint64(1);
-    QTest::newRow("after the highest") << QList<qint64>({3, 12, 5}) << QList<qint64>() << qint64(13);
-    QTest::newRow("items of a cut-off store") << QList<qint64>({3}) << QList<qint64>({0, 20}) << qint64(21);
+    QTest::newRow("after the highest")
+        << QList<qint64>({3, 12, 5}) << QList<qint64>() << qint64(13);
+    QTest::newRow("items of a cut-off store")
+        << QList<qint64>({3}) << QList<qint64>({0, 20}) << qint64(21);
 }
 
 void TstRegister::nextFreeNumber()
@@ -210,19 +237,23 @@ void TstRegister::search_data()
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QList<qint64>>("found");
     const QDate none;
-    QTest::newRow("everything, newest first") << "" << none << none << QList<qint64>({5, 4, 3, 2, 1});
+    QTest::newRow("everything, newest first")
+        << "" << none << none << QList<qint64>({5, 4, 3, 2, 1});
     QTest::newRow("part of a name, other case") << "ИВАН" << none << none << QList<qint64>({4, 1});
     QTest::newRow("part of a name, lower case") << "ван" << none << none << QList<qint64>({4, 1});
-    QTest::newRow("part of a name between spaces") << "  ван " << none << none << QList<qint64>({4, 1});
+    QTest::newRow("part of a name between spaces")
+        << "  ван " << none << none << QList<qint64>({4, 1});
     QTest::newRow("Latin name") << "smith" << none << none << QList<qint64>({3});
     QTest::newRow("number") << "5" << none << none << QList<qint64>({5});
     QTest::newRow("part of a telephone") << "77-1" << none << none << QList<qint64>({5});
     QTest::newRow("pattern characters are literal") << "*" << none << none << QList<qint64>({2});
-    QTest::newRow("date range") << "" << QDate(2026, 2, 1) << QDate(2026, 2, 28) << QList<qint64>({3, 2});
+    QTest::newRow("date range") << "" << QDate(2026, 2, 1) << QDate(2026, 2, 28)
+                                << QList<qint64>({3, 2});
     QTest::newRow("from a date") << "" << QDate(2026, 3, 1) << none << QList<qint64>({5, 4});
     QTest::newRow("name within dates") << "иван" << QDate(2026, 3, 1) << none << QList<qint64>({4});
     QTest::newRow("nothing") << "Сидоров" << none << none << QList<qint64>();
-    QTest::newRow("quote is only a character") << "'); DROP TABLE Zakaz; --" << none << none << QList<qint64>();
+    QTest::newRow("quote is only a character")
+        << "'); DROP TABLE Zakaz; --" << none << none << QList<qint64>();
 }
 
 void TstRegister::search()
@@ -317,7 +348,8 @@ void TstRegister::searchSpellings_data()
                 << kind << false << text << found;
     }
     for (const auto &[text, found] : rows)
-        QTest::addRow("server with its indexes, %s", qPrintable(text)) << Kind::Server << true << text << found;
+        QTest::addRow("server with its indexes, %s", qPrintable(text))
+            << Kind::Server << true << text << found;
 }
 
 void TstRegister::searchSpellings()
@@ -354,7 +386,18 @@ void TstRegister::searchSpellings()
 
 // What changes the orders after the folder's search index was made: this program, another
 // one writing the order file, or the index file itself put back or removed.
-enum class Change { RenamedHere, DeletedHere, Renamed, TelephoneChanged, Added, Deleted, NumberNotWhole, IndexPutBack, IndexRemoved, IndexDamaged };
+enum class Change {
+    RenamedHere,
+    DeletedHere,
+    Renamed,
+    TelephoneChanged,
+    Added,
+    Deleted,
+    NumberNotWhole,
+    IndexPutBack,
+    IndexRemoved,
+    IndexDamaged
+};
 Q_DECLARE_METATYPE(Change)
 
 void TstRegister::searchIndexInStep_data()
@@ -365,14 +408,20 @@ void TstRegister::searchIndexInStep_data()
     QTest::newRow("renamed here") << Change::RenamedHere << "сидор" << QList<qint64>{1};
     QTest::newRow("deleted here") << Change::DeletedHere << "иван" << QList<qint64>{};
     QTest::newRow("renamed by another program") << Change::Renamed << "сидор" << QList<qint64>{1};
-    QTest::newRow("renamed by another program, old name") << Change::Renamed << "иван" << QList<qint64>{};
-    QTest::newRow("telephone changed by another program") << Change::TelephoneChanged << "8 (495) 765" << QList<qint64>{1};
+    QTest::newRow("renamed by another program, old name")
+        << Change::Renamed << "иван" << QList<qint64>{};
+    QTest::newRow("telephone changed by another program")
+        << Change::TelephoneChanged << "8 (495) 765" << QList<qint64>{1};
     QTest::newRow("added by another program") << Change::Added << "сидор" << QList<qint64>{3};
     QTest::newRow("deleted by another program") << Change::Deleted << "иван" << QList<qint64>{};
-    QTest::newRow("number not whole, by another program") << Change::NumberNotWhole << "сидор" << QList<qint64>{3};
-    QTest::newRow("index of an earlier state put back") << Change::IndexPutBack << "сидор" << QList<qint64>{1};
-    QTest::newRow("index removed, order renamed meanwhile") << Change::IndexRemoved << "сидор" << QList<qint64>{1};
-    QTest::newRow("index file damaged, order renamed meanwhile") << Change::IndexDamaged << "сидор" << QList<qint64>{1};
+    QTest::newRow("number not whole, by another program")
+        << Change::NumberNotWhole << "сидор" << QList<qint64>{3};
+    QTest::newRow("index of an earlier state put back")
+        << Change::IndexPutBack << "сидор" << QList<qint64>{1};
+    QTest::newRow("index removed, order renamed meanwhile")
+        << Change::IndexRemoved << "сидор" << QList<qint64>{1};
+    QTest::newRow("index file damaged, order renamed meanwhile")
+        << Change::IndexDamaged << "сидор" << QList<qint64>{1};
 }
 
 void TstRegister::searchIndexInStep()
@@ -387,17 +436,32 @@ void TstRegister::searchIndexInStep()
     const QString index = QDir(s.fx.bdFolder()).filePath(QStringLiteral("ZakazSearch.db"));
     QVERIFY(QFileInfo::exists(index)); // beside the tables, in a file of its own
     const QString earlier = s.fx.root() + QStringLiteral("/earlier.db");
-    const QString rename = QStringLiteral("UPDATE Zakaz SET ZName = 'Пётр Сидоров' WHERE ZNumber = 1");
+    const QString rename = QStringLiteral(
+        "UPDATE Zakaz SET ZName = 'Пётр Сидоров' WHERE ZNumber = 1");
     switch (change) {
-    case Change::RenamedHere: s.reg.storeOrder(header(1, "Пётр Сидоров"), 1); break;
-    case Change::DeletedHere: s.reg.deleteOrder(1); break;
-    case Change::Renamed: s.fx.exec(QStringLiteral("Zakaz"), rename); break;
-    case Change::TelephoneChanged:
-        s.fx.exec(QStringLiteral("Zakaz"), QStringLiteral("UPDATE Zakaz SET ZTelephone = '(495) 765-43-21' WHERE ZNumber = 1"));
+    case Change::RenamedHere:
+        s.reg.storeOrder(header(1, "Пётр Сидоров"), 1);
         break;
-    case Change::Added: s.fx.insert(QStringLiteral("Zakaz"), {{"ZNumber", 3.0}, {"ZName", "Сидоров"}}); break;
-    case Change::Deleted: s.fx.exec(QStringLiteral("Zakaz"), QStringLiteral("DELETE FROM Zakaz WHERE ZNumber = 1")); break;
-    case Change::NumberNotWhole: s.fx.insert(QStringLiteral("Zakaz"), {{"ZNumber", 3.5}, {"ZName", "Сидоров"}}); break;
+    case Change::DeletedHere:
+        s.reg.deleteOrder(1);
+        break;
+    case Change::Renamed:
+        s.fx.exec(QStringLiteral("Zakaz"), rename);
+        break;
+    case Change::TelephoneChanged:
+        s.fx.exec(QStringLiteral("Zakaz"),
+                  QStringLiteral(
+                      "UPDATE Zakaz SET ZTelephone = '(495) 765-43-21' WHERE ZNumber = 1"));
+        break;
+    case Change::Added:
+        s.fx.insert(QStringLiteral("Zakaz"), {{"ZNumber", 3.0}, {"ZName", "Сидоров"}});
+        break;
+    case Change::Deleted:
+        s.fx.exec(QStringLiteral("Zakaz"), QStringLiteral("DELETE FROM Zakaz WHERE ZNumber = 1"));
+        break;
+    case Change::NumberNotWhole:
+        s.fx.insert(QStringLiteral("Zakaz"), {{"ZNumber", 3.5}, {"ZName", "Сидоров"}});
+        break;
     case Change::IndexPutBack:
         QVERIFY(QFile::copy(index, earlier));
         s.reg.storeOrder(header(1, "Пётр Сидоров"), 1);
@@ -469,7 +533,8 @@ void TstRegister::tablesWithoutRegisterIndexes()
     QCOMPARE(errorOf([&] { reg.ensureIndexes(); }), QString());
     QCOMPARE(numbers(reg.search("петр")), QList<qint64>({2}));
     const QStringList indexes = s.indexes("Zakaz");
-    QVERIFY2(indexes.contains("ZakazNumber") && indexes.contains("ZakazDateIn"), qPrintable(indexes.join(' ')));
+    QVERIFY2(indexes.contains("ZakazNumber") && indexes.contains("ZakazDateIn"),
+             qPrintable(indexes.join(' ')));
     data.Db.close();
     data.Db.open();
     QCOMPARE(errorOf([&] { reg.ensureIndexes(); }), QString());
@@ -484,7 +549,8 @@ void TstRegister::payment_data()
     QTest::addColumn<double>("remainder");
     QTest::newRow("part") << 400.25 << QString() << 700.25 << 500.25;
     QTest::newRow("the whole remainder") << 900.5 << QString() << 1200.5 << 0.0;
-    QTest::newRow("more than the remainder") << 900.51 << "Сумма оплаты больше остатка по заказу" << 300.0 << 900.5;
+    QTest::newRow("more than the remainder")
+        << 900.51 << "Сумма оплаты больше остатка по заказу" << 300.0 << 900.5;
     QTest::newRow("zero") << 0.0 << "Сумма оплаты должна быть больше нуля" << 300.0 << 900.5;
     QTest::newRow("negative") << -5.0 << "Сумма оплаты должна быть больше нуля" << 300.0 << 900.5;
 }
@@ -498,7 +564,8 @@ void TstRegister::payment()
     Session s;
     s.reg.storeOrder(header(1, "Иванов"));
     QCOMPARE(errorOf([&] { s.reg.recordPayment(1, amount); }), error);
-    QCOMPARE(s.fx.rows(QStringLiteral("Zakaz"), {"ZAvans", "ZOstatok"}), QList<QVariantList>({{advance, remainder}}));
+    QCOMPARE(s.fx.rows(QStringLiteral("Zakaz"), {"ZAvans", "ZOstatok"}),
+             QList<QVariantList>({{advance, remainder}}));
     QCOMPARE(errorOf([&] { s.reg.recordPayment(2, 1); }), QStringLiteral("Заказ № 2 не найден"));
 }
 
@@ -510,10 +577,12 @@ void TstRegister::copyIntoCurrent()
     s.reg.storeOrder(header(4, "Иванов"));
     s.fx.addItem(0, 10, 10, 1, "Уже в заказе");
     QCOMPARE(s.reg.copyIntoCurrent(4), 2);
-    const QStringList cols = {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RLock", "RAtributs", "RPrice"};
+    const QStringList cols
+        = {"ZID", "RWidth", "RHeigth", "RProfil", "RMexanizm", "RLock", "RAtributs", "RPrice"};
     const QList<QVariantList> rows = s.fx.rows(QStringLiteral("Davirid"), cols, "ID");
     QCOMPARE(rows.size(), 5);
-    QCOMPARE(rows.at(3), QVariantList({0, 1000, 2000, "Профиль А", "Механизм", "Замок", "Уголок", 500.5}));
+    QCOMPARE(rows.at(3),
+             QVariantList({0, 1000, 2000, "Профиль А", "Механизм", "Замок", "Уголок", 500.5}));
     QCOMPARE(rows.at(4).mid(1), rows.at(1).mid(1));
     QCOMPARE(rows.at(4).at(0), QVariant(0));
     QCOMPARE(rows.at(0).at(0), QVariant(4)); // the stored order keeps its own
@@ -564,7 +633,9 @@ void TstRegister::damagedFileCutsNoListShort()
     QList<QVariantList> rows;
     for (int i = 0; i < 300; ++i)
         rows.append({5, 1000 + i, 1000, 10.0, QString(200, QLatin1Char('a' + i % 26))});
-    s.fx.insertRows(QStringLiteral("Davirid"), {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil"}, rows);
+    s.fx.insertRows(QStringLiteral("Davirid"),
+                    {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil"},
+                    rows);
     s.data.Db.close();
     {
         // The last page of the file, which holds the last items, overwritten.
@@ -576,7 +647,8 @@ void TstRegister::damagedFileCutsNoListShort()
     }
     s.data.Db.open();
     const QString error = errorOf([&] { s.reg.items(5); });
-    QVERIFY2(error.startsWith(QStringLiteral("Не удалось прочитать изделия заказа: файл таблицы повреждён")),
+    QVERIFY2(error.startsWith(
+                 QStringLiteral("Не удалось прочитать изделия заказа: файл таблицы повреждён")),
              qPrintable(error));
 }
 

@@ -1,10 +1,9 @@
-#include "common/Keyboard.h"
+#include "base/ErrorGuard.h"
 #include "common/BdFixture.h"
 #include "common/ErrorOf.h"
+#include "common/Keyboard.h"
 #include "common/PdfFile.h"
 #include "common/StoreFixture.h"
-#include "store/Connection.h"
-#include "base/ErrorGuard.h"
 #include "data/TData.h"
 #include "dialogs/TfmKarta.h"
 #include "pricing/Calculator.h"
@@ -13,10 +12,13 @@
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
+#include "store/Connection.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QDir>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,8 +28,6 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 #include <QtTest>
 
@@ -38,7 +38,9 @@ Q_DECLARE_METATYPE(StoreFixture::Kind)
 
 namespace {
 
-CustomerInput input(const QString &number, const QString &goods = "1500.5", const QString &advance = "500",
+CustomerInput input(const QString &number,
+                    const QString &goods = "1500.5",
+                    const QString &advance = "500",
                     const QString &delivery = "100")
 {
     CustomerInput in;
@@ -107,10 +109,10 @@ std::unique_ptr<StoreFixture> TstStoredOrder::store()
     return std::make_unique<StoreFixture>(kind, m_server.get());
 }
 
-#define STORE(name)                                                                                      \
-    const std::unique_ptr<StoreFixture> name = store();                                                  \
-    if (!name)                                                                                           \
-        QSKIP("no PostgreSQL server programs (postgresql-15) installed");                                \
+#define STORE(name) \
+    const std::unique_ptr<StoreFixture> name = store(); \
+    if (!name) \
+        QSKIP("no PostgreSQL server programs (postgresql-15) installed"); \
     QVERIFY2(name->problem().isEmpty(), qPrintable(name->problem()))
 
 namespace {
@@ -136,11 +138,23 @@ struct Seat
     }
 };
 
-void addItem(StoreFixture &s, const QVariant &zid, int width, int height, double price, const QString &profile,
-             const QString &mechanism = {}, const QString &lock = {})
+void addItem(StoreFixture &s,
+             const QVariant &zid,
+             int width,
+             int height,
+             double price,
+             const QString &profile,
+             const QString &mechanism = {},
+             const QString &lock = {})
 {
-    s.insert("Davirid", {{"ZID", zid}, {"RWidth", width}, {"RHeigth", height}, {"RPrice", price},
-                         {"RProfil", profile}, {"RMexanizm", mechanism}, {"RLock", lock}});
+    s.insert("Davirid",
+             {{"ZID", zid},
+              {"RWidth", width},
+              {"RHeigth", height},
+              {"RPrice", price},
+              {"RProfil", profile},
+              {"RMexanizm", mechanism},
+              {"RLock", lock}});
 }
 
 // Prints to `file` through the print command's own path, without dialogs.
@@ -160,10 +174,18 @@ void TstStoredOrder::header_data()
     QTest::addColumn<QString>("advance");
     QTest::addColumn<QString>("error");
     QTest::addColumn<double>("remainder");
-    QTest::newRow("as printed") << "12" << "500" << QString() << 1100.5;
-    QTest::newRow("number 0") << "0" << "500" << "Номер заказа должен быть целым числом больше нуля" << 0.0;
-    QTest::newRow("number with letters") << "12а" << "500" << "Номер заказа должен быть целым числом больше нуля" << 0.0;
-    QTest::newRow("advance not a number") << "12" << "пять" << "'пять' is not a valid floating point value" << 0.0;
+    QTest::newRow("as printed") << "12"
+                                << "500" << QString() << 1100.5;
+    QTest::newRow("number 0") << "0"
+                              << "500"
+                              << "Номер заказа должен быть целым числом больше нуля" << 0.0;
+    QTest::newRow("number with letters")
+        << "12а"
+        << "500"
+        << "Номер заказа должен быть целым числом больше нуля" << 0.0;
+    QTest::newRow("advance not a number") << "12"
+                                          << "пять"
+                                          << "'пять' is not a valid floating point value" << 0.0;
 }
 
 void TstStoredOrder::header()
@@ -173,7 +195,11 @@ void TstStoredOrder::header()
     QFETCH(QString, error);
     QFETCH(double, remainder);
     OrderHeader h;
-    QCOMPARE(errorOf([&] { h = printedOrderHeader(input(number, "1500.5", advance), 1500.5, QDate(2026, 3, 10)); }),
+    QCOMPARE(errorOf([&] {
+                 h = printedOrderHeader(input(number, "1500.5", advance),
+                                        1500.5,
+                                        QDate(2026, 3, 10));
+             }),
              error);
     if (!error.isEmpty())
         return;
@@ -219,13 +245,15 @@ void TstStoredOrder::printedKeptFoundReprintedPaid()
         QCOMPARE(errors, QStringList());
         QCOMPARE(pdfTitle(first), QStringLiteral("1"));
         // Stored: the row as printed, the items numbered; the order being collected is empty.
-        QCOMPARE(fx->rows("Zakaz", {"ZNumber", "ZName", "ZPrice", "ZDostavka", "ZAvans", "ZOstatok"}),
+        QCOMPARE(fx->rows("Zakaz",
+                          {"ZNumber", "ZName", "ZPrice", "ZDostavka", "ZAvans", "ZOstatok"}),
                  QList<QVariantList>({{1.0, "Кузнецова Мария", 1500.5, 100.0, 500.0, 1100.5}}));
         QCOMPARE(fx->rows("Davirid", {"ZID"}), QList<QVariantList>({{1}, {1}, {77}}));
         QCOMPARE(seat.data.QDavirid.recordCount(), 0);
     }
     const QString firstText = pdfText(first);
-    QVERIFY2(firstText.contains("Профиль ПР-38") && firstText.contains("Кузнецова Мария"), qPrintable(firstText));
+    QVERIFY2(firstText.contains("Профиль ПР-38") && firstText.contains("Кузнецова Мария"),
+             qPrintable(firstText));
 
     // The program again, on the same store.
     Seat seat(*fx);
@@ -242,8 +270,9 @@ void TstStoredOrder::printedKeptFoundReprintedPaid()
     print.setNotifier([&](const QString &text, QWidget *) { told.append(text); });
     TfmKarta karta;
     karta.setDatabase(&data.Db);
-    QObject::connect(&karta, &TfmKarta::reprintRequested, &karta,
-                     [&](qint64 n) { guarded([&] { reprintStoredOrder(print, data.Db, n, &karta); }); });
+    QObject::connect(&karta, &TfmKarta::reprintRequested, &karta, [&](qint64 n) {
+        guarded([&] { reprintStoredOrder(print, data.Db, n, &karta); });
+    });
     karta.show();
     QVERIFY(QTest::qWaitForWindowExposed(&karta));
     auto *search = karta.findChild<QLineEdit *>("edSearch");
@@ -303,8 +332,9 @@ void TstStoredOrder::numberTakenMeanwhile()
     QCOMPARE(errors, QStringList());
     // The salesperson is told the number moved, in the one message after the print.
     QCOMPARE(told.size(), 1);
-    QVERIFY2(told.at(0).startsWith(QStringLiteral("Номер заказа 1 тем временем занял другой заказ: заказ "
-                                                  "сохранён и напечатан под номером 2.\nБланк заказа сохранён в файл ")),
+    QVERIFY2(told.at(0).startsWith(QStringLiteral(
+                 "Номер заказа 1 тем временем занял другой заказ: заказ "
+                 "сохранён и напечатан под номером 2.\nБланк заказа сохранён в файл ")),
              qPrintable(told.at(0)));
     QCOMPARE(fx->rows("Zakaz", {"ZNumber", "ZName"}),
              QList<QVariantList>({{1.0, "Другое место"}, {2.0, "Кузнецова Мария"}}));
@@ -371,8 +401,11 @@ struct Dialog
         int n = 0;
         for (const char *name : names) {
             ++n;
-            fx.insert("Zakaz", {{"ZNumber", double(n)}, {"ZName", QString::fromUtf8(name)},
-                                {"ZAdres", QStringLiteral("ул. Мира, %1").arg(n)}, {"ZTelephone", QStringLiteral("%1%1%1").arg(n)}});
+            fx.insert("Zakaz",
+                      {{"ZNumber", double(n)},
+                       {"ZName", QString::fromUtf8(name)},
+                       {"ZAdres", QStringLiteral("ул. Мира, %1").arg(n)},
+                       {"ZTelephone", QStringLiteral("%1%1%1").arg(n)}});
         }
         data.setExecutableFile(fx.exeFile());
         data.OpenData();
@@ -393,10 +426,17 @@ void TstStoredOrder::dialogNumber_data()
     QTest::newRow("proposed") << QString() << QString() << qint64(4);
     QTest::newRow("another free number") << "10" << QString() << qint64(10);
     QTest::newRow("spaces around it") << " 11 " << QString() << qint64(11);
-    QTest::newRow("number of another order") << "2" << "Номер заказа 2 уже занят другим заказом. Введите другой номер." << qint64(0);
-    QTest::newRow("not a number") << "два" << "Номер заказа должен быть целым числом больше нуля." << qint64(0);
-    QTest::newRow("zero") << "0" << "Номер заказа должен быть целым числом больше нуля." << qint64(0);
-    QTest::newRow("below zero") << "-1" << "Номер заказа должен быть целым числом больше нуля." << qint64(0);
+    QTest::newRow("number of another order")
+        << "2"
+        << "Номер заказа 2 уже занят другим заказом. Введите другой номер." << qint64(0);
+    QTest::newRow("not a number") << "два"
+                                  << "Номер заказа должен быть целым числом больше нуля."
+                                  << qint64(0);
+    QTest::newRow("zero") << "0"
+                          << "Номер заказа должен быть целым числом больше нуля." << qint64(0);
+    QTest::newRow("below zero") << "-1"
+                                << "Номер заказа должен быть целым числом больше нуля."
+                                << qint64(0);
 }
 
 void TstStoredOrder::dialogNumber()
@@ -431,7 +471,8 @@ void TstStoredOrder::earlierCustomers()
     QStringList offered;
     for (int r = 0; r < popup->model()->rowCount(); ++r)
         offered.append(popup->model()->index(r, 0).data().toString());
-    QCOMPARE(offered, QStringList({"Кузьмина Ольга — ул. Мира, 2, 222", "Кузнецов Иван — ул. Мира, 1, 111"}));
+    QCOMPARE(offered,
+             QStringList({"Кузьмина Ольга — ул. Мира, 2, 222", "Кузнецов Иван — ул. Мира, 1, 111"}));
     // The keyboard chooses the second one.
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Down);

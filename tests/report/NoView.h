@@ -9,5 +9,8 @@ public:
     void setAreaText(const QString &) override {}
     void setMassText(const QString &) override {}
     void setTotalText(const QString &) override {}
-    QString inputBox(const QString &, const QString &, const QString &text) override { return text; }
+    QString inputBox(const QString &, const QString &, const QString &text) override
+    {
+        return text;
+    }
 };

@@ -31,11 +31,17 @@ inline ListRowSource items(int count)
     return rows;
 }
 
-inline const QStringList kWritable = {
-    QStringLiteral("qlNZakaz"),   QStringLiteral("qlNZakazHead"), QStringLiteral("qlName"),
-    QStringLiteral("qlAdresZak"), QStringLiteral("qlTelephon"),   QStringLiteral("qlTime"),
-    QStringLiteral("qlResult"),   QStringLiteral("qlDostavka"),   QStringLiteral("qlItogo"),
-    QStringLiteral("qlAvans"),    QStringLiteral("qlOsatatok")};
+inline const QStringList kWritable = {QStringLiteral("qlNZakaz"),
+                                      QStringLiteral("qlNZakazHead"),
+                                      QStringLiteral("qlName"),
+                                      QStringLiteral("qlAdresZak"),
+                                      QStringLiteral("qlTelephon"),
+                                      QStringLiteral("qlTime"),
+                                      QStringLiteral("qlResult"),
+                                      QStringLiteral("qlDostavka"),
+                                      QStringLiteral("qlItogo"),
+                                      QStringLiteral("qlAvans"),
+                                      QStringLiteral("qlOsatatok")};
 
 inline QMap<QString, QString> texts(const BandReport &r)
 {
@@ -56,8 +62,11 @@ inline QStringList changed(const QMap<QString, QString> &before, const QMap<QStr
     return out;
 }
 
-inline CustomerInput input(const QString &order, const QString &goods, const QString &delivery,
-                    const QString &advance, const QString &name = QStringLiteral("Иванов И. И."))
+inline CustomerInput input(const QString &order,
+                           const QString &goods,
+                           const QString &delivery,
+                           const QString &advance,
+                           const QString &name = QStringLiteral("Иванов И. И."))
 {
     CustomerInput in;
     in.orderNumber = order;

@@ -9,12 +9,12 @@
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
 
-#include "common/BdFixture.h"
 #include "base/ErrorGuard.h"
-#include "text/NumText.h"
+#include "common/BdFixture.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 #include "pricing/ICalcView.h"
+#include "text/NumText.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,10 +49,19 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.addOption({QStringLiteral("items"), QStringLiteral("Number of items."), QStringLiteral("n"), QStringLiteral("3")});
-    cli.addOption({QStringLiteral("order"), QStringLiteral("Order number typed."), QStringLiteral("text"), QStringLiteral("17")});
-    cli.addOption({QStringLiteral("pdf"), QStringLiteral("Print to this PDF file."), QStringLiteral("file")});
-    cli.addOption({QStringLiteral("preview"), QStringLiteral("Save a picture of the preview."), QStringLiteral("png")});
+    cli.addOption({QStringLiteral("items"),
+                   QStringLiteral("Number of items."),
+                   QStringLiteral("n"),
+                   QStringLiteral("3")});
+    cli.addOption({QStringLiteral("order"),
+                   QStringLiteral("Order number typed."),
+                   QStringLiteral("text"),
+                   QStringLiteral("17")});
+    cli.addOption(
+        {QStringLiteral("pdf"), QStringLiteral("Print to this PDF file."), QStringLiteral("file")});
+    cli.addOption({QStringLiteral("preview"),
+                   QStringLiteral("Save a picture of the preview."),
+                   QStringLiteral("png")});
     cli.process(app);
 
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -69,8 +78,13 @@ int main(int argc, char **argv)
     for (int i = 0; i < items; ++i) {
         const double price = 1000 + 250.5 * i;
         total += price;
-        fx.addItem(0, 1200 + 10 * i, 1500 + 10 * i, price, QStringLiteral("Профиль ПР-%1").arg(37 + i),
-                   QStringLiteral("Привод ЭМ-%1").arg(i + 1), QStringLiteral("Замок ригельный"),
+        fx.addItem(0,
+                   1200 + 10 * i,
+                   1500 + 10 * i,
+                   price,
+                   QStringLiteral("Профиль ПР-%1").arg(37 + i),
+                   QStringLiteral("Привод ЭМ-%1").arg(i + 1),
+                   QStringLiteral("Замок ригельный"),
                    QStringLiteral("Уголок декоративный, Угловый панправляющие, "));
     }
 
@@ -85,9 +99,11 @@ int main(int argc, char **argv)
     calc.order().setGoodsTotal(total);
     TfmPrint print(&data);
     QRPreview preview;
-    const ResultPageHeader header{sampleLogo(), QStringLiteral("Торговый дом Мервита"),
+    const ResultPageHeader header{sampleLogo(),
+                                  QStringLiteral("Торговый дом Мервита"),
                                   QStringLiteral("г. Самара, ул. Заводская, д. 12"),
-                                  QStringLiteral("тел. (846) 200-30-40"), total};
+                                  QStringLiteral("тел. (846) 200-30-40"),
+                                  total};
     if (!guarded([&] { preview.setPageSet(print.resultPages(header)); }))
         return 1;
 
@@ -104,7 +120,8 @@ int main(int argc, char **argv)
         print.printer().setOutputFileName(cli.value(QStringLiteral("pdf")));
         const QString file = cli.value(QStringLiteral("pdf"));
         print.setFileChooser([file](const QString &, QWidget *) { return file; });
-        print.setNotifier([](const QString &text, QWidget *) { std::printf("%s\n", qPrintable(text)); });
+        print.setNotifier(
+            [](const QString &text, QWidget *) { std::printf("%s\n", qPrintable(text)); });
     }
 
     TfmIn fmIn;

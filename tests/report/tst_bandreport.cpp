@@ -5,10 +5,10 @@
 #include "report/PageSet.h"
 
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -174,8 +174,11 @@ namespace {
 QString catalogName(const QString &start, int length)
 {
     QString name = start;
-    const QStringList words = {QStringLiteral("алюминиевый"), QStringLiteral("усиленный"),
-                               QStringLiteral("коричневый"), QStringLiteral("с"), QStringLiteral("пенозаполнением")};
+    const QStringList words = {QStringLiteral("алюминиевый"),
+                               QStringLiteral("усиленный"),
+                               QStringLiteral("коричневый"),
+                               QStringLiteral("с"),
+                               QStringLiteral("пенозаполнением")};
     for (int i = 0; name.size() < length; ++i)
         name += QLatin1Char(' ') + words.at(i % words.size());
     return name.left(length).trimmed();
@@ -193,7 +196,8 @@ QList<PdfWord> pdfWords(const QString &file)
 {
     const QString html = pdfWordBoxes(file);
     static const QRegularExpression item(
-        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QList<PdfWord> words;
     int page = -1;
     for (auto it = item.globalMatch(html); it.hasNext();) {
@@ -202,8 +206,9 @@ QList<PdfWord> pdfWords(const QString &file)
             ++page;
             continue;
         }
-        words.append({page, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+        words.append({page,
+                      QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
                       m.captured(5)});
     }
     return words;
@@ -221,7 +226,7 @@ QString oneSpaced(QString text)
 void TestBandReport::longestTextsReachThePaper_data()
 {
     QTest::addColumn<int>("items");
-    QTest::addColumn<int>("nameLength");      // profile, mechanism and lock names
+    QTest::addColumn<int>("nameLength"); // profile, mechanism and lock names
     QTest::addColumn<QStringList>("attributes");
 
     QStringList fortyChars, fortyNine, usual;
@@ -230,8 +235,8 @@ void TestBandReport::longestTextsReachThePaper_data()
     for (int i = 0; i < 5; ++i)
         fortyNine << catalogName(QStringLiteral("Атрибут%1").arg(i + 1), 49);
     usual << QStringLiteral("Уголок декоративный") << QStringLiteral("Москитная сетка")
-          << QStringLiteral("Угловый панправляющие") << QStringLiteral("Ручка") << QStringLiteral("Замок с ключом")
-          << QStringLiteral("Монтаж");
+          << QStringLiteral("Угловый панправляющие") << QStringLiteral("Ручка")
+          << QStringLiteral("Замок с ключом") << QStringLiteral("Монтаж");
     // Names are at most 50 characters, an item's attribute text at most 255.
     QTest::newRow("six usual attributes") << 1 << 12 << usual;
     QTest::newRow("six attributes of 40 characters, longest names") << 1 << 50 << fortyChars;
@@ -296,10 +301,14 @@ void TestBandReport::longestTextsReachThePaper()
     for (qsizetype a = 0; a < words.size(); ++a) {
         for (qsizetype b = a + 1; b < words.size(); ++b) {
             const PdfWord &u = words.at(a), &v = words.at(b);
-            if (u.page != v.page || u.text.contains(QLatin1String("__")) || v.text.contains(QLatin1String("__")))
+            if (u.page != v.page || u.text.contains(QLatin1String("__"))
+                || v.text.contains(QLatin1String("__")))
                 continue;
-            QVERIFY2(!u.box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(v.box.adjusted(0.5, 0.5, -0.5, -0.5)),
-                     qPrintable(QStringLiteral("«%1» and «%2» on page %3").arg(u.text, v.text).arg(u.page + 1)));
+            QVERIFY2(!u.box.adjusted(0.5, 0.5, -0.5, -0.5)
+                          .intersects(v.box.adjusted(0.5, 0.5, -0.5, -0.5)),
+                     qPrintable(QStringLiteral("«%1» and «%2» on page %3")
+                                    .arg(u.text, v.text)
+                                    .arg(u.page + 1)));
         }
     }
 
@@ -314,9 +323,15 @@ void TestBandReport::longestTextsReachThePaper()
         const QRectF paper(0, 0, 210 * pxPerMm, 297 * pxPerMm);
         const QRect drawn = picture.boundingRect();
         QVERIFY2(paper.contains(drawn),
-                 qPrintable(QStringLiteral("page %1: drawn %2,%3 to %4,%5 px on a page of %6 x %7 px")
-                                .arg(page + 1).arg(drawn.left()).arg(drawn.top()).arg(drawn.right())
-                                .arg(drawn.bottom()).arg(paper.width()).arg(paper.height())));
+                 qPrintable(
+                     QStringLiteral("page %1: drawn %2,%3 to %4,%5 px on a page of %6 x %7 px")
+                         .arg(page + 1)
+                         .arg(drawn.left())
+                         .arg(drawn.top())
+                         .arg(drawn.right())
+                         .arg(drawn.bottom())
+                         .arg(paper.width())
+                         .arg(paper.height())));
     }
 }
 
@@ -332,8 +347,9 @@ void TestBandReport::pageSetIsASnapshot()
     const PlacedBand *title = pages->bandsOnPage(0).front();
     const BandSnapshot &s = pages->snapshotOf(*title);
     QCOMPARE(s.name, QStringLiteral("QRBand1"));
-    auto it = std::find_if(s.elements.begin(), s.elements.end(),
-                           [](const ReportElement &e) { return e.name == QLatin1String("qlName"); });
+    auto it = std::find_if(s.elements.begin(), s.elements.end(), [](const ReportElement &e) {
+        return e.name == QLatin1String("qlName");
+    });
     QVERIFY(it != s.elements.end());
     QCOMPARE(it->text, QStringLiteral("Петров"));
 }
@@ -362,7 +378,13 @@ void TestBandReport::wrapFollowsFontAndWidth()
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPointSizeF(pt);
         ReportBand *detail = report.setBand(BandKind::Detail, QStringLiteral("detail"), 10);
-        detail->addDataText(QStringLiteral("name"), QRectF(0, 0, mm, 5), font, QStringLiteral("RProfil"))->wrapWidth = mm;
+        detail
+            ->addDataText(QStringLiteral("name"),
+                          QRectF(0, 0, mm, 5),
+                          font,
+                          QStringLiteral("RProfil"))
+            ->wrapWidth
+            = mm;
         ListRowSource rows({{{QStringLiteral("RProfil"), text}}});
         const auto pages = report.generate(&rows);
         for (const PlacedBand &b : pages->placedBands())
@@ -372,7 +394,8 @@ void TestBandReport::wrapFollowsFontAndWidth()
     };
     const QStringList first = lines(width, points);
     const QStringList roomier = lines(roomierWidth, roomierPoints);
-    QVERIFY2(first.size() > roomier.size() && !roomier.isEmpty(), qPrintable(first.join('|') + " / " + roomier.join('|')));
+    QVERIFY2(first.size() > roomier.size() && !roomier.isEmpty(),
+             qPrintable(first.join('|') + " / " + roomier.join('|')));
     QCOMPARE(roomier.join(QLatin1Char(' ')), text);
     QCOMPARE(lines(width, points), first);
 }
@@ -404,7 +427,7 @@ void TestBandReport::logoIsClippedNotScaled()
     const int boxW = int(55.3 * px), boxH = int(33.1 * px);
     QCOMPARE(QColor(page.pixel(left + 150, top + 60)), QColor(Qt::red));   // unscaled: still red
     QCOMPARE(QColor(page.pixel(left + 204, top + 60)), QColor(Qt::green)); // from column 200 on
-    QCOMPARE(QColor(page.pixel(left + boxW + 4, top + 60)), QColor(Qt::white)); // cut at the right
+    QCOMPARE(QColor(page.pixel(left + boxW + 4, top + 60)), QColor(Qt::white));  // cut at the right
     QCOMPARE(QColor(page.pixel(left + 150, top + boxH + 4)), QColor(Qt::white)); // and the bottom
 
     QRectF source, target;

@@ -40,8 +40,16 @@ void TestCustomerDialog::dialogLayout()
     TfmIn dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Введите данные"));
     QCOMPARE(dlg.size(), QSize(444, 326));
-    const QList<QWidget *> order = {dlg.findChild<QLineEdit *>("Edit4"), dlg.findChild<QLineEdit *>("Edit1"), dlg.findChild<QLineEdit *>("Edit2"), dlg.findChild<QLineEdit *>("Edit3"), dlg.findChild<QDateEdit *>("DateTimePicker1"),
-                                    dlg.findChild<QLineEdit *>("Edit5"), dlg.findChild<QLineEdit *>("Edit6"), dlg.findChild<QLineEdit *>("Edit7"), dlg.findChild<QPushButton *>("BitBtn1"), dlg.findChild<QPushButton *>("BitBtn2")};
+    const QList<QWidget *> order = {dlg.findChild<QLineEdit *>("Edit4"),
+                                    dlg.findChild<QLineEdit *>("Edit1"),
+                                    dlg.findChild<QLineEdit *>("Edit2"),
+                                    dlg.findChild<QLineEdit *>("Edit3"),
+                                    dlg.findChild<QDateEdit *>("DateTimePicker1"),
+                                    dlg.findChild<QLineEdit *>("Edit5"),
+                                    dlg.findChild<QLineEdit *>("Edit6"),
+                                    dlg.findChild<QLineEdit *>("Edit7"),
+                                    dlg.findChild<QPushButton *>("BitBtn1"),
+                                    dlg.findChild<QPushButton *>("BitBtn2")};
     const QList<int> tops = {16, 48, 80, 112, 144, 176, 208, 240};
     const QList<int> widths = {89, 289, 289, 121, 121, 121, 121, 121};
     for (int i = 0; i < tops.size(); ++i)
@@ -55,7 +63,8 @@ void TestCustomerDialog::dialogLayout()
         QCOMPARE(next->objectName(), order[i + 1]->objectName());
     }
     QVERIFY(dlg.findChild<QPushButton *>("BitBtn1")->isDefault());
-    QCOMPARE(dlg.findChild<QLineEdit *>("Edit5")->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+    QCOMPARE(dlg.findChild<QLineEdit *>("Edit5")->palette().color(QPalette::Base),
+             QColor(0xC0, 0xC0, 0xC0));
     QCOMPARE(dlg.findChild<QLineEdit *>("Edit6")->text(), QStringLiteral("0"));
     QCOMPARE(dlg.findChild<QLineEdit *>("Edit7")->text(), QStringLiteral("0"));
 }
@@ -123,8 +132,8 @@ void TestCustomerDialog::dialogTabLeavesDate()
     // The cursor stands in a part of the date that has another part in the direction of the
     // move: the day going forward, the year going back.
     if (start == dlg.findChild<QDateEdit *>("DateTimePicker1"))
-        dlg.findChild<QDateEdit *>("DateTimePicker1")->setCurrentSection(forward ? QDateTimeEdit::DaySection
-                                                       : QDateTimeEdit::YearSection);
+        dlg.findChild<QDateEdit *>("DateTimePicker1")
+            ->setCurrentSection(forward ? QDateTimeEdit::DaySection : QDateTimeEdit::YearSection);
     if (forward)
         QTest::keyClick(start, Qt::Key_Tab);
     else
@@ -140,44 +149,92 @@ void TestCustomerDialog::dialogOk_data()
     QTest::addColumn<QString>("delivery");
     QTest::addColumn<QString>("wrongField"); // empty: every amount is a number
     QTest::addColumn<QString>("message");
-    QTest::newRow("numbers") << "1500,25" << "0" << "100" << QString() << QString();
-    QTest::newRow("mistyped goods price")
-        << "15о0" << "0" << "0" << "Edit5"
-        << "В поле «Цена изделий» не число: «15о0». Введите сумму цифрами, например 1500 или 1500,50.";
+    QTest::newRow("numbers") << "1500,25"
+                             << "0"
+                             << "100" << QString() << QString();
+    QTest::newRow("mistyped goods price") << "15о0"
+                                          << "0"
+                                          << "0"
+                                          << "Edit5"
+                                          << "В поле «Цена изделий» не число: «15о0». Введите "
+                                             "сумму цифрами, например 1500 или 1500,50.";
     QTest::newRow("empty goods price")
-        << "" << "0" << "0" << "Edit5"
+        << ""
+        << "0"
+        << "0"
+        << "Edit5"
         << "Поле «Цена изделий» не заполнено. Введите сумму цифрами, например 1500 или 1500,50.";
     QTest::newRow("mistyped advance")
-        << "1500" << "5оо" << "0" << "Edit6"
+        << "1500"
+        << "5оо"
+        << "0"
+        << "Edit6"
         << "В поле «Аванс» не число: «5оо». Введите сумму цифрами, например 1500 или 1500,50.";
     QTest::newRow("mistyped delivery")
-        << "1500" << "0" << "1OO" << "Edit7"
+        << "1500"
+        << "0"
+        << "1OO"
+        << "Edit7"
         << "В поле «Доставка» не число: «1OO». Введите сумму цифрами, например 1500 или 1500,50.";
 
     // Amounts no money field holds (about ±9.2e14 and beyond), and the remainder the order is
     // stored with (the order's 777 plus delivery less the advance).
-    const QString beyond = "сумма вне допустимых пределов: «%1». Введите сумму от -922337203685477 до "
-                           "922337203685477, например 1500 или 1500,50.";
-    QTest::newRow("goods price 1e300") << "1e300" << "0" << "0" << "Edit5"
+    const QString beyond
+        = "сумма вне допустимых пределов: «%1». Введите сумму от -922337203685477 до "
+          "922337203685477, например 1500 или 1500,50.";
+    QTest::newRow("goods price 1e300") << "1e300"
+                                       << "0"
+                                       << "0"
+                                       << "Edit5"
                                        << "В поле «Цена изделий» " + beyond.arg("1e300");
-    QTest::newRow("goods price 9.3e14") << "930000000000000" << "0" << "0" << "Edit5"
+    QTest::newRow("goods price 9.3e14") << "930000000000000"
+                                        << "0"
+                                        << "0"
+                                        << "Edit5"
                                         << "В поле «Цена изделий» " + beyond.arg("930000000000000");
-    QTest::newRow("goods price -9.3e14") << "-9,3e14" << "0" << "0" << "Edit5"
+    QTest::newRow("goods price -9.3e14") << "-9,3e14"
+                                         << "0"
+                                         << "0"
+                                         << "Edit5"
                                          << "В поле «Цена изделий» " + beyond.arg("-9,3e14");
-    QTest::newRow("advance 1e300") << "1500" << "1e300" << "0" << "Edit6" << "В поле «Аванс» " + beyond.arg("1e300");
-    QTest::newRow("delivery 9.3e14") << "1500" << "0" << "9,3e14" << "Edit7"
+    QTest::newRow("advance 1e300") << "1500"
+                                   << "1e300"
+                                   << "0"
+                                   << "Edit6"
+                                   << "В поле «Аванс» " + beyond.arg("1e300");
+    QTest::newRow("delivery 9.3e14") << "1500"
+                                     << "0"
+                                     << "9,3e14"
+                                     << "Edit7"
                                      << "В поле «Доставка» " + beyond.arg("9,3e14");
-    QTest::newRow("advance inf") << "1500" << "inf" << "0" << "Edit6"
-                                 << "В поле «Аванс» не число: «inf». Введите сумму цифрами, например 1500 или 1500,50.";
-    QTest::newRow("delivery nan") << "1500" << "0" << "nan" << "Edit7"
-                                  << "В поле «Доставка» не число: «nan». Введите сумму цифрами, например 1500 или "
-                                     "1500,50.";
-    QTest::newRow("the largest advance") << "1500,25" << "922337203685477" << "0" << QString() << QString();
-    const QString remainder = "Остаток по заказу — сумма заказа плюс доставка минус аванс — вне допустимых "
-                              "пределов. Измените доставку или аванс так, чтобы остаток был от -922337203685477 до "
-                              "922337203685477.";
-    QTest::newRow("remainder beyond, by the delivery") << "1500" << "0" << "922337203685477" << "Edit7" << remainder;
-    QTest::newRow("remainder beyond, by the advance") << "1500" << "-922337203685477" << "1" << "Edit6" << remainder;
+    QTest::newRow("advance inf")
+        << "1500"
+        << "inf"
+        << "0"
+        << "Edit6"
+        << "В поле «Аванс» не число: «inf». Введите сумму цифрами, например 1500 или 1500,50.";
+    QTest::newRow("delivery nan")
+        << "1500"
+        << "0"
+        << "nan"
+        << "Edit7"
+        << "В поле «Доставка» не число: «nan». Введите сумму цифрами, например 1500 или "
+           "1500,50.";
+    QTest::newRow("the largest advance") << "1500,25"
+                                         << "922337203685477"
+                                         << "0" << QString() << QString();
+    const QString remainder
+        = "Остаток по заказу — сумма заказа плюс доставка минус аванс — вне допустимых "
+          "пределов. Измените доставку или аванс так, чтобы остаток был от -922337203685477 до "
+          "922337203685477.";
+    QTest::newRow("remainder beyond, by the delivery") << "1500"
+                                                       << "0"
+                                                       << "922337203685477"
+                                                       << "Edit7" << remainder;
+    QTest::newRow("remainder beyond, by the advance") << "1500"
+                                                      << "-922337203685477"
+                                                      << "1"
+                                                      << "Edit6" << remainder;
 }
 
 void TestCustomerDialog::dialogOk()
@@ -221,7 +278,8 @@ void TestCustomerDialog::dialogOk()
     QCOMPARE(m_errors, QStringList{message});
     QCOMPARE(result, int(QDialog::Rejected));
     QVERIFY(!dlg.confirmedGoodsTotal()); // the order keeps its total
-    QCOMPARE(dlg.findChild<QLineEdit *>("Edit1")->text(), QStringLiteral("Иванов")); // nothing typed is lost
+    QCOMPARE(dlg.findChild<QLineEdit *>("Edit1")->text(),
+             QStringLiteral("Иванов")); // nothing typed is lost
 }
 
 // «Скидка» typed (by the keyboard, per cent or amount) gives the goods price; a goods price
@@ -229,10 +287,10 @@ void TestCustomerDialog::dialogOk()
 // selected, a discount beyond the salesperson's limit.
 void TestCustomerDialog::discount_data()
 {
-    QTest::addColumn<double>("limit");     // -1: no limit
-    QTest::addColumn<bool>("amount");      // the unit chosen with the keyboard: the amount, else per cent
+    QTest::addColumn<double>("limit"); // -1: no limit
+    QTest::addColumn<bool>("amount"); // the unit chosen with the keyboard: the amount, else per cent
     QTest::addColumn<QString>("discount"); // typed into «Скидка» (empty: nothing typed there)
-    QTest::addColumn<QString>("goods");    // typed into «Цена изделий» afterwards (empty: nothing)
+    QTest::addColumn<QString>("goods"); // typed into «Цена изделий» afterwards (empty: nothing)
     QTest::addColumn<QString>("expectGoods");
     QTest::addColumn<QString>("expectDiscount");
     QTest::addColumn<QString>("expectUnit");
@@ -240,18 +298,41 @@ void TestCustomerDialog::discount_data()
     QTest::addColumn<double>("printedDiscount"); // CustomerInput's discount when accepted
     QTest::addColumn<double>("printedPercent");
 
-    QTest::newRow("10 per cent") << -1.0 << false << "10" << "" << "9000" << "10" << "%" << false << 1000.0 << 10.0;
-    QTest::newRow("an amount") << -1.0 << true << "1500" << "" << "8500" << "1500" << "сумма" << false << 1500.0 << 0.0;
-    QTest::newRow("goods price edited") << -1.0 << false << "10" << "9500" << "9500" << "500" << "сумма" << false
-                                        << 500.0 << 0.0;
-    QTest::newRow("goods price above the sum") << -1.0 << false << "" << "10200" << "10200" << "0" << "сумма" << false
-                                               << 0.0 << 0.0;
-    QTest::newRow("within the limit") << 10.0 << false << "10" << "" << "9000" << "10" << "%" << false << 1000.0
-                                      << 10.0;
-    QTest::newRow("per cent beyond the limit") << 5.0 << false << "10" << "" << "9000" << "10" << "%" << true << 0.0
-                                               << 0.0;
-    QTest::newRow("edited price beyond the limit") << 5.0 << false << "" << "9000" << "9000" << "1000" << "сумма"
-                                                   << true << 0.0 << 0.0;
+    QTest::newRow("10 per cent") << -1.0 << false << "10"
+                                 << ""
+                                 << "9000"
+                                 << "10"
+                                 << "%" << false << 1000.0 << 10.0;
+    QTest::newRow("an amount") << -1.0 << true << "1500"
+                               << ""
+                               << "8500"
+                               << "1500"
+                               << "сумма" << false << 1500.0 << 0.0;
+    QTest::newRow("goods price edited") << -1.0 << false << "10"
+                                        << "9500"
+                                        << "9500"
+                                        << "500"
+                                        << "сумма" << false << 500.0 << 0.0;
+    QTest::newRow("goods price above the sum") << -1.0 << false << ""
+                                               << "10200"
+                                               << "10200"
+                                               << "0"
+                                               << "сумма" << false << 0.0 << 0.0;
+    QTest::newRow("within the limit") << 10.0 << false << "10"
+                                      << ""
+                                      << "9000"
+                                      << "10"
+                                      << "%" << false << 1000.0 << 10.0;
+    QTest::newRow("per cent beyond the limit") << 5.0 << false << "10"
+                                               << ""
+                                               << "9000"
+                                               << "10"
+                                               << "%" << true << 0.0 << 0.0;
+    QTest::newRow("edited price beyond the limit") << 5.0 << false << ""
+                                                   << "9000"
+                                                   << "9000"
+                                                   << "1000"
+                                                   << "сумма" << true << 0.0 << 0.0;
 }
 
 void TestCustomerDialog::discount()
@@ -313,7 +394,8 @@ void TestCustomerDialog::discount()
         QVERIFY(openAfterOk);
         QCOMPARE(focused, QStringLiteral("edDiscount"));
         QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors.first().contains(QStringLiteral("больше разрешённой")), qPrintable(m_errors.first()));
+        QVERIFY2(m_errors.first().contains(QStringLiteral("больше разрешённой")),
+                 qPrintable(m_errors.first()));
         QCOMPARE(result, int(QDialog::Rejected));
         return;
     }

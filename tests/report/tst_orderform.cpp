@@ -42,26 +42,46 @@ void TestOrderForm::customerTexts_data()
 
     const QString s = CurrencyString();
     QTest::newRow("1500 / 100 / 500")
-        << input(QStringLiteral("17"), QStringLiteral("1500"), QStringLiteral("100"), QStringLiteral("500"))
+        << input(QStringLiteral("17"),
+                 QStringLiteral("1500"),
+                 QStringLiteral("100"),
+                 QStringLiteral("500"))
         << 1500.0
-        << QStringList{QStringLiteral("qlNZakaz=17"), QStringLiteral("qlNZakazHead=17"),
-                       QStringLiteral("qlName=Иванов И. И."), QStringLiteral("qlTime=14.03.2026"),
-                       QStringLiteral("qlResult=1500у.е."), QStringLiteral("qlDostavka=100у.е."),
+        << QStringList{QStringLiteral("qlNZakaz=17"),
+                       QStringLiteral("qlNZakazHead=17"),
+                       QStringLiteral("qlName=Иванов И. И."),
+                       QStringLiteral("qlTime=14.03.2026"),
+                       QStringLiteral("qlResult=1500у.е."),
+                       QStringLiteral("qlDostavka=100у.е."),
                        QStringLiteral("qlAvans=500у.е."),
                        QStringLiteral("qlItogo=1\u00A0600,00\u00A0у.е."),
-                       QStringLiteral("qlOsatatok=1\u00A0100,00\u00A0у.е."), QStringLiteral("title=17")};
+                       QStringLiteral("qlOsatatok=1\u00A0100,00\u00A0у.е."),
+                       QStringLiteral("title=17")};
     QTest::newRow("negative remainder")
-        << input(QStringLiteral("18"), QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("500,5"))
+        << input(QStringLiteral("18"),
+                 QStringLiteral("100"),
+                 QStringLiteral("0"),
+                 QStringLiteral("500,5"))
         << 100.0
-        << QStringList{QStringLiteral("qlItogo=100,00\u00A0у.е."), QStringLiteral("qlOsatatok=-400,50\u00A0у.е."),
+        << QStringList{QStringLiteral("qlItogo=100,00\u00A0у.е."),
+                       QStringLiteral("qlOsatatok=-400,50\u00A0у.е."),
                        QStringLiteral("qlAvans=500,5у.е.")};
     QTest::newRow("order number 0 keeps both lines, empty name kept")
-        << input(QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("0"), QString())
+        << input(QStringLiteral("0"),
+                 QStringLiteral("10"),
+                 QStringLiteral("0"),
+                 QStringLiteral("0"),
+                 QString())
         << 10.0
-        << QStringList{QStringLiteral("qlNZakaz=") + underscores(24), QStringLiteral("qlNZakazHead=") + underscores(24),
-                       QStringLiteral("qlName=") + underscores(58), QStringLiteral("title=0")};
+        << QStringList{QStringLiteral("qlNZakaz=") + underscores(24),
+                       QStringLiteral("qlNZakazHead=") + underscores(24),
+                       QStringLiteral("qlName=") + underscores(58),
+                       QStringLiteral("title=0")};
     QTest::newRow("two zeros count as a number")
-        << input(QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("0"))
+        << input(QStringLiteral("00"),
+                 QStringLiteral("10"),
+                 QStringLiteral("0"),
+                 QStringLiteral("0"))
         << 10.0 << QStringList{QStringLiteral("qlNZakaz=00"), QStringLiteral("qlNZakazHead=00")};
 }
 
@@ -87,28 +107,48 @@ void TestOrderForm::failurePaths_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<QStringList>("written");
 
-    const QStringList upToStep5 = {QStringLiteral("qlAdresZak"), QStringLiteral("qlDostavka"),
-                                   QStringLiteral("qlNZakaz"),   QStringLiteral("qlNZakazHead"),
-                                   QStringLiteral("qlName"),     QStringLiteral("qlResult"),
-                                   QStringLiteral("qlTelephon"), QStringLiteral("qlTime")};
-    QStringList upToStep7 = upToStep5 + QStringList{QStringLiteral("qlAvans"), QStringLiteral("qlItogo")};
+    const QStringList upToStep5 = {QStringLiteral("qlAdresZak"),
+                                   QStringLiteral("qlDostavka"),
+                                   QStringLiteral("qlNZakaz"),
+                                   QStringLiteral("qlNZakazHead"),
+                                   QStringLiteral("qlName"),
+                                   QStringLiteral("qlResult"),
+                                   QStringLiteral("qlTelephon"),
+                                   QStringLiteral("qlTime")};
+    QStringList upToStep7 = upToStep5
+                            + QStringList{QStringLiteral("qlAvans"), QStringLiteral("qlItogo")};
     upToStep7.sort();
-    QStringList all = upToStep7 + QStringList{QStringLiteral("qlOsatatok"), QStringLiteral("title")};
+    QStringList all = upToStep7
+                      + QStringList{QStringLiteral("qlOsatatok"), QStringLiteral("title")};
     all.sort();
 
     QTest::newRow("goods not a number")
-        << input(QStringLiteral("17"), QStringLiteral("abc"), QStringLiteral("100"), QStringLiteral("0"))
+        << input(QStringLiteral("17"),
+                 QStringLiteral("abc"),
+                 QStringLiteral("100"),
+                 QStringLiteral("0"))
         << QStringLiteral("'abc' is not a valid floating point value") << upToStep5;
-    QTest::newRow("empty goods")
-        << input(QStringLiteral("17"), QString(), QStringLiteral("100"), QStringLiteral("0"))
-        << QStringLiteral("'' is not a valid floating point value") << upToStep5;
+    QTest::newRow("empty goods") << input(QStringLiteral("17"),
+                                          QString(),
+                                          QStringLiteral("100"),
+                                          QStringLiteral("0"))
+                                 << QStringLiteral("'' is not a valid floating point value")
+                                 << upToStep5;
     QTest::newRow("delivery not a number")
-        << input(QStringLiteral("17"), QStringLiteral("1500"), QStringLiteral("1.5.0"), QStringLiteral("0"))
+        << input(QStringLiteral("17"),
+                 QStringLiteral("1500"),
+                 QStringLiteral("1.5.0"),
+                 QStringLiteral("0"))
         << QStringLiteral("'1.5.0' is not a valid floating point value") << upToStep5;
     QTest::newRow("advance not a number")
-        << input(QStringLiteral("17"), QStringLiteral("1500"), QStringLiteral("100"), QStringLiteral("много"))
+        << input(QStringLiteral("17"),
+                 QStringLiteral("1500"),
+                 QStringLiteral("100"),
+                 QStringLiteral("много"))
         << QStringLiteral("'много' is not a valid floating point value") << upToStep7;
-    QTest::newRow("all numbers") << input(QStringLiteral("17"), QStringLiteral("1500"), QStringLiteral("100"),
+    QTest::newRow("all numbers") << input(QStringLiteral("17"),
+                                          QStringLiteral("1500"),
+                                          QStringLiteral("100"),
                                           QStringLiteral("0"))
                                  << QString() << all;
 }
@@ -169,11 +209,13 @@ void TestOrderForm::discountLine_data()
 {
     QTest::addColumn<double>("discount");
     QTest::addColumn<double>("percent");
-    QTest::addColumn<QString>("printed"); // the money lines as printed, in order; empty: no discount line
+    QTest::addColumn<QString>(
+        "printed"); // the money lines as printed, in order; empty: no discount line
 
     QTest::newRow("per cent") << 1000.0 << 10.0
-                              << QStringLiteral("Общая стоимость изделий 10000у.е. Скидка: 1000у.е. (10 %) "
-                                                "Доставка: 100у.е. ИТОГО: 9 100,00 у.е.");
+                              << QStringLiteral(
+                                     "Общая стоимость изделий 10000у.е. Скидка: 1000у.е. (10 %) "
+                                     "Доставка: 100у.е. ИТОГО: 9 100,00 у.е.");
     QTest::newRow("amount") << 1500.0 << 0.0
                             << QStringLiteral("Общая стоимость изделий 10500у.е. Скидка: 1500у.е. "
                                               "Доставка: 100у.е. ИТОГО: 9 100,00 у.е.");
@@ -193,7 +235,10 @@ void TestOrderForm::discountLine()
     buildOrderForm(designed);
     BandReport form;
     buildOrderForm(form);
-    CustomerInput in = input(QStringLiteral("17"), QStringLiteral("9000"), QStringLiteral("100"), QStringLiteral("0"));
+    CustomerInput in = input(QStringLiteral("17"),
+                             QStringLiteral("9000"),
+                             QStringLiteral("100"),
+                             QStringLiteral("0"));
     in.discount = discount;
     in.discountPercent = percent;
     {
@@ -203,14 +248,17 @@ void TestOrderForm::discountLine()
         const QString text = printedText(form, dir.filePath(QStringLiteral("form.pdf")));
         if (printed.isEmpty()) {
             QVERIFY2(!text.contains(QStringLiteral("Скидка")), qPrintable(text));
-            QVERIFY2(text.contains(QStringLiteral("Общая стоимость изделий 9000у.е. Доставка: 100у.е. ИТОГО: 9 100,00 у.е.")),
-                     qPrintable(text));
+            QVERIFY2(
+                text.contains(QStringLiteral(
+                    "Общая стоимость изделий 9000у.е. Доставка: 100у.е. ИТОГО: 9 100,00 у.е.")),
+                qPrintable(text));
             QCOMPARE(summaryPlaces(form), summaryPlaces(designed));
         } else {
             QVERIFY2(text.contains(printed), qPrintable(text));
             QVERIFY(summaryPlaces(form) != summaryPlaces(designed));
         }
-        QCOMPARE(form.element(QStringLiteral("qlOsatatok")).text, QStringLiteral("9\u00A0100,00\u00A0у.е."));
+        QCOMPARE(form.element(QStringLiteral("qlOsatatok")).text,
+                 QStringLiteral("9\u00A0100,00\u00A0у.е."));
     }
     QCOMPARE(summaryPlaces(form), summaryPlaces(designed));
     QCOMPARE(form.element(QStringLiteral("qlSkidka")).text, QString());

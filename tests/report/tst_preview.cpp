@@ -47,8 +47,11 @@ void TestPreview::previewReplacesPageSet()
     print.setRowSource(&rows);
     QRPreview preview;
     preview.setZoomFactor(1.0);
-    ResultPageHeader h{QPixmap(), QStringLiteral("ООО Ставни"), QStringLiteral("пр. Мира, 1"),
-                       QStringLiteral("555-12-12"), 2500};
+    ResultPageHeader h{QPixmap(),
+                       QStringLiteral("ООО Ставни"),
+                       QStringLiteral("пр. Мира, 1"),
+                       QStringLiteral("555-12-12"),
+                       2500};
     preview.setPageSet(print.resultPages(h));
     std::weak_ptr<const PageSet> first = preview.pageSet();
     QVERIFY(!first.expired());
@@ -64,7 +67,8 @@ void TestPreview::previewReplacesPageSet()
     h.firmName = QStringLiteral("ООО Ставни и Ворота");
     preview.setPageSet(print.resultPages(h));
     QVERIFY(first.expired()); // the previous page set is released
-    const auto &title = preview.pageSet()->bandSnapshots().at(size_t(preview.pageSet()->bandsOnPage(0).front()->band));
+    const auto &title = preview.pageSet()->bandSnapshots().at(
+        size_t(preview.pageSet()->bandsOnPage(0).front()->band));
     QCOMPARE(title.elements.front().text, h.firmName);
 }
 
@@ -132,8 +136,14 @@ struct PreviewWithBar
         return QTest::qWaitForWindowExposed(&window);
     }
     template<typename W>
-    W *child(const char *name) const { return window.findChild<W *>(QLatin1String(name)); }
-    void click(const char *name) const { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    W *child(const char *name) const
+    {
+        return window.findChild<W *>(QLatin1String(name));
+    }
+    void click(const char *name) const
+    {
+        QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton);
+    }
     int gapPixels() const { return preview->pageRect(0).left(); }
 };
 
@@ -143,8 +153,11 @@ PageSetPtr formOfItems(int count)
     TfmPrint print(&data);
     ListRowSource rows = items(count);
     print.setRowSource(&rows);
-    return print.resultPages(ResultPageHeader{QPixmap(), QStringLiteral("Ф"), QStringLiteral("А"),
-                                                           QStringLiteral("Т"), 1.0});
+    return print.resultPages(ResultPageHeader{QPixmap(),
+                                              QStringLiteral("Ф"),
+                                              QStringLiteral("А"),
+                                              QStringLiteral("Т"),
+                                              1.0});
 }
 
 // Zoom steps from a start (a fixed factor, or 0 for the opening fit width); `expected` is the
@@ -169,8 +182,10 @@ void TestPreview::previewZoom_data()
     QTest::newRow("stops at 25 %") << 0.25 << "Ctrl+-" << 0.25 << "25 %" << 500;
     QTest::newRow("fit width after 200 %") << 2.0 << "btnFitWidth" << 0.0 << QString() << 500;
     QTest::newRow("whole page") << 2.0 << "btnWholePage" << -1.0 << QString() << 500;
-    QTest::newRow("whole page in a low window, below 25 %") << 1.0 << "btnWholePage" << -1.0 << QString() << 260;
-    QTest::newRow("no zooming out below a fitting zoom") << 1.0 << "btnWholePage,btnZoomOut,Ctrl+-" << -1.0 << QString() << 260;
+    QTest::newRow("whole page in a low window, below 25 %")
+        << 1.0 << "btnWholePage" << -1.0 << QString() << 260;
+    QTest::newRow("no zooming out below a fitting zoom")
+        << 1.0 << "btnWholePage,btnZoomOut,Ctrl+-" << -1.0 << QString() << 260;
 }
 
 void TestPreview::previewZoom()
@@ -192,8 +207,14 @@ void TestPreview::previewZoom()
                 w.click(step.toLatin1().constData());
         } else if (step.startsWith(QLatin1String("wheel"))) {
             const QPoint at = p->viewport()->rect().center();
-            QWheelEvent e(at, p->viewport()->mapToGlobal(at), QPoint(), QPoint(0, step.endsWith('+') ? 120 : -120),
-                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QWheelEvent e(at,
+                          p->viewport()->mapToGlobal(at),
+                          QPoint(),
+                          QPoint(0, step.endsWith('+') ? 120 : -120),
+                          Qt::NoButton,
+                          Qt::ControlModifier,
+                          Qt::NoScrollPhase,
+                          false);
             QApplication::sendEvent(p->viewport(), &e);
         } else {
             QTest::keySequence(p, QKeySequence(step));
@@ -235,11 +256,16 @@ void TestPreview::previewPages_data()
     QTest::addColumn<QString>("label");
     QTest::newRow("opens on page 1") << QStringList() << 1 << "стр. 1 из 3";
     QTest::newRow("PgDn moves to page 2") << QStringList{"PgDown"} << 2 << "стр. 2 из 3";
-    QTest::newRow("PgDn stops at the last page") << QStringList{"PgDown", "PgDown", "PgDown"} << 3 << "стр. 3 из 3";
-    QTest::newRow("PgUp goes back") << QStringList{"PgDown", "PgDown", "PgUp"} << 2 << "стр. 2 из 3";
-    QTest::newRow("Ctrl+End, Ctrl+Home") << QStringList{"Ctrl+End", "Ctrl+Home"} << 1 << "стр. 1 из 3";
-    QTest::newRow("next page button") << QStringList{"btnNextPage", "btnNextPage"} << 3 << "стр. 3 из 3";
-    QTest::newRow("previous page button") << QStringList{"Ctrl+End", "btnPrevPage"} << 2 << "стр. 2 из 3";
+    QTest::newRow("PgDn stops at the last page")
+        << QStringList{"PgDown", "PgDown", "PgDown"} << 3 << "стр. 3 из 3";
+    QTest::newRow("PgUp goes back")
+        << QStringList{"PgDown", "PgDown", "PgUp"} << 2 << "стр. 2 из 3";
+    QTest::newRow("Ctrl+End, Ctrl+Home")
+        << QStringList{"Ctrl+End", "Ctrl+Home"} << 1 << "стр. 1 из 3";
+    QTest::newRow("next page button")
+        << QStringList{"btnNextPage", "btnNextPage"} << 3 << "стр. 3 из 3";
+    QTest::newRow("previous page button")
+        << QStringList{"Ctrl+End", "btnPrevPage"} << 2 << "стр. 2 из 3";
     QTest::newRow("scrolling follows the page") << QStringList{"scroll:3"} << 3 << "стр. 3 из 3";
     QTest::newRow("scrolling back") << QStringList{"Ctrl+End", "scroll:1"} << 1 << "стр. 1 из 3";
 }
@@ -263,13 +289,15 @@ void TestPreview::previewPages()
     }
     QCOMPARE(p->currentPage() + 1, page);
     QCOMPARE(w.child<QLabel>("lbPage")->text(), label);
-    QCOMPARE(w.child<QLabel>("lbPage")->accessibleName(), QStringLiteral("Страница %1 из 3").arg(page));
+    QCOMPARE(w.child<QLabel>("lbPage")->accessibleName(),
+             QStringLiteral("Страница %1 из 3").arg(page));
     QCOMPARE(w.child<QPushButton>("btnPrevPage")->isEnabled(), page > 1);
     QCOMPARE(w.child<QPushButton>("btnNextPage")->isEnabled(), page < 3);
     // The page moved to is in view from its top (the last one as far as the scroll goes).
     const QRect shown = p->pageRect(page - 1).translated(0, -p->verticalScrollBar()->value());
     if (!steps.isEmpty() && !steps.last().startsWith(QLatin1String("scroll")))
-        QVERIFY2(shown.top() >= 0 && shown.top() < p->viewport()->height() / 2, qPrintable(QString::number(shown.top())));
+        QVERIFY2(shown.top() >= 0 && shown.top() < p->viewport()->height() / 2,
+                 qPrintable(QString::number(shown.top())));
 }
 
 QTEST_MAIN(TestPreview)

@@ -9,8 +9,8 @@
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
 
-#include "common/BdFixture.h"
 #include "base/AppError.h"
+#include "common/BdFixture.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 
@@ -64,7 +64,8 @@ void TestPrintCommand::initTestCase()
     QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("Документы"))));
     QFile dirs(m_home.filePath(QStringLiteral("config/user-dirs.dirs")));
     QVERIFY(dirs.open(QIODevice::WriteOnly));
-    dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(m_home.filePath(QStringLiteral("Документы"))) + "\"\n");
+    dirs.write("XDG_DOCUMENTS_DIR=\""
+               + QFile::encodeName(m_home.filePath(QStringLiteral("Документы"))) + "\"\n");
     dirs.close();
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
              m_home.filePath(QStringLiteral("Документы")));
@@ -126,7 +127,8 @@ void TestPrintCommand::printerSetup()
         confirm ? dlg->accept() : dlg->reject();
     });
     print.setUpPrinter(nullptr);
-    QCOMPARE(maxPage, 3); // the range offered ends at the last page set's page count (the form's two, the drawings' one)
+    QCOMPARE(maxPage,
+             3); // the range offered ends at the last page set's page count (the form's two, the drawings' one)
     QCOMPARE(okText, QStringLiteral("OK")); // setup confirms, it does not print
     QCOMPARE(print.printer().copyCount(), copies);
     if (!confirm) {
@@ -182,8 +184,14 @@ void TestPrintCommand::printRangeAndCopies()
 void TestPrintCommand::itemQueryRows()
 {
     BdFixture fx;
-    fx.addItem(0, 1500, 1200, 2500.5, QStringLiteral("Профиль А"), QStringLiteral("Привод"),
-               QStringLiteral("Замок"), QStringLiteral("Уголок декоративный, "));
+    fx.addItem(0,
+               1500,
+               1200,
+               2500.5,
+               QStringLiteral("Профиль А"),
+               QStringLiteral("Привод"),
+               QStringLiteral("Замок"),
+               QStringLiteral("Уголок декоративный, "));
     fx.addItem(0, 900, 800, 100, QStringLiteral("Профиль Б"));
     fx.addItem(5, 1, 1, 1, QStringLiteral("другой заказ"));
     TData data;
@@ -195,7 +203,8 @@ void TestPrintCommand::itemQueryRows()
     const PageSetPtr pages = print.generate();
     QStringList widths, prices, profiles;
     for (const PlacedBand &b : pages->placedBands()) {
-        if (pages->snapshotOf(b).name != QLatin1String("DetailBand1")) // the form's items, not their drawings
+        if (pages->snapshotOf(b).name
+            != QLatin1String("DetailBand1")) // the form's items, not their drawings
             continue;
         widths << b.texts.at(1);   // QRDBText1
         profiles << b.texts.at(5); // QRDBText3
@@ -239,15 +248,19 @@ void TestPrintCommand::printCommandToPdfFile()
 
     QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("Заказ-17.pdf"));
     QCOMPARE(QFileInfo(suggested).absolutePath(), m_home.filePath(QStringLiteral("Документы")));
-    QCOMPARE(told, QStringLiteral("Бланк заказа сохранён в файл %1").arg(QDir::toNativeSeparators(file)));
+    QCOMPARE(told,
+             QStringLiteral("Бланк заказа сохранён в файл %1").arg(QDir::toNativeSeparators(file)));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("setup.pdf"))));
     QCOMPARE(pdfPageCount(file), 2); // the form, and the page of the items' drawings
     QCOMPARE(pdfTitle(file), QStringLiteral("17"));
     const QString text = pdfText(file);
-    for (const QString &want : {QStringLiteral("Смирнова Анна"), QStringLiteral("1 600,00 у.е."),
-                                QStringLiteral("1 100,00 у.е."), QStringLiteral("Профиль 3"),
-                                QStringLiteral("300,00 у.е."),
-                                QStringLiteral("Сумма прописью: Одна тысяча шестьсот рублей 00 копеек")})
+    for (const QString &want :
+         {QStringLiteral("Смирнова Анна"),
+          QStringLiteral("1 600,00 у.е."),
+          QStringLiteral("1 100,00 у.е."),
+          QStringLiteral("Профиль 3"),
+          QStringLiteral("300,00 у.е."),
+          QStringLiteral("Сумма прописью: Одна тысяча шестьсот рублей 00 копеек")})
         QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" in:\n") + text));
     // The words stand on their own line under the money lines, which keep their order.
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -333,9 +346,12 @@ void TestPrintCommand::suggestedPdfFile_data()
 {
     QTest::addColumn<QString>("order");
     QTest::addColumn<QString>("file");
-    QTest::newRow("number") << "17" << "Заказ-17.pdf";
-    QTest::newRow("slashes cannot reach another folder") << "../../etc/x" << "Заказ-.._.._etc_x.pdf";
-    QTest::newRow("blank") << "  " << "Заказ-_.pdf";
+    QTest::newRow("number") << "17"
+                            << "Заказ-17.pdf";
+    QTest::newRow("slashes cannot reach another folder") << "../../etc/x"
+                                                         << "Заказ-.._.._etc_x.pdf";
+    QTest::newRow("blank") << "  "
+                           << "Заказ-_.pdf";
 }
 
 void TestPrintCommand::suggestedPdfFile()
@@ -360,7 +376,10 @@ void TestPrintCommand::previewAgreesAfterPrint()
     ListRowSource rows = items(2);
     print.setRowSource(&rows);
     QRPreview preview;
-    ResultPageHeader h{QPixmap(), QStringLiteral("Ф"), QStringLiteral("А"), QStringLiteral("Т"),
+    ResultPageHeader h{QPixmap(),
+                       QStringLiteral("Ф"),
+                       QStringLiteral("А"),
+                       QStringLiteral("Т"),
                        1800};
     preview.setPageSet(print.resultPages(h));
     QCOMPARE(print.qlItogo->text, moneyText(1800, 2, 10, CurrencyString()));
@@ -368,7 +387,8 @@ void TestPrintCommand::previewAgreesAfterPrint()
 
     print.printer().setOutputFormat(QPrinter::PdfFormat);
     print.printer().setOutputFileName(dir.filePath(QStringLiteral("a.pdf")));
-    print.setFileChooser([&](const QString &, QWidget *) { return dir.filePath(QStringLiteral("b.pdf")); });
+    print.setFileChooser(
+        [&](const QString &, QWidget *) { return dir.filePath(QStringLiteral("b.pdf")); });
     print.setNotifier([](const QString &, QWidget *) {});
     TfmIn dlg;
     QTimer::singleShot(0, &dlg, [&] {
@@ -384,16 +404,19 @@ void TestPrintCommand::previewAgreesAfterPrint()
     h.totalAmount = 2000;
     preview.setPageSet(print.resultPages(h));
     QCOMPARE(print.qlResult->text, moneyText(2000, 2, 10, CurrencyString()));
-    QCOMPARE(print.qlItogo->text, moneyText(2100, 2, 10, CurrencyString()));   // + delivery
+    QCOMPARE(print.qlItogo->text, moneyText(2100, 2, 10, CurrencyString()));    // + delivery
     QCOMPARE(print.qlOsatatok->text, moneyText(1600, 2, 10, CurrencyString())); // - advance
-    QCOMPARE(print.qlSumWords->text, QStringLiteral("Сумма прописью: Две тысячи сто рублей 00 копеек"));
+    QCOMPARE(print.qlSumWords->text,
+             QStringLiteral("Сумма прописью: Две тысячи сто рублей 00 копеек"));
     // And the page set shown carries the same texts.
     QStringList shown;
     for (const PlacedBand &b : preview.pageSet()->placedBands())
         for (const ReportElement &e : preview.pageSet()->snapshotOf(b).elements)
             if (e.name == QLatin1String("qlItogo") || e.name == QLatin1String("qlOsatatok"))
                 shown << e.text;
-    QCOMPARE(shown, (QStringList{moneyText(2100, 2, 10, CurrencyString()), moneyText(1600, 2, 10, CurrencyString())}));
+    QCOMPARE(shown,
+             (QStringList{moneyText(2100, 2, 10, CurrencyString()),
+                          moneyText(1600, 2, 10, CurrencyString())}));
 }
 
 void TestPrintCommand::noPrinterIsReported()
@@ -478,8 +501,11 @@ void TestPrintCommand::drawingsFollowTheForm()
     for (const PlacedBand *b : pages->bandsOnPage(pages->pageCount() - 1))
         if (pages->snapshotOf(*b).name == QLatin1String("DrawingsItems"))
             titles << b->texts.at(0) << b->texts.at(3); // qdDrawTitle1, qdDrawTitle2
-    QCOMPARE(titles, (QStringList{QStringLiteral("Изделие № 1: 1000 × 1200 мм"), QStringLiteral("Изделие № 2: 1001 × 1201 мм"),
-                                  QStringLiteral("Изделие № 3: 1002 × 1202 мм"), QString()}));
+    QCOMPARE(titles,
+             (QStringList{QStringLiteral("Изделие № 1: 1000 × 1200 мм"),
+                          QStringLiteral("Изделие № 2: 1001 × 1201 мм"),
+                          QStringLiteral("Изделие № 3: 1002 × 1202 мм"),
+                          QString()}));
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("drawings.pdf"));
@@ -488,8 +514,11 @@ void TestPrintCommand::drawingsFollowTheForm()
     printer.setOutputFileName(file);
     printPageSet(*pages, printer, nullptr);
     const QString text = pdfText(file, pages->pageCount());
-    for (const QString &want : {QStringLiteral("Чертежи изделий"), QStringLiteral("Изделие № 3: 1002 × 1202 мм"),
-                                QStringLiteral("Профиль 3"), QStringLiteral("1002"), QStringLiteral("1202"),
+    for (const QString &want : {QStringLiteral("Чертежи изделий"),
+                                QStringLiteral("Изделие № 3: 1002 × 1202 мм"),
+                                QStringLiteral("Профиль 3"),
+                                QStringLiteral("1002"),
+                                QStringLiteral("1202"),
                                 QStringLiteral("Сторона не указана")})
         QVERIFY2(text.contains(want), qPrintable(want + QStringLiteral(" in:\n") + text));
 }

@@ -90,12 +90,17 @@ void TstProductionSheet::storedOrder()
     StoreFixture store(kind, m_server.get());
     QVERIFY2(store.problem().isEmpty(), qPrintable(store.problem()));
     // The demo catalog as the tool makes it, its profiles' geometry with it.
-    QCOMPARE(kind == Kind::Folder ? dbtool({"create", "--demo", "--force", store.bdFolder()})
-                                  : dbtool({"create", "--server", store.connInfo(), "--demo", "--force"}),
+    QCOMPARE(kind == Kind::Folder
+                 ? dbtool({"create", "--demo", "--force", store.bdFolder()})
+                 : dbtool({"create", "--server", store.connInfo(), "--demo", "--force"}),
              0);
     store.insert("Profil", {{"PName", kBare}, {"PPrice", 1000.0}, {"PMas", 2.0}});
-    store.insert("Zakaz", {{"ZNumber", 12.0}, {"ZName", "Иванов Пётр"}, {"ZDateIn", QDate(2026, 3, 10)},
-                           {"ZDateOut", QDate(2026, 3, 17)}, {"ZPrice", 9000.0}});
+    store.insert("Zakaz",
+                 {{"ZNumber", 12.0},
+                  {"ZName", "Иванов Пётр"},
+                  {"ZDateIn", QDate(2026, 3, 10)},
+                  {"ZDateOut", QDate(2026, 3, 17)},
+                  {"ZPrice", 9000.0}});
     const struct
     {
         int width, height;
@@ -107,10 +112,16 @@ void TstProductionSheet::storedOrder()
         {1000, 2600, kAr37, "Ленточный привод", "", ""}, // taller than the profile's box table reaches
     };
     for (const auto &i : items)
-        store.insert("Davirid", {{"ZID", 12}, {"RWidth", i.width}, {"RHeigth", i.height}, {"RPrice", 1000.0},
-                                 {"RProfil", i.profile}, {"RMexanizm", i.mechanism}, {"RLock", i.lock},
-                                 {"RAtributs", i.attributes},
-                                 {"RColor", i.width == 1200 ? QVariant("коричневый") : QVariant()}});
+        store.insert("Davirid",
+                     {{"ZID", 12},
+                      {"RWidth", i.width},
+                      {"RHeigth", i.height},
+                      {"RPrice", 1000.0},
+                      {"RProfil", i.profile},
+                      {"RMexanizm", i.mechanism},
+                      {"RLock", i.lock},
+                      {"RAtributs", i.attributes},
+                      {"RColor", i.width == 1200 ? QVariant("коричневый") : QVariant()}});
 
     TData data;
     store.attach(data);
@@ -128,35 +139,71 @@ void TstProductionSheet::storedOrder()
     print.setNotifier([&](const QString &t, QWidget *) { told = t; });
     printWorkshopSheet(print, data.Db, 12, nullptr);
     QVERIFY2(suggested.endsWith("Заказ-12-цех.pdf"), qPrintable(suggested));
-    QVERIFY2(told.contains(QDir::toNativeSeparators(file)), qPrintable(told)); // as the message shows it
+    QVERIFY2(told.contains(QDir::toNativeSeparators(file)),
+             qPrintable(told)); // as the message shows it
 
     const QString text = pdfText(file, 0, true);
-    for (const QString &line : {QStringLiteral("Заявка в цех"), QStringLiteral("Заказ №: 12"),
-                                QStringLiteral("Заказчик: Иванов Пётр"), QStringLiteral("Срок изготовления: 17.03.2026"),
+    for (const QString &line : {QStringLiteral("Заявка в цех"),
+                                QStringLiteral("Заказ №: 12"),
+                                QStringLiteral("Заказчик: Иванов Пётр"),
+                                QStringLiteral("Срок изготовления: 17.03.2026"),
                                 QStringLiteral("Дата монтажа: ________________________")})
         QVERIFY2(text.contains(line), qPrintable(line + " not in:\n" + text));
     const QStringList b = blocks(text);
     QCOMPARE(b.size(), 4);
     const QStringList expected[] = {
-        {"Ширина × высота 1200 × 1500 мм", "Профиль " + kAr39, "Цвет коричневый", "Механизм Шнуровой привод",
-         "Замок Ригельный замок", "Аксессуары Москитная сетка", "Короб 165 мм", "Направляющие 2 шт. по 1335 мм",
-         "Ширина шины 53 мм", "Высота полотна 1585 мм", "Ламели 40 шт. по 1160 мм",
-         "Концевая ламель 1 шт. по 1160 мм", "Вал 1190 мм", "Масса полотна 6,30 кг", "1200", "1500"},
-        {"Профиль " + kAr55, "Цвет не указан", "Короб 250 мм", "Направляющие 2 шт. по 2750 мм", "Ширина шины 76 мм",
-         "Высота полотна 3100 мм", "Ламели 56 шт. по 2450 мм", "Вал 2486 мм", "Масса полотна 42,00 кг"},
-        {"Профиль " + kBare, "Короб нет данных", "Направляющие нет данных", "Ширина шины нет данных",
-         "Высота полотна нет данных", "Ламели нет данных", "Концевая ламель нет данных", "Вал нет данных",
+        {"Ширина × высота 1200 × 1500 мм",
+         "Профиль " + kAr39,
+         "Цвет коричневый",
+         "Механизм Шнуровой привод",
+         "Замок Ригельный замок",
+         "Аксессуары Москитная сетка",
+         "Короб 165 мм",
+         "Направляющие 2 шт. по 1335 мм",
+         "Ширина шины 53 мм",
+         "Высота полотна 1585 мм",
+         "Ламели 40 шт. по 1160 мм",
+         "Концевая ламель 1 шт. по 1160 мм",
+         "Вал 1190 мм",
+         "Масса полотна 6,30 кг",
+         "1200",
+         "1500"},
+        {"Профиль " + kAr55,
+         "Цвет не указан",
+         "Короб 250 мм",
+         "Направляющие 2 шт. по 2750 мм",
+         "Ширина шины 76 мм",
+         "Высота полотна 3100 мм",
+         "Ламели 56 шт. по 2450 мм",
+         "Вал 2486 мм",
+         "Масса полотна 42,00 кг"},
+        {"Профиль " + kBare,
+         "Короб нет данных",
+         "Направляющие нет данных",
+         "Ширина шины нет данных",
+         "Высота полотна нет данных",
+         "Ламели нет данных",
+         "Концевая ламель нет данных",
+         "Вал нет данных",
          "Масса полотна 2,00 кг"},
-        {"Короб нет данных", "Направляющие нет данных", "Высота полотна нет данных", "Ламели нет данных",
-         "Концевая ламель 1 шт. по 962 мм", "Вал 990 мм", "Ширина шины 45 мм"},
+        {"Короб нет данных",
+         "Направляющие нет данных",
+         "Высота полотна нет данных",
+         "Ламели нет данных",
+         "Концевая ламель 1 шт. по 962 мм",
+         "Вал 990 мм",
+         "Ширина шины 45 мм"},
     };
     for (int i = 0; i < 4; ++i) {
         QVERIFY2(b.at(i).trimmed().startsWith(QString::number(i + 1)), qPrintable(b.at(i)));
         for (const QString &line : expected[i])
-            QVERIFY2(b.at(i).contains(line), qPrintable(QStringLiteral("item %1: «%2» not in:\n%3").arg(i + 1).arg(line, b.at(i))));
+            QVERIFY2(b.at(i).contains(line),
+                     qPrintable(
+                         QStringLiteral("item %1: «%2» not in:\n%3").arg(i + 1).arg(line, b.at(i))));
     }
     // No side is stored with an item: a blank to fill in, and the drawing marks none.
-    QVERIFY2(b.at(0).contains("Сторона управления ________________ (слева / справа)"), qPrintable(b.at(0)));
+    QVERIFY2(b.at(0).contains("Сторона управления ________________ (слева / справа)"),
+             qPrintable(b.at(0)));
     QVERIFY2(b.at(0).contains("Сторона не указана"), qPrintable(b.at(0)));
 }
 
@@ -165,16 +212,23 @@ void TstProductionSheet::storedOrder()
 void TstProductionSheet::orderBeingCollected()
 {
     StoreFixture store(Kind::Folder, nullptr);
-    store.insert("Davirid", {{"ZID", 0}, {"RWidth", 900}, {"RHeigth", 1100}, {"RPrice", 10.0}, {"RProfil", "П"}});
+    store.insert("Davirid",
+                 {{"ZID", 0},
+                  {"RWidth", 900},
+                  {"RHeigth", 1100},
+                  {"RPrice", 10.0},
+                  {"RProfil", "П"}});
     TData data;
     store.attach(data);
     data.OpenData();
-    const Production::WorkshopOrder order = WorkshopOrders::workshopOrder(data.Db, OrderRegister::kCurrentOrder);
+    const Production::WorkshopOrder order
+        = WorkshopOrders::workshopOrder(data.Db, OrderRegister::kCurrentOrder);
     QCOMPARE(order.items.size(), 1);
     BandReport sheet;
     ProductionSheet::build(sheet);
     ProductionSheet::writeOrder(sheet, order);
-    QCOMPARE(sheet.element("qlSheetOrder").text, ProductionSheet::blank(12) + " (заказ ещё не сохранён)");
+    QCOMPARE(sheet.element("qlSheetOrder").text,
+             ProductionSheet::blank(12) + " (заказ ещё не сохранён)");
     QCOMPARE(sheet.element("qlSheetCustomer").text, ProductionSheet::blank(40));
     QCOMPARE(sheet.element("qlSheetDue").text, ProductionSheet::blank(24));
 

@@ -22,7 +22,7 @@ Q_DECLARE_METATYPE(Mm)
 
 namespace {
 
-const QPointF kAt(20, 10); // the element's corner in its band
+const QPointF kAt(20, 10);     // the element's corner in its band
 constexpr double kMargin = 10; // mm, the report's margins: the band starts here on the page
 
 struct Drawn
@@ -56,12 +56,13 @@ QString writePdf(const PageSet &pages, const QString &file)
 QMap<QString, QPair<double, double>> wordEdges(const QString &file)
 {
     const QString html = pdfWordBoxes(file);
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
     QMap<QString, QPair<double, double>> edges;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
-        edges.insert(m.captured(3), {m.captured(1).toDouble() / 72 * 25.4, m.captured(2).toDouble() / 72 * 25.4});
+        edges.insert(m.captured(3),
+                     {m.captured(1).toDouble() / 72 * 25.4, m.captured(2).toDouble() / 72 * 25.4});
     }
     return edges;
 }
@@ -101,12 +102,18 @@ void TestShutterDrawing::drawing_data()
     QTest::addColumn<Side>("side");
     QTest::addColumn<QSizeF>("size"); // the element's box, mm
 
-    QTest::newRow("wide, control right") << 3000 << 1200 << Mm(165) << Mm(53) << Side::Right << QSizeF(70, 45);
-    QTest::newRow("narrow, control left") << 600 << 2000 << Mm(180) << Mm(53) << Side::Left << QSizeF(50, 60);
-    QTest::newRow("tall in a narrow box, control right") << 1000 << 3000 << Mm(205) << Mm(53) << Side::Right << QSizeF(32, 70);
-    QTest::newRow("wide in a low box, control left") << 2800 << 900 << Mm(165) << Mm(53) << Side::Left << QSizeF(60, 25);
-    QTest::newRow("no box nor guides known") << 1500 << 1200 << Mm() << Mm() << Side::Right << QSizeF(60, 45);
-    QTest::newRow("side not known") << 1400 << 1600 << Mm(180) << Mm(53) << Side::Unknown << QSizeF(60, 45);
+    QTest::newRow("wide, control right")
+        << 3000 << 1200 << Mm(165) << Mm(53) << Side::Right << QSizeF(70, 45);
+    QTest::newRow("narrow, control left")
+        << 600 << 2000 << Mm(180) << Mm(53) << Side::Left << QSizeF(50, 60);
+    QTest::newRow("tall in a narrow box, control right")
+        << 1000 << 3000 << Mm(205) << Mm(53) << Side::Right << QSizeF(32, 70);
+    QTest::newRow("wide in a low box, control left")
+        << 2800 << 900 << Mm(165) << Mm(53) << Side::Left << QSizeF(60, 25);
+    QTest::newRow("no box nor guides known")
+        << 1500 << 1200 << Mm() << Mm() << Side::Right << QSizeF(60, 45);
+    QTest::newRow("side not known")
+        << 1400 << 1600 << Mm(180) << Mm(53) << Side::Unknown << QSizeF(60, 45);
 }
 
 void TestShutterDrawing::drawing()
@@ -134,7 +141,8 @@ void TestShutterDrawing::drawing()
     QVERIFY(layout.drawn);
     QVERIFY(inBox.contains(layout.outline));
     QVERIFY2(qAbs(layout.outline.width() / layout.outline.height() - double(width) / height) < 1e-9,
-             qPrintable(QStringLiteral("%1 x %2").arg(layout.outline.width()).arg(layout.outline.height())));
+             qPrintable(
+                 QStringLiteral("%1 x %2").arg(layout.outline.width()).arg(layout.outline.height())));
 
     // The dimensions and the control side are in the printed text, the control text on its side.
     QTemporaryDir dir;
@@ -160,16 +168,23 @@ void TestShutterDrawing::drawing()
     // Rendered, every mark lies inside the box (a pixel of smoothing aside), and there is one.
     const double dpi = 150, pxPerMm = dpi / 25.4;
     const QImage image = pageImage(*drawn.pages, dpi);
-    const QRect allowed = QRectF(inBox.topLeft() * pxPerMm, inBox.size() * pxPerMm).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect allowed = QRectF(inBox.topLeft() * pxPerMm, inBox.size() * pxPerMm)
+                              .toAlignedRect()
+                              .adjusted(-1, -1, 1, 1);
     int inside = 0;
     for (int y = 0; y < image.height(); ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             if ((line[x] & 0xffffff) == 0xffffff)
                 continue;
-            QVERIFY2(allowed.contains(x, y), qPrintable(QStringLiteral("a mark at %1, %2 outside %3, %4 %5 x %6")
-                                                            .arg(x).arg(y).arg(allowed.x()).arg(allowed.y())
-                                                            .arg(allowed.width()).arg(allowed.height())));
+            QVERIFY2(allowed.contains(x, y),
+                     qPrintable(QStringLiteral("a mark at %1, %2 outside %3, %4 %5 x %6")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(allowed.x())
+                                    .arg(allowed.y())
+                                    .arg(allowed.width())
+                                    .arg(allowed.height())));
             ++inside;
         }
     }
@@ -183,7 +198,8 @@ void TestShutterDrawing::drawingPerRow()
     ReportBand *band = report.setBand(BandKind::Detail, QStringLiteral("Detail"), 50);
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(7);
-    ReportElement *e = addShutterDrawing(*band, QStringLiteral("Drawing"), QRectF(kAt, QSizeF(60, 40)), font, {});
+    ReportElement *e
+        = addShutterDrawing(*band, QStringLiteral("Drawing"), QRectF(kAt, QSizeF(60, 40)), font, {});
     e->field = QStringLiteral("drawing");
     ListRowSource rows;
     ShutterDrawing first, second;
@@ -198,12 +214,16 @@ void TestShutterDrawing::drawingPerRow()
         rows.append({{QStringLiteral("drawing"), d.rowText()}});
     QCOMPARE(ShutterDrawing::fromRowText(first.rowText()).rowText(), first.rowText());
     QTemporaryDir dir;
-    const QString text = pdfText(writePdf(*report.generate(&rows), dir.filePath(QStringLiteral("rows.pdf"))));
-    for (const QString &expected : {QStringLiteral("1234"), QStringLiteral("1567"), QStringLiteral("Управление слева"),
-                                    QStringLiteral("2345"), QStringLiteral("987"), QStringLiteral("Управление справа")})
+    const QString text = pdfText(
+        writePdf(*report.generate(&rows), dir.filePath(QStringLiteral("rows.pdf"))));
+    for (const QString &expected : {QStringLiteral("1234"),
+                                    QStringLiteral("1567"),
+                                    QStringLiteral("Управление слева"),
+                                    QStringLiteral("2345"),
+                                    QStringLiteral("987"),
+                                    QStringLiteral("Управление справа")})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
 }
 
 QTEST_MAIN(TestShutterDrawing)
 #include "tst_shutterdrawing.moc"
-

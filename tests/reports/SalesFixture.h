@@ -14,16 +14,35 @@
 //   #5 Wed 01.04  5000 + 0     paid 1000    owes 4000    Сталь 5000 (Ручной; Замок)
 inline void fillSales(StoreFixture &s)
 {
-    const auto order = [&](int number, const QVariant &taken, double price, double delivery, double paid,
+    const auto order = [&](int number,
+                           const QVariant &taken,
+                           double price,
+                           double delivery,
+                           double paid,
                            double owed) {
-        s.insert("Zakaz", {{"ZNumber", double(number)}, {"ZName", QStringLiteral("Клиент %1").arg(number)},
-                           {"ZTelephone", QStringLiteral("555-%1").arg(number)}, {"ZDateIn", taken},
-                           {"ZPrice", price}, {"ZDostavka", delivery}, {"ZAvans", paid}, {"ZOstatok", owed}});
+        s.insert("Zakaz",
+                 {{"ZNumber", double(number)},
+                  {"ZName", QStringLiteral("Клиент %1").arg(number)},
+                  {"ZTelephone", QStringLiteral("555-%1").arg(number)},
+                  {"ZDateIn", taken},
+                  {"ZPrice", price},
+                  {"ZDostavka", delivery},
+                  {"ZAvans", paid},
+                  {"ZOstatok", owed}});
     };
-    const auto item = [&](int zid, const QString &profile, const QString &mechanism, const QString &attributes,
+    const auto item = [&](int zid,
+                          const QString &profile,
+                          const QString &mechanism,
+                          const QString &attributes,
                           double price) {
-        s.insert("Davirid", {{"ZID", zid}, {"RWidth", 1000}, {"RHeigth", 1000}, {"RProfil", profile},
-                             {"RMexanizm", mechanism}, {"RAtributs", attributes}, {"RPrice", price}});
+        s.insert("Davirid",
+                 {{"ZID", zid},
+                  {"RWidth", 1000},
+                  {"RHeigth", 1000},
+                  {"RProfil", profile},
+                  {"RMexanizm", mechanism},
+                  {"RAtributs", attributes},
+                  {"RPrice", price}});
     };
     order(1, QDate(2026, 2, 28), 999, 1, 1000, 0);
     order(2, QDate(2026, 3, 1), 1000, 200, 500, 700);
@@ -44,8 +63,14 @@ inline void fillSales(StoreFixture &s)
     //   #2  500 cash 01.03, 300 transfer 20.03 cancelled
     //   #5  600 cash 01.04, 400 transfer 03.04
     const auto paid = [&](int number, const QDate &day, double amount, int how, bool cancelled) {
-        s.insert("ZakazHistory", {{"HZakaz", number}, {"HKind", 1}, {"HWhen", day.toString(Qt::ISODate) + "T10:00:00"},
-                                  {"HDate", day}, {"HAmount", amount}, {"HHow", how}, {"HCancelled", cancelled}});
+        s.insert("ZakazHistory",
+                 {{"HZakaz", number},
+                  {"HKind", 1},
+                  {"HWhen", day.toString(Qt::ISODate) + "T10:00:00"},
+                  {"HDate", day},
+                  {"HAmount", amount},
+                  {"HHow", how},
+                  {"HCancelled", cancelled}});
     };
     paid(1, QDate(2026, 2, 28), 700, 0, false);
     paid(1, QDate(2026, 3, 2), 300, 1, false);
@@ -54,4 +79,3 @@ inline void fillSales(StoreFixture &s)
     paid(5, QDate(2026, 4, 1), 600, 0, false);
     paid(5, QDate(2026, 4, 3), 400, 2, false);
 }
-

@@ -34,16 +34,34 @@ void TstMainReports::keyOpensReports()
     setErrorSink([&errors](const QString &t) { errors.append(t); });
     BdFixture fx;
     const QDate today = QDate::currentDate();
-    fx.insert("Zakaz", {{"ZNumber", 4.0}, {"ZName", "Иванов"}, {"ZDateIn", today.toString(Qt::ISODate)},
-                        {"ZPrice", 1000.0}, {"ZDostavka", 0.0}, {"ZAvans", 100.0}, {"ZOstatok", 900.0}});
-    fx.insert("Zakaz", {{"ZNumber", 5.0}, {"ZName", "Петров"}, {"ZDateIn", today.addMonths(-2).toString(Qt::ISODate)},
-                        {"ZPrice", 5.0}, {"ZDostavka", 0.0}, {"ZAvans", 0.0}, {"ZOstatok", 5.0}});
+    fx.insert("Zakaz",
+              {{"ZNumber", 4.0},
+               {"ZName", "Иванов"},
+               {"ZDateIn", today.toString(Qt::ISODate)},
+               {"ZPrice", 1000.0},
+               {"ZDostavka", 0.0},
+               {"ZAvans", 100.0},
+               {"ZOstatok", 900.0}});
+    fx.insert("Zakaz",
+              {{"ZNumber", 5.0},
+               {"ZName", "Петров"},
+               {"ZDateIn", today.addMonths(-2).toString(Qt::ISODate)},
+               {"ZPrice", 5.0},
+               {"ZDostavka", 0.0},
+               {"ZAvans", 0.0},
+               {"ZOstatok", 5.0}});
     auto fmMain = std::make_unique<TfmMain>();
     TData data;
     data.setExecutableFile(fx.exeFile());
-    fmMain->attach({&data, new TfmKarta(fmMain.get()), new TfmOptions(fmMain.get()), new TfmProfil(&data, fmMain.get()),
-                    new TfmMex(&data, fmMain.get()), new TfmLock(&data, fmMain.get()),
-                    new TfmAtributs(&data, fmMain.get()), new TfmPrint(&data, fmMain.get()), new TfmIn(fmMain.get()),
+    fmMain->attach({&data,
+                    new TfmKarta(fmMain.get()),
+                    new TfmOptions(fmMain.get()),
+                    new TfmProfil(&data, fmMain.get()),
+                    new TfmMex(&data, fmMain.get()),
+                    new TfmLock(&data, fmMain.get()),
+                    new TfmAtributs(&data, fmMain.get()),
+                    new TfmPrint(&data, fmMain.get()),
+                    new TfmIn(fmMain.get()),
                     new TfmAbout(fmMain.get())});
     fmMain->show();
     fmMain->activateWindow();

@@ -10,7 +10,6 @@
 
 #include <QAbstractButton>
 #include <QBarCategoryAxis>
-#include <QLabel>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -18,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
@@ -125,7 +125,8 @@ void TstReportsWindow::window()
     QVERIFY(period && from && to && tabs && totals);
     for (QWidget *c : w.findChildren<QWidget *>())
         if (c->focusPolicy() != Qt::NoFocus && !c->objectName().isEmpty() && c->isVisible()
-            && c->parentWidget() != nullptr && (qobject_cast<QPushButton *>(c) || qobject_cast<QTableWidget *>(c)))
+            && c->parentWidget() != nullptr
+            && (qobject_cast<QPushButton *>(c) || qobject_cast<QTableWidget *>(c)))
             QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));
 
     // Every Alt+letter reaches one control: the labels, the buttons and the tabs, by days and by
@@ -160,7 +161,8 @@ void TstReportsWindow::window()
     QCOMPARE(totals->item(0, 5)->text(), moneyText2(3300.5));
     auto *payments = w.findChild<QTableWidget *>("tbPayments");
     QCOMPARE(column(payments, 0), (QStringList{"аванс без записи", "наличные", "карта"}));
-    QCOMPARE(column(payments, 2), (QStringList{moneyText2(2500.5), moneyText2(500), moneyText2(300)}));
+    QCOMPARE(column(payments, 2),
+             (QStringList{moneyText2(2500.5), moneyText2(500), moneyText2(300)}));
     QCOMPARE(totals->item(0, 6)->text(), moneyText2(1100.25));
     auto *debtors = w.findChild<QTableWidget *>("tbDebtors");
     QCOMPARE(column(debtors, 0), (QStringList{"2", "4"}));
@@ -169,7 +171,8 @@ void TstReportsWindow::window()
     // The bars are the table's sums, day by day, under the table's days.
     auto *steps = w.findChild<QTableWidget *>("tbSteps");
     QCOMPARE(steps->rowCount(), 31);
-    QBarSeries *bars = qobject_cast<QBarSeries *>(w.findChild<QChartView *>("chSales")->chart()->series().value(0));
+    QBarSeries *bars = qobject_cast<QBarSeries *>(
+        w.findChild<QChartView *>("chSales")->chart()->series().value(0));
     QVERIFY(bars);
     QCOMPARE(bars->barSets().size(), 1);
     QBarSet *set = bars->barSets().first();
@@ -187,7 +190,8 @@ void TstReportsWindow::window()
     QCOMPARE(set->at(30), 400.25);
     // The pie: each profile's sum and share, as the profiles' table has them.
     auto *profiles = w.findChild<QTableWidget *>("tbProfiles");
-    QPieSeries *pie = qobject_cast<QPieSeries *>(w.findChild<QChartView *>("chProfiles")->chart()->series().value(0));
+    QPieSeries *pie = qobject_cast<QPieSeries *>(
+        w.findChild<QChartView *>("chProfiles")->chart()->series().value(0));
     QVERIFY(pie);
     QCOMPARE(pie->count(), profiles->rowCount());
     QStringList slices;
@@ -216,7 +220,8 @@ void TstReportsWindow::window()
     QTest::mouseClick(w.findChild<QPushButton *>("btnShow"), Qt::LeftButton);
     QCOMPARE(column(totals, 0), QStringList{"5"});
     QCOMPARE(column(debtors, 0), (QStringList{"5", "2", "4"}));
-    for (const ReportPeriod &p : {ReportPeriod::month(QDate(2026, 3, 1)), ReportPeriod::range(QDate(2026, 1, 1), QDate(2026, 6, 30))}) {
+    for (const ReportPeriod &p : {ReportPeriod::month(QDate(2026, 3, 1)),
+                                  ReportPeriod::range(QDate(2026, 1, 1), QDate(2026, 6, 30))}) {
         from->setDate(p.from);
         to->setDate(p.to);
         QTest::mouseClick(w.findChild<QPushButton *>("btnShow"), Qt::LeftButton);
@@ -229,7 +234,8 @@ void TstReportsWindow::window()
     to->setDate(QDate(2026, 4, 1));
     QTest::mouseClick(w.findChild<QPushButton *>("btnShow"), Qt::LeftButton);
     // A bar for each of the 33 days, each under a label of its own (the 1st of April with its month).
-    bars = qobject_cast<QBarSeries *>(w.findChild<QChartView *>("chSales")->chart()->series().value(0));
+    bars = qobject_cast<QBarSeries *>(
+        w.findChild<QChartView *>("chSales")->chart()->series().value(0));
     days = qobject_cast<QBarCategoryAxis *>(bars->attachedAxes().value(0));
     QCOMPARE(bars->barSets().first()->count(), 33);
     QCOMPARE(days->count(), 33);
@@ -245,28 +251,40 @@ void TstReportsWindow::window()
     QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(tabs->currentIndex(), int(ReportSheets::Profiles));
     const QString csv = dir.filePath("профили.csv");
-    QCOMPARE(clickAndSave(w.findChild<QPushButton *>("btnCsv"), csv), QStringLiteral("csvFileDialog"));
-    QCOMPARE(fileBytes(csv), QByteArray("\xEF\xBB\xBF") + QStringLiteral("Профиль;Изделий;Сумма\r\n"
-                                                                           "Сталь;3;8499,50\r\n"
-                                                                           "Алюминий 55;3;1300,25\r\n")
-                                                              .toUtf8());
+    QCOMPARE(clickAndSave(w.findChild<QPushButton *>("btnCsv"), csv),
+             QStringLiteral("csvFileDialog"));
+    QCOMPARE(fileBytes(csv),
+             QByteArray("\xEF\xBB\xBF")
+                 + QStringLiteral("Профиль;Изделий;Сумма\r\n"
+                                  "Сталь;3;8499,50\r\n"
+                                  "Алюминий 55;3;1300,25\r\n")
+                       .toUtf8());
 
     // Every table in one XLSX file, a sheet each.
     const QString xlsx = dir.filePath("отчёт.xlsx");
-    QCOMPARE(clickAndSave(w.findChild<QPushButton *>("btnXlsx"), xlsx), QStringLiteral("xlsxFileDialog"));
+    QCOMPARE(clickAndSave(w.findChild<QPushButton *>("btnXlsx"), xlsx),
+             QStringLiteral("xlsxFileDialog"));
     const QMap<QString, QByteArray> files = zipEntries(fileBytes(xlsx));
     const QString book = QString::fromUtf8(files.value("xl/workbook.xml"));
-    for (const QString &sheet : {"Итоги", "По дням", "Профили", "Механизмы", "Аксессуары", "Должники"})
-        QVERIFY2(book.contains(QStringLiteral("name=\"%1\"").arg(sheet)), qPrintable(sheet + " in " + book));
+    for (const QString &sheet :
+         {"Итоги", "По дням", "Профили", "Механизмы", "Аксессуары", "Должники"})
+        QVERIFY2(book.contains(QStringLiteral("name=\"%1\"").arg(sheet)),
+                 qPrintable(sheet + " in " + book));
     QVERIFY(QString::fromUtf8(files.value("xl/sharedStrings.xml")).contains("<t>Клиент 5</t>"));
     QVERIFY(QString::fromUtf8(files.value("xl/worksheets/sheet1.xml")).contains("<v>9799.75</v>"));
 
     // The report as a PDF file.
     const QString pdf = dir.filePath("отчёт.pdf");
-    QCOMPARE(clickAndSave(w.findChild<QPushButton *>("btnPdf"), pdf), QStringLiteral("pdfFileDialog"));
+    QCOMPARE(clickAndSave(w.findChild<QPushButton *>("btnPdf"), pdf),
+             QStringLiteral("pdfFileDialog"));
     const QString text = pdfText(pdf);
-    for (const QString &part : {"Отчёт о продажах", "Фирма «Ставни»", "Период: 28.02.2026 — 01.04.2026",
-                                "9 799,75 р.", "ДОЛЖНИКИ", "5 — Клиент 5", "4 000,00"})
+    for (const QString &part : {"Отчёт о продажах",
+                                "Фирма «Ставни»",
+                                "Период: 28.02.2026 — 01.04.2026",
+                                "9 799,75 р.",
+                                "ДОЛЖНИКИ",
+                                "5 — Клиент 5",
+                                "4 000,00"})
         QVERIFY2(text.contains(part), qPrintable(part + " in " + text));
 }
 

@@ -69,18 +69,21 @@ void TstSalesFigures::periods_data()
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QString>("text");
-    QTest::newRow("day") << ReportPeriod::day(QDate(2026, 3, 1)) << QDate(2026, 3, 1) << QDate(2026, 3, 1)
-                         << "01.03.2026";
+    QTest::newRow("day") << ReportPeriod::day(QDate(2026, 3, 1)) << QDate(2026, 3, 1)
+                         << QDate(2026, 3, 1) << "01.03.2026";
     QTest::newRow("week of a Sunday") << ReportPeriod::week(QDate(2026, 3, 1)) << QDate(2026, 2, 23)
                                       << QDate(2026, 3, 1) << "23.02.2026 — 01.03.2026";
-    QTest::newRow("week of a Monday") << ReportPeriod::week(QDate(2026, 3, 30)) << QDate(2026, 3, 30)
-                                      << QDate(2026, 4, 5) << "30.03.2026 — 05.04.2026";
-    QTest::newRow("February of a leap year") << ReportPeriod::month(QDate(2028, 2, 10)) << QDate(2028, 2, 1)
-                                             << QDate(2028, 2, 29) << "01.02.2028 — 29.02.2028";
+    QTest::newRow("week of a Monday")
+        << ReportPeriod::week(QDate(2026, 3, 30)) << QDate(2026, 3, 30) << QDate(2026, 4, 5)
+        << "30.03.2026 — 05.04.2026";
+    QTest::newRow("February of a leap year")
+        << ReportPeriod::month(QDate(2028, 2, 10)) << QDate(2028, 2, 1) << QDate(2028, 2, 29)
+        << "01.02.2028 — 29.02.2028";
     QTest::newRow("December") << ReportPeriod::month(QDate(2026, 12, 31)) << QDate(2026, 12, 1)
                               << QDate(2026, 12, 31) << "01.12.2026 — 31.12.2026";
-    QTest::newRow("range given backwards") << ReportPeriod::range(QDate(2026, 4, 1), QDate(2026, 2, 28))
-                                           << QDate(2026, 2, 28) << QDate(2026, 4, 1) << "28.02.2026 — 01.04.2026";
+    QTest::newRow("range given backwards")
+        << ReportPeriod::range(QDate(2026, 4, 1), QDate(2026, 2, 28)) << QDate(2026, 2, 28)
+        << QDate(2026, 4, 1) << "28.02.2026 — 01.04.2026";
 }
 
 void TstSalesFigures::periods()
@@ -106,23 +109,26 @@ void TstSalesFigures::totals_data()
     QTest::addColumn<QList<qint64>>("debtors");
     for (const Kind kind : {Kind::Folder, Kind::Server}) {
         const char *k = kind == Kind::Folder ? "folder" : "server";
-        QTest::addRow("%s: one day", k) << kind << ReportPeriod::day(QDate(2026, 3, 1)) << 1 << 1000.0 << 200.0
-                                        << 500.0 << 700.0 << QList<qint64>{2};
-        QTest::addRow("%s: a day without orders, paid on", k) << kind << ReportPeriod::day(QDate(2026, 3, 2)) << 0 << 0.0
-                                                             << 0.0 << 300.0 << 0.0 << QList<qint64>{};
+        QTest::addRow("%s: one day", k) << kind << ReportPeriod::day(QDate(2026, 3, 1)) << 1
+                                        << 1000.0 << 200.0 << 500.0 << 700.0 << QList<qint64>{2};
+        QTest::addRow("%s: a day without orders, paid on", k)
+            << kind << ReportPeriod::day(QDate(2026, 3, 2)) << 0 << 0.0 << 0.0 << 300.0 << 0.0
+            << QList<qint64>{};
         QTest::addRow("%s: a day of a cancelled payment only", k)
-            << kind << ReportPeriod::day(QDate(2026, 3, 20)) << 0 << 0.0 << 0.0 << 0.0 << 0.0 << QList<qint64>{};
+            << kind << ReportPeriod::day(QDate(2026, 3, 20)) << 0 << 0.0 << 0.0 << 0.0 << 0.0
+            << QList<qint64>{};
         QTest::addRow("%s: a week across two months", k)
-            << kind << ReportPeriod::week(QDate(2026, 3, 1)) << 2 << 1999.0 << 201.0 << 1200.0 << 700.0
-            << QList<qint64>{2};
+            << kind << ReportPeriod::week(QDate(2026, 3, 1)) << 2 << 1999.0 << 201.0 << 1200.0
+            << 700.0 << QList<qint64>{2};
         QTest::addRow("%s: a month, its first and last day in it", k)
-            << kind << ReportPeriod::month(QDate(2026, 3, 15)) << 3 << 3800.75 << 300.0 << 3300.5 << 1100.25
-            << QList<qint64>{2, 4};
+            << kind << ReportPeriod::month(QDate(2026, 3, 15)) << 3 << 3800.75 << 300.0 << 3300.5
+            << 1100.25 << QList<qint64>{2, 4};
         QTest::addRow("%s: a week ending in the next month", k)
-            << kind << ReportPeriod::week(QDate(2026, 3, 31)) << 2 << 5300.25 << 100.0 << 1000.0 << 4400.25
-            << QList<qint64>{5, 4};
-        QTest::addRow("%s: a range", k) << kind << ReportPeriod::range(QDate(2026, 4, 1), QDate(2026, 2, 28)) << 5
-                                        << 9799.75 << 301.0 << 4600.5 << 5100.25 << QList<qint64>{5, 2, 4};
+            << kind << ReportPeriod::week(QDate(2026, 3, 31)) << 2 << 5300.25 << 100.0 << 1000.0
+            << 4400.25 << QList<qint64>{5, 4};
+        QTest::addRow("%s: a range", k)
+            << kind << ReportPeriod::range(QDate(2026, 4, 1), QDate(2026, 2, 28)) << 5 << 9799.75
+            << 301.0 << 4600.5 << 5100.25 << QList<qint64>{5, 2, 4};
     }
 }
 
@@ -200,12 +206,14 @@ void TstSalesFigures::partsAndDays()
                             .arg(st.total(), 0, 'f', 2)
                             .arg(st.received, 0, 'f', 2));
     }
-    QCOMPARE(busy.join(' '), QStringLiteral("1:1:1200.00:500.00 15:1:2500.50:2500.50 31:1:400.25:0.00"));
+    QCOMPARE(busy.join(' '),
+             QStringLiteral("1:1:1200.00:500.00 15:1:2500.50:2500.50 31:1:400.25:0.00"));
     // Money came in on a day without orders; the cancelled payment of the 20th counts nowhere.
     QCOMPARE(r.steps.at(1).received, 300.0);
     QCOMPARE(r.steps.at(19).received, 0.0);
     // By how it was paid: the advance of an order stored before payments were kept on its own.
-    QCOMPARE(lines(r.payments), QStringLiteral("аванс без записи:1:2500.50 | наличные:1:500.00 | карта:1:300.00"));
+    QCOMPARE(lines(r.payments),
+             QStringLiteral("аванс без записи:1:2500.50 | наличные:1:500.00 | карта:1:300.00"));
 }
 
 void TstSalesFigures::months()
@@ -215,11 +223,15 @@ void TstSalesFigures::months()
     QVERIFY2(s->problem().isEmpty(), qPrintable(s->problem()));
     TData data;
     s->attach(data);
-    const SalesReport r = SalesFigures(data.Db).report(ReportPeriod::range(QDate(2026, 2, 15), QDate(2026, 4, 30)));
+    const SalesReport r = SalesFigures(data.Db).report(
+        ReportPeriod::range(QDate(2026, 2, 15), QDate(2026, 4, 30)));
     QCOMPARE(r.step, SalesReport::Step::Month);
     QStringList steps;
     for (const SalesStep &st : r.steps)
-        steps.append(QStringLiteral("%1:%2:%3").arg(st.first.toString(Qt::ISODate)).arg(st.orders).arg(st.total(), 0, 'f', 2));
+        steps.append(QStringLiteral("%1:%2:%3")
+                         .arg(st.first.toString(Qt::ISODate))
+                         .arg(st.orders)
+                         .arg(st.total(), 0, 'f', 2));
     QCOMPARE(steps.join(' '),
              QStringLiteral("2026-02-15:1:1000.00 2026-03-01:3:4100.75 2026-04-01:1:5000.00"));
 }

@@ -24,22 +24,35 @@ using Rows = QList<QVariantList>;
 QList<qint64> fill(StoreFixture &s)
 {
     const QVariant null;
-    for (const auto &[name, width, sq] : {std::tuple{"b", QVariant(2000.0), 0.0}, std::tuple{"no width", null, 0.0},
-                                          std::tuple{"a", QVariant(2000.0), 5.0}, std::tuple{"wide", QVariant(3000.0), 6.0},
+    for (const auto &[name, width, sq] : {std::tuple{"b", QVariant(2000.0), 0.0},
+                                          std::tuple{"no width", null, 0.0},
+                                          std::tuple{"a", QVariant(2000.0), 5.0},
+                                          std::tuple{"wide", QVariant(3000.0), 6.0},
                                           std::tuple{"narrow", QVariant(500.0), 6.0}})
-        s.insert("Profil", {{"PName", name}, {"PPrice", 10.0}, {"PMaxWidth", width}, {"PMaxSq", sq}, {"PMas", 1.0}});
-    for (const auto &[name, price, mass] : {std::tuple{"m1", QVariant(5.0), 0}, std::tuple{"no price", null, 0},
-                                            std::tuple{"m2", QVariant(5.0), 100}, std::tuple{"light", QVariant(7.0), 50}})
+        s.insert("Profil",
+                 {{"PName", name},
+                  {"PPrice", 10.0},
+                  {"PMaxWidth", width},
+                  {"PMaxSq", sq},
+                  {"PMas", 1.0}});
+    for (const auto &[name, price, mass] : {std::tuple{"m1", QVariant(5.0), 0},
+                                            std::tuple{"no price", null, 0},
+                                            std::tuple{"m2", QVariant(5.0), 100},
+                                            std::tuple{"light", QVariant(7.0), 50}})
         s.insert("Mexanixm", {{"MName", name}, {"MPrice", price}, {"MMass", mass}});
     for (const char *name : {"l1", "l2", "l3"})
         s.insert("Lock", {{"LName", name}, {"LPrice", 3.0}});
     for (const char *name : {"a1", "a2", "a3"})
         s.insert("Atribute", {{"AName", name}, {"APrice", 2.0}, {"APercent", 0}});
     QList<qint64> items;
-    for (const auto &[zid, width] : {std::pair{1, 900}, std::pair{2, 800}, std::pair{1, 700}, std::pair{1, 600}})
-        items.append(s.insert("Davirid", {{"ZID", zid}, {"RWidth", width}, {"RHeigth", 1000}, {"RPrice", 1.5}}));
+    for (const auto &[zid, width] :
+         {std::pair{1, 900}, std::pair{2, 800}, std::pair{1, 700}, std::pair{1, 600}})
+        items.append(
+            s.insert("Davirid",
+                     {{"ZID", zid}, {"RWidth", width}, {"RHeigth", 1000}, {"RPrice", 1.5}}));
     for (const double number : {3.0, 1.0, 2.0})
-        s.insert("Zakaz", {{"ZNumber", number}, {"ZName", QString("n%1").arg(number)}, {"ZPrice", 4.0}});
+        s.insert("Zakaz",
+                 {{"ZNumber", number}, {"ZName", QString("n%1").arg(number)}, {"ZPrice", 4.0}});
     // The first rows changed after the others were stored.
     s.exec("UPDATE Profil SET PPrice = 11 WHERE PName = 'b'");
     s.exec("UPDATE Mexanixm SET MMass = 0 WHERE MName = 'm1'");
@@ -93,7 +106,8 @@ void TstDialect::statementsAgree_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QVariantMap>("params"); // by name; "item:N" the key of the N-th item stored
     QTest::addColumn<int>("rows");           // how many it gives (of the items left, for a change)
-    QTest::newRow("profile filter") << "QProfil" << QVariantMap{{"Width", 1000.0}, {"Sq", 1.0}} << 4;
+    QTest::newRow("profile filter")
+        << "QProfil" << QVariantMap{{"Width", 1000.0}, {"Sq", 1.0}} << 4;
     QTest::newRow("mechanism filter") << "QMexanizm" << QVariantMap{{"Mass", 60.0}} << 3;
     QTest::newRow("locks") << "QLock" << QVariantMap{} << 3;
     QTest::newRow("attributes") << "QAtributs" << QVariantMap{} << 3;
@@ -102,7 +116,8 @@ void TstDialect::statementsAgree_data()
     QTest::newRow("highest order number") << "QNZakaz" << QVariantMap{} << 1;
     QTest::newRow("delete an order's items") << "QDelZak" << QVariantMap{{"ZID", 1}} << 1;
     QTest::newRow("delete an item") << "QDelRol" << QVariantMap{{"ID", "item:1"}} << 3;
-    QTest::newRow("change an item's price") << "QChenge" << QVariantMap{{"Price", 12.34}, {"ID", "item:0"}} << 4;
+    QTest::newRow("change an item's price")
+        << "QChenge" << QVariantMap{{"Price", 12.34}, {"ID", "item:0"}} << 4;
 }
 
 Rows TstDialect::run(Kind kind, const QString &query, const QVariantMap &params, bool *ok)
@@ -118,8 +133,16 @@ Rows TstDialect::run(Kind kind, const QString &query, const QVariantMap &params,
     s.attach(data);
     data.Db.open();
     Query *q = nullptr;
-    for (Query *each : {&data.QProfil, &data.QMexanizm, &data.QLock, &data.QAtributs, &data.QDavirid, &data.QDelZak,
-                        &data.QDelRol, &data.QChenge, &data.QKarta, &data.QNZakaz})
+    for (Query *each : {&data.QProfil,
+                        &data.QMexanizm,
+                        &data.QLock,
+                        &data.QAtributs,
+                        &data.QDavirid,
+                        &data.QDelZak,
+                        &data.QDelRol,
+                        &data.QChenge,
+                        &data.QKarta,
+                        &data.QNZakaz})
         if (each->name() == query)
             q = each;
     if (!q) {
@@ -128,7 +151,8 @@ Rows TstDialect::run(Kind kind, const QString &query, const QVariantMap &params,
     }
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         const QString v = it.value().toString();
-        q->paramByName(it.key()).setValue(v.startsWith("item:") ? QVariant(items.at(v.mid(5).toInt())) : it.value());
+        q->paramByName(it.key()).setValue(
+            v.startsWith("item:") ? QVariant(items.at(v.mid(5).toInt())) : it.value());
     }
     Rows rows;
     const QString error = errorOf([&] {

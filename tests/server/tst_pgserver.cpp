@@ -1,12 +1,12 @@
 #include "common/PgServer.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -22,7 +22,8 @@ private slots:
 
 void TestPgServer::startsAnswersAndLeavesNothing()
 {
-    QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")), "the QPSQL driver (libqt6sql6-psql) is missing");
+    QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")),
+             "the QPSQL driver (libqt6sql6-psql) is missing");
     QString folder;
     qint64 serverPid = 0;
     {
@@ -34,12 +35,14 @@ void TestPgServer::startsAnswersAndLeavesNothing()
         const QString conn = pg.createDatabase(QStringLiteral("calc"));
         QVERIFY2(!conn.isEmpty(), qPrintable(pg.error()));
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("probe"));
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
+                                                        QStringLiteral("probe"));
             db.setConnectOptions(conn); // QPSQL hands its connect options to libpq as they are
             QVERIFY2(db.open(), qPrintable(db.lastError().text()));
             QSqlQuery q(db);
-            QVERIFY2(q.exec(QStringLiteral("SELECT current_database(), current_setting('listen_addresses'), "
-                                           "current_setting('data_directory')")),
+            QVERIFY2(q.exec(QStringLiteral(
+                         "SELECT current_database(), current_setting('listen_addresses'), "
+                         "current_setting('data_directory')")),
                      qPrintable(q.lastError().text()));
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), QStringLiteral("calc"));

@@ -8,9 +8,9 @@
 #include "common/ErrorOf.h"
 #include "common/StoreFixture.h"
 
-#include "store/Connection.h"
 #include "data/TData.h"
 #include "orders/OrderRegister.h"
+#include "store/Connection.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -29,7 +29,7 @@ enum class Write { Insert, Edit, Delete };
 
 // Why the store turns the writes of the item table away.
 enum class Cause {
-    Refused,  // the folder's commit waits for a reader too long; the server's deferred trigger raises
+    Refused, // the folder's commit waits for a reader too long; the server's deferred trigger raises
     ReadOnly, // the connection may only read
     Full,     // no room for the row
     Locked,   // another connection holds the table
@@ -39,7 +39,10 @@ enum class Cause {
 class Refusal
 {
 public:
-    Refusal(StoreFixture &store, TData &data, Cause cause) : m_store(store), m_data(data), m_cause(cause)
+    Refusal(StoreFixture &store, TData &data, Cause cause)
+        : m_store(store)
+        , m_data(data)
+        , m_cause(cause)
     {
         const bool folder = store.kind() == Kind::Folder;
         QSqlQuery q(data.Db.sql());
@@ -52,7 +55,8 @@ public:
         if (folder && (cause == Cause::Refused || cause == Cause::Locked)) {
             // The program's wait for the file, short for the test.
             QVERIFY(run(QStringLiteral("PRAGMA busy_timeout = 100")));
-            QVERIFY(openOther(QStringLiteral("QSQLITE"), data.Db.tableFilePath(QStringLiteral("Davirid"))));
+            QVERIFY(openOther(QStringLiteral("QSQLITE"),
+                              data.Db.tableFilePath(QStringLiteral("Davirid"))));
             QSqlQuery other(QSqlDatabase::database(m_other, false));
             QVERIFY(other.exec(QStringLiteral("BEGIN")));
             QVERIFY(other.exec(QStringLiteral("SELECT COUNT(*) FROM Davirid")) && other.next());
@@ -60,15 +64,20 @@ public:
             QVERIFY(run(QStringLiteral("PRAGMA query_only = 1")));
         } else if (folder && cause == Cause::Full) {
             QVERIFY(run(QStringLiteral("PRAGMA \"Davirid\".page_count")) && q.next());
-            QVERIFY(run(QStringLiteral("PRAGMA \"Davirid\".max_page_count = %1").arg(q.value(0).toInt())));
+            QVERIFY(run(
+                QStringLiteral("PRAGMA \"Davirid\".max_page_count = %1").arg(q.value(0).toInt())));
         } else if (cause == Cause::Refused || cause == Cause::Full) {
-            const QString code = cause == Cause::Full ? QStringLiteral(" USING ERRCODE = 'disk_full'") : QString();
-            QVERIFY(run(QStringLiteral("CREATE FUNCTION refuse_write() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                       "BEGIN RAISE EXCEPTION 'refused by the test'%1; END $$")
+            const QString code = cause == Cause::Full
+                                     ? QStringLiteral(" USING ERRCODE = 'disk_full'")
+                                     : QString();
+            QVERIFY(run(QStringLiteral(
+                            "CREATE FUNCTION refuse_write() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                            "BEGIN RAISE EXCEPTION 'refused by the test'%1; END $$")
                             .arg(code)));
-            QVERIFY(run(QStringLiteral("CREATE CONSTRAINT TRIGGER refuse_write AFTER INSERT OR UPDATE OR DELETE "
-                                       "ON \"Davirid\" DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
-                                       "EXECUTE FUNCTION refuse_write()")));
+            QVERIFY(run(QStringLiteral(
+                "CREATE CONSTRAINT TRIGGER refuse_write AFTER INSERT OR UPDATE OR DELETE "
+                "ON \"Davirid\" DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+                "EXECUTE FUNCTION refuse_write()")));
         } else if (cause == Cause::ReadOnly) {
             QVERIFY(run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")));
         } else if (cause == Cause::Locked) {
@@ -174,7 +183,8 @@ void TstRefusedWrites::refusedWriteIsReported_data()
     QTest::addColumn<QString>("message"); // how the error begins
     const QString stored = QStringLiteral("Davirid: Запись не сохранена в таблице Davirid: ");
     const QString deleted = QStringLiteral("Davirid: Запись не удалена из таблицы Davirid: ");
-    for (const auto &[kind, store] : {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}}) {
+    for (const auto &[kind, store] :
+         {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}}) {
         QTest::addRow("%s, new row", store) << kind << Write::Insert << stored;
         QTest::addRow("%s, edited row", store) << kind << Write::Edit << stored;
         QTest::addRow("%s, deleted row", store) << kind << Write::Delete << deleted;
@@ -190,7 +200,8 @@ void TstRefusedWrites::refusedWriteIsReported()
         QSKIP("no PostgreSQL server programs (postgresql-15) installed");
     StoreFixture s(kind, m_server.get());
     QVERIFY2(s.problem().isEmpty(), qPrintable(s.problem()));
-    s.insert(QStringLiteral("Davirid"), {{"ZID", 0}, {"RWidth", 500}, {"RHeigth", 1}, {"RPrice", 1.0}});
+    s.insert(QStringLiteral("Davirid"),
+             {{"ZID", 0}, {"RWidth", 500}, {"RHeigth", 1}, {"RPrice", 1.0}});
     TData data;
     s.attach(data);
     QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
@@ -229,7 +240,8 @@ void TstRefusedWrites::refusedWriteIsReported()
         QCOMPARE(widths(s), QList<QVariantList>{{500}});
         // What was typed is still there, to be stored again.
         if (write != Write::Delete) {
-            QCOMPARE(items.state(), write == Write::Insert ? DatasetState::Insert : DatasetState::Edit);
+            QCOMPARE(items.state(),
+                     write == Write::Insert ? DatasetState::Insert : DatasetState::Edit);
             QCOMPARE(items.fieldByName("RWidth").asInteger(), 700);
         }
     }
@@ -245,23 +257,27 @@ void TstRefusedWrites::refusalNamesItsCause_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("folder, file held by another program")
         << Kind::Folder << Cause::Locked
-        << "файл таблицы занят другой программой (вторая копия программы на той же папке, резервное копирование "
+        << "файл таблицы занят другой программой (вторая копия программы на той же папке, "
+           "резервное копирование "
            "или просмотр таблиц) и не освободился вовремя; повторите немного позже";
-    QTest::newRow("folder, read-only")
-        << Kind::Folder << Cause::ReadOnly
-        << "файл таблицы открыт только для чтения: нет права записи в файл или в его папку, или диск только для "
-           "чтения";
-    QTest::newRow("folder, disk full") << Kind::Folder << Cause::Full
-                                       << "на диске не осталось места; освободите место и повторите";
+    QTest::newRow("folder, read-only") << Kind::Folder << Cause::ReadOnly
+                                       << "файл таблицы открыт только для чтения: нет права записи "
+                                          "в файл или в его папку, или диск только для "
+                                          "чтения";
+    QTest::newRow("folder, disk full")
+        << Kind::Folder << Cause::Full
+        << "на диске не осталось места; освободите место и повторите";
     QTest::newRow("server, table held by another seat")
         << Kind::Server << Cause::Locked
-        << "таблица на сервере занята другим рабочим местом и не освободилась вовремя; повторите немного позже";
-    QTest::newRow("server, read-only")
-        << Kind::Server << Cause::ReadOnly
-        << "сервер сейчас принимает только чтение (резервный сервер или база только для чтения); сообщите "
-           "администратору сервера";
-    QTest::newRow("server, disk full") << Kind::Server << Cause::Full
-                                       << "на диске сервера не осталось места; сообщите администратору сервера";
+        << "таблица на сервере занята другим рабочим местом и не освободилась вовремя; повторите "
+           "немного позже";
+    QTest::newRow("server, read-only") << Kind::Server << Cause::ReadOnly
+                                       << "сервер сейчас принимает только чтение (резервный сервер "
+                                          "или база только для чтения); сообщите "
+                                          "администратору сервера";
+    QTest::newRow("server, disk full")
+        << Kind::Server << Cause::Full
+        << "на диске сервера не осталось места; сообщите администратору сервера";
 }
 
 void TstRefusedWrites::refusalNamesItsCause()
@@ -290,8 +306,8 @@ void TstRefusedWrites::refusalNamesItsCause()
         items.fieldByName("RAtributs").setAsString(QString(250, QLatin1Char('a')));
         error = errorOf([&] { items.post(); });
     }
-    const QString expected = QStringLiteral("Davirid: Запись не сохранена в таблице Davirid: ") + reason
-                             + QStringLiteral("\nТекст ошибки: ");
+    const QString expected = QStringLiteral("Davirid: Запись не сохранена в таблице Davirid: ")
+                             + reason + QStringLiteral("\nТекст ошибки: ");
     QVERIFY2(error.startsWith(expected), qPrintable(error));
     QVERIFY2(error.size() > expected.size(), "the driver's text is kept");
 }
@@ -318,7 +334,8 @@ void TstRefusedWrites::refusedOrderIsReported()
     s.attach(data);
     QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
     const qint32 mark = data.Db.connection().sessionOrderMark();
-    s.insert(QStringLiteral("Davirid"), {{"ZID", mark}, {"RWidth", 500}, {"RHeigth", 1}, {"RPrice", 1.0}});
+    s.insert(QStringLiteral("Davirid"),
+             {{"ZID", mark}, {"RWidth", 500}, {"RHeigth", 1}, {"RPrice", 1.0}});
     OrderRegister reg(data.Db);
     OrderHeader order;
     order.number = 7;
@@ -327,11 +344,13 @@ void TstRefusedWrites::refusedOrderIsReported()
         Refusal refusal(s, data, Cause::Locked);
         QVERIFY(refusal.ready());
         const QString error = errorOf([&] { reg.storeOrder(order); });
-        QVERIFY2(error.startsWith(QStringLiteral("Заказ не сохранён: ") + reason), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("Заказ не сохранён: ") + reason),
+                 qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("\nТекст ошибки: ")), qPrintable(error));
     }
     QCOMPARE(s.rows(QStringLiteral("Zakaz"), {QStringLiteral("ZNumber")}), QList<QVariantList>{});
-    QCOMPARE(s.rows(QStringLiteral("Davirid"), {QStringLiteral("ZID")}), QList<QVariantList>{{mark}});
+    QCOMPARE(s.rows(QStringLiteral("Davirid"), {QStringLiteral("ZID")}),
+             QList<QVariantList>{{mark}});
     QCOMPARE(errorOf([&] { reg.storeOrder(order); }), QString());
     QCOMPARE(s.rows(QStringLiteral("Davirid"), {QStringLiteral("ZID")}), QList<QVariantList>{{7}});
 }
@@ -346,7 +365,8 @@ void TstRefusedWrites::refusedStatementIsReported()
         QSKIP("no PostgreSQL server programs (postgresql-15) installed");
     StoreFixture s(kind, m_server.get());
     QVERIFY2(s.problem().isEmpty(), qPrintable(s.problem()));
-    const qint64 id = s.insert(QStringLiteral("Davirid"), {{"ZID", 0}, {"RWidth", 500}, {"RHeigth", 1}, {"RPrice", 1.0}});
+    const qint64 id = s.insert(QStringLiteral("Davirid"),
+                               {{"ZID", 0}, {"RWidth", 500}, {"RHeigth", 1}, {"RPrice", 1.0}});
     TData data;
     s.attach(data);
     QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
@@ -355,10 +375,12 @@ void TstRefusedWrites::refusedStatementIsReported()
     Refusal refusal(s, data, Cause::Locked);
     QVERIFY(refusal.ready());
     const QString error = errorOf([&] { data.QChenge.execSQL(); });
-    QVERIFY2(error.startsWith(QStringLiteral("QChenge: Изменение не записано в таблицу Davirid: ") + reason),
+    QVERIFY2(error.startsWith(QStringLiteral("QChenge: Изменение не записано в таблицу Davirid: ")
+                              + reason),
              qPrintable(error));
     refusal.lift();
-    QCOMPARE(s.rows(QStringLiteral("Davirid"), {QStringLiteral("RPrice")}), QList<QVariantList>{{1.0}});
+    QCOMPARE(s.rows(QStringLiteral("Davirid"), {QStringLiteral("RPrice")}),
+             QList<QVariantList>{{1.0}});
 }
 
 QTEST_GUILESS_MAIN(TstRefusedWrites)

@@ -10,11 +10,11 @@
 #include "common/StoreFixture.h"
 #include "pricing/FakeCalcView.h"
 
-#include "store/Connection.h"
-#include "text/NumText.h"
 #include "orders/OrderRegister.h"
 #include "report/view/TfmIn.h"
 #include "report/view/TfmPrint.h"
+#include "store/Connection.h"
+#include "text/NumText.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -74,7 +74,12 @@ constexpr int kMarkLockClass = 0x53484D4B;
 
 void fillServerCatalog(StoreFixture &s)
 {
-    s.insert("Profil", {{"PName", "Профиль"}, {"PPrice", 1000.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}, {"PMas", 1.0}});
+    s.insert("Profil",
+             {{"PName", "Профиль"},
+              {"PPrice", 1000.0},
+              {"PMaxWidth", 0.0},
+              {"PMaxSq", 0.0},
+              {"PMas", 1.0}});
     s.insert("Mexanixm", {{"MName", "Привод"}, {"MPrice", 500.0}, {"MMass", 0}});
     s.insert("Lock", {{"LName", "Замок"}, {"LPrice", 100.0}});
 }
@@ -236,7 +241,8 @@ void TstSeatRecovery::sessionEnded()
     } else if (next == "item") {
         QCOMPARE(seat.addItem(1200), QString());
         QCOMPARE(seat.listed(), QStringList({"1100", "1200"}));
-        QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}), QList<QVariantList>({{mark, 1100}, {mark, 1200}}));
+        QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}),
+                 QList<QVariantList>({{mark, 1100}, {mark, 1200}}));
         // Another seat starting now finds them held by a live session.
         Seat other(*s);
         QCOMPARE(other.open(), QString());
@@ -317,13 +323,15 @@ void TstSeatRecovery::startedWhileServerDown()
     const auto up = qScopeGuard([this] { m_server->start(); });
     Seat seat(*s);
     const QString atStart = seat.open();
-    QVERIFY2(atStart.contains("недоступен") && atStart.contains("Проверьте, что сервер запущен"), qPrintable(atStart));
+    QVERIFY2(atStart.contains("недоступен") && atStart.contains("Проверьте, что сервер запущен"),
+             qPrintable(atStart));
     const QString whileDown = seat.addItem(1300);
     QVERIFY2(whileDown.contains("недоступен") && whileDown.contains("Проверьте, что сервер запущен"),
              qPrintable(whileDown));
     // The register names the server too.
     const QString registerDown = errorOf([&] { OrderRegister(seat.data.Db).nextFreeNumber(); });
-    QVERIFY2(registerDown.contains("недоступен") && registerDown.contains(s->connInfo()), qPrintable(registerDown));
+    QVERIFY2(registerDown.contains("недоступен") && registerDown.contains(s->connInfo()),
+             qPrintable(registerDown));
 
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
     QCOMPARE(seat.addItem(1400), QString());
@@ -359,7 +367,8 @@ void TstSeatRecovery::killedSeatItemsOffered()
     for (const int first : {1000, 5000}) {
         auto p = std::make_shared<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(), {"--hold", s->connInfo(), QString::number(first)});
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--hold", s->connInfo(), QString::number(first)});
         QVERIFY(p->waitForStarted());
         seats.append(p);
     }
@@ -404,14 +413,18 @@ void TstSeatRecovery::killedSeatItemsOffered()
     answer.stop();
     QCOMPARE(m_errors, QStringList());
     QCOMPARE(offers.size(), 1);
-    QVERIFY2(offers.first().startsWith("mbAbandonedItems: На сервере остались несохранённые позиции заказа (2 шт.)"),
+    QVERIFY2(offers.first().startsWith(
+                 "mbAbandonedItems: На сервере остались несохранённые позиции заказа (2 шт.)"),
              qPrintable(offers.first()));
     QVERIFY2(offers.first().contains("Добавить их в текущий заказ?"), qPrintable(offers.first()));
 
     const qint32 own = c.fmMain->calculator()->order().mark();
     QVERIFY(own < 0 && own != killedMark && own != liveMark);
     const qint32 killedNow = take ? own : killedMark;
-    const QMap<int, qint32> after{{1001, killedNow}, {1002, killedNow}, {5001, liveMark}, {5002, liveMark}};
+    const QMap<int, qint32> after{{1001, killedNow},
+                                  {1002, killedNow},
+                                  {5001, liveMark},
+                                  {5002, liveMark}};
     QCOMPARE(markOf(), after);
     c.fmMain->refreshCurrentOrder();
     QStringList listed;
@@ -422,15 +435,19 @@ void TstSeatRecovery::killedSeatItemsOffered()
 
 void TstSeatRecovery::numberTakenMeanwhile_data()
 {
-    QTest::addColumn<QString>("typed");    // empty: the proposed number is left as it was
-    QTest::addColumn<bool>("beforeOk");    // the other seat stores it while the dialog is open, else after OK
+    QTest::addColumn<QString>("typed"); // empty: the proposed number is left as it was
+    QTest::addColumn<bool>(
+        "beforeOk"); // the other seat stores it while the dialog is open, else after OK
     QTest::addColumn<double>("stored");    // the number this seat's order got; 0: refused
     QTest::addColumn<QStringList>("told"); // every message, in order
-    const QString moved = "Номер заказа 1 тем временем занял другой заказ: заказ сохранён и напечатан под номером 2.";
+    const QString moved = "Номер заказа 1 тем временем занял другой заказ: заказ сохранён и "
+                          "напечатан под номером 2.";
     const QString refused = "Номер заказа 5 уже занят другим заказом. Введите другой номер";
-    QTest::newRow("proposed, taken while the dialog is open") << QString() << true << 2.0 << QStringList{moved};
+    QTest::newRow("proposed, taken while the dialog is open")
+        << QString() << true << 2.0 << QStringList{moved};
     QTest::newRow("proposed, taken after OK") << QString() << false << 2.0 << QStringList{moved};
-    QTest::newRow("typed, taken while the dialog is open") << "5" << true << 0.0 << QStringList{refused + "."};
+    QTest::newRow("typed, taken while the dialog is open")
+        << "5" << true << 0.0 << QStringList{refused + "."};
     QTest::newRow("typed, taken after OK") << "5" << false << 0.0 << QStringList{refused};
 }
 
@@ -455,7 +472,9 @@ void TstSeatRecovery::numberTakenMeanwhile()
     if (!typed.isEmpty())
         number->setText(typed);
     const double taken = typed.isEmpty() ? 1.0 : typed.toDouble();
-    const auto otherSeatStores = [&] { s->insert("Zakaz", {{"ZNumber", taken}, {"ZName", "Другое место"}}); };
+    const auto otherSeatStores = [&] {
+        s->insert("Zakaz", {{"ZNumber", taken}, {"ZName", "Другое место"}});
+    };
     if (beforeOk)
         otherSeatStores();
     dlg.BitBtn1Click();
@@ -466,7 +485,8 @@ void TstSeatRecovery::numberTakenMeanwhile()
         TfmPrint print(&seat.data);
         QTemporaryDir sheets;
         printToFile(print, sheets.filePath("sheet.pdf"), &messages);
-        const QString error = errorOf([&] { print.printOrder(dlg.customerInput(), seat.calc.order(), nullptr); });
+        const QString error = errorOf(
+            [&] { print.printOrder(dlg.customerInput(), seat.calc.order(), nullptr); });
         if (!error.isEmpty())
             messages.append(error);
     }

@@ -9,11 +9,11 @@
 #include "common/StoreFixture.h"
 #include "pricing/FakeCalcView.h"
 
-#include "store/Connection.h"
-#include "text/NumText.h"
 #include "report/view/CustomerCompleter.h"
 #include "report/view/StoredOrder.h"
 #include "report/view/TfmPrint.h"
+#include "store/Connection.h"
+#include "text/NumText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kOrders = 12;        // per seat
+constexpr int kOrders = 12; // per seat
 constexpr int kItemsPerOrder = 3;
 
 void say(const QString &line)
@@ -55,7 +55,9 @@ int seat(const QString &conn, int firstWidth, const QString &folder)
         print.printer().setOutputFormat(QPrinter::PdfFormat);
         print.setNotifier([](const QString &, QWidget *) {});
         qint64 printed = 0;
-        QObject::connect(&print, &TfmPrint::orderStored, [&printed](qint64 number) { printed = number; });
+        QObject::connect(&print, &TfmPrint::orderStored, [&printed](qint64 number) {
+            printed = number;
+        });
         int width = firstWidth;
         for (int o = 0; o < kOrders; ++o) {
             QStringList widths;
@@ -69,7 +71,8 @@ int seat(const QString &conn, int firstWidth, const QString &folder)
                 for (data.QDavirid.first(); !data.QDavirid.eof(); data.QDavirid.next())
                     listed.append(data.QDavirid.fieldByName("RWidth").asString());
                 if (listed != widths)
-                    throw AppError(QStringLiteral("listed %1, stored %2").arg(listed.join(','), widths.join(',')));
+                    throw AppError(QStringLiteral("listed %1, stored %2")
+                                       .arg(listed.join(','), widths.join(',')));
             }
             // The print command after the customer dialog: the dialog proposes the next free
             // number (the other seat may take it before this one stores); the order is stored
@@ -82,13 +85,16 @@ int seat(const QString &conn, int firstWidth, const QString &folder)
             in.name = QStringLiteral("Покупатель %1").arg(firstWidth);
             in.goodsPrice = generalText(calc.order().goodsTotal(), 10); // as the dialog shows it
             in.advance = in.delivery = QStringLiteral("0");
-            const QString file = QDir(folder).filePath(QStringLiteral("seat%1-%2.pdf").arg(firstWidth).arg(o));
+            const QString file = QDir(folder).filePath(
+                QStringLiteral("seat%1-%2.pdf").arg(firstWidth).arg(o));
             print.printer().setOutputFileName(file); // printing to a file: asks for the name
             print.setFileChooser([file](const QString &, QWidget *) { return file; });
             printed = 0;
             print.printOrder(in, calc.order(), nullptr);
             if (printed < 1 || !data.QDavirid.isEmpty())
-                throw AppError(QStringLiteral("order %1 printed, items left %2").arg(printed).arg(!data.QDavirid.isEmpty()));
+                throw AppError(QStringLiteral("order %1 printed, items left %2")
+                                   .arg(printed)
+                                   .arg(!data.QDavirid.isEmpty()));
             say(QStringLiteral("order %1 %2 %3").arg(printed).arg(file, widths.join(' ')));
         }
         // Two items left unsaved, then the window closes.
@@ -123,7 +129,13 @@ void TstSeats::twoSeatsAtOnce()
     QVERIFY2(server.isRunning(), qPrintable(server.error()));
     StoreFixture s(StoreFixture::Kind::Server, &server);
     QVERIFY2(s.problem().isEmpty(), qPrintable(s.problem()));
-    s.insert("Profil", {{"PName", "Профиль"}, {"PPrice", 1000.0}, {"PPrice2", 900.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}, {"PMas", 3.0}});
+    s.insert("Profil",
+             {{"PName", "Профиль"},
+              {"PPrice", 1000.0},
+              {"PPrice2", 900.0},
+              {"PMaxWidth", 0.0},
+              {"PMaxSq", 0.0},
+              {"PMas", 3.0}});
     s.insert("Mexanixm", {{"MName", "Привод"}, {"MPrice", 500.0}, {"MMass", 0}});
     s.insert("Lock", {{"LName", "Замок"}, {"LPrice", 100.0}});
     // An item another seat left unsaved before: no seat lists, stores or deletes it.
@@ -142,7 +154,8 @@ void TstSeats::twoSeatsAtOnce()
     for (int first : firstWidths) {
         auto p = std::make_shared<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(), {"--seat", s.connInfo(), QString::number(first), sheets.path()});
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--seat", s.connInfo(), QString::number(first), sheets.path()});
         QVERIFY(p->waitForStarted());
         seats.append(p);
     }
@@ -150,7 +163,8 @@ void TstSeats::twoSeatsAtOnce()
     QMap<int, QString> sheetOf;    // number -> the PDF file printed for it
     for (const auto &p : seats) {
         QVERIFY(p->waitForFinished(120000));
-        const QStringList lines = QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines
+            = QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.value(lines.size() - 1), QString("closed"));
         QCOMPARE(p->exitCode(), 0);
         for (const QString &line : lines) {
@@ -158,7 +172,8 @@ void TstSeats::twoSeatsAtOnce()
             if (words.takeFirst() != "order")
                 continue;
             const int number = words.takeFirst().toInt();
-            QVERIFY2(!orders.contains(number), qPrintable(QString("order number %1 given twice").arg(number)));
+            QVERIFY2(!orders.contains(number),
+                     qPrintable(QString("order number %1 given twice").arg(number)));
             sheetOf.insert(number, words.takeFirst());
             orders.insert(number, words);
         }
@@ -170,8 +185,10 @@ void TstSeats::twoSeatsAtOnce()
     for (auto it = sheetOf.cbegin(); it != sheetOf.cend(); ++it) {
         QCOMPARE(pdfTitle(it.value()), QString::number(it.key()));
         const QString text = pdfText(it.value());
-        const QString customer = QStringLiteral("Покупатель %1").arg(it.value().contains("seat1000") ? 1000 : 5000);
-        QVERIFY2(text.contains(customer) && text.contains(orders.value(it.key()).value(0)), qPrintable(text));
+        const QString customer
+            = QStringLiteral("Покупатель %1").arg(it.value().contains("seat1000") ? 1000 : 5000);
+        QVERIFY2(text.contains(customer) && text.contains(orders.value(it.key()).value(0)),
+                 qPrintable(text));
     }
 
     // What the server holds: every stored order with exactly its items, the earlier unsaved
@@ -193,7 +210,9 @@ int main(int argc, char *argv[])
 {
     if (argc == 5 && qstrcmp(argv[1], "--seat") == 0) {
         QApplication app(argc, argv); // the sheets are laid out and painted
-        return seat(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]));
+        return seat(QString::fromLocal8Bit(argv[2]),
+                    QByteArray(argv[3]).toInt(),
+                    QString::fromLocal8Bit(argv[4]));
     }
     QCoreApplication app(argc, argv);
     TstSeats test;

@@ -4,10 +4,10 @@
 #include "common/ErrorOf.h"
 #include "common/StoreFixture.h"
 
-#include "store/Connection.h"
-#include "store/PgServerConnection.h"
 #include "data/SettingsStore.h"
 #include "data/TData.h"
+#include "store/Connection.h"
+#include "store/PgServerConnection.h"
 
 #include <QtTest>
 
@@ -42,31 +42,77 @@ void TstServerConnect::setting_data()
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("options"); // what libpq is given; empty: refused
     QTest::addColumn<QString>("refusal"); // a part of the refusal's text
-    QTest::newRow("service name") << "shutters" << "service='shutters'" << "";
-    QTest::newRow("service key") << " service=shutters " << "service='shutters'" << "";
-    QTest::newRow("pairs") << "host=srv dbname=calc user=anna" << "host='srv' dbname='calc' user='anna'" << "";
-    QTest::newRow("quoted value with space") << "host='/run/my sock' dbname = calc" << "host='/run/my sock' dbname='calc'" << "";
-    QTest::newRow("quote inside") << "dbname='o\\'brien'" << "dbname='o\\'brien'" << "";
-    QTest::newRow("password refused") << "host=srv password=secret" << "" << "не хранит пароль";
-    QTest::newRow("password key in capitals") << "host=srv PASSWORD=secret" << "" << "не хранит пароль";
+    QTest::newRow("service name") << "shutters"
+                                  << "service='shutters'"
+                                  << "";
+    QTest::newRow("service key") << " service=shutters "
+                                 << "service='shutters'"
+                                 << "";
+    QTest::newRow("pairs") << "host=srv dbname=calc user=anna"
+                           << "host='srv' dbname='calc' user='anna'"
+                           << "";
+    QTest::newRow("quoted value with space") << "host='/run/my sock' dbname = calc"
+                                             << "host='/run/my sock' dbname='calc'"
+                                             << "";
+    QTest::newRow("quote inside") << "dbname='o\\'brien'"
+                                  << "dbname='o\\'brien'"
+                                  << "";
+    QTest::newRow("password refused") << "host=srv password=secret"
+                                      << ""
+                                      << "не хранит пароль";
+    QTest::newRow("password key in capitals") << "host=srv PASSWORD=secret"
+                                              << ""
+                                              << "не хранит пароль";
     // Every keyword that carries a secret, in every form libpq reads; the refusal never shows it.
-    QTest::newRow("ssl key password refused") << "host=srv sslpassword=secret" << "" << "не хранит пароль ключа SSL";
-    QTest::newRow("ssl key password in mixed case") << "host=srv SSLPassword = secret" << "" << "не хранит пароль ключа SSL";
-    QTest::newRow("password quoted") << "host=srv password='a secret'" << "" << "не хранит пароль";
-    QTest::newRow("password after a semicolon") << "host=srv;password=secret" << "" << "не хранит пароль";
-    QTest::newRow("password inside an unclosed quote") << "host='srv password=secret" << "" << "не хранит пароль";
-    QTest::newRow("service name with a password") << "shutters password=secret" << "" << "не хранит пароль";
-    QTest::newRow("password of a URI's user") << "postgresql://anna:secret@srv/calc" << "" << "не хранит пароль";
-    QTest::newRow("password of a URI's user, no path") << "postgres://anna:secret@srv" << "" << "не хранит пароль";
-    QTest::newRow("password as a URI parameter") << "postgresql://srv/calc?password=secret" << "" << "не хранит пароль";
+    QTest::newRow("ssl key password refused") << "host=srv sslpassword=secret"
+                                              << ""
+                                              << "не хранит пароль ключа SSL";
+    QTest::newRow("ssl key password in mixed case") << "host=srv SSLPassword = secret"
+                                                    << ""
+                                                    << "не хранит пароль ключа SSL";
+    QTest::newRow("password quoted") << "host=srv password='a secret'"
+                                     << ""
+                                     << "не хранит пароль";
+    QTest::newRow("password after a semicolon") << "host=srv;password=secret"
+                                                << ""
+                                                << "не хранит пароль";
+    QTest::newRow("password inside an unclosed quote") << "host='srv password=secret"
+                                                       << ""
+                                                       << "не хранит пароль";
+    QTest::newRow("service name with a password") << "shutters password=secret"
+                                                  << ""
+                                                  << "не хранит пароль";
+    QTest::newRow("password of a URI's user") << "postgresql://anna:secret@srv/calc"
+                                              << ""
+                                              << "не хранит пароль";
+    QTest::newRow("password of a URI's user, no path") << "postgres://anna:secret@srv"
+                                                       << ""
+                                                       << "не хранит пароль";
+    QTest::newRow("password as a URI parameter") << "postgresql://srv/calc?password=secret"
+                                                 << ""
+                                                 << "не хранит пароль";
     QTest::newRow("ssl key password as a URI parameter, encoded")
-        << "postgresql://srv/calc?sslmode=require&ssl%70assword=secret" << "" << "не хранит пароль ключа SSL";
-    QTest::newRow("URI refused") << "postgresql://srv/calc" << "" << "не разобрана";
-    QTest::newRow("URI with a user, no password, refused") << "postgresql://anna@srv/calc" << "" << "не разобрана";
-    QTest::newRow("semicolon refused") << "host=srv;dbname=calc" << "" << "«;»";
-    QTest::newRow("unclosed quote") << "host='srv" << "" << "не разобрана";
-    QTest::newRow("key without value sign") << "host srv" << "" << "не разобрана";
-    QTest::newRow("empty") << "  " << "" << "Не задана";
+        << "postgresql://srv/calc?sslmode=require&ssl%70assword=secret"
+        << ""
+        << "не хранит пароль ключа SSL";
+    QTest::newRow("URI refused") << "postgresql://srv/calc"
+                                 << ""
+                                 << "не разобрана";
+    QTest::newRow("URI with a user, no password, refused") << "postgresql://anna@srv/calc"
+                                                           << ""
+                                                           << "не разобрана";
+    QTest::newRow("semicolon refused") << "host=srv;dbname=calc"
+                                       << ""
+                                       << "«;»";
+    QTest::newRow("unclosed quote") << "host='srv"
+                                    << ""
+                                    << "не разобрана";
+    QTest::newRow("key without value sign") << "host srv"
+                                            << ""
+                                            << "не разобрана";
+    QTest::newRow("empty") << "  "
+                           << ""
+                           << "Не задана";
 }
 
 void TstServerConnect::setting()
@@ -104,12 +150,14 @@ void TstServerConnect::storedSetting()
 
 void TstServerConnect::cannotConnect_data()
 {
-    QTest::addColumn<bool>("serverUp");  // the setting names the running test server
-    QTest::addColumn<bool>("tables");    // the database holds the tables
+    QTest::addColumn<bool>("serverUp"); // the setting names the running test server
+    QTest::addColumn<bool>("tables");   // the database holds the tables
     QTest::addColumn<QStringList>("told");
-    QTest::newRow("no server there") << false << false
-                                     << QStringList({"недоступен", "Проверьте", ".pgpass", "/nonexistent/socket"});
-    QTest::newRow("no tables") << true << false << QStringList({"нет таблиц программы", "dbtool create --server"});
+    QTest::newRow("no server there")
+        << false << false
+        << QStringList({"недоступен", "Проверьте", ".pgpass", "/nonexistent/socket"});
+    QTest::newRow("no tables") << true << false
+                               << QStringList({"нет таблиц программы", "dbtool create --server"});
 }
 
 void TstServerConnect::cannotConnect()
@@ -120,7 +168,8 @@ void TstServerConnect::cannotConnect()
     if (serverUp) {
         if (!m_server->binariesFound())
             QSKIP("no PostgreSQL server programs (postgresql-15) installed");
-        setting = m_server->createDatabase(QStringLiteral("bare%1").arg(QTest::currentDataTag()).remove(' '));
+        setting = m_server->createDatabase(
+            QStringLiteral("bare%1").arg(QTest::currentDataTag()).remove(' '));
         QVERIFY(!setting.isEmpty());
     }
     TData data;

@@ -5,11 +5,11 @@
 #include "common/StoreFixture.h"
 #include "pricing/FakeCalcView.h"
 
-#include "store/Connection.h"
 #include "base/ErrorGuard.h"
 #include "data/TData.h"
 #include "pricing/Calculator.h"
 #include "report/view/TfmIn.h"
+#include "store/Connection.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -27,7 +27,9 @@ void TstServerCustomer::proposedNumber_data()
     QTest::addColumn<QString>("typed"); // empty: the proposed number is kept
     QTest::addColumn<QString>("error");
     QTest::newRow("proposed") << QString() << QString();
-    QTest::newRow("number another seat stored") << "7" << "Номер заказа 7 уже занят другим заказом. Введите другой номер.";
+    QTest::newRow("number another seat stored")
+        << "7"
+        << "Номер заказа 7 уже занят другим заказом. Введите другой номер.";
 }
 
 void TstServerCustomer::proposedNumber()

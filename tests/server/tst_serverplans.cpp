@@ -5,11 +5,11 @@
 // a third of the table, and with a long history scans it all.
 #include "common/PgServer.h"
 #include "common/StoreFixture.h"
-#include "store/Connection.h"
-#include "dataset/Query.h"
 #include "data/TData.h"
+#include "dataset/Query.h"
 #include "dataset/Table.h"
 #include "orders/OrderRegister.h"
+#include "store/Connection.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -29,13 +29,16 @@ struct Plan
 QList<Plan> plansIn(const QString &log)
 {
     QList<Plan> plans;
-    const QStringList entries = log.split(QRegularExpression(QStringLiteral("(?m)^[^\\n]*LOG:\\s+duration: [^\\n]*plan:\\n")));
+    const QStringList entries = log.split(
+        QRegularExpression(QStringLiteral("(?m)^[^\\n]*LOG:\\s+duration: [^\\n]*plan:\\n")));
     for (int i = 1; i < entries.size(); ++i) {
         QString e = entries.at(i);
-        const qsizetype end = e.indexOf(QRegularExpression(QStringLiteral("(?m)^\\S[^\\n]*(LOG|ERROR|STATEMENT|WARNING|FATAL):")));
+        const qsizetype end = e.indexOf(QRegularExpression(
+            QStringLiteral("(?m)^\\S[^\\n]*(LOG|ERROR|STATEMENT|WARNING|FATAL):")));
         if (end >= 0)
             e.truncate(end);
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Query Text: ([^\\n]*)\\n")).match(e);
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("Query Text: ([^\\n]*)\\n")).match(e);
         plans.append({m.hasMatch() ? m.captured(1).trimmed() : QString(), e});
     }
     return plans;
@@ -59,7 +62,8 @@ QString logPlans(const StoreFixture &store)
 {
     QString failed;
     {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("plans-admin"));
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
+                                                       QStringLiteral("plans-admin"));
         admin.setConnectOptions(store.connInfo());
         if (!admin.open())
             failed = admin.lastError().text();
@@ -71,11 +75,12 @@ QString logPlans(const StoreFixture &store)
             failed = q.lastError().text();
         // The tables here are small, so that reading one whole is cheap to the planner; reading
         // whole and joining whole are priced out, as a history of years prices them.
-        for (const char *sql : {"ALTER DATABASE \"%1\" SET session_preload_libraries = 'auto_explain'",
-                                "ALTER DATABASE \"%1\" SET auto_explain.log_min_duration = 0",
-                                "ALTER DATABASE \"%1\" SET enable_seqscan = off",
-                                "ALTER DATABASE \"%1\" SET enable_hashjoin = off",
-                                "ALTER DATABASE \"%1\" SET enable_mergejoin = off"})
+        for (const char *sql :
+             {"ALTER DATABASE \"%1\" SET session_preload_libraries = 'auto_explain'",
+              "ALTER DATABASE \"%1\" SET auto_explain.log_min_duration = 0",
+              "ALTER DATABASE \"%1\" SET enable_seqscan = off",
+              "ALTER DATABASE \"%1\" SET enable_hashjoin = off",
+              "ALTER DATABASE \"%1\" SET enable_mergejoin = off"})
             if (failed.isEmpty() && !q.exec(QString::fromLatin1(sql).arg(db)))
                 failed = q.lastError().text();
         q.finish();
@@ -108,21 +113,28 @@ void TstServerPlans::itemStatementsUseIndexes()
     // History under many order numbers, some rows without one.
     QList<QVariantList> rows;
     for (int i = 0; i < 3000; ++i)
-        rows.append({i % 7 == 0 ? QVariant() : QVariant(i / 10), 1000 + i, 1000, 10.0, QStringLiteral("Профиль")});
+        rows.append({i % 7 == 0 ? QVariant() : QVariant(i / 10),
+                     1000 + i,
+                     1000,
+                     10.0,
+                     QStringLiteral("Профиль")});
     store.insertRows("Davirid", {"ZID", "RWidth", "RHeigth", "RPrice", "RProfil"}, rows);
     {
         // As the server's administrator: fresh statistics, then every later session of the
         // database logs its plans and prices sequential scans out.
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("plans-admin"));
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
+                                                       QStringLiteral("plans-admin"));
         admin.setConnectOptions(store.connInfo());
         QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
         QSqlQuery q(admin);
         QVERIFY2(q.exec(QStringLiteral("ANALYZE")), qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("SELECT current_database()")) && q.next());
         const QString db = q.value(0).toString();
-        for (const char *setting : {"session_preload_libraries = 'auto_explain'", "auto_explain.log_min_duration = 0",
+        for (const char *setting : {"session_preload_libraries = 'auto_explain'",
+                                    "auto_explain.log_min_duration = 0",
                                     "enable_seqscan = off"})
-            QVERIFY2(q.exec(QStringLiteral("ALTER DATABASE \"%1\" SET %2").arg(db, QString::fromLatin1(setting))),
+            QVERIFY2(q.exec(QStringLiteral("ALTER DATABASE \"%1\" SET %2")
+                                .arg(db, QString::fromLatin1(setting))),
                      qPrintable(q.lastError().text()));
         q.finish();
         admin.close();
@@ -156,9 +168,11 @@ void TstServerPlans::itemStatementsUseIndexes()
         ++davirid;
         const bool seqScan = p.plan.contains(QStringLiteral("Seq Scan on \"Davirid\""));
         // An index walked whole: the comparison is a filter instead of a condition of the index.
-        const bool filtered = p.plan.contains(QRegularExpression(QStringLiteral("Filter: [^\\n]*\"ZID\"")));
+        const bool filtered = p.plan.contains(
+            QRegularExpression(QStringLiteral("Filter: [^\\n]*\"ZID\"")));
         // Planned for its values: no condition of the plan is left with a parameter.
-        const bool generic = p.plan.contains(QRegularExpression(QStringLiteral("(Cond|Filter): [^\\n]*\\$\\d")));
+        const bool generic = p.plan.contains(
+            QRegularExpression(QStringLiteral("(Cond|Filter): [^\\n]*\\$\\d")));
         if (seqScan || filtered || generic)
             wholeScans.append(p.query + QLatin1Char('\n') + p.plan);
     }
@@ -188,7 +202,8 @@ void TstServerPlans::registerSearchUsesTrigramIndexes()
     QVERIFY2(store.problem().isEmpty(), qPrintable(store.problem()));
     QList<QVariantList> rows;
     for (int n = 1; n <= 3000; ++n)
-        rows.append({double(n), (n % 3 ? QStringLiteral("Петров %1") : QStringLiteral("Кузнецов %1")).arg(n),
+        rows.append({double(n),
+                     (n % 3 ? QStringLiteral("Петров %1") : QStringLiteral("Кузнецов %1")).arg(n),
                      QStringLiteral("8-900-%1").arg(n, 7, 10, QLatin1Char('0'))});
     store.insertRows("Zakaz", {"ZNumber", "ZName", "ZTelephone"}, rows);
     {
@@ -214,7 +229,8 @@ void TstServerPlans::registerSearchUsesTrigramIndexes()
             continue;
         ++searches;
         if (p.plan.contains(QStringLiteral("Seq Scan on \"Zakaz\""))
-            || p.plan.contains(QRegularExpression(QStringLiteral("Scan Backward using [^\n]* on \"Zakaz\""))))
+            || p.plan.contains(
+                QRegularExpression(QStringLiteral("Scan Backward using [^\n]* on \"Zakaz\""))))
             scans.append(p.plan);
     }
     if (qEnvironmentVariableIsSet("PLANS_LOG"))

@@ -28,7 +28,8 @@ Run dbtool(const QStringList &args)
     QProcess p;
     p.start(QStringLiteral(DBTOOL_PATH), args);
     p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 // Every row of every table, the added ones too (all fields, in key order), as the program
@@ -71,23 +72,49 @@ QList<QVariantList> ask(const QString &conn, const QString &sql)
 
 void fill(StoreFixture &s)
 {
-    s.insert("Profil", {{"PName", "Профиль"}, {"PPrice", 1450.5}, {"PMaxWidth", 2600.0}, {"PMaxSq", 6.0}});
+    s.insert("Profil",
+             {{"PName", "Профиль"}, {"PPrice", 1450.5}, {"PMaxWidth", 2600.0}, {"PMaxSq", 6.0}});
     s.insert("Mexanixm", {{"MName", "Привод"}, {"MPrice", 650.0}, {"MMass", 15}});
     s.insert("Lock", {{"LName", "Замок"}, {"LPrice", 450.0}, {"LComent", "ключ\nснаружи"}});
     s.insert("Atribute", {{"AName", "Покраска"}, {"APrice", 10.0}, {"APercent", true}});
-    s.insert("Davirid", {{"ZID", 3}, {"RWidth", 1200}, {"RHeigth", 1500}, {"RPrice", 3100.25}, {"RProfil", "Профиль"}});
-    s.insert("Zakaz", {{"ZNumber", 3.0}, {"ZName", "Иванов"}, {"ZDateIn", QDate(2024, 3, 1)}, {"ZPrice", 3100.25}});
-    s.insert("ProfilGeom", {{"GProfil", "Профиль"}, {"GSlat", 39}, {"GEndSlat", 42}, {"GSlatMinus", 40},
-                            {"GGuide", 53}, {"GShaftMinus", 10}, {"GRollIn", 250}});
+    s.insert("Davirid",
+             {{"ZID", 3},
+              {"RWidth", 1200},
+              {"RHeigth", 1500},
+              {"RPrice", 3100.25},
+              {"RProfil", "Профиль"}});
+    s.insert("Zakaz",
+             {{"ZNumber", 3.0},
+              {"ZName", "Иванов"},
+              {"ZDateIn", QDate(2024, 3, 1)},
+              {"ZPrice", 3100.25}});
+    s.insert("ProfilGeom",
+             {{"GProfil", "Профиль"},
+              {"GSlat", 39},
+              {"GEndSlat", 42},
+              {"GSlatMinus", 40},
+              {"GGuide", 53},
+              {"GShaftMinus", 10},
+              {"GRollIn", 250}});
     s.insert("ProfilBox", {{"BProfil", "Профиль"}, {"BHeight", 1700}, {"BBox", 165}});
     s.insert("ProfilBox", {{"BProfil", "Профиль"}, {"BHeight", 2100}, {"BBox", 180}});
-    s.insert("ZakazHistory", {{"HZakaz", 3}, {"HKind", 0}, {"HStatus", 1}, {"HWhen", "2024-03-01T10:15:00"}, {"HSeat", "касса"}});
-    s.insert("ZakazHistory", {{"HZakaz", 3}, {"HKind", 1}, {"HWhen", "2024-03-01T10:15:00"}, {"HDate", QDate(2024, 3, 1)},
-                              {"HAmount", 500.25}, {"HHow", 1}, {"HNote", "аванс"}, {"HCancelled", false}});
+    s.insert("ZakazHistory",
+             {{"HZakaz", 3},
+              {"HKind", 0},
+              {"HStatus", 1},
+              {"HWhen", "2024-03-01T10:15:00"},
+              {"HSeat", "касса"}});
+    s.insert("ZakazHistory",
+             {{"HZakaz", 3},
+              {"HKind", 1},
+              {"HWhen", "2024-03-01T10:15:00"},
+              {"HDate", QDate(2024, 3, 1)},
+              {"HAmount", 500.25},
+              {"HHow", 1},
+              {"HNote", "аванс"},
+              {"HCancelled", false}});
     s.insert("Color", {{"CName", "коричневый"}, {"CPercent", 5.5}});
 }
-
-
 
 } // namespace
 
@@ -138,7 +165,8 @@ void TstServerTool::create()
     QFETCH(int, code);
     QFETCH(int, profiles);
     QFETCH(int, boxes);
-    const QString conn = m_server->createDatabase(QString("create_%1").arg(QTest::currentDataTag()).replace(' ', '_').replace(',', '_'));
+    const QString conn = m_server->createDatabase(
+        QString("create_%1").arg(QTest::currentDataTag()).replace(' ', '_').replace(',', '_'));
     QVERIFY2(!conn.isEmpty(), qPrintable(m_server->error()));
     if (tablesBefore)
         QCOMPARE(dbtool({"create", "--server", conn, "--demo"}).code, 0);
@@ -147,24 +175,41 @@ void TstServerTool::create()
 
     const Run r = dbtool(QStringList{"create", "--server", conn} + options);
     QCOMPARE(r.code, code);
-    QCOMPARE(ask(conn, "SELECT count(*) FROM \"Profil\""), QList<QVariantList>({{qlonglong(profiles)}}));
-    // The demo profiles' geometry: one row each, keyed by the profile's name.
-    QCOMPARE(ask(conn, "SELECT count(*) FROM \"Profil\" p JOIN \"ProfilGeom\" g ON g.\"GProfil\" = p.\"PName\""),
+    QCOMPARE(ask(conn, "SELECT count(*) FROM \"Profil\""),
              QList<QVariantList>({{qlonglong(profiles)}}));
-    QCOMPARE(ask(conn, "SELECT count(*) FROM \"ProfilBox\""), QList<QVariantList>({{qlonglong(boxes)}}));
+    // The demo profiles' geometry: one row each, keyed by the profile's name.
+    QCOMPARE(ask(conn,
+                 "SELECT count(*) FROM \"Profil\" p JOIN \"ProfilGeom\" g ON g.\"GProfil\" = "
+                 "p.\"PName\""),
+             QList<QVariantList>({{qlonglong(profiles)}}));
+    QCOMPARE(ask(conn, "SELECT count(*) FROM \"ProfilBox\""),
+             QList<QVariantList>({{qlonglong(boxes)}}));
     // The indexes the program asks for, under their own names.
     QStringList indexes;
-    for (const QVariantList &row : ask(conn, "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"))
+    for (const QVariantList &row :
+         ask(conn, "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"))
         indexes.append(row.first().toString());
-    for (const QString &ix : {"INDName", "ProfilIndex1", "ProfilMaxWidth", "_tamzid", "ZakazNumber", "ZakazNumberUnique",
-                              "ProfilGeomProfil", "ProfilBoxProfil", "ZakazHistoryOrder"})
+    for (const QString &ix : {"INDName",
+                              "ProfilIndex1",
+                              "ProfilMaxWidth",
+                              "_tamzid",
+                              "ZakazNumber",
+                              "ZakazNumberUnique",
+                              "ProfilGeomProfil",
+                              "ProfilBoxProfil",
+                              "ZakazHistoryOrder"})
         QVERIFY2(indexes.contains(ix), qPrintable(indexes.join(' ')));
     // The name index is case-insensitive.
-    const QString nameIndex = ask(conn, "SELECT indexdef FROM pg_indexes WHERE indexname = 'INDName'").value(0).value(0).toString();
+    const QString nameIndex = ask(conn,
+                                  "SELECT indexdef FROM pg_indexes WHERE indexname = 'INDName'")
+                                  .value(0)
+                                  .value(0)
+                                  .toString();
     QVERIFY2(nameIndex.contains("lower((\"PName\")"), qPrintable(nameIndex));
     // Sizes and required flags.
-    QCOMPARE(ask(conn, "SELECT character_maximum_length, is_nullable FROM information_schema.columns "
-                       "WHERE table_name = 'Profil' AND column_name = 'PName'"),
+    QCOMPARE(ask(conn,
+                 "SELECT character_maximum_length, is_nullable FROM information_schema.columns "
+                 "WHERE table_name = 'Profil' AND column_name = 'PName'"),
              QList<QVariantList>({{50, QString("NO")}}));
 }
 
@@ -227,7 +272,8 @@ void TstServerTool::copyFailureChangesNothing()
 {
     StoreFixture folder(StoreFixture::Kind::Folder, nullptr);
     fill(folder);
-    folder.insert("Zakaz", {{"ZNumber", 3.0}, {"ZName", "Тот же номер"}}); // the server keeps numbers unique
+    folder.insert("Zakaz",
+                  {{"ZNumber", 3.0}, {"ZName", "Тот же номер"}}); // the server keeps numbers unique
     StoreFixture server(StoreFixture::Kind::Server, m_server.get());
     QVERIFY2(server.problem().isEmpty(), qPrintable(server.problem()));
     server.insert("Profil", {{"PName", "Старый"}, {"PPrice", 1.0}});
@@ -257,7 +303,9 @@ void TstServerTool::copyOlderStore()
     fill(older);
     const auto six = everything(older).mid(0, Schema::tables().size());
     older.dropAddedTables();
-    const Run r = dbtool({"copy", "--force", toServer ? folder.bdFolder() : server.connInfo(),
+    const Run r = dbtool({"copy",
+                          "--force",
+                          toServer ? folder.bdFolder() : server.connInfo(),
                           toServer ? server.connInfo() : folder.bdFolder()});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const auto copied = everything(target);

@@ -6,10 +6,10 @@
 #include "common/FakeAttributeLists.h"
 #include "common/StoreFixture.h"
 
+#include "data/TData.h"
+#include "orders/OrderRegister.h"
 #include "store/Connection.h"
 #include "store/Schema.h"
-#include "orders/OrderRegister.h"
-#include "data/TData.h"
 
 #include <QtTest>
 
@@ -95,7 +95,8 @@ private:
 
 void TstStorage::initTestCase()
 {
-    QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")), "the QPSQL driver (libqt6sql6-psql) is missing");
+    QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")),
+             "the QPSQL driver (libqt6sql6-psql) is missing");
     m_server = std::make_unique<PgServer>();
     if (m_server->binariesFound())
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
@@ -124,10 +125,10 @@ std::unique_ptr<StoreFixture> TstStorage::store()
     return s;
 }
 
-#define STORE(name)                                                                                      \
-    const std::unique_ptr<StoreFixture> name = store();                                                  \
-    if (!name)                                                                                           \
-        QSKIP("no PostgreSQL server programs (postgresql-15) installed");                                \
+#define STORE(name) \
+    const std::unique_ptr<StoreFixture> name = store(); \
+    if (!name) \
+        QSKIP("no PostgreSQL server programs (postgresql-15) installed"); \
     QVERIFY2(name->problem().isEmpty(), qPrintable(name->problem()))
 
 // The statements of the data module, written for the table files, read the server alike:
@@ -135,12 +136,36 @@ std::unique_ptr<StoreFixture> TstStorage::store()
 void TstStorage::catalogQueries()
 {
     STORE(s);
-    s->insert("Profil", {{"PName", "Широкий"}, {"PPrice", 30.0}, {"PMaxWidth", 4000.0}, {"PMaxSq", 12.0}, {"PMas", 4.0}});
-    s->insert("Profil", {{"PName", "Узкий"}, {"PPrice", 10.0}, {"PMaxWidth", 1200.0}, {"PMaxSq", 2.0}, {"PMas", 2.0}});
-    s->insert("Profil", {{"PName", "Без предела"}, {"PPrice", 20.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}, {"PMas", 3.0}});
-    s->insert("Profil", {{"PName", "Средний"}, {"PPrice", 15.0}, {"PMaxWidth", 2500.0}, {"PMaxSq", 6.0}, {"PMas", 3.0}});
+    s->insert("Profil",
+              {{"PName", "Широкий"},
+               {"PPrice", 30.0},
+               {"PMaxWidth", 4000.0},
+               {"PMaxSq", 12.0},
+               {"PMas", 4.0}});
+    s->insert("Profil",
+              {{"PName", "Узкий"},
+               {"PPrice", 10.0},
+               {"PMaxWidth", 1200.0},
+               {"PMaxSq", 2.0},
+               {"PMas", 2.0}});
+    s->insert("Profil",
+              {{"PName", "Без предела"},
+               {"PPrice", 20.0},
+               {"PMaxWidth", 0.0},
+               {"PMaxSq", 0.0},
+               {"PMas", 3.0}});
+    s->insert("Profil",
+              {{"PName", "Средний"},
+               {"PPrice", 15.0},
+               {"PMaxWidth", 2500.0},
+               {"PMaxSq", 6.0},
+               {"PMas", 3.0}});
     // No width at all: NULL comes before every value of the ORDER BY, in either store.
-    s->insert("Profil", {{"PName", "Без ширины"}, {"PPrice", 25.0}, {"PMaxWidth", QVariant()}, {"PMaxSq", 0.0}});
+    s->insert("Profil",
+              {{"PName", "Без ширины"},
+               {"PPrice", 25.0},
+               {"PMaxWidth", QVariant()},
+               {"PMaxSq", 0.0}});
     s->insert("Mexanixm", {{"MName", "Дорогой"}, {"MPrice", 900.0}, {"MMass", 50}});
     s->insert("Mexanixm", {{"MName", "Дешёвый"}, {"MPrice", 100.0}, {"MMass", 10}});
     s->insert("Mexanixm", {{"MName", "Любой"}, {"MPrice", 500.0}, {"MMass", 0}});
@@ -154,12 +179,14 @@ void TstStorage::catalogQueries()
     s->attach(data);
     QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
 
-    QCOMPARE(column(data.QProfil, "PName"), QStringList({"Без ширины", "Без предела", "Узкий", "Средний", "Широкий"}));
+    QCOMPARE(column(data.QProfil, "PName"),
+             QStringList({"Без ширины", "Без предела", "Узкий", "Средний", "Широкий"}));
     data.QProfil.close();
     data.QProfil.paramByName("Width").setAsFloat(2000.0);
     data.QProfil.paramByName("Sq").setAsFloat(3.0);
     data.QProfil.open();
-    QCOMPARE(column(data.QProfil, "PName"), QStringList({"Без ширины", "Без предела", "Средний", "Широкий"}));
+    QCOMPARE(column(data.QProfil, "PName"),
+             QStringList({"Без ширины", "Без предела", "Средний", "Широкий"}));
 
     data.QMexanizm.close();
     data.QMexanizm.paramByName("Mass").setAsFloat(20.0);
@@ -168,7 +195,8 @@ void TstStorage::catalogQueries()
 
     // Rows the ORDER BY ranks equal come as stored, also after one of them was changed.
     for (const char *name : {"Равный 1", "Равный 2", "Равный 3", "Равный 4"})
-        s->insert("Profil", {{"PName", name}, {"PPrice", 5.0}, {"PMaxWidth", 900.0}, {"PMaxSq", 1.0}});
+        s->insert("Profil",
+                  {{"PName", name}, {"PPrice", 5.0}, {"PMaxWidth", 900.0}, {"PMaxSq", 1.0}});
     s->exec("UPDATE Profil SET PPrice = 6 WHERE PName = ?", {"Равный 1"});
     s->exec("UPDATE Profil SET PPrice = 7 WHERE PName = ?", {"Равный 2"});
     data.QProfil.close();
@@ -176,7 +204,14 @@ void TstStorage::catalogQueries()
     data.QProfil.paramByName("Sq").setAsFloat(0.5);
     data.QProfil.open();
     QCOMPARE(column(data.QProfil, "PName"),
-             QStringList({"Без ширины", "Без предела", "Равный 1", "Равный 2", "Равный 3", "Равный 4", "Узкий", "Средний",
+             QStringList({"Без ширины",
+                          "Без предела",
+                          "Равный 1",
+                          "Равный 2",
+                          "Равный 3",
+                          "Равный 4",
+                          "Узкий",
+                          "Средний",
                           "Широкий"}));
 
     QCOMPARE(lists.names, QStringList({"Покраска", "Сетка"}));
@@ -200,8 +235,10 @@ QList<LongRow> longCatalog()
 {
     QList<LongRow> rows;
     for (int i = 0; i < 700; ++i)
-        rows.append({QStringLiteral("П%1").arg(i, 3, 10, QLatin1Char('0')), double(1 + i % 4),
-                     i % 7 == 0 ? QVariant() : QVariant((i * 37) % 5 / 3.0 * 1000), double(i % 10)});
+        rows.append({QStringLiteral("П%1").arg(i, 3, 10, QLatin1Char('0')),
+                     double(1 + i % 4),
+                     i % 7 == 0 ? QVariant() : QVariant((i * 37) % 5 / 3.0 * 1000),
+                     double(i % 10)});
     return rows;
 }
 
@@ -215,7 +252,9 @@ void insertCatalog(StoreFixture &s, const QList<LongRow> &catalog)
 
 QVariant longValue(const LongRow &r, const QString &column)
 {
-    return column == "PPrice" ? QVariant(r.price) : column == "PMaxWidth" ? r.width : QVariant(r.name);
+    return column == "PPrice"      ? QVariant(r.price)
+           : column == "PMaxWidth" ? r.width
+                                   : QVariant(r.name);
 }
 
 // The names in the order of ORDER BY `terms` ("PMaxWidth", "PPrice DESC"): NULL first in an
@@ -255,24 +294,34 @@ void TstStorage::longLists_data()
     QTest::addColumn<QVariantMap>("firstRun");
     QTest::addColumn<QVariantMap>("secondRun");
     const QVariantMap none;
-    for (const auto &[kind, store] : {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}}) {
-        const auto row = [&](const char *name) { return &QTest::newRow(qPrintable(QString("%1: %2").arg(store, name))); };
-        *row("profile filter") << kind << QString(StoredNames::Sql::profileFilter) << QStringList{"PMaxWidth"}
-                               << QVariantMap{{"Width", 0.0}, {"Sq", 0.0}} << QVariantMap{{"Width", 500.0}, {"Sq", 3.0}};
-        *row("NULL first") << kind << QString("SELECT PName FROM Profil ORDER BY PMaxWidth") << QStringList{"PMaxWidth"}
-                           << none << none;
-        *row("two columns, a parameter") << kind << QString("SELECT PName, PPrice FROM Profil WHERE PMaxSq>=:Sq\nORDER BY PPrice, PMaxWidth")
-                                         << QStringList{"PPrice", "PMaxWidth"} << QVariantMap{{"Sq", 0.0}}
-                                         << QVariantMap{{"Sq", 6.0}};
-        *row("text column") << kind << QString("SELECT PName FROM Profil ORDER BY PName") << QStringList{"PName"} << none
-                            << none;
-        *row("every column, as stored") << kind << QString("SELECT * FROM Profil") << QStringList{} << none << none;
+    for (const auto &[kind, store] :
+         {std::pair{Kind::Folder, "folder"}, std::pair{Kind::Server, "server"}}) {
+        const auto row = [&](const char *name) {
+            return &QTest::newRow(qPrintable(QString("%1: %2").arg(store, name)));
+        };
+        *row("profile filter") << kind << QString(StoredNames::Sql::profileFilter)
+                               << QStringList{"PMaxWidth"}
+                               << QVariantMap{{"Width", 0.0}, {"Sq", 0.0}}
+                               << QVariantMap{{"Width", 500.0}, {"Sq", 3.0}};
+        *row("NULL first") << kind << QString("SELECT PName FROM Profil ORDER BY PMaxWidth")
+                           << QStringList{"PMaxWidth"} << none << none;
+        *row("two columns, a parameter")
+            << kind
+            << QString(
+                   "SELECT PName, PPrice FROM Profil WHERE PMaxSq>=:Sq\nORDER BY PPrice, PMaxWidth")
+            << QStringList{"PPrice", "PMaxWidth"} << QVariantMap{{"Sq", 0.0}}
+            << QVariantMap{{"Sq", 6.0}};
+        *row("text column") << kind << QString("SELECT PName FROM Profil ORDER BY PName")
+                            << QStringList{"PName"} << none << none;
+        *row("every column, as stored")
+            << kind << QString("SELECT * FROM Profil") << QStringList{} << none << none;
         // Not a range of an index: read as one result. (Rows that rank equal in a descending
         // order come in another order in a BD folder, hence a column without such rows.)
         *row("descending") << kind << QString("SELECT PName FROM Profil ORDER BY PName DESC")
                            << QStringList{"PName DESC"} << none << none;
-        *row("an expression") << kind << QString("SELECT PName, PPrice * 2 AS Twice FROM Profil ORDER BY PPrice")
-                              << QStringList{"PPrice"} << none << none;
+        *row("an expression")
+            << kind << QString("SELECT PName, PPrice * 2 AS Twice FROM Profil ORDER BY PPrice")
+            << QStringList{"PPrice"} << none << none;
     }
 }
 
@@ -297,7 +346,8 @@ void TstStorage::longLists()
         for (const LongRow &r : catalog) {
             const double width = r.width.isNull() ? 0.0 : r.width.toDouble();
             const bool profile = !params.contains("Width")
-                                 || (!r.width.isNull() && width >= params["Width"].toDouble() && r.sq >= params["Sq"].toDouble())
+                                 || (!r.width.isNull() && width >= params["Width"].toDouble()
+                                     && r.sq >= params["Sq"].toDouble())
                                  || r.sq == 0 || (!r.width.isNull() && width == 0);
             if (profile && (params.contains("Width") || r.sq >= params.value("Sq", 0.0).toDouble()))
                 rows.append(r);
@@ -338,7 +388,10 @@ void TstStorage::listBetweenReads()
     TData data;
     s->attach(data);
     QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
-    Query list(&data.Db, "QLong", {"SELECT PName FROM Profil ORDER BY PMaxWidth"}, {FieldDef{"PName", FieldType::String, 50}});
+    Query list(&data.Db,
+               "QLong",
+               {"SELECT PName FROM Profil ORDER BY PMaxWidth"},
+               {FieldDef{"PName", FieldType::String, 50}});
     list.open();
     QStringList read;
     for (int i = 0; i < 10; ++i, list.next())
@@ -346,7 +399,11 @@ void TstStorage::listBetweenReads()
 
     const QString gone = longOrder(catalog, {"PMaxWidth"}).at(690);
     s->exec("DELETE FROM Profil WHERE PName = ?", {gone});
-    s->insert("Profil", {{"PName", "Новый последний"}, {"PPrice", 1.0}, {"PMaxWidth", 99999.0}, {"PMaxSq", 0.0}});
+    s->insert("Profil",
+              {{"PName", "Новый последний"},
+               {"PPrice", 1.0},
+               {"PMaxWidth", 99999.0},
+               {"PMaxSq", 0.0}});
     catalog.removeIf([&](const LongRow &r) { return r.name == gone; });
     catalog.append({"Новый последний", 1.0, 99999.0, 0.0});
 
@@ -395,7 +452,8 @@ void TstStorage::tableWrites()
              QList<QVariantList>({{first, QString(50, QChar(0x0416)), 13.75}}));
 
     // Items come in the order of _tamzid (ZID, none before any), then as stored.
-    for (const auto &[zid, width] : QList<std::pair<int, int>>{{5, 100}, {2, 200}, {5, 300}, {-1, 400}}) {
+    for (const auto &[zid, width] :
+         QList<std::pair<int, int>>{{5, 100}, {2, 200}, {5, 300}, {-1, 400}}) {
         Table &items = data.Davirid;
         items.insert();
         items.fieldByName("ZID").setAsInteger(zid);
@@ -404,7 +462,8 @@ void TstStorage::tableWrites()
         items.fieldByName("RPrice").setAsFloat(1.0);
         items.post();
     }
-    QCOMPARE(column(data.Davirid, "RWidth"), QStringList({"500", "400", "200", "600", "100", "300"}));
+    QCOMPARE(column(data.Davirid, "RWidth"),
+             QStringList({"500", "400", "200", "600", "100", "300"}));
 }
 
 // Every type of field reads back as it was posted, NULL as NULL, through a second connection.
@@ -414,7 +473,11 @@ void TstStorage::valuesRoundTrip()
     {
         TData data;
         s->attach(data);
-        QCOMPARE(errorOf([&] { data.OpenData(); data.Zakaz.open(); }), QString());
+        QCOMPARE(errorOf([&] {
+                     data.OpenData();
+                     data.Zakaz.open();
+                 }),
+                 QString());
         Table &z = data.Zakaz;
         z.insert();
         z.fieldByName("ZNumber").setAsFloat(41.0);
@@ -431,7 +494,11 @@ void TstStorage::valuesRoundTrip()
     }
     TData other;
     s->attach(other);
-    QCOMPARE(errorOf([&] { other.OpenData(); other.Zakaz.open(); }), QString());
+    QCOMPARE(errorOf([&] {
+                 other.OpenData();
+                 other.Zakaz.open();
+             }),
+             QString());
     Table &z = other.Zakaz;
     z.first();
     QCOMPARE(z.fieldByName("ZNumber").asFloat(), 41.0);
@@ -457,7 +524,12 @@ void TstStorage::itemStatements()
     addItem(data, 1000, 100.0, "A");
     addItem(data, 2000, 200.0, "B");
     addItem(data, 3000, 300.0, "C");
-    const qint64 foreignItem = s->insert("Davirid", {{"ZID", 77}, {"RWidth", 1}, {"RHeigth", 1}, {"RPrice", 1.0}, {"RProfil", "stored order"}});
+    const qint64 foreignItem = s->insert("Davirid",
+                                         {{"ZID", 77},
+                                          {"RWidth", 1},
+                                          {"RHeigth", 1},
+                                          {"RPrice", 1.0},
+                                          {"RProfil", "stored order"}});
     QVERIFY(foreignItem > 0);
     QCOMPARE(listItems(data), QStringList({"A", "B", "C"}));
 
@@ -535,10 +607,13 @@ void TstStorage::registerOfOrders()
     s->attach(data);
     QCOMPARE(errorOf([&] { data.OpenData(); }), QString());
     OrderRegister reg(data.Db);
-    const struct {
+    const struct
+    {
         int number;
         const char *name, *telephone;
-    } orders[] = {{1, "Иванова Анна", "111-22"}, {2, "Петров Пётр", "222-33"}, {3, "ИВАНОВ Олег", "333*"}};
+    } orders[] = {{1, "Иванова Анна", "111-22"},
+                  {2, "Петров Пётр", "222-33"},
+                  {3, "ИВАНОВ Олег", "333*"}};
     for (const auto &o : orders) {
         addItem(data, 100 * o.number, 10.0, QString::number(o.number));
         OrderHeader h;
@@ -574,7 +649,8 @@ void TstStorage::registerOfOrders()
     QCOMPARE(numbers(""), QList<qint64>({2, 1}));
     QVERIFY(reg.items(3).isEmpty());
     QCOMPARE(s->rows("Davirid", {"ZID", "RWidth"}),
-             QList<QVariantList>({{1, 100}, {2, 200}, {data.Db.connection().sessionOrderMark(), 100}}));
+             QList<QVariantList>(
+                 {{1, 100}, {2, 200}, {data.Db.connection().sessionOrderMark(), 100}}));
 }
 
 // What a store or delete cut off between the two tables left (by an earlier version, which
@@ -599,7 +675,9 @@ void TstStorage::halfDoneOrders()
     }
     s->exec(QStringLiteral("DELETE FROM Davirid WHERE ZID = 3"));
     for (const QVariantList &item : QList<QVariantList>{{1, 15.5}, {5, 7.0}, {5, 8.0}})
-        s->exec(QStringLiteral("INSERT INTO Davirid (ZID, RWidth, RHeigth, RPrice) VALUES (?, 500, 500, ?)"), item);
+        s->exec(QStringLiteral(
+                    "INSERT INTO Davirid (ZID, RWidth, RHeigth, RPrice) VALUES (?, 500, 500, ?)"),
+                item);
 
     using M = OrderSummary::Missing;
     using Found = QList<std::pair<qint64, M>>;
@@ -651,7 +729,11 @@ void TstStorage::editsBetweenSeats()
     TData first, second;
     s->attach(first);
     s->attach(second);
-    QCOMPARE(errorOf([&] { first.OpenData(); second.OpenData(); }), QString());
+    QCOMPARE(errorOf([&] {
+                 first.OpenData();
+                 second.OpenData();
+             }),
+             QString());
     QCOMPARE(column(second.Profil, "PPrice"), QStringList({"10"}));
 
     first.Profil.first();
@@ -723,7 +805,8 @@ void TstStorage::editBegunBeforeOtherChange()
     for (int row = 1; row < 600; ++row) {
         while (row >= mine.fetchedCount() && mine.canFetchMore())
             mine.fetchMore();
-        QCOMPARE(mine.valueAt(row, name).toString(), QStringLiteral("П%1").arg(row, 3, 10, QLatin1Char('0')));
+        QCOMPARE(mine.valueAt(row, name).toString(),
+                 QStringLiteral("П%1").arg(row, 3, 10, QLatin1Char('0')));
     }
     const QString refused = errorOf([&] {
         mine.edit();
@@ -742,19 +825,29 @@ void TstStorage::rowDeletedElsewhere_data()
     QTest::addColumn<LateStep>("step");
     QTest::addColumn<QString>("message");
     const QString shown = "Список обновлён и показывает записи, которые есть сейчас";
-    const struct {
+    const struct
+    {
         const char *name;
         LateStep step;
         QString message;
     } cases[] = {
-        {"edit begun after the delete", LateStep::EditAfterDelete,
-         "Profil: Запись удалена на другом рабочем месте и больше не существует; изменить её нельзя. " + shown},
-        {"edit posted after the delete", LateStep::PostAfterDelete,
-         "Profil: Запись удалена на другом рабочем месте, пока вы её правили, и больше не существует; правка не "
-         "сохранена. " + shown},
-        {"deleted again", LateStep::DeleteAfterDelete, "Profil: Запись уже удалена на другом рабочем месте. " + shown},
+        {"edit begun after the delete",
+         LateStep::EditAfterDelete,
+         "Profil: Запись удалена на другом рабочем месте и больше не существует; изменить её "
+         "нельзя. "
+             + shown},
+        {"edit posted after the delete",
+         LateStep::PostAfterDelete,
+         "Profil: Запись удалена на другом рабочем месте, пока вы её правили, и больше не "
+         "существует; правка не "
+         "сохранена. "
+             + shown},
+        {"deleted again",
+         LateStep::DeleteAfterDelete,
+         "Profil: Запись уже удалена на другом рабочем месте. " + shown},
     };
-    for (const auto &[store, kind] : {std::pair("folder", Kind::Folder), std::pair("server", Kind::Server)})
+    for (const auto &[store, kind] :
+         {std::pair("folder", Kind::Folder), std::pair("server", Kind::Server)})
         for (const auto &c : cases)
             QTest::addRow("%s: %s", store, c.name) << kind << c.step << c.message;
 }
@@ -768,14 +861,20 @@ void TstStorage::rowDeletedElsewhere()
     STORE(s);
     QFETCH(LateStep, step);
     QFETCH(QString, message);
-    s->insert("Profil", {{"PName", "Первый"}, {"PPrice", 10.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}});
-    s->insert("Profil", {{"PName", "Второй"}, {"PPrice", 20.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}});
+    s->insert("Profil",
+              {{"PName", "Первый"}, {"PPrice", 10.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}});
+    s->insert("Profil",
+              {{"PName", "Второй"}, {"PPrice", 20.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}});
     TData first, second;
     s->attach(first);
     s->attach(second);
     // Each seat has the catalog table open, as its catalog window does (a query left part-read
     // would keep the other connection to a BD folder from writing).
-    QCOMPARE(errorOf([&] { first.Profil.open(); second.Profil.open(); }), QString());
+    QCOMPARE(errorOf([&] {
+                 first.Profil.open();
+                 second.Profil.open();
+             }),
+             QString());
     Table &mine = second.Profil;
     mine.first();
     auto deleteElsewhere = [&] {
@@ -811,7 +910,8 @@ void TstStorage::rowDeletedElsewhere()
         break;
     }
     QCOMPARE(refused, message);
-    QCOMPARE(s->rows("Profil", {"PName", "PPrice"}), QList<QVariantList>({{QString("Второй"), 20.0}}));
+    QCOMPARE(s->rows("Profil", {"PName", "PPrice"}),
+             QList<QVariantList>({{QString("Второй"), 20.0}}));
 
     // The list was read again: the remaining row is the current one, not in editing.
     QCOMPARE(mine.state(), DatasetState::Browse);
@@ -824,7 +924,8 @@ void TstStorage::rowDeletedElsewhere()
                  mine.post();
              }),
              QString());
-    QCOMPARE(s->rows("Profil", {"PName", "PPrice"}), QList<QVariantList>({{QString("Второй"), 21.0}}));
+    QCOMPARE(s->rows("Profil", {"PName", "PPrice"}),
+             QList<QVariantList>({{QString("Второй"), 21.0}}));
 }
 
 // A store made before the workshop's tables were added gets them, empty, when the program
@@ -851,8 +952,10 @@ void TstStorage::addedTablesOnOlderStore()
         data.ProfilBox.post();
     }
     data.CloseData();
-    QCOMPARE(s->rows("ProfilGeom", {"GProfil", "GSlat", "GEndSlat"}), QList<QVariantList>({{"Профиль", 39, QVariant()}}));
-    QCOMPARE(s->rows("ProfilBox", {"BHeight", "BBox"}), QList<QVariantList>({{2100, 180}, {1700, 165}}));
+    QCOMPARE(s->rows("ProfilGeom", {"GProfil", "GSlat", "GEndSlat"}),
+             QList<QVariantList>({{"Профиль", 39, QVariant()}}));
+    QCOMPARE(s->rows("ProfilBox", {"BHeight", "BBox"}),
+             QList<QVariantList>({{2100, 180}, {1700, 165}}));
 }
 
 QTEST_GUILESS_MAIN(TstStorage)

@@ -23,7 +23,8 @@ QStringList profiles(TData &data)
 
 void addProfile(StoreFixture &s, const QString &name)
 {
-    s.insert("Profil", {{"PName", name}, {"PPrice", 10.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}, {"PMas", 1.0}});
+    s.insert("Profil",
+             {{"PName", name}, {"PPrice", 10.0}, {"PMaxWidth", 0.0}, {"PMaxSq", 0.0}, {"PMas", 1.0}});
 }
 
 } // namespace
@@ -83,7 +84,8 @@ void TstUseStore::switchesBothWays()
     QCOMPARE(data.server(), to);
     QCOMPARE(profiles(data), QStringList{fromFolder ? "на сервере" : "в папке"});
     const QString location = data.Db.tableFilePath("Profil");
-    QVERIFY2(fromFolder ? location.contains(server.connInfo()) : location.startsWith(folder.bdFolder()),
+    QVERIFY2(fromFolder ? location.contains(server.connInfo())
+                        : location.startsWith(folder.bdFolder()),
              qPrintable(location));
 }
 
@@ -91,15 +93,19 @@ void TstUseStore::refusedSettingKeepsFolder_data()
 {
     QTest::addColumn<QString>("setting"); // "bare": a database on the test server without the tables
     QTest::addColumn<QString>("told");
-    QTest::newRow("a password in the setting") << "host=srv password=secret" << "Программа не хранит пароль";
+    QTest::newRow("a password in the setting") << "host=srv password=secret"
+                                               << "Программа не хранит пароль";
 #ifdef Q_OS_WIN
     // The Windows build has no PostgreSQL client yet: that is what it says of any server.
-    QTest::newRow("no server there") << "host=/nonexistent-folder dbname=shutters"
-                                     << "Программа для Windows пока не работает с сервером базы данных";
+    QTest::newRow("no server there")
+        << "host=/nonexistent-folder dbname=shutters"
+        << "Программа для Windows пока не работает с сервером базы данных";
 #else
-    QTest::newRow("no server there") << "host=/nonexistent-folder dbname=shutters" << "недоступен";
+    QTest::newRow("no server there") << "host=/nonexistent-folder dbname=shutters"
+                                     << "недоступен";
 #endif
-    QTest::newRow("no tables on the server") << "bare" << "нет таблиц программы";
+    QTest::newRow("no tables on the server") << "bare"
+                                             << "нет таблиц программы";
 }
 
 // A store that cannot be used leaves the BD folder in use, open, with its rows, and says why
@@ -122,8 +128,9 @@ void TstUseStore::refusedSettingKeepsFolder()
 
     const QString error = errorOf([&] { data.useStore(setting); });
     QVERIFY2(error.contains(told), qPrintable(error));
-    QVERIFY2(error.contains("Программа продолжает работать с прежним местом хранения данных (папка BD); "
-                            "настройка не сохранена"),
+    QVERIFY2(error.contains(
+                 "Программа продолжает работать с прежним местом хранения данных (папка BD); "
+                 "настройка не сохранена"),
              qPrintable(error));
     QVERIFY2(!error.contains("secret"), qPrintable(error));
     QCOMPARE(data.server(), QString());

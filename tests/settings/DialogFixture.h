@@ -36,7 +36,15 @@ T *partOf(const QWidget &window, const char *name)
         qFatal("%s has no part named %s", qPrintable(window.objectName()), name);
     return part;
 }
-inline QLineEdit *editOf(const QWidget &window, const char *name) { return partOf<QLineEdit>(window, name); }
-inline QPushButton *buttonOf(const QWidget &window, const char *name) { return partOf<QPushButton>(window, name); }
-inline QLabel *labelOf(const QWidget &window, const char *name) { return partOf<QLabel>(window, name); }
-
+inline QLineEdit *editOf(const QWidget &window, const char *name)
+{
+    return partOf<QLineEdit>(window, name);
+}
+inline QPushButton *buttonOf(const QWidget &window, const char *name)
+{
+    return partOf<QPushButton>(window, name);
+}
+inline QLabel *labelOf(const QWidget &window, const char *name)
+{
+    return partOf<QLabel>(window, name);
+}

@@ -63,8 +63,8 @@ inline QByteArray makeEmf(int w, int h, QRgb fill, const QByteArray &extra = QBy
     // 96 dpi device: 1 px = 0.2646 mm; the frame is in 0.01 mm
     const qint32 frameW = qint32(w * 2540 / 96), frameH = qint32(h * 2540 / 96);
     hs << quint32(1) << quint32(88);
-    hs << qint32(0) << qint32(0) << qint32(w - 1) << qint32(h - 1);     // bounds, device units
-    hs << qint32(0) << qint32(0) << frameW << frameH;                  // frame, 0.01 mm
+    hs << qint32(0) << qint32(0) << qint32(w - 1) << qint32(h - 1); // bounds, device units
+    hs << qint32(0) << qint32(0) << frameW << frameH;               // frame, 0.01 mm
     hs << quint32(0x464D4520) << quint32(0x10000) << total << quint32(5);
     hs << quint16(2) << quint16(0) << quint32(0) << quint32(0) << quint32(0);
     hs << qint32(1024) << qint32(768) << qint32(271) << qint32(203); // device px, mm (96 dpi)
@@ -77,12 +77,14 @@ inline QByteArray makeWmf(int w, int h, QRgb fill)
     QDataStream out(&recs, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
     const quint32 colorRef = qRed(fill) | qGreen(fill) << 8 | qBlue(fill) << 16;
-    out << quint32(5) << quint16(0x020B) << qint16(0) << qint16(0);            // SETWINDOWORG y, x
-    out << quint32(5) << quint16(0x020C) << qint16(h) << qint16(w);            // SETWINDOWEXT y, x
-    out << quint32(7) << quint16(0x02FC) << quint16(0) << colorRef << quint16(0); // CREATEBRUSHINDIRECT
-    out << quint32(4) << quint16(0x012D) << quint16(0);                        // SELECTOBJECT 0
-    out << quint32(7) << quint16(0x041B) << qint16(h) << qint16(w) << qint16(0) << qint16(0); // RECTANGLE b r t l
-    out << quint32(3) << quint16(0);                                            // EOF
+    out << quint32(5) << quint16(0x020B) << qint16(0) << qint16(0); // SETWINDOWORG y, x
+    out << quint32(5) << quint16(0x020C) << qint16(h) << qint16(w); // SETWINDOWEXT y, x
+    out << quint32(7) << quint16(0x02FC) << quint16(0) << colorRef
+        << quint16(0);                                  // CREATEBRUSHINDIRECT
+    out << quint32(4) << quint16(0x012D) << quint16(0); // SELECTOBJECT 0
+    out << quint32(7) << quint16(0x041B) << qint16(h) << qint16(w) << qint16(0)
+        << qint16(0);                // RECTANGLE b r t l
+    out << quint32(3) << quint16(0); // EOF
 
     QByteArray placeable;
     QDataStream ps(&placeable, QIODevice::WriteOnly);
@@ -98,6 +100,7 @@ inline QByteArray makeWmf(int w, int h, QRgb fill)
     QDataStream hs(&head, QIODevice::WriteOnly);
     hs.setByteOrder(QDataStream::LittleEndian);
     const quint32 words = quint32((18 + recs.size()) / 2);
-    hs << quint16(1) << quint16(9) << quint16(0x0300) << words << quint16(1) << quint32(7) << quint16(0);
+    hs << quint16(1) << quint16(9) << quint16(0x0300) << words << quint16(1) << quint32(7)
+       << quint16(0);
     return placeable + head + recs;
 }

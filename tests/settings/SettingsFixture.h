@@ -7,20 +7,19 @@
 
 #include "base/AppError.h"
 #include "base/ErrorGuard.h"
-#include "text/NumText.h"
 #include "data/SettingsStore.h"
+#include "text/NumText.h"
 
 #include "common/UserSettings.h"
 
 #include <QDataStream>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
-
 
 // Records what the store does to the fields, in order.
 class FakeFields : public ISettingsFields
@@ -48,8 +47,10 @@ public:
     QString texts[5];
     QString logo;
     QStringList log;
-    const QString names[5] = {QStringLiteral("FirmName"), QStringLiteral("FirmAdres"),
-                              QStringLiteral("Telephone"), QStringLiteral("Optom"),
+    const QString names[5] = {QStringLiteral("FirmName"),
+                              QStringLiteral("FirmAdres"),
+                              QStringLiteral("Telephone"),
+                              QStringLiteral("Optom"),
                               QStringLiteral("Money")};
 };
 
@@ -63,7 +64,10 @@ inline QString missingFileReason()
 }
 
 // A path as the program's messages show it (with Windows's backslashes there).
-inline QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+inline QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -125,13 +129,17 @@ protected:
     void removeSettings() const
     {
 #ifdef Q_OS_WIN
-        QSettings(QStringLiteral("HKEY_CURRENT_USER\\SoftWare"), QSettings::NativeFormat).remove(QStringLiteral("Davirid"));
+        QSettings(QStringLiteral("HKEY_CURRENT_USER\\SoftWare"), QSettings::NativeFormat)
+            .remove(QStringLiteral("Davirid"));
 #else
         QFile::remove(iniPath());
         QDir().rmdir(iniPath());
 #endif
     }
-    QStringList storedKeys() const { return QSettings(place(), kUserSettingsFormat).allKeys(); }
+    QStringList storedKeys() const
+    {
+        return QSettings(place(), kUserSettingsFormat).allKeys();
+    }
     // Everything stored, to see that nothing was written: the INI file's bytes; on Windows the
     // key's values with their types.
     QByteArray storedState() const
@@ -148,7 +156,10 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 #endif
     }
-    QString fixture(const QString &name) const { return m_dir.filePath(name); }
+    QString fixture(const QString &name) const
+    {
+        return m_dir.filePath(name);
+    }
     // The stored settings as a text. QSettings keeps a file it has read and reads it again
     // only when its size or modification time changed, so two texts of one size written
     // within one tick of the file clock would be read as the first: each write gets a
@@ -175,7 +186,8 @@ protected:
         static qint64 writes = 0;
         QFile file(iniPath());
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(++writes), QFileDevice::FileModificationTime));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(++writes),
+                                 QFileDevice::FileModificationTime));
     }
     QVariant stored(const char *name) const
     {

@@ -71,7 +71,8 @@ void TestOptionsDialog::dialogLayout()
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
-    const struct {
+    const struct
+    {
         const char *name;
         QRect geometry;
         QString caption; // the text above an edit, or the button's text
@@ -128,10 +129,17 @@ void TestOptionsDialog::dialogFocus()
             order << w;
         w = w->nextInFocusChain();
     } while (w != buttonOf(dialog, "BitBtn1"));
-    const QList<QWidget *> expected{buttonOf(dialog, "BitBtn1"), buttonOf(dialog, "BitBtn2"), editOf(dialog, "edOpt"),
-                                    editOf(dialog, "edFirmName"), editOf(dialog, "edMoney"), editOf(dialog, "edFirmAdress"),
-                                    buttonOf(dialog, "BitBtn3"), editOf(dialog, "edFirmTelephone"), buttonOf(dialog, "BitBtn4"),
-                                    editOf(dialog, "edServer"), editOf(dialog, "edMaxDiscount")};
+    const QList<QWidget *> expected{buttonOf(dialog, "BitBtn1"),
+                                    buttonOf(dialog, "BitBtn2"),
+                                    editOf(dialog, "edOpt"),
+                                    editOf(dialog, "edFirmName"),
+                                    editOf(dialog, "edMoney"),
+                                    editOf(dialog, "edFirmAdress"),
+                                    buttonOf(dialog, "BitBtn3"),
+                                    editOf(dialog, "edFirmTelephone"),
+                                    buttonOf(dialog, "BitBtn4"),
+                                    editOf(dialog, "edServer"),
+                                    editOf(dialog, "edMaxDiscount")};
     QCOMPARE(order, expected);
 
     dialog.show();
@@ -194,8 +202,10 @@ void TestOptionsDialog::valuesForOtherWindows()
 {
     const QString logo = fixture(QStringLiteral("header.bmp"));
     QVERIFY(solidImage(QSize(30, 20), qRgb(0, 0, 200)).save(logo, "bmp"));
-    writeIni("[General]\nFirmName=Firm\nFirmAdres=Street 1\nTelephone=12-34\nOptom=\"3,5\"\nMoney=EUR\n"
-             "imgFileName=" + logo.toUtf8() + "\n");
+    writeIni(
+        "[General]\nFirmName=Firm\nFirmAdres=Street 1\nTelephone=12-34\nOptom=\"3,5\"\nMoney=EUR\n"
+        "imgFileName="
+        + logo.toUtf8() + "\n");
     TfmOptions dialog;
     QVERIFY(guarded([&] { dialog.loadSettings(); }));
     const FirmHeader loaded = dialog.firmHeader();
@@ -248,12 +258,19 @@ void TestOptionsDialog::cancelKeepsStored()
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     editOf(dialog, "edFirmName")->setText(QStringLiteral("Новая фирма"));
     editOf(dialog, "edMoney")->clear();
-    QTest::mouseClick(clearLogo ? buttonOf(dialog, "BitBtn4") : buttonOf(dialog, "BitBtn3"), Qt::LeftButton);
+    QTest::mouseClick(clearLogo ? buttonOf(dialog, "BitBtn4") : buttonOf(dialog, "BitBtn3"),
+                      Qt::LeftButton);
     QCOMPARE(dialog.logoFileName(), clearLogo ? QString() : other);
     switch (how) {
-    case 0: QTest::mouseClick(buttonOf(dialog, "BitBtn2"), Qt::LeftButton); break;
-    case 1: QTest::keyClick(&dialog, Qt::Key_Escape); break;
-    default: dialog.close(); break;
+    case 0:
+        QTest::mouseClick(buttonOf(dialog, "BitBtn2"), Qt::LeftButton);
+        break;
+    case 1:
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        break;
+    default:
+        dialog.close();
+        break;
     }
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -350,8 +367,10 @@ void TestOptionsDialog::unreadableLogoAtStartup()
     TfmOptions dialog;
     QVERIFY(!guarded([&] { dialog.loadSettings(); }));
     const QString reason = missingFileReason();
-    QCOMPARE(m_errors, QStringList{QStringLiteral("Cannot open file \"%1\". %2%3")
-                                       .arg(shown(missing), reason, reason.endsWith(QLatin1Char('.')) ? "" : ".")});
+    QCOMPARE(m_errors,
+             QStringList{
+                 QStringLiteral("Cannot open file \"%1\". %2%3")
+                     .arg(shown(missing), reason, reason.endsWith(QLatin1Char('.')) ? "" : ".")});
     QCOMPARE(dialog.logoPicture().toImage(), defaultLogoPicture().toImage());
     QCOMPARE(CurrencyString(), QStringLiteral("¤old"));
     QCOMPARE(editOf(dialog, "edOpt")->text(), QStringLiteral("3,5"));
@@ -369,7 +388,8 @@ void TestOptionsDialog::saveFailureKeepsDialogOpen()
     TfmOptions dialog;
     dialog.loadSettings();
 #ifdef Q_OS_WIN
-    QSKIP("Wine keeps no access rights on registry keys: the settings' key cannot be made unwritable");
+    QSKIP("Wine keeps no access rights on registry keys: the settings' key cannot be made "
+          "unwritable");
 #endif
     QVERIFY(QFile::remove(iniPath()));
     QVERIFY(QDir().mkpath(iniPath()));
@@ -401,7 +421,8 @@ void TestOptionsDialog::serverField()
         QTest::keyClick(server, Qt::Key_Return);
         QVERIFY(dialog.isVisible());
         QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors.first().contains(QStringLiteral("не хранит пароль")), qPrintable(m_errors.first()));
+        QVERIFY2(m_errors.first().contains(QStringLiteral("не хранит пароль")),
+                 qPrintable(m_errors.first()));
         QVERIFY(!stored("Server").isValid());
         server->setText(QStringLiteral("service=shutters"));
         QTest::keyClick(server, Qt::Key_Return);

@@ -1,7 +1,7 @@
 // The logo picture types, files that are no pictures, and the picture-file dialog.
 
-#include "Metafiles.h"
 #include "DialogFixture.h"
+#include "Metafiles.h"
 
 #include "dialogs/MetafileCheck.h"
 #include "dialogs/MetafileModule.h"
@@ -50,7 +50,8 @@ namespace {
 class FifoWatchdog
 {
 public:
-    explicit FifoWatchdog(const QString &fifo) : m_fifo(QFile::encodeName(fifo))
+    explicit FifoWatchdog(const QString &fifo)
+        : m_fifo(QFile::encodeName(fifo))
     {
         if (!m_fifo.isEmpty())
             m_thread = std::thread([this] { watch(); });
@@ -127,37 +128,38 @@ void TestPictureLoader::loadPicture_data()
                          << qRgb(255, 0, 0) << QString();
     QTest::newRow("wmf") << "logo.Wmf" << makeWmf(40, 30, qRgb(0, 0, 255)) << QSize(40, 30)
                          << qRgb(0, 0, 255) << QString();
-    QTest::newRow("emf with a description")
-        << "described.emf"
-        << [] {
-               // "Logo" in UTF-16 inside a header of 96 bytes
-               QByteArray bytes = makeEmf(40, 30, qRgb(255, 0, 0)).insert(88, "L\0o\0g\0o\0", 8);
-               bytes = patched32(patched32(bytes, 4, 96), 48, quint32(bytes.size()));
-               return patched32(patched32(bytes, 60, 4), 64, 88);
-           }()
-        << QSize(39, 29) << qRgb(255, 0, 0) << QString();
+    QTest::newRow("emf with a description") << "described.emf" << [] {
+        // "Logo" in UTF-16 inside a header of 96 bytes
+        QByteArray bytes = makeEmf(40, 30, qRgb(255, 0, 0)).insert(88, "L\0o\0g\0o\0", 8);
+        bytes = patched32(patched32(bytes, 4, 96), 48, quint32(bytes.size()));
+        return patched32(patched32(bytes, 60, 4), 64, 88);
+    }() << QSize(39, 29) << qRgb(255, 0, 0) << QString();
     QTest::newRow("emf with a bitmap")
         << "bitmap.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
-                   emfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 2, 2, 80, 40, 120, 16, 0, 0x00CC0020,
-                                  2, 2, 40, 2, 2, 1 | 24 << 16, 0, 0, 0, 0, 0, 0,
-                                  0, 0, 0, 0}))
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(81, {0,  0,   1,  1, 0,          0, 0, 0,  2, 2, 80,
+                                  40, 120, 16, 0, 0x00CC0020, 2, 2, 40, 2, 2, 1 | 24 << 16,
+                                  0,  0,   0,  0, 0,          0, 0, 0,  0, 0}))
         << QSize(39, 29) << qRgb(255, 0, 0) << QString();
     QTest::newRow("emf selecting a stock object")
-        << "stock.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(37, {0x80000005})) << QSize(39, 29)
-        << qRgb(255, 0, 0) << QString();
-    QTest::newRow("wmf of type 2") << "disk.wmf" << patched16(makeWmf(40, 30, qRgb(0, 0, 255)), 22, 2) << QSize(40, 30)
-                                   << qRgb(0, 0, 255) << QString();
-    QTest::newRow("wmf of version 1") << "old.wmf" << patched16(makeWmf(40, 30, qRgb(0, 0, 255)), 26, 0x0100)
-                                      << QSize(40, 30) << qRgb(0, 0, 255) << QString();
+        << "stock.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(37, {0x80000005}))
+        << QSize(39, 29) << qRgb(255, 0, 0) << QString();
+    QTest::newRow("wmf of type 2")
+        << "disk.wmf" << patched16(makeWmf(40, 30, qRgb(0, 0, 255)), 22, 2) << QSize(40, 30)
+        << qRgb(0, 0, 255) << QString();
+    QTest::newRow("wmf of version 1")
+        << "old.wmf" << patched16(makeWmf(40, 30, qRgb(0, 0, 255)), 26, 0x0100) << QSize(40, 30)
+        << qRgb(0, 0, 255) << QString();
     QTest::newRow("text named jpg") << "text.jpg" << QByteArray("not a picture") << QSize(0, 0)
                                     << none << "Unsupported image format";
     QTest::newRow("bitmap named jpg") << "bitmap.jpg" << encoded(red, "bmp") << QSize(0, 0) << none
                                       << "Unable to read image data";
-    QTest::newRow("text named emf") << "text.emf" << QByteArray(200, 'x') << QSize(0, 0) << none
-                                    << "Metafile is not valid";
-    QTest::newRow("text named wmf") << "text.wmf" << QByteArray(200, 'x') << QSize(0, 0) << none
-                                    << "Metafile is not valid";
+    QTest::newRow("text named emf")
+        << "text.emf" << QByteArray(200, 'x') << QSize(0, 0) << none << "Metafile is not valid";
+    QTest::newRow("text named wmf")
+        << "text.wmf" << QByteArray(200, 'x') << QSize(0, 0) << none << "Metafile is not valid";
     QTest::newRow("unknown extension") << "logo.Png" << encoded(red, "png") << QSize(0, 0) << none
                                        << "Unknown picture file extension (.Png)";
     QTest::newRow("missing file") << "missing.bmp" << QByteArray() << QSize(0, 0) << none
@@ -174,7 +176,8 @@ void TestPictureLoader::loadPicture()
 #ifdef Q_OS_WIN
     const QByteArray row(QTest::currentDataTag());
     if (row == "wmf of type 2" || row == "wmf of version 1")
-        QSKIP("Wine's GDI refuses to play this metafile, which the Linux library draws: not yet looked into");
+        QSKIP("Wine's GDI refuses to play this metafile, which the Linux library draws: not yet "
+              "looked into");
 #endif
 
     const QString path = fixture(name);
@@ -199,19 +202,26 @@ void TestPictureLoader::loadPicture()
 void TestPictureLoader::hostileLogoFile_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("kind"); // fifo, device link, folder, sparse, picture link
+    QTest::addColumn<QString>("kind");  // fifo, device link, folder, sparse, picture link
     QTest::addColumn<QString>("error"); // %1: the full path; empty: the picture loads
 
     const QString notRegular = QStringLiteral(
         "Файл «%1» не является обычным файлом: рисунок читается только из обычного файла.");
-    QTest::newRow("FIFO named jpg") << "logo.jpg" << "fifo" << notRegular;
-    QTest::newRow("link to /dev/zero named emf") << "zero.emf" << "device link" << notRegular;
-    QTest::newRow("link to /dev/zero named WMF") << "zero.WMF" << "device link" << notRegular;
-    QTest::newRow("folder named bmp") << "folder.bmp" << "folder" << notRegular;
+    QTest::newRow("FIFO named jpg") << "logo.jpg"
+                                    << "fifo" << notRegular;
+    QTest::newRow("link to /dev/zero named emf") << "zero.emf"
+                                                 << "device link" << notRegular;
+    QTest::newRow("link to /dev/zero named WMF") << "zero.WMF"
+                                                 << "device link" << notRegular;
+    QTest::newRow("folder named bmp") << "folder.bmp"
+                                      << "folder" << notRegular;
     QTest::newRow("file one byte over the cap")
-        << "huge.bmp" << "sparse"
-        << QStringLiteral("Файл «%1» слишком велик для рисунка: 33 МБ, допускается не более 32 МБ.");
-    QTest::newRow("link to a bitmap loads") << "link.bmp" << "picture link" << QString();
+        << "huge.bmp"
+        << "sparse"
+        << QStringLiteral(
+               "Файл «%1» слишком велик для рисунка: 33 МБ, допускается не более 32 МБ.");
+    QTest::newRow("link to a bitmap loads") << "link.bmp"
+                                            << "picture link" << QString();
 }
 
 void TestPictureLoader::hostileLogoFile()
@@ -247,7 +257,8 @@ void TestPictureLoader::hostileLogoFile()
         picture.fill(Qt::red);
         QVERIFY(picture.save(dir.filePath(QStringLiteral("real.bmp"))));
 #ifdef Q_OS_WIN
-        QSKIP("on Windows QFile::link makes a shell shortcut, which opening a file does not follow");
+        QSKIP(
+            "on Windows QFile::link makes a shell shortcut, which opening a file does not follow");
 #endif
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("real.bmp")), path));
     }
@@ -284,8 +295,12 @@ void TestPictureLoader::damagedMetafile_data()
                + QStringLiteral(" точек; допускается не более 4096 × 4096.");
     };
     auto recordPastEnd = [&](quint32 type, int at, quint32 size) {
-        return damaged + QStringLiteral("запись %1 по смещению %2 длиной %3 байт выходит за конец "
-                                        "файла или не кратна 4.").arg(type).arg(at).arg(size);
+        return damaged
+               + QStringLiteral("запись %1 по смещению %2 длиной %3 байт выходит за конец "
+                                "файла или не кратна 4.")
+                     .arg(type)
+                     .arg(at)
+                     .arg(size);
     };
 
     // Enhanced metafiles: the header.
@@ -311,14 +326,19 @@ void TestPictureLoader::damagedMetafile_data()
         << "d.emf" << patched32(emf, 48, 172)
         << damaged + "заголовок называет длину 172 байт, а в файле 168 байт.";
     QTest::newRow("emf header size not a multiple of 4")
-        << "d.emf" << patched32(emf, 4, 90) << damaged + "длина заголовка 90 байт при длине файла 168 байт.";
+        << "d.emf" << patched32(emf, 4, 90)
+        << damaged + "длина заголовка 90 байт при длине файла 168 байт.";
     QTest::newRow("emf total size not a multiple of 4")
-        << "d.emf" << patched32(emf, 48, 166) << damaged + "заголовок называет длину 166 байт, а в файле 168 байт.";
+        << "d.emf" << patched32(emf, 48, 166)
+        << damaged + "заголовок называет длину 166 байт, а в файле 168 байт.";
     QTest::newRow("emf total size shorter than the header")
-        << "d.emf" << patched32(emf, 48, 84) << damaged + "заголовок называет длину 84 байт, а в файле 168 байт.";
-    QTest::newRow("emf palette of 70000 colours") << "d.emf" << patched32(emf, 68, 70000) << damaged + "палитра в 70000 цветов.";
+        << "d.emf" << patched32(emf, 48, 84)
+        << damaged + "заголовок называет длину 84 байт, а в файле 168 байт.";
+    QTest::newRow("emf palette of 70000 colours")
+        << "d.emf" << patched32(emf, 68, 70000) << damaged + "палитра в 70000 цветов.";
     QTest::newRow("emf reference device of no width")
-        << "d.emf" << patched32(emf, 72, 0) << damaged + "размеры эталонного устройства не положительны.";
+        << "d.emf" << patched32(emf, 72, 0)
+        << damaged + "размеры эталонного устройства не положительны.";
     QTest::newRow("emf second header") << "d.emf" << patched32(emf, 88, 1)
                                        << damaged + "запись 1 по смещению 88: второй заголовок.";
     QTest::newRow("emf without object table")
@@ -329,12 +349,17 @@ void TestPictureLoader::damagedMetafile_data()
         << "d.emf" << makeEmf(8193, 8193, qRgb(255, 0, 0)) << tooLarge(8192, 8192);
     QTest::newRow("emf with an absurd frame")
         << "d.emf" << patched32(emf, 32, 0x7fffffff) << tooLarge(81164736, 29);
-    QTest::newRow("emf cut inside its header") << "d.emf" << emf.left(87) << "Metafile is not valid";
-    QTest::newRow("emf starting with another record") << "d.emf" << patched32(emf, 0, 2) << "Metafile is not valid";
-    QTest::newRow("emf without its signature") << "d.emf" << patched32(emf, 40, 0) << "Metafile is not valid";
+    QTest::newRow("emf cut inside its header")
+        << "d.emf" << emf.left(87) << "Metafile is not valid";
+    QTest::newRow("emf starting with another record")
+        << "d.emf" << patched32(emf, 0, 2) << "Metafile is not valid";
+    QTest::newRow("emf without its signature")
+        << "d.emf" << patched32(emf, 40, 0) << "Metafile is not valid";
     QTest::newRow("emf header size under 88")
-        << "d.emf" << patched32(emf, 4, 84) << damaged + "длина заголовка 84 байт при длине файла 168 байт.";
-    QTest::newRow("emf palette of 65537 colours") << "d.emf" << patched32(emf, 68, 65537) << damaged + "палитра в 65537 цветов.";
+        << "d.emf" << patched32(emf, 4, 84)
+        << damaged + "длина заголовка 84 байт при длине файла 168 байт.";
+    QTest::newRow("emf palette of 65537 colours")
+        << "d.emf" << patched32(emf, 68, 65537) << damaged + "палитра в 65537 цветов.";
     // A header of 100 bytes, with the pixel format's size and offset.
     const auto pixelFormat = [&](quint32 size, quint32 at) {
         QByteArray bytes = emf;
@@ -347,14 +372,19 @@ void TestPictureLoader::damagedMetafile_data()
     QTest::newRow("emf pixel format past a header of 100 bytes")
         << "d.emf" << pixelFormat(40, 92) << damaged + "формат точек выходит за конец заголовка.";
     const QString noDevice = damaged + "размеры эталонного устройства не положительны.";
-    QTest::newRow("emf reference device of no height") << "d.emf" << patched32(emf, 76, 0) << noDevice;
-    QTest::newRow("emf reference device of no width in millimetres") << "d.emf" << patched32(emf, 80, 0) << noDevice;
+    QTest::newRow("emf reference device of no height")
+        << "d.emf" << patched32(emf, 76, 0) << noDevice;
+    QTest::newRow("emf reference device of no width in millimetres")
+        << "d.emf" << patched32(emf, 80, 0) << noDevice;
     QTest::newRow("emf reference device of a negative height in millimetres")
         << "d.emf" << patched32(emf, 84, quint32(-1)) << noDevice;
     const QString inverted = damaged + "рамка рисунка вывернута.";
-    QTest::newRow("emf bounds two pixels narrower than nothing") << "d.emf" << patched32(emf, 8, 41) << inverted;
-    QTest::newRow("emf bounds two pixels lower than nothing") << "d.emf" << patched32(emf, 12, 31) << inverted;
-    QTest::newRow("emf frame turned upside down") << "d.emf" << patched32(emf, 28, 5000) << inverted;
+    QTest::newRow("emf bounds two pixels narrower than nothing")
+        << "d.emf" << patched32(emf, 8, 41) << inverted;
+    QTest::newRow("emf bounds two pixels lower than nothing")
+        << "d.emf" << patched32(emf, 12, 31) << inverted;
+    QTest::newRow("emf frame turned upside down")
+        << "d.emf" << patched32(emf, 28, 5000) << inverted;
     QTest::newRow("emf with an absurdly high frame")
         << "d.emf" << patched32(emf, 36, 0x7fffffff) << tooLarge(39, 81164736);
     QTest::newRow("emf end record past the stated length")
@@ -378,24 +408,30 @@ void TestPictureLoader::damagedMetafile_data()
         << "d.emf" << patched32(emf, 120, 2)
         << damaged + "запись 37 по смещению 112: объект 2 при 2 объектах в заголовке.";
     QTest::newRow("emf end record with palette entries it does not hold")
-        << "d.emf" << patched32(emf, 156, 2) << damaged + "запись 14 по смещению 148: длина 20 байт, а нужно 24.";
+        << "d.emf" << patched32(emf, 156, 2)
+        << damaged + "запись 14 по смещению 148: длина 20 байт, а нужно 24.";
     QTest::newRow("emf region under 32 bytes")
         << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(74, {0, 0, 1, 1, 16, 16, 1, 0, 0}))
         << damaged + "запись 74 по смещению 148: область короче 32 байт.";
     QTest::newRow("emf letter spacing past its record")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
                    emfRecord(84, {0, 0, 1, 1, 1, 0, 0, 0, 0, 2, 60, 0, 0, 0, 0, 0, 70}))
         << damaged + "запись 84 по смещению 148: расстановка букв выходит за конец записи.";
     QTest::newRow("emf line with more points than the record holds")
-        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(87, {0, 0, 10, 10, 1000, 0, 0x000a000a}))
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(87, {0, 0, 10, 10, 1000, 0, 0x000a000a}))
         << damaged + "запись 87 по смещению 148: длина 36 байт, а нужно 4028.";
     QTest::newRow("emf bitmap with fewer bits than its size")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
-                   emfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 100, 100, 80, 40, 120, 16, 0, 0x00CC0020,
-                                  100, 100, 40, 100, 100, 1 | 24 << 16, 0, 0, 0, 0, 0, 0,
-                                  0, 0, 0, 0}))
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(81, {0,  0,   1,  1, 0,          0,   0,   0,  100, 100, 80,
+                                  40, 120, 16, 0, 0x00CC0020, 100, 100, 40, 100, 100, 1 | 24 << 16,
+                                  0,  0,   0,  0, 0,          0,   0,   0,  0,   0}))
         << damaged + "запись 81 по смещению 148: точек рисунка меньше, чем нужно для 100 × 100.";
 
     QTest::newRow("emf pen made as object 0")
@@ -405,32 +441,43 @@ void TestPictureLoader::damagedMetafile_data()
         << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(70, {100}))
         << damaged + "запись 70 по смещению 148: комментарий выходит за конец записи.";
     QTest::newRow("emf region of two rectangles in its header's room")
-        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(74, {0, 0, 1, 1, 32, 32, 1, 2, 32, 0, 0, 1, 1}))
+        << "d.emf"
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(74, {0, 0, 1, 1, 32, 32, 1, 2, 32, 0, 0, 1, 1}))
         << damaged + "запись 74 по смещению 148: прямоугольники области выходят за её конец.";
     QTest::newRow("emf text of wide characters past its record")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
                    emfRecord(84, {0, 0, 1, 1, 1, 0, 0, 0, 0, 10, 60, 0, 0, 0, 0, 0, 0}))
         << damaged + "запись 84 по смещению 148: текст выходит за конец записи.";
     QTest::newRow("emf bitmap description under 40 bytes")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
-                   emfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 100, 100, 80, 20, 120, 16, 0, 0x00CC0020,
-                                  100, 100, 40, 100, 100, 1 | 24 << 16, 0, 0, 0, 0, 0, 0,
-                                  0, 0, 0, 0}))
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(81, {0,  0,   1,  1, 0,          0,   0,   0,  100, 100, 80,
+                                  20, 120, 16, 0, 0x00CC0020, 100, 100, 40, 100, 100, 1 | 24 << 16,
+                                  0,  0,   0,  0, 0,          0,   0,   0,  0,   0}))
         << damaged + "запись 81 по смещению 148: описание рисунка короче 40 байт.";
     QTest::newRow("emf bitmap of 3 bits a pixel")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
-                   emfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 100, 100, 80, 40, 120, 16, 0, 0x00CC0020,
-                                  100, 100, 40, 100, 100, 1 | 3 << 16, 0, 0, 0, 0, 0, 0,
-                                  0, 0, 0, 0}))
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(81, {0,  0,   1,  1, 0,          0,   0,   0,  100, 100, 80,
+                                  40, 120, 16, 0, 0x00CC0020, 100, 100, 40, 100, 100, 1 | 3 << 16,
+                                  0,  0,   0,  0, 0,          0,   0,   0,  0,   0}))
         << damaged + "запись 81 по смещению 148: 3 бит на точку.";
     // A 2 x 2 bitmap record: its description's size, width, bits a pixel and compression.
     const auto bitmap = [](quint32 size, quint32 width, quint32 bits, quint32 compression) {
-        return emfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 2, 2, 80, 40, 120, 16, 0, 0x00CC0020,
-                              2, 2, size, width, 2, 1 | bits << 16, compression, 0, 0, 0, 0, 0,
-                              0, 0, 0, 0});
+        return emfRecord(81,
+                         {0,           0,   1,  1, 0,          0, 0, 0,    2,     2, 80,
+                          40,          120, 16, 0, 0x00CC0020, 2, 2, size, width, 2, 1 | bits << 16,
+                          compression, 0,   0,  0, 0,          0, 0, 0,    0,     0});
     };
     QTest::newRow("emf bitmap description of 12 bytes")
         << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), bitmap(12, 2, 24, 0))
@@ -446,9 +493,12 @@ void TestPictureLoader::damagedMetafile_data()
         << damaged + "запись 81 по смещению 148: маски цветов при 24 битах на точку.";
     QTest::newRow("emf bitmap bits without a description")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
-                   emfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 2, 2, 80, 0, 120, 16, 0, 0x00CC0020,
-                                  2, 2, 40, 2, 2, 1 | 24 << 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(81, {0, 0,   1,  1, 0,          0, 0, 0,  2, 2, 80,
+                                  0, 120, 16, 0, 0x00CC0020, 2, 2, 40, 2, 2, 1 | 24 << 16,
+                                  0, 0,   0,  0, 0,          0, 0, 0,  0, 0}))
         << damaged + "запись 81 по смещению 148: точки рисунка без его описания.";
     QTest::newRow("emf bitmap of an unknown compression")
         << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), bitmap(40, 2, 24, 9))
@@ -463,7 +513,8 @@ void TestPictureLoader::damagedMetafile_data()
         << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(49, {1, 0x00050300}))
         << damaged + "запись 49 по смещению 148: длина 16 байт, а нужно 36.";
     QTest::newRow("emf figures of more points than written")
-        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(90, {0, 0, 1, 1, 1, 2, 3, 0, 0x00010001}))
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(90, {0, 0, 1, 1, 1, 2, 3, 0, 0x00010001}))
         << damaged + "запись 90 по смещению 148: в фигурах 3 точек, а записано 2.";
     QTest::newRow("emf rectangle shorter than its fixed part")
         << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(43, {0, 0}))
@@ -487,49 +538,70 @@ void TestPictureLoader::damagedMetafile_data()
         << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(118, {0, 0, 1, 1, 0, 1, 2, 0, 0}))
         << damaged + "запись 118 по смещению 148: длина 44 байт, а нужно 48.";
     QTest::newRow("emf small text of wide characters, more than written")
-        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(108, {0, 0, 4, 0, 1, 0, 0, 0, 0, 1, 1, 0}))
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(108, {0, 0, 4, 0, 1, 0, 0, 0, 0, 1, 1, 0}))
         << damaged + "запись 108 по смещению 148: длина 56 байт, а нужно 60.";
     QTest::newRow("emf text of single-byte characters past its record")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
                    emfRecord(83, {0, 0, 1, 1, 1, 0, 0, 0, 0, 20, 60, 0, 0, 0, 0, 0, 0}))
         << damaged + "запись 83 по смещению 148: текст выходит за конец записи.";
     QTest::newRow("emf letter spacing of a text without a rectangle past its record")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
                    emfRecord(83, {0, 0, 1, 1, 1, 0, 0, 0, 0, 1, 72, 0x100, 200, 0, 0, 0, 0}))
         << damaged + "запись 83 по смещению 148: расстановка букв выходит за конец записи.";
     QTest::newRow("emf texts, more than written")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
                    emfRecord(97, {0, 0, 1, 1, 1, 0, 0, 2, 0, 0, 1, 80, 0, 0, 0, 0, 0, 0}))
         << damaged + "запись 97 по смещению 148: длина 80 байт, а нужно 120.";
     QTest::newRow("emf one of the texts of wide characters past its record")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
-                   emfRecord(97, {0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 3, 80, 0, 0, 0, 0, 0, 0, 0x00410041}))
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(97,
+                             {0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 3, 80, 0, 0, 0, 0, 0, 0, 0x00410041}))
         << damaged + "запись 97 по смещению 148: текст выходит за конец записи.";
     QTest::newRow("emf one of the texts with spacing in two directions past its record")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
-                   emfRecord(96, {0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 2, 80, 0x2000, 0, 0, 0, 0, 84,
-                                  0x4141, 0, 0, 0}))
+        << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(96, {0, 0,  1,      1,  1,      0, 0, 1,
+                                                           0, 0,  2,      80, 0x2000, 0, 0, 0,
+                                                           0, 84, 0x4141, 0,  0,      0}))
         << damaged + "запись 96 по смещению 148: расстановка букв выходит за конец записи.";
     // Regions: a region header of 32 bytes and its rectangles.
     const QList<quint32> region{32, 1, 0, 0, 0, 0, 1, 1};
     QTest::newRow("emf region filled with the brush after the last")
-        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(71, QList<quint32>{0, 0, 1, 1, 32, 2} + region))
+        << "d.emf"
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(71, QList<quint32>{0, 0, 1, 1, 32, 2} + region))
         << damaged + "запись 71 по смещению 148: объект 2 при 2 объектах в заголовке.";
     QTest::newRow("emf filled region of two rectangles with room for one")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
                    emfRecord(71, {0, 0, 1, 1, 48, 0x80000000, 32, 1, 2, 32, 0, 0, 1, 1, 0, 0, 1, 1}))
         << damaged + "запись 71 по смещению 148: прямоугольники области выходят за её конец.";
     QTest::newRow("emf framed region under 32 bytes")
-        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(72, {0, 0, 1, 1, 16, 0x80000000, 1, 1, 32, 1, 0, 0}))
+        << "d.emf"
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(72, {0, 0, 1, 1, 16, 0x80000000, 1, 1, 32, 1, 0, 0}))
         << damaged + "запись 72 по смещению 148: область короче 32 байт.";
     QTest::newRow("emf clip region past its record")
-        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(75, QList<quint32>{64, 5} + region))
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(75, QList<quint32>{64, 5} + region))
         << damaged + "запись 75 по смещению 148: область выходит за конец записи.";
     // Bitmaps: a record's fixed part of `bytes` bytes, zero but for the values at the byte
     // offsets given, and a bitmap description of 40 bytes.
@@ -539,57 +611,96 @@ void TestPictureLoader::damagedMetafile_data()
             words[(offset - 8) / 4] = value;
         return words;
     };
-    const auto dib = [](qint32 width, qint32 height, quint32 bits, quint32 compression = 0, quint32 colours = 0) {
-        return QList<quint32>{40, quint32(width), quint32(height), 1 | bits << 16, compression, 0, 0, 0, colours, 0};
-    };
+    const auto dib =
+        [](qint32 width, qint32 height, quint32 bits, quint32 compression = 0, quint32 colours = 0) {
+            return QList<quint32>{40,
+                                  quint32(width),
+                                  quint32(height),
+                                  1 | bits << 16,
+                                  compression,
+                                  0,
+                                  0,
+                                  0,
+                                  colours,
+                                  0};
+        };
     QTest::newRow("emf block transfer with bits past its record")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
-                   emfRecord(76, fixedPart(100, {{84, 100}, {88, 40}, {92, 140}, {96, 16}}) + dib(2, 2, 24)))
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(76,
+                             fixedPart(100, {{84, 100}, {88, 40}, {92, 140}, {96, 16}})
+                                 + dib(2, 2, 24)))
         << damaged + "запись 76 по смещению 148: массив точек рисунка выходит за конец записи.";
     QTest::newRow("emf masked transfer with its picture's description past its record")
-        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(78, fixedPart(128, {{84, 128}, {88, 40}})))
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(78, fixedPart(128, {{84, 128}, {88, 40}})))
         << damaged + "запись 78 по смещению 148: описание рисунка выходит за конец записи.";
     QTest::newRow("emf masked transfer with mask bits without a description")
         << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(78, fixedPart(128, {{124, 16}})))
         << damaged + "запись 78 по смещению 148: точки рисунка без его описания.";
     QTest::newRow("emf parallelogram transfer with its palette past its record")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
-                   emfRecord(79, fixedPart(140, {{96, 140}, {100, 40}, {104, 180}, {108, 8}}) + dib(2, 2, 8)
-                                     + QList<quint32>{0, 0}))
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(79,
+                             fixedPart(140, {{96, 140}, {100, 40}, {104, 180}, {108, 8}})
+                                 + dib(2, 2, 8) + QList<quint32>{0, 0}))
         << damaged + "запись 79 по смещению 148: палитра рисунка выходит за конец записи.";
     QTest::newRow("emf parallelogram transfer with a mask of three colours")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
-                   emfRecord(79, fixedPart(140, {{124, 140}, {128, 48}, {132, 188}, {136, 8}}) + dib(2, 2, 1, 0, 3)
-                                     + QList<quint32>{0, 0, 0, 0}))
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(79,
+                             fixedPart(140, {{124, 140}, {128, 48}, {132, 188}, {136, 8}})
+                                 + dib(2, 2, 1, 0, 3) + QList<quint32>{0, 0, 0, 0}))
         << damaged + "запись 79 по смещению 148: палитра в 3 цветов.";
     QTest::newRow("emf pattern brush of no height")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
-                   emfRecord(94, fixedPart(32, {{8, 1}, {16, 32}, {20, 40}, {24, 72}, {28, 8}}) + dib(2, 0, 24)
-                                     + QList<quint32>{0, 0}))
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(94,
+                             fixedPart(32, {{8, 1}, {16, 32}, {20, 40}, {24, 72}, {28, 8}})
+                                 + dib(2, 0, 24) + QList<quint32>{0, 0}))
         << damaged + "запись 94 по смещению 148: рисунок 2 × 0 точек.";
     QTest::newRow("emf pen of a pattern 65536 pixels wide")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
-                   emfRecord(95, fixedPart(52, {{8, 1}, {12, 52}, {16, 40}, {20, 92}, {24, 4}}) + dib(65536, 1, 1)
-                                     + QList<quint32>{0}))
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(95,
+                             fixedPart(52, {{8, 1}, {12, 52}, {16, 40}, {20, 92}, {24, 4}})
+                                 + dib(65536, 1, 1) + QList<quint32>{0}))
         << damaged + "запись 95 по смещению 148: рисунок 65536 × 1 точек.";
     QTest::newRow("emf pen of more dashes than written")
-        << "d.emf" << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(95, fixedPart(52, {{8, 1}, {48, 2}})))
+        << "d.emf"
+        << makeEmf(40, 30, qRgb(255, 0, 0), emfRecord(95, fixedPart(52, {{8, 1}, {48, 2}})))
         << damaged + "запись 95 по смещению 148: длина 52 байт, а нужно 60.";
     QTest::newRow("emf bitmap set to the device 65536 rows high, top down")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
-                   emfRecord(80, fixedPart(76, {{48, 76}, {52, 40}, {56, 116}, {60, 4}}) + dib(1, -65536, 1)
-                                     + QList<quint32>{0}))
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(80,
+                             fixedPart(76, {{48, 76}, {52, 40}, {56, 116}, {60, 4}})
+                                 + dib(1, -65536, 1) + QList<quint32>{0}))
         << damaged + "запись 80 по смещению 148: рисунок 1 × -65536 точек.";
     // A stretched bitmap: its description at `bmiAt`, then its bits at `bitsAt`.
-    const auto stretched = [&](quint32 bmiAt, quint32 bitsAt, quint32 bitsBytes, const QList<quint32> &rest) {
-        return makeEmf(40, 30, qRgb(255, 0, 0),
-                       emfRecord(81, fixedPart(80, {{48, bmiAt}, {52, 40}, {56, bitsAt}, {60, bitsBytes}}) + rest));
+    const auto stretched = [&](quint32 bmiAt,
+                               quint32 bitsAt,
+                               quint32 bitsBytes,
+                               const QList<quint32> &rest) {
+        return makeEmf(40,
+                       30,
+                       qRgb(255, 0, 0),
+                       emfRecord(81,
+                                 fixedPart(80,
+                                           {{48, bmiAt}, {52, 40}, {56, bitsAt}, {60, bitsBytes}})
+                                     + rest));
     };
     QTest::newRow("emf bitmap of 5000 x 5000 pixels")
         << "d.emf" << stretched(80, 120, 4, dib(5000, 5000, 1) + QList<quint32>{0})
@@ -605,31 +716,43 @@ void TestPictureLoader::damagedMetafile_data()
         << damaged + "запись 81 по смещению 148: длина описания рисунка 64 байт.";
     QTest::newRow("emf whose bitmap record the library refuses")
         << "d.emf"
-        << makeEmf(40, 30, qRgb(255, 0, 0),
-                   emfRecord(81, {0, 0, 1, 1, 0, 0, 0, 0, 2, 2, 80, 0, 120, 0, 0, 0x00CC0020,
-                                  2, 2, 40, 2, 2, 1 | 24 << 16, 0, 0, 0, 0, 0, 0,
-                                  0, 0, 0, 0}))
-        << QStringLiteral("Метафайл «%1» не читается: библиотека метафайлов не нашла в нём рисунка.");
+        << makeEmf(40,
+                   30,
+                   qRgb(255, 0, 0),
+                   emfRecord(81, {0, 0,   1, 1, 0,          0, 0, 0,  2, 2, 80,
+                                  0, 120, 0, 0, 0x00CC0020, 2, 2, 40, 2, 2, 1 | 24 << 16,
+                                  0, 0,   0, 0, 0,          0, 0, 0,  0, 0}))
+        << QStringLiteral(
+               "Метафайл «%1» не читается: библиотека метафайлов не нашла в нём рисунка.");
 
     // Windows metafiles.
     QTest::newRow("wmf record size past the end")
         << "d.wmf" << patched32(wmf, 82, 0x7fff)
-        << damaged + "запись 1051 по смещению 82 длиной 65534 байт выходит за конец файла или за "
-                     "наибольшую запись.";
-    QTest::newRow("wmf header of 10 words") << "d.wmf" << patched16(wmf, 24, 10) << "Metafile is not valid";
-    QTest::newRow("wmf of version 2") << "d.wmf" << patched16(wmf, 26, 0x0200) << "Metafile is not valid";
+        << damaged
+               + "запись 1051 по смещению 82 длиной 65534 байт выходит за конец файла или за "
+                 "наибольшую запись.";
+    QTest::newRow("wmf header of 10 words")
+        << "d.wmf" << patched16(wmf, 24, 10) << "Metafile is not valid";
+    QTest::newRow("wmf of version 2")
+        << "d.wmf" << patched16(wmf, 26, 0x0200) << "Metafile is not valid";
     QTest::newRow("wmf stated length shorter than the header")
-        << "d.wmf" << patched32(wmf, 28, 8) << damaged + "заголовок называет длину 16 байт, а в файле 80 байт.";
+        << "d.wmf" << patched32(wmf, 28, 8)
+        << damaged + "заголовок называет длину 16 байт, а в файле 80 байт.";
     QTest::newRow("wmf largest record below 6 bytes")
-        << "d.wmf" << patched32(wmf, 34, 2) << damaged + "наибольшая запись в заголовке — 4 байт при длине 80 байт.";
+        << "d.wmf" << patched32(wmf, 34, 2)
+        << damaged + "наибольшая запись в заголовке — 4 байт при длине 80 байт.";
     QTest::newRow("wmf record below 6 bytes")
         << "d.wmf" << patched32(wmf, 40, 2)
-        << damaged + "запись 523 по смещению 40 длиной 4 байт выходит за конец файла или за наибольшую запись.";
-    QTest::newRow("wmf placeable frame of no width") << "d.wmf" << patched16(wmf, 10, 0) << damaged + "пустая рамка рисунка.";
+        << damaged
+               + "запись 523 по смещению 40 длиной 4 байт выходит за конец файла или за наибольшую "
+                 "запись.";
+    QTest::newRow("wmf placeable frame of no width")
+        << "d.wmf" << patched16(wmf, 10, 0) << damaged + "пустая рамка рисунка.";
     QTest::newRow("wmf record past the stated length, within the largest record")
         << "d.wmf" << patched32(wmf, 96, 7)
-        << damaged + "запись 0 по смещению 96 длиной 14 байт выходит за конец файла или за "
-                     "наибольшую запись.";
+        << damaged
+               + "запись 0 по смещению 96 длиной 14 байт выходит за конец файла или за "
+                 "наибольшую запись.";
     QTest::newRow("wmf size past the file")
         << "d.wmf" << patched32(wmf, 28, 1000)
         << damaged + "заголовок называет длину 2000 байт, а в файле 80 байт.";
@@ -638,21 +761,26 @@ void TestPictureLoader::damagedMetafile_data()
         << damaged + "наибольшая запись в заголовке — 4294967294 байт при длине 80 байт.";
     QTest::newRow("wmf record larger than the largest")
         << "d.wmf" << patched32(wmf, 34, 5)
-        << damaged + "запись 764 по смещению 60 длиной 14 байт выходит за конец файла или за "
-                     "наибольшую запись.";
+        << damaged
+               + "запись 764 по смещению 60 длиной 14 байт выходит за конец файла или за "
+                 "наибольшую запись.";
     QTest::newRow("wmf without an end record")
         << "d.wmf" << patched32(wmf.left(96), 28, 37) << damaged + "нет записи конца метафайла.";
     QTest::newRow("wmf placeable frame without units")
         << "d.wmf" << patched16(wmf, 14, 0) << damaged + "пустая рамка рисунка.";
     QTest::newRow("wmf placeable frame of 8000 pixels")
         << "d.wmf" << patched16(patched16(wmf, 10, 8000), 12, 8000) << tooLarge(8000, 8000);
-    QTest::newRow("wmf cut inside its header") << "d.wmf" << wmf.left(39) << "Metafile is not valid";
+    QTest::newRow("wmf cut inside its header")
+        << "d.wmf" << wmf.left(39) << "Metafile is not valid";
     QTest::newRow("wmf of type 3") << "d.wmf" << patched16(wmf, 22, 3) << "Metafile is not valid";
-    QTest::newRow("wmf placeable frame of no height") << "d.wmf" << patched16(wmf, 12, 0) << damaged + "пустая рамка рисунка.";
+    QTest::newRow("wmf placeable frame of no height")
+        << "d.wmf" << patched16(wmf, 12, 0) << damaged + "пустая рамка рисунка.";
     QTest::newRow("wmf stated length past the file within the placeable header's size")
-        << "d.wmf" << patched32(wmf, 28, 46) << damaged + "заголовок называет длину 92 байт, а в файле 80 байт.";
+        << "d.wmf" << patched32(wmf, 28, 46)
+        << damaged + "заголовок называет длину 92 байт, а в файле 80 байт.";
     QTest::newRow("wmf largest record past the records")
-        << "d.wmf" << patched32(wmf, 34, 35) << damaged + "наибольшая запись в заголовке — 70 байт при длине 80 байт.";
+        << "d.wmf" << patched32(wmf, 34, 35)
+        << damaged + "наибольшая запись в заголовке — 70 байт при длине 80 байт.";
     QTest::newRow("wmf end record past the stated length")
         << "d.wmf" << patched32(wmf, 28, 37) << damaged + "нет записи конца метафайла.";
 }
@@ -683,16 +811,20 @@ void TestPictureLoader::damagedMetafile()
 // next module in the list is taken when there is one.
 void TestPictureLoader::metafileModuleMissing_data()
 {
-    QTest::addColumn<QString>("first");  // file name in the fixture folder, "" for none
+    QTest::addColumn<QString>("first");      // file name in the fixture folder, "" for none
     QTest::addColumn<QByteArray>("content"); // of `first`; empty: not created
-    QTest::addColumn<bool>("realAfter"); // the real module follows in the list
+    QTest::addColumn<bool>("realAfter");     // the real module follows in the list
     QTest::addColumn<bool>("loads");
     QTest::addColumn<QString>("problem"); // what the message says of the module (%1), "" unchecked
-    QTest::newRow("no module") << "absent.so" << QByteArray() << false << false << QStringLiteral("нет файла «%1»");
-    QTest::newRow("not a library") << "text.so" << QByteArray("not a library") << false << false << QString();
-    QTest::newRow("a library, not the module") << "" << QByteArray() << false << false
-                                                << QStringLiteral("«%1» — модуль другой версии программы");
-    QTest::newRow("missing, then the real one") << "absent.so" << QByteArray() << true << true << QString();
+    QTest::newRow("no module") << "absent.so" << QByteArray() << false << false
+                               << QStringLiteral("нет файла «%1»");
+    QTest::newRow("not a library")
+        << "text.so" << QByteArray("not a library") << false << false << QString();
+    QTest::newRow("a library, not the module")
+        << "" << QByteArray() << false << false
+        << QStringLiteral("«%1» — модуль другой версии программы");
+    QTest::newRow("missing, then the real one")
+        << "absent.so" << QByteArray() << true << true << QString();
 }
 
 void TestPictureLoader::metafileModuleMissing()
@@ -705,7 +837,8 @@ void TestPictureLoader::metafileModuleMissing()
 
     // A shared library of the system that is no metafile module.
 #ifdef Q_OS_WIN
-    QString module = QDir::fromNativeSeparators(qEnvironmentVariable("SystemRoot")) + QStringLiteral("/System32/kernel32.dll");
+    QString module = QDir::fromNativeSeparators(qEnvironmentVariable("SystemRoot"))
+                     + QStringLiteral("/System32/kernel32.dll");
 #else
     QString module = QStringLiteral("/lib/x86_64-linux-gnu/libz.so.1");
 #endif
@@ -721,7 +854,10 @@ void TestPictureLoader::metafileModuleMissing()
     QString thrown;
     QImage image;
     try {
-        image = convertMetafile(MetafileKind::Wmf, checkedWmf(wmf, fixture("a.wmf")), fixture("a.wmf"), files);
+        image = convertMetafile(MetafileKind::Wmf,
+                                checkedWmf(wmf, fixture("a.wmf")),
+                                fixture("a.wmf"),
+                                files);
     } catch (const AppError &e) {
         thrown = e.text();
     }
@@ -731,12 +867,15 @@ void TestPictureLoader::metafileModuleMissing()
         return;
     }
     QVERIFY(image.isNull());
-    QVERIFY2(thrown.startsWith(QStringLiteral("Рисунки EMF и WMF не читаются: не загружается модуль "
-                                              "метафайлов «%1» (").arg(shown(module))),
+    QVERIFY2(thrown.startsWith(
+                 QStringLiteral("Рисунки EMF и WMF не читаются: не загружается модуль "
+                                "метафайлов «%1» (")
+                     .arg(shown(module))),
              qPrintable(thrown));
     QVERIFY(thrown.endsWith(QStringLiteral("). Переустановите программу.")));
     if (!problem.isEmpty())
-        QVERIFY2(thrown.contains(QLatin1Char('(') + problem.arg(shown(module)) + QLatin1Char(')')), qPrintable(thrown));
+        QVERIFY2(thrown.contains(QLatin1Char('(') + problem.arg(shown(module)) + QLatin1Char(')')),
+                 qPrintable(thrown));
 }
 
 void TestPictureLoader::pictureDialog()

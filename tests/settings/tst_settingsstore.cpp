@@ -37,26 +37,44 @@ void TestSettingsStore::load_data()
     QTest::newRow("all values, empty logo name")
         << QByteArray("[General]\nFirmName=Фирма\nFirmAdres=Адрес\nTelephone=12-34\n"
                       "Optom=\"2,5\"\nMoney=руб.\nimgFileName=\n")
-        << QStringList{"FirmName=Фирма", "FirmAdres=Адрес", "Telephone=12-34", "Optom=2,5",
-                       "Money=руб.", "logo="}
+        << QStringList{"FirmName=Фирма",
+                       "FirmAdres=Адрес",
+                       "Telephone=12-34",
+                       "Optom=2,5",
+                       "Money=руб.",
+                       "logo="}
         << QStringLiteral("руб.") << QString();
     QTest::newRow("FirmName but no Optom")
         << QByteArray("[General]\nFirmName=F\nMoney=$\n")
         << QStringList{"FirmName=F", "FirmAdres=", "Telephone=", "Optom=", "Money=$", "logo="}
         << QStringLiteral("$") << QString();
-    QTest::newRow("Money empty")
-        << QByteArray("[General]\nFirmName=F\nMoney=\n")
-        << QStringList{"FirmName=F", "FirmAdres=", "Telephone=", "Optom=", "Money=", "logo="}
-        << QString() << QString();
-    QTest::newRow("logo loaded")
-        << QByteArray("[General]\nFirmName=F\nMoney=€\nimgFileName=/x/logo.bmp\n")
-        << QStringList{"FirmName=F", "FirmAdres=", "Telephone=", "Optom=", "Money=€",
-                       "logo=/x/logo.bmp", "loadLogo=/x/logo.bmp"}
-        << QStringLiteral("€") << QString();
+    QTest::newRow("Money empty") << QByteArray("[General]\nFirmName=F\nMoney=\n")
+                                 << QStringList{"FirmName=F",
+                                                "FirmAdres=",
+                                                "Telephone=",
+                                                "Optom=",
+                                                "Money=",
+                                                "logo="}
+                                 << QString() << QString();
+    QTest::newRow("logo loaded") << QByteArray(
+        "[General]\nFirmName=F\nMoney=€\nimgFileName=/x/logo.bmp\n")
+                                 << QStringList{"FirmName=F",
+                                                "FirmAdres=",
+                                                "Telephone=",
+                                                "Optom=",
+                                                "Money=€",
+                                                "logo=/x/logo.bmp",
+                                                "loadLogo=/x/logo.bmp"}
+                                 << QStringLiteral("€") << QString();
     QTest::newRow("logo fails: currency kept")
         << QByteArray("[General]\nFirmName=F\nMoney=€\nimgFileName=/x/bad.bmp\n")
-        << QStringList{"FirmName=F", "FirmAdres=", "Telephone=", "Optom=", "Money=€",
-                       "logo=/x/bad.bmp", "loadLogo=/x/bad.bmp"}
+        << QStringList{"FirmName=F",
+                       "FirmAdres=",
+                       "Telephone=",
+                       "Optom=",
+                       "Money=€",
+                       "logo=/x/bad.bmp",
+                       "loadLogo=/x/bad.bmp"}
         << old << QStringLiteral("logo failed");
     // Written by hand without quotes, "2,5" reads back as a list of two strings.
     QTest::newRow("unquoted list in Optom")
@@ -68,7 +86,8 @@ void TestSettingsStore::load_data()
         << QByteArray("[General]\nFirmName=@ByteArray(F)\nMoney=$\n") << QStringList() << old
         << QStringLiteral("Invalid data type for 'FirmName'");
     QTest::newRow("number in imgFileName")
-        << QByteArray("[General]\nFirmName=F\nMoney=$\nimgFileName=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n")
+        << QByteArray(
+               "[General]\nFirmName=F\nMoney=$\nimgFileName=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n")
         << QStringList{"FirmName=F", "FirmAdres=", "Telephone=", "Optom=", "Money=$"} << old
         << QStringLiteral("Invalid data type for 'imgFileName'");
 }
@@ -101,8 +120,11 @@ void TestSettingsStore::load()
 void TestSettingsStore::saveRoundTrip()
 {
     FakeFields fields;
-    const QString texts[5] = {QStringLiteral("ООО \"Ставни\"; цех 2"), QStringLiteral("  a, b  "),
-                              QStringLiteral("@home"), QStringLiteral("2,5"), QString()};
+    const QString texts[5] = {QStringLiteral("ООО \"Ставни\"; цех 2"),
+                              QStringLiteral("  a, b  "),
+                              QStringLiteral("@home"),
+                              QStringLiteral("2,5"),
+                              QString()};
     for (int i = 0; i < 5; ++i)
         fields.texts[i] = texts[i];
     fields.logo = fixture(QStringLiteral("Лого, 1.bmp"));
@@ -127,14 +149,19 @@ void TestSettingsStore::windowPlacement_data()
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<bool>("maximized");
     QTest::newRow("nothing stored") << QByteArray("[General]\nFirmName=F\n") << QRect() << false;
-    QTest::newRow("a place") << QByteArray("[General]\nWindowGeometry=@Rect(10 20 800 600)\nWindowMaximized=false\n")
+    QTest::newRow("a place") << QByteArray(
+        "[General]\nWindowGeometry=@Rect(10 20 800 600)\nWindowMaximized=false\n")
                              << QRect(10, 20, 800, 600) << false;
-    QTest::newRow("maximized") << QByteArray("[General]\nWindowGeometry=@Rect(-5 0 700 500)\nWindowMaximized=true\n")
+    QTest::newRow("maximized") << QByteArray(
+        "[General]\nWindowGeometry=@Rect(-5 0 700 500)\nWindowMaximized=true\n")
                                << QRect(-5, 0, 700, 500) << true;
-    QTest::newRow("no maximized flag") << QByteArray("[General]\nWindowGeometry=@Rect(1 2 700 500)\n")
-                                       << QRect(1, 2, 700, 500) << false;
-    QTest::newRow("text, not a rectangle") << QByteArray("[General]\nWindowGeometry=10 20 800 600\n") << QRect() << false;
-    QTest::newRow("an empty rectangle") << QByteArray("[General]\nWindowGeometry=@Rect(10 20 0 0)\n") << QRect() << false;
+    QTest::newRow("no maximized flag")
+        << QByteArray("[General]\nWindowGeometry=@Rect(1 2 700 500)\n") << QRect(1, 2, 700, 500)
+        << false;
+    QTest::newRow("text, not a rectangle")
+        << QByteArray("[General]\nWindowGeometry=10 20 800 600\n") << QRect() << false;
+    QTest::newRow("an empty rectangle")
+        << QByteArray("[General]\nWindowGeometry=@Rect(10 20 0 0)\n") << QRect() << false;
 }
 
 void TestSettingsStore::windowPlacement()

@@ -11,7 +11,9 @@
 inline QMap<QString, QByteArray> zipEntries(const QByteArray &zip)
 {
     QMap<QString, QByteArray> out;
-    const auto u16 = [&](qsizetype at) { return at + 2 <= zip.size() ? quint16(uchar(zip[at]) | uchar(zip[at + 1]) << 8) : 0; };
+    const auto u16 = [&](qsizetype at) {
+        return at + 2 <= zip.size() ? quint16(uchar(zip[at]) | uchar(zip[at + 1]) << 8) : 0;
+    };
     const auto u32 = [&](qsizetype at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
     qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
     if (end < 0 || end + 22 > zip.size())

@@ -1,7 +1,7 @@
-#include "text/AmountInWords.h"
 #include "base/AppError.h"
-#include "text/Currency.h"
 #include "base/ErrorGuard.h"
+#include "text/AmountInWords.h"
+#include "text/Currency.h"
 #include "text/NumText.h"
 
 #include <QProcess>
@@ -11,8 +11,8 @@
 
 #include <clocale>
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -25,7 +25,8 @@ bool useCommaCLocale(QTemporaryDir &dir)
         if (std::setlocale(LC_NUMERIC, name))
             return true;
     const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
-    if (localedef.isEmpty() || !QFile::exists(QStringLiteral("/usr/share/i18n/locales/ru_RU")) || !dir.isValid())
+    if (localedef.isEmpty() || !QFile::exists(QStringLiteral("/usr/share/i18n/locales/ru_RU"))
+        || !dir.isValid())
         return false;
     QProcess p;
     p.start(localedef, {"-i", "ru_RU", "-f", "UTF-8", dir.filePath(QStringLiteral("ru_RU.UTF-8"))});
@@ -135,17 +136,26 @@ void TstText::money_data()
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("expected");
     const QString nb(QChar(0x00A0));
-    QTest::newRow("ru grouping and suffix") << "ru_RU" << 1234.5 << 2 << "р." << QString("1" + nb + "234,50" + nb + "р.");
-    QTest::newRow("ru negative") << "ru_RU" << -1100.0 << 2 << "р." << QString("-1" + nb + "100,00" + nb + "р.");
+    QTest::newRow("ru grouping and suffix")
+        << "ru_RU" << 1234.5 << 2 << "р." << QString("1" + nb + "234,50" + nb + "р.");
+    QTest::newRow("ru negative") << "ru_RU" << -1100.0 << 2 << "р."
+                                 << QString("-1" + nb + "100,00" + nb + "р.");
     QTest::newRow("ru empty suffix") << "ru_RU" << 0.0 << 2 << "" << QString("0,00" + nb);
-    QTest::newRow("ru currency decimals") << "ru_RU" << 12.5 << -1 << "₽" << QString("12,50" + nb + "₽");
-    QTest::newRow("en positive") << "en_US" << 1600.0 << 2 << "$" << "$1,600.00";
-    QTest::newRow("en negative") << "en_US" << -5.0 << 2 << "$" << "($5.00)";
-    QTest::newRow("C no grouping") << "C" << 1234.5 << 2 << "у.е." << "1234.50у.е.";
+    QTest::newRow("ru currency decimals")
+        << "ru_RU" << 12.5 << -1 << "₽" << QString("12,50" + nb + "₽");
+    QTest::newRow("en positive") << "en_US" << 1600.0 << 2 << "$"
+                                 << "$1,600.00";
+    QTest::newRow("en negative") << "en_US" << -5.0 << 2 << "$"
+                                 << "($5.00)";
+    QTest::newRow("C no grouping") << "C" << 1234.5 << 2 << "у.е."
+                                   << "1234.50у.е.";
     // 10 significant digits first, then two decimals
-    QTest::newRow("significant first") << "en_US" << 12345678.126 << 2 << "" << "12,345,678.13";
-    QTest::newRow("significant cut") << "en_US" << 123456789012.345 << 2 << "" << "123,456,789,000.00";
-    QTest::newRow("half rounds away from zero") << "en_US" << 1.005 << 2 << "" << "1.01";
+    QTest::newRow("significant first") << "en_US" << 12345678.126 << 2 << ""
+                                       << "12,345,678.13";
+    QTest::newRow("significant cut") << "en_US" << 123456789012.345 << 2 << ""
+                                     << "123,456,789,000.00";
+    QTest::newRow("half rounds away from zero") << "en_US" << 1.005 << 2 << ""
+                                                << "1.01";
 }
 
 void TstText::money()
@@ -164,8 +174,10 @@ void TstText::displayTextsFollowLocaleAndSuffix_data()
 {
     QTest::addColumn<QStringList>("locales");
     QTest::addColumn<QStringList>("suffixes");
-    QTest::newRow("suffix changes") << QStringList{"ru_RU", "ru_RU", "ru_RU"} << QStringList{"р.", "$", "р."};
-    QTest::newRow("locale changes") << QStringList{"ru_RU", "en_US", "ja_JP", "ru_RU"} << QStringList{"р.", "р.", "р.", "р."};
+    QTest::newRow("suffix changes")
+        << QStringList{"ru_RU", "ru_RU", "ru_RU"} << QStringList{"р.", "$", "р."};
+    QTest::newRow("locale changes")
+        << QStringList{"ru_RU", "en_US", "ja_JP", "ru_RU"} << QStringList{"р.", "р.", "р.", "р."};
     QTest::newRow("both change") << QStringList{"en_US", "ru_RU"} << QStringList{"$", "₽"};
 }
 
@@ -180,7 +192,8 @@ void TstText::displayTextsFollowLocaleAndSuffix()
         QLocale::setDefault(QLocale(locales.at(i)));
         CurrencyString() = suffixes.at(i);
         for (double v : values) {
-            QCOMPARE(moneyDisplayText(v), moneyText(v, -1, 15, suffixes.at(i), QLocale(locales.at(i))));
+            QCOMPARE(moneyDisplayText(v),
+                     moneyText(v, -1, 15, suffixes.at(i), QLocale(locales.at(i))));
             QVERIFY(moneyDisplayText(v).contains(suffixes.at(i)));
         }
     }
@@ -291,24 +304,42 @@ void TstText::decimalInput_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<double>("value");
-    QTest::newRow("ru comma") << "ru_RU" << "2,5" << true << 2.5;
-    QTest::newRow("ru point fails") << "ru_RU" << "2.5" << false << 0.0;
-    QTest::newRow("en point") << "en_US" << "2.5" << true << 2.5;
-    QTest::newRow("en comma fails") << "en_US" << "2,5" << false << 0.0;
-    QTest::newRow("C point") << "C" << "1500" << true << 1500.0;
-    QTest::newRow("exponent") << "en_US" << "1.5E3" << true << 1500.0;
-    QTest::newRow("sign and blanks") << "ru_RU" << " -7,25 " << true << -7.25;
-    QTest::newRow("empty fails") << "ru_RU" << "" << false << 0.0;
-    QTest::newRow("letters fail") << "en_US" << "abc" << false << 0.0;
-    QTest::newRow("group separator fails") << "en_US" << "1,500.00" << false << 0.0;
+    QTest::newRow("ru comma") << "ru_RU"
+                              << "2,5" << true << 2.5;
+    QTest::newRow("ru point fails") << "ru_RU"
+                                    << "2.5" << false << 0.0;
+    QTest::newRow("en point") << "en_US"
+                              << "2.5" << true << 2.5;
+    QTest::newRow("en comma fails") << "en_US"
+                                    << "2,5" << false << 0.0;
+    QTest::newRow("C point") << "C"
+                             << "1500" << true << 1500.0;
+    QTest::newRow("exponent") << "en_US"
+                              << "1.5E3" << true << 1500.0;
+    QTest::newRow("sign and blanks") << "ru_RU"
+                                     << " -7,25 " << true << -7.25;
+    QTest::newRow("empty fails") << "ru_RU"
+                                 << "" << false << 0.0;
+    QTest::newRow("letters fail") << "en_US"
+                                  << "abc" << false << 0.0;
+    QTest::newRow("group separator fails") << "en_US"
+                                           << "1,500.00" << false << 0.0;
     const double max = std::numeric_limits<double>::max();
-    QTest::newRow("largest double, 15 digits") << "ru_RU" << "1,79769313486232E308" << true << max;
-    QTest::newRow("largest double, 10 digits, negative") << "C" << "-1.797693135E308" << true << -max;
-    QTest::newRow("largest double, 17 digits") << "C" << "1.7976931348623157E308" << true << max;
-    QTest::newRow("largest double written out") << "C" << QString("17976931348623" + QString(295, '0')) << true << max;
-    QTest::newRow("just above the largest double's 15 digits fails") << "C" << "1.79769313486233E308" << false << 0.0;
-    QTest::newRow("beyond the doubles fails") << "C" << "1E309" << false << 0.0;
-    QTest::newRow("huge exponent fails") << "C" << "1E99999999999999999999" << false << 0.0;
+    QTest::newRow("largest double, 15 digits") << "ru_RU"
+                                               << "1,79769313486232E308" << true << max;
+    QTest::newRow("largest double, 10 digits, negative") << "C"
+                                                         << "-1.797693135E308" << true << -max;
+    QTest::newRow("largest double, 17 digits") << "C"
+                                               << "1.7976931348623157E308" << true << max;
+    QTest::newRow("largest double written out")
+        << "C" << QString("17976931348623" + QString(295, '0')) << true << max;
+    QTest::newRow("just above the largest double's 15 digits fails")
+        << "C"
+        << "1.79769313486233E308" << false << 0.0;
+    QTest::newRow("beyond the doubles fails") << "C"
+                                              << "1E309" << false << 0.0;
+    QTest::newRow("huge exponent fails") << "C"
+                                         << "1E99999999999999999999" << false << 0.0;
 }
 
 // Whatever the program prints for a number, typed back, gives that number (or, where digits
@@ -331,7 +362,9 @@ void TstText::printedNumbersTypeBack()
     QFETCH(QString, locale);
     QFETCH(double, value);
     const QLocale l(locale);
-    const QString texts[] = {generalText(value, 15, l), fixedText(value, 15, 2, l), moneyEditText(value, l)};
+    const QString texts[] = {generalText(value, 15, l),
+                             fixedText(value, 15, 2, l),
+                             moneyEditText(value, l)};
     for (const QString &text : texts) {
         double back = 0;
         QVERIFY2(tryDecimalInput(text, &back, l), qPrintable(text));
@@ -363,8 +396,10 @@ void TstText::errorDisplayText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("adds dot") << "Field 'PName' must have a value" << "Field 'PName' must have a value.";
-    QTest::newRow("keeps dot") << "Done." << "Done.";
+    QTest::newRow("adds dot") << "Field 'PName' must have a value"
+                              << "Field 'PName' must have a value.";
+    QTest::newRow("keeps dot") << "Done."
+                               << "Done.";
 }
 
 void TstText::errorDisplayText()
