@@ -79,14 +79,9 @@ void TstCatalogFile::stores_data()
 
 std::unique_ptr<StoreFixture> TstCatalogFile::store(Kind kind)
 {
-    if (kind == Kind::Server) {
-        if (!m_server)
-            m_server = std::make_unique<PgServer>();
-        if (!m_server->binariesFound())
-            return nullptr;
-    }
-    auto s = std::make_unique<StoreFixture>(kind, m_server.get());
-    fillProfiles(*s);
+    auto s = StoreFixture::make(kind, m_server);
+    if (s)
+        fillProfiles(*s);
     return s;
 }
 

@@ -84,14 +84,9 @@ private:
 
 std::unique_ptr<StoreFixture> TstCatalogPrices::store(Kind kind)
 {
-    if (kind == Kind::Server) {
-        if (!m_server)
-            m_server = std::make_unique<PgServer>();
-        if (!m_server->binariesFound())
-            return nullptr;
-    }
-    auto s = std::make_unique<StoreFixture>(kind, m_server.get());
-    fillProfiles(*s);
+    auto s = StoreFixture::make(kind, m_server);
+    if (s)
+        fillProfiles(*s);
     return s;
 }
 

@@ -50,6 +50,17 @@ QString keyOf(const QString &table)
 
 } // namespace
 
+std::unique_ptr<StoreFixture> StoreFixture::make(Kind kind, std::unique_ptr<PgServer> &server)
+{
+    if (kind == Kind::Server) {
+        if (!server)
+            server = std::make_unique<PgServer>();
+        if (!server->binariesFound())
+            return nullptr;
+    }
+    return std::make_unique<StoreFixture>(kind, server.get());
+}
+
 StoreFixture::StoreFixture(Kind kind, PgServer *server)
     : m_kind(kind)
 {

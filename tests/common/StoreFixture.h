@@ -25,6 +25,10 @@ public:
 
     StoreFixture(Kind kind, PgServer *server);
     ~StoreFixture();
+    // A store of that kind, for a test whose rows run on both: the test's server is started
+    // into `server` on the first server row and kept for the others. Null for a server row
+    // where PostgreSQL's programs are not installed (the row skips).
+    static std::unique_ptr<StoreFixture> make(Kind kind, std::unique_ptr<PgServer> &server);
 
     QString problem() const { return m_problem; } // empty when the store is ready
     Kind kind() const { return m_kind; }

@@ -73,13 +73,7 @@ void TstOrderProgress::storeKinds()
 std::unique_ptr<StoreFixture> TstOrderProgress::store()
 {
     QFETCH(Kind, kind);
-    if (kind == Kind::Server) {
-        if (!m_server)
-            m_server = std::make_unique<PgServer>();
-        if (!m_server->binariesFound())
-            return nullptr;
-    }
-    return std::make_unique<StoreFixture>(kind, m_server.get());
+    return StoreFixture::make(kind, m_server);
 }
 
 #define STORE(name) \
